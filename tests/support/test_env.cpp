@@ -1,0 +1,311 @@
+#include "tests/support/test_env.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vtxtest {
+
+static std::string EnvOr(const char* name, const char* fallback)
+{
+    const char* v = getenv(name);
+    return (v && *v) ? v : fallback;
+}
+
+std::string SourceDir()
+{
+#ifdef VTX_SOURCE_DIR
+    return EnvOr("VTX_SOURCE_DIR", VTX_SOURCE_DIR);
+#else
+    return EnvOr("VTX_SOURCE_DIR", ".");
+#endif
+}
+
+std::string BinaryDir()
+{
+#ifdef VTX_BINARY_DIR
+    return EnvOr("VTX_BINARY_DIR", VTX_BINARY_DIR);
+#else
+    return EnvOr("VTX_BINARY_DIR", ".");
+#endif
+}
+
+std::string MakeTempDir(const std::string& tag)
+{
+    std::string tmpl = EnvOr("TMPDIR", "/tmp") + "/vtx_" + tag + "_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        return "";
+    return buf.data();
+}
+
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (!path.empty())
+        nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+    return bool(out);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+static std::vector<std::string> MergeEnv(const std::vector<std::string>& extra)
+{
+    std::map<std::string, std::string> vars;
+    std::vector<std::string> order;
+    auto put = [&](const std::string& kv) {
+        std::string key = kv.substr(0, kv.find('='));
+        if (!vars.count(key))
+            order.push_back(key);
+        vars[key] = kv;
+    };
+    for (char** e = environ; *e; ++e)
+        put(*e);
+    for (const auto& kv : extra)
+        put(kv);
+    std::vector<std::string> out;
+    for (const auto& k : order)
+        out.push_back(vars[k]);
+    return out;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnv, const std::string& cwd,
+                         int timeoutSec)
+{
+    ProcessResult res;
+    if (argv.empty())
+        return res;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0)
+        return res;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return res;
+    }
+    std::vector<std::string> env = MergeEnv(extraEnv);
+    std::vector<char*> cargv, cenv;
+    for (const auto& a : argv)
+        cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    for (const auto& e : env)
+        cenv.push_back(const_cast<char*>(e.c_str()));
+    cenv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        return res;
+    if (pid == 0) {
+        setpgid(0, 0);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execve(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+    struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int open_fds = 2;
+    char buf[4096];
+    while (open_fds > 0) {
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now())
+                           .count());
+        if (left <= 0) {
+            res.timedOut = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        int n = poll(fds, 2, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                ssize_t r = read(fds[i].fd, buf, sizeof buf);
+                if (r > 0) {
+                    (i == 0 ? res.out : res.err).append(buf, size_t(r));
+                } else {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open_fds;
+                }
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0)
+            close(f.fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        res.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        res.status = 128 + WTERMSIG(status);
+    return res;
+}
+
+static std::string FindNssWrapper()
+{
+    const char* candidates[] = {"/usr/lib/x86_64-linux-gnu/libnss_wrapper.so",
+                                "/usr/lib/aarch64-linux-gnu/libnss_wrapper.so",
+                                "/usr/lib/libnss_wrapper.so", "/usr/lib64/libnss_wrapper.so"};
+    for (const char* c : candidates)
+        if (FileExists(c))
+            return c;
+    return "";
+}
+
+std::vector<std::string> FakeUserEnv(const std::string& home)
+{
+    std::string base = home;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string dir = base.substr(0, base.rfind('/'));
+    if (dir.empty())
+        dir = "/tmp";
+    std::string passwd = dir + "/vtx_passwd";
+    std::string group = dir + "/vtx_group";
+    unsigned uid = getuid(), gid = getgid();
+    WriteFile(passwd, "vtxtest:x:" + std::to_string(uid) + ":" + std::to_string(gid) +
+                          ":Vortaxe Test:" + home + ":/bin/sh\n");
+    WriteFile(group, "vtxtest:x:" + std::to_string(gid) + ":\n");
+    std::vector<std::string> env = {"HOME=" + home, "NSS_WRAPPER_PASSWD=" + passwd,
+                                    "NSS_WRAPPER_GROUP=" + group, "USER=vtxtest",
+                                    "LOGNAME=vtxtest"};
+    std::string lib = FindNssWrapper();
+    if (!lib.empty()) {
+        env.push_back("LD_PRELOAD=" + lib);
+        std::string asan = EnvOr("ASAN_OPTIONS", "");
+        env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") +
+                      "verify_asan_link_order=0");
+    }
+    return env;
+}
+
+std::vector<std::string> NullAudioEnv()
+{
+    return {"ALSOFT_DRIVERS=null", "ALSOFT_CONF=/dev/null"};
+}
+
+XvfbServer::~XvfbServer() { Stop(); }
+
+bool XvfbServer::Start(int width, int height)
+{
+    Stop();
+    int fdPipe[2];
+    if (pipe(fdPipe) != 0)
+        return false;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fdPipe[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fdPipe[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", "+extension", "GLX", (char*)nullptr);
+        _exit(127);
+    }
+    close(fdPipe[1]);
+    pid_ = pid;
+    std::string num;
+    struct pollfd pfd = {fdPipe[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char c;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&pfd, 1, 200) > 0) {
+            ssize_t r = read(fdPipe[0], &c, 1);
+            if (r <= 0)
+                break;
+            if (c == '\n')
+                break;
+            num += c;
+        }
+    }
+    close(fdPipe[0]);
+    if (num.empty()) {
+        Stop();
+        return false;
+    }
+    display_ = ":" + num;
+    return true;
+}
+
+void XvfbServer::Stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status;
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    pid_ = -1;
+    display_.clear();
+}
+
+std::vector<std::string> XvfbServer::Env() const
+{
+    return {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"};
+}
+
+} // namespace vtxtest

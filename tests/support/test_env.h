@@ -1,0 +1,62 @@
+// Shared helpers for tests: temporary directories, child processes with a
+// throw-away user (nss_wrapper), and a private Xvfb display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vtxtest {
+
+// Source and build trees of this checkout.
+std::string SourceDir();
+std::string BinaryDir();
+
+// A fresh directory under $TMPDIR (or /tmp), removed by the caller if wanted.
+std::string MakeTempDir(const std::string& tag);
+void RemoveTree(const std::string& path);
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& data);
+bool FileExists(const std::string& path);
+
+struct ProcessResult {
+    int status = -1; // exit code, 128 + signal for a signalled child, -1 when it could not start
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] with argv; extraEnv entries ("NAME=value") are added to (or
+// replace) the current environment. stdin is /dev/null. A child still running
+// after timeoutSec is killed and reported with timedOut.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnv = {},
+                         const std::string& cwd = "", int timeoutSec = 60);
+
+// Environment entries that make a child see a user "vtxtest" whose home
+// directory in the user database is home (through nss_wrapper), with HOME set
+// to the same place. The passwd and group files are written beside home.
+std::vector<std::string> FakeUserEnv(const std::string& home);
+
+// Environment entries that route OpenAL Soft to its null backend.
+std::vector<std::string> NullAudioEnv();
+
+// A private X server; Display() is ":N" once Start() succeeded.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool Start(int width = 1024, int height = 768);
+    void Stop();
+    const std::string& Display() const { return display_; }
+    std::vector<std::string> Env() const; // DISPLAY=..., Mesa software GL
+
+private:
+    int pid_ = -1;
+    std::string display_;
+};
+
+} // namespace vtxtest
