@@ -1,0 +1,4 @@
+#include "game/level/map_layers.h"
+
+CPZArray<CPZTileMap>* g_Layers = nullptr;
+CPZTileMap* g_MainLayer = nullptr;

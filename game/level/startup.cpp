@@ -1,0 +1,3 @@
+#include "game/level/startup.h"
+
+int g_DrawTiles = 0;
