@@ -1,0 +1,129 @@
+// Keyboard, mouse and one joystick, read through SDL 1.2 into one table of
+// 338 input codes with a pressed/held/released state machine per code,
+// once-per-press hit latches, a last-key capture for text entry and key
+// binding, and two clamped virtual cursors (relative mouse, joystick axes).
+#pragma once
+
+#include <cstdint>
+
+struct _SDL_Joystick;
+
+// One number space for every device.
+constexpr int kInputCodeCount = 338;
+constexpr int kInputMouseLeft = 324;
+constexpr int kInputMouseRight = 325;
+constexpr int kInputMouseMiddle = 326;
+constexpr int kInputMouse4 = 327;
+constexpr int kInputJoyButton0 = 328;
+constexpr int kInputJoyButtonCount = 10;
+constexpr int kInputRightAlt = 307;
+constexpr int kInputLeftAlt = 308;
+
+// Code states.
+enum : uint8_t {
+    kKeyUp = 0,
+    kKeyReleased = 1,
+    kKeyPressed = 2,
+    kKeyHeld = 3,
+};
+
+// One poll's worth of device readings; Update fills it from SDL, tests may
+// hand one to Apply directly.
+struct CPZInputFrame {
+    const uint8_t* keys = nullptr; // down flag per SDL key symbol
+    int keyCount = 0;
+    int mouseDX = 0, mouseDY = 0; // relative motion since the last poll
+    uint32_t mouseButtons = 0;    // SDL button mask (bit 0 left, 1 middle, 2 right)
+    bool joystickPresent = false;
+    int axisX = 0, axisY = 0; // signed 16-bit axis values
+    int joyButtonCount = 0;
+    uint8_t joyButtons[kInputJoyButtonCount] = {};
+    uint32_t ticks = 0; // SDL tick count of the poll
+};
+
+class CPZInput {
+public:
+    CPZInput();
+    virtual ~CPZInput();
+
+    int Init();
+    int Enable(bool mouse, bool keyboard, bool joystick);
+    void Clear();
+
+    // One poll of the devices; 0.
+    int Update();
+    // The state machine over one frame of readings (what Update does after reading SDL).
+    void Apply(const CPZInputFrame& frame);
+    void UpdateKeyState(int code, bool down, uint32_t ticks);
+
+    // 0 up, 1 released this frame, 2 pressed this frame, 3 held; 0 for bad codes.
+    int GetKeyState(int code) const;
+    // True once per press; the code must have been seen up by a call first.
+    bool KeyHit(int code, bool ignoreWithAlt);
+    // 1, 2, 3 for a new left, right, middle click, else 0.
+    int MouseHit();
+    void SetLatches(uint8_t value);
+
+    void UpdateLastKey(bool clear);
+    int GetLastKey() const { return last_key; }
+    int GetLastKeyVK() const;
+    static int VKToDigit(int vk);
+    static int LocalizeChar(int c);
+
+    // -1 for a null buffer, else 1; nothing is written when size < 1.
+    int GetKeyName(int code, char* buffer, int size) const;
+    void GetScanKeyName(int code, char* buffer) const;
+
+    int GetJoystickButton() const;
+    int GetJoystickButtonCount() const;
+
+    void InitShiftTable();
+    int GetShiftedChar(int code) const;
+
+    void SetMouseRect(int x1, int y1, int x2, int y2);
+    void SetJoystickRect(int x1, int y1, int x2, int y2);
+    void SetMousePos(int x, int y);
+    void SetJoystickPos(int x, int y);
+    void SetMouseRaw(int x, int y);
+    void SetJoystickRaw(int x, int y);
+    void SetMouseSpeed(float speed);
+    void SetJoystickSpeed(float speed);
+    float GetMouseSpeed() const { return mouse_speed; }
+    float GetJoystickSpeed() const { return joystick_speed; }
+    void GetMousePos(int& x, int& y) const;
+    void GetMouseRaw(int& x, int& y) const;
+    void GetMouseDelta(int& x, int& y) const;
+    void GetJoystickPos(int& x, int& y) const;
+    void GetJoystickRaw(int& x, int& y) const;
+    void GetJoystickDelta(int& x, int& y) const;
+
+    // Device hook kept for callers; there is nothing to acquire under SDL.
+    int Acquire(int flag);
+
+    uint8_t latches[kInputCodeCount];
+    int joy_delta;
+    uint8_t mouse_enabled, keyboard_enabled, joystick_enabled;
+    int joystick_type;
+    float mouse_speed, joystick_speed;
+    int mouse_rect[4];    // left, top, right, bottom
+    int joystick_rect[4]; // left, top, right, bottom
+    int mouse_pos[3];     // clamped x, y, wheel
+    int mouse_raw[3];     // accumulated x, y, wheel
+    int mouse_delta[3];   // last Update's change of mouse_raw
+    int joy_pos[2];
+    int joy_raw[2];
+    int joy_delta_xy[2];
+    uint8_t states[kInputCodeCount];
+    uint8_t raw[kInputCodeCount];
+    uint8_t prev_raw[kInputCodeCount];
+    uint32_t press_time[kInputCodeCount];
+    int press_pos[kInputCodeCount][2];
+    int last_key;
+    uint8_t shift_table[kInputCodeCount];
+    _SDL_Joystick* joystick;
+    int joy_max_x, joy_max_y;
+    int joy_threshold_percentage;
+    int wheel_pending; // wheel steps from the event pump since the last Update
+};
+
+extern CPZInput* g_Input;
