@@ -1,0 +1,55 @@
+// CPZIniFile: reader of every definition, settings and save file. It turns a
+// text file into classified lines (key = value, key.N = value, [Kind = NAME]
+// record headers, <sub = N> sub-records) one at a time; loaders dispatch on
+// the fields and report bad entries through Error / FileError.
+#pragma once
+
+#include <stdio.h>
+
+class CPZIList;
+
+class CPZIniFile {
+public:
+    enum LineKind { KIND_NONE = 0, KIND_KEY = 1, KIND_RECORD = 2, KIND_SUBRECORD = 3 };
+
+    CPZIniFile();
+    ~CPZIniFile();
+
+    CPZIniFile(const CPZIniFile&) = delete;
+    CPZIniFile& operator=(const CPZIniFile&) = delete;
+
+    // Opens path for reading (archive first, then disk). 0, or PZ_FAIL after
+    // an error line (already open, cannot open).
+    int Open(const char* path, const char* callerName);
+    // Reads and classifies one line: the new line number, 0 at the end of the
+    // file, -1 on an over-long scrambled line.
+    int ReadLine(bool scrambled = false);
+    // Reads lines until one has a key: its line number, 0 at the end, -1 on error.
+    int ReadKey(bool scrambled = false);
+
+    // 1 and out = the value as a base-10 integer when the key is name (no
+    // regard to case); 0 for another key; PZ_FAIL for a null name.
+    int GetInt(const char* name, int* out);
+    // The value when the key is name, else null.
+    const char* GetString(const char* name);
+    // Refills list from the value when the key is name: the count, or -2 after
+    // a line error when expected > 0 and the count differs; 0 for another key;
+    // -1 for a null name.
+    int GetIntList(const char* name, CPZIList* list, int expected);
+
+    // "%s: %s at line %i in file '%s'" (caller, message, line, path).
+    void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "%s: %s in file '%s'" (caller, message, path).
+    void FileError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    char value[256];
+    char key[256];
+    char callerName[32];
+    char path[1024];
+    int lineNumber;
+    char keySuffix[256];
+    char line[256];
+    int keyIndex;
+    int lineKind;
+    FILE* file;
+};
