@@ -1,27 +1,219 @@
 #include "platform/crash_handler.h"
+
+#include <errno.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+#include "platform/tfp_utils.h"
+
+#if __has_include("platform/pkio.h")
+#include "platform/pkio.h"
+#define VTX_HAVE_PKIO 1
+#endif
+#if __has_include("platform/platform_init.h")
+#include "platform/platform_init.h"
+#define VTX_HAVE_PLATFORM_INIT 1
+#endif
+
+namespace {
+
+const char kTitle[] = "Vortaxe";
+const char kVersion[] = "1.222 opal";
+constexpr int kReportFrames = 64;
+constexpr int kDumpFrames = 128;
+
+volatile sig_atomic_t g_reportDepth = 0;
+volatile sig_atomic_t g_handled = 0;
+char g_message[1024];
+char g_reportPath[TFP_PATH_MAX + 32];
+
+// Everything below runs in signal context: plain descriptors, no allocation.
+void PutStr(int fd, const char* s) {
+    size_t n = strlen(s);
+    while (n > 0) {
+        ssize_t w = write(fd, s, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void PutText(int fd, const char* s) {
+    PutStr(fd, s ? s : "(null)");
+}
+
+void PutInt(int fd, int v) {
+    char buf[16];
+    char* p = buf + sizeof buf;
+    *--p = '\0';
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = '-';
+    PutStr(fd, p);
+}
+
+// Appends src to dst (capacity cap) and keeps it terminated.
+void Append(char* dst, size_t cap, const char* src) {
+    size_t len = strlen(dst);
+    while (*src && len + 1 < cap)
+        dst[len++] = *src++;
+    dst[len] = '\0';
+}
+
+// One "\t<frame>\n" line per frame, innermost skip frames left out.
+__attribute__((noinline)) void PutFrames(int fd, int max, int skip) {
+    void* frames[kDumpFrames + 4];
+    int n = backtrace(frames, max + skip);
+    for (int i = skip; i < n; ++i) {
+        PutStr(fd, "\t");
+        backtrace_symbols_fd(&frames[i], 1, fd);
+    }
+}
+
+__attribute__((noinline)) void WriteReport(int fd, const char* message) {
+    if (g_reportDepth > 0)
+        return;
+    ++g_reportDepth;
+    PutText(fd, tfp_get_app_name());
+    PutStr(fd, " ");
+    PutText(fd, tfp_get_app_version());
+    PutStr(fd, ", built for ");
+    PutText(fd, tfp_get_build_target());
+    PutStr(fd, "\n");
+    if (message)
+        PutStr(fd, message);
+    if (const char* note = tfp_get_report_note())
+        PutStr(fd, note);
+    PutStr(fd, "Stack dump:\n{\n");
+    // Leaves out this writer, the frame list and the caller (handler or report call).
+    PutFrames(fd, kReportFrames, 3);
+    PutStr(fd, "}\n\n");
+    --g_reportDepth;
+}
+
+const char* SignalFormat(int sig) {
+    switch (sig) {
+    case SIGQUIT:
+        return "SIGQUIT caught: ";
+    case SIGABRT:
+        return "SIGABRT caught: ";
+    case SIGFPE:
+        return "SIGFPE caught: ";
+    case SIGSEGV:
+        return "Segmentation Fault: ";
+    default:
+        return nullptr;
+    }
+}
+
+int StreamFd(FILE* stream) {
+    if (!stream)
+        return STDERR_FILENO;
+    fflush(stream);
+    return fileno(stream);
+}
+
+void PutBanner(int fd, int sig) {
+    PutStr(STDERR_FILENO, "Signal ");
+    PutInt(STDERR_FILENO, sig);
+    PutStr(STDERR_FILENO, " caught.\n");
+    PutStr(STDERR_FILENO, "This is a BUG, please report it to\n");
+    PutStr(STDERR_FILENO, TFP_SUPPORT_URL);
+    PutStr(STDERR_FILENO, "\n");
+    PutStr(fd, "\n");
+    PutStr(fd, kTitle);
+    PutStr(fd, " ");
+    PutStr(fd, kVersion);
+    PutStr(fd, " (Linux version) by Hollowmere\n");
+}
+
+__attribute__((noinline)) void PutStackDump(int fd) {
+    PutStr(fd, "Stack dump:\n{\n");
+    PutFrames(fd, kDumpFrames, 3);
+    PutStr(fd, "}\n\n");
+}
+
+} // namespace
+
 void tfp_install_crash_handler() {
-    
+    // The first backtrace() loads the unwinder; a crash must not be the first.
+    void* frame[1];
+    backtrace(frame, 1);
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = tfp_crash_handler;
+    sigemptyset(&sa.sa_mask);
+    // A crash inside the report re-enters the handler, which then ends the process.
+    sa.sa_flags = SA_NODEFER;
+    const int signals[] = {SIGFPE, SIGQUIT, SIGABRT, SIGSEGV};
+    for (int sig : signals)
+        sigaction(sig, &sa, nullptr);
 }
 
 void tfp_crash_handler(int sig) {
+    if (g_handled)
+        _exit(128 + sig);
+
+    g_message[0] = '\0';
+    const char* line = SignalFormat(sig);
+    const char* crashText = tfp_get_crash_text();
+    if (line) {
+        Append(g_message, sizeof g_message, line);
+        Append(g_message, sizeof g_message, crashText ? crashText : "(null)");
+        Append(g_message, sizeof g_message, "\n\n");
+    }
+
+    if (const char* userDir = tfp_get_user_dir()) {
+        g_reportPath[0] = '\0';
+        Append(g_reportPath, sizeof g_reportPath, userDir);
+        Append(g_reportPath, sizeof g_reportPath, "/backtrace.txt");
+        int fd = open(g_reportPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
+        if (fd >= 0) {
+            WriteReport(fd, nullptr);
+            close(fd);
+        }
+    }
+    WriteReport(STDERR_FILENO, line ? g_message : nullptr);
+    g_handled = 1;
+    // A crash is never a clean exit, and no exit handler may run on a broken process.
     _exit(128 + sig);
 }
 
 void tfp_write_crash_report(FILE* stream, const char* message) {
-    
+    WriteReport(StreamFd(stream), message);
 }
 
 void PrintCrashBanner(FILE* stream, int sig) {
-    
+    PutBanner(StreamFd(stream), sig);
 }
 
 void PrintStackDump(FILE* stream) {
-    
+    PutStackDump(StreamFd(stream));
 }
 
 void CrashSignalHandler(int sig) {
-    _exit(128 + sig);
+    PutBanner(STDERR_FILENO, sig);
+    PutStackDump(STDERR_FILENO);
+#if defined(VTX_HAVE_PKIO) && defined(VTX_HAVE_PLATFORM_INIT)
+    if (g_LogPath[0] == '\0')
+        abort();
+    FILE* log = pkio_fopen(g_LogPath, "a+");
+    if (!log)
+        abort();
+    PrintCrashBanner(log, sig);
+    PrintStackDump(log);
+    pkio_fclose(log);
+#endif
+    abort();
 }
-

@@ -6,6 +6,9 @@
 
 #include <stdio.h>
 
+// Where players send crash reports.
+constexpr const char* TFP_SUPPORT_URL = "https://support.vortaxe.example/";
+
 // Installs tfp_crash_handler for the four crash signals and loads the
 // stack-trace machinery now, so a crash never has to.
 void tfp_install_crash_handler();
