@@ -2,3 +2,4 @@
 
 CPZArray<CPZTileMap>* g_Layers = nullptr;
 CPZTileMap* g_MainLayer = nullptr;
+CPZArray<CPZTileMap>* g_CollisionLayers = nullptr;

@@ -6,3 +6,4 @@ class CPZTileMap;
 
 extern CPZArray<CPZTileMap>* g_Layers; // null while no level is loaded
 extern CPZTileMap* g_MainLayer;        // null while no level is loaded
+extern CPZArray<CPZTileMap>* g_CollisionLayers; // layers with collision, in file order; not owning

@@ -3,3 +3,9 @@
 
 extern int g_DrawTiles; // tile layers are drawn while non-zero; set to 1 after Preload
 extern char g_IniPath[1024]; // settings file every settings read and write uses (copy of g_ConfigPath)
+
+class CHero;
+class CPZTileCollision;
+
+extern CPZTileCollision* g_CollisionQuery; // shared level collision query; made by the application set-up
+extern CHero* g_Heroes[2];                 // hero slots; slot 0 is the player

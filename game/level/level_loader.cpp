@@ -1,0 +1,4 @@
+#include "game/level/level_loader.h"
+
+float g_TileHpFactor = 1.0f;
+float g_TileHitFactor = 1.0f;

@@ -1,0 +1,7 @@
+// Values of the level file that its loaders apply while they read the
+// level's definition files.
+#pragma once
+
+// Tile hit-point and hit-power factors of the level (1.0 = as written).
+extern float g_TileHpFactor;
+extern float g_TileHitFactor;

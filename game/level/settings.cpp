@@ -1,0 +1,3 @@
+#include "game/level/settings.h"
+
+int g_DetailLevel = 4;

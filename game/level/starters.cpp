@@ -1,0 +1,3 @@
+#include "game/level/starters.h"
+
+CPZArray<CStarter>* g_Starters = nullptr;

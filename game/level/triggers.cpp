@@ -1,0 +1,3 @@
+#include "game/level/triggers.h"
+
+CPZArray<CTrigger>* g_Triggers = nullptr;
