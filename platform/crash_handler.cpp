@@ -71,17 +71,26 @@ void Append(char* dst, size_t cap, const char* src) {
     dst[len] = '\0';
 }
 
-// One "\t<frame>\n" line per frame, innermost skip frames left out.
-__attribute__((noinline)) void PutFrames(int fd, int max, int skip) {
-    void* frames[kDumpFrames + 4];
-    int n = backtrace(frames, max + skip);
-    for (int i = skip; i < n; ++i) {
+// One "\t<frame>\n" line per frame, from the frame that returns to from
+// (the caller of the reporting entry point) outwards. Counting frames would
+// not do: interceptors and inlining change how many lie in between.
+void PutFrames(int fd, int max, const void* from) {
+    void* frames[kDumpFrames + 16];
+    int n = backtrace(frames, kDumpFrames + 16);
+    int first = 0;
+    for (int i = 0; i < n; ++i) {
+        if (frames[i] == from) {
+            first = i;
+            break;
+        }
+    }
+    for (int i = first; i < n && i < first + max; ++i) {
         PutStr(fd, "\t");
         backtrace_symbols_fd(&frames[i], 1, fd);
     }
 }
 
-__attribute__((noinline)) void WriteReport(int fd, const char* message) {
+void WriteReport(int fd, const char* message, const void* from) {
     if (g_reportDepth > 0)
         return;
     ++g_reportDepth;
@@ -96,8 +105,7 @@ __attribute__((noinline)) void WriteReport(int fd, const char* message) {
     if (const char* note = tfp_get_report_note())
         PutStr(fd, note);
     PutStr(fd, "Stack dump:\n{\n");
-    // Leaves out this writer, the frame list and the caller (handler or report call).
-    PutFrames(fd, kReportFrames, 3);
+    PutFrames(fd, kReportFrames, from);
     PutStr(fd, "}\n\n");
     --g_reportDepth;
 }
@@ -138,9 +146,9 @@ void PutBanner(int fd, int sig) {
     PutStr(fd, " (Linux version) by Hollowmere\n");
 }
 
-__attribute__((noinline)) void PutStackDump(int fd) {
+void PutStackDump(int fd, const void* from) {
     PutStr(fd, "Stack dump:\n{\n");
-    PutFrames(fd, kDumpFrames, 3);
+    PutFrames(fd, kDumpFrames, from);
     PutStr(fd, "}\n\n");
 }
 
@@ -161,7 +169,8 @@ void tfp_install_crash_handler() {
         sigaction(sig, &sa, nullptr);
 }
 
-void tfp_crash_handler(int sig) {
+__attribute__((noinline)) void tfp_crash_handler(int sig) {
+    const void* from = __builtin_return_address(0);
     if (g_handled)
         _exit(128 + sig);
 
@@ -180,31 +189,31 @@ void tfp_crash_handler(int sig) {
         Append(g_reportPath, sizeof g_reportPath, "/backtrace.txt");
         int fd = open(g_reportPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
         if (fd >= 0) {
-            WriteReport(fd, nullptr);
+            WriteReport(fd, nullptr, from);
             close(fd);
         }
     }
-    WriteReport(STDERR_FILENO, line ? g_message : nullptr);
+    WriteReport(STDERR_FILENO, line ? g_message : nullptr, from);
     g_handled = 1;
     // A crash is never a clean exit, and no exit handler may run on a broken process.
     _exit(128 + sig);
 }
 
-void tfp_write_crash_report(FILE* stream, const char* message) {
-    WriteReport(StreamFd(stream), message);
+__attribute__((noinline)) void tfp_write_crash_report(FILE* stream, const char* message) {
+    WriteReport(StreamFd(stream), message, __builtin_return_address(0));
 }
 
 void PrintCrashBanner(FILE* stream, int sig) {
     PutBanner(StreamFd(stream), sig);
 }
 
-void PrintStackDump(FILE* stream) {
-    PutStackDump(StreamFd(stream));
+__attribute__((noinline)) void PrintStackDump(FILE* stream) {
+    PutStackDump(StreamFd(stream), __builtin_return_address(0));
 }
 
-void CrashSignalHandler(int sig) {
+__attribute__((noinline)) void CrashSignalHandler(int sig) {
     PutBanner(STDERR_FILENO, sig);
-    PutStackDump(STDERR_FILENO);
+    PutStackDump(STDERR_FILENO, __builtin_return_address(0));
 #if defined(VTX_HAVE_PKIO) && defined(VTX_HAVE_PLATFORM_INIT)
     if (g_LogPath[0] == '\0')
         abort();
