@@ -1,0 +1,256 @@
+#include "platform/profile.h"
+
+#include <dirent.h>
+#include <string.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "tests/support/test_env.h"
+
+using namespace vtxtest;
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = MakeTempDir("profile");
+        ASSERT_FALSE(dir_.empty());
+        path_ = dir_ + "/game.cfg";
+        ProfileCacheFree();
+    }
+    void TearDown() override {
+        ProfileCacheFree();
+        RemoveTree(dir_);
+    }
+    void Put(const std::string& text) {
+        ProfileCacheFree();
+        ASSERT_TRUE(WriteFile(path_, text));
+    }
+    std::vector<std::string> DirEntries() const {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    out.push_back(e->d_name);
+            closedir(d);
+        }
+        return out;
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(ProfileTest, ReadsTheLastMatchingLineOfAKey) {
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        int size;
+        const char* want;
+        int count;
+    };
+    const Case cases[] = {
+        {"volume 80\nVOLUME 60\n", "AUDIO", "Volume", 64, "60", 2},
+        {"[AUDIO]\nVolume 80\n[VIDEO]\nVolume 60\n", "AUDIO", "Volume", 64, "60", 2},
+        {"  Volume \t  a b c  \t\r\nx 1", "S", "volume", 64, "a b c", 5},
+        {"Volume\nVolume   \nother 5\n", "S", "Volume", 64, "dflt", 4},
+        {"Volume 12345678\n", "S", "Volume", 4, "123", 3},
+        {"Volume 80\nVolume\n", "S", "Volume", 64, "80", 2},
+        {"VolumeX 3\nXVolume 4\n", "S", "Volume", 64, "dflt", 4},
+        {"Volume 80\n", nullptr, "Volume", 64, "dflt", 4},
+        {"Volume 80\n", "S", nullptr, 64, "dflt", 4},
+        {"a 1\nlast 7", "S", "last", 64, "7", 1},
+        {"", "S", "last", 64, "dflt", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Put(c.file);
+        char buf[64];
+        memset(buf, 'Z', sizeof buf);
+        int n = GetPrivateProfileString(c.section, c.key, "dflt", buf, c.size, path_.c_str());
+        EXPECT_STREQ(buf, c.want);
+        EXPECT_EQ(n, c.count);
+    }
+}
+
+TEST_F(ProfileTest, MissingOrOversizedFileGivesTheDefault) {
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "def", buf, sizeof buf, (dir_ + "/none").c_str()), 3);
+    EXPECT_STREQ(buf, "def");
+    EXPECT_EQ(GetPrivateProfileString("S", "k", nullptr, buf, sizeof buf, (dir_ + "/none").c_str()), 0);
+    EXPECT_STREQ(buf, "");
+
+    std::string big = "k 1\n";
+    big.resize(PROFILE_MAX_FILE_SIZE + 1, '#');
+    Put(big);
+    EXPECT_EQ(ProfileCacheLoad(path_.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 42, path_.c_str()), 42);
+    big.resize(PROFILE_MAX_FILE_SIZE);
+    Put(big);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 42, path_.c_str()), 1);
+}
+
+TEST_F(ProfileTest, IntegersParseTheLeadingNumber) {
+    struct Case {
+        const char* value;
+        int want;
+    };
+    const Case cases[] = {{"12abc", 12}, {"abc", 0}, {"-7", -7}, {"+15 x", 15},
+                          {"007", 7},    {"99999999999", 2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Put(std::string("n ") + c.value + "\n");
+        EXPECT_EQ(GetPrivateProfileInt("S", "n", 42, path_.c_str()), c.want);
+    }
+    Put("other 1\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "n", 42, path_.c_str()), 42);
+}
+
+TEST_F(ProfileTest, CacheServesOnePathUntilDroppedOrReplaced) {
+    Put("k first\n");
+    char buf[32];
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, path_.c_str());
+    EXPECT_STREQ(buf, "first");
+    ASSERT_TRUE(WriteFile(path_, "k second\n")); // behind the cache's back
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, path_.c_str());
+    EXPECT_STREQ(buf, "first");
+    std::string other = dir_ + "/other.cfg";
+    ASSERT_TRUE(WriteFile(other, "k other\n"));
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, other.c_str());
+    EXPECT_STREQ(buf, "other");
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, path_.c_str());
+    EXPECT_STREQ(buf, "second");
+}
+
+TEST_F(ProfileTest, WriteReplacesEveryMatchOrAppends) {
+    struct Case {
+        const char* before;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"volume 80\nother 1\n", "Volume", "70", "Volume 70\nother 1\n"},
+        {"Volume 1\n[VIDEO]\nVOLUME 2\n", "Volume", "3", "Volume 3\n[VIDEO]\nVolume 3\n"},
+        {"Volume\n", "Volume", "80", "Volume\nVolume 80\n"},
+        {"a\t1\n  b   2  \r\n# note\n\n", "c", "3", "a 1\n  b   2  \r\n# note\n\nc 3\n"},
+        {"a 1", "Volume", "70", "a 1\nVolume 70\n"},
+        {"a 1\nb 2", "b", "5", "a 1\nb 5\n"},
+        {"", "k", "v", "k v\n"},
+        {"\n", "k", "v", "\nk v\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Put(c.before);
+        EXPECT_EQ(WritePrivateProfileString("S", c.key, c.value, path_.c_str()), 0);
+        EXPECT_EQ(ReadFile(path_), c.after);
+    }
+}
+
+TEST_F(ProfileTest, WriteRenamesANewFileIntoPlace) {
+    Put("a 1\nb 2\n");
+    ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    FILE* old = fopen(path_.c_str(), "rb");
+    ASSERT_NE(old, nullptr);
+    char buf[32];
+    GetPrivateProfileString("S", "b", "", buf, sizeof buf, path_.c_str());
+    ASSERT_EQ(WritePrivateProfileString("S", "b", "3", path_.c_str()), 0);
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    // The old file was never emptied: a reader holding it still sees it whole.
+    char old_text[32] = {};
+    EXPECT_EQ(fread(old_text, 1, sizeof old_text - 1, old), 8u);
+    EXPECT_STREQ(old_text, "a 1\nb 2\n");
+    fclose(old);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"game.cfg"});
+    // The write dropped the cache: the new value is read back from disk.
+    GetPrivateProfileString("S", "b", "", buf, sizeof buf, path_.c_str());
+    EXPECT_STREQ(buf, "3");
+}
+
+TEST_F(ProfileTest, WriteToAMissingFileLogsAndCreatesNothing) {
+    std::string log = dir_ + "/game.log";
+    ASSERT_EQ(StartLog(log.c_str(), 2), 1);
+    std::string missing = dir_ + "/missing.cfg";
+    WritePrivateProfileString("S", "Volume", "80", missing.c_str());
+    StopLog();
+    EXPECT_FALSE(FileExists(missing));
+    std::string want = "Can't save 'Volume' config value because the file '" + missing +
+                       "' was not found.";
+    EXPECT_NE(ReadFile(log).find(want), std::string::npos) << ReadFile(log);
+}
+
+TEST(TextShims, BoundedCopyAndFormat) {
+    struct CopyCase {
+        const char* src;
+        int size;
+        const char* want;
+        int count;
+    };
+    const CopyCase copies[] = {
+        {"abcdef", 4, "abc", 3}, {"abc", 4, "abc", 3}, {"abc", 1, "", 0},
+        {"", 8, "", 0},          {nullptr, 8, "", 0},
+    };
+    for (const CopyCase& c : copies) {
+        char buf[8];
+        memset(buf, 'Z', sizeof buf);
+        EXPECT_EQ(lstrcpyn(buf, c.src, c.size), c.count);
+        EXPECT_STREQ(buf, c.want);
+        for (int i = c.count + 1; i < 8; ++i)
+            EXPECT_EQ(buf[i], 'Z') << "wrote past the text at " << i;
+    }
+    char guard[4] = {'Z', 'Z', 'Z', 'Z'};
+    EXPECT_EQ(lstrcpyn(guard, "abc", 0), 0);
+    EXPECT_EQ(guard[0], 'Z');
+    EXPECT_EQ(lstrcpyn(nullptr, "abc", 4), 0);
+
+    struct FormatCase {
+        int size;
+        const char* want;
+    };
+    const FormatCase formats[] = {{8, "abcdef"}, {2, ""}, {1, ""}, {21, "abcdefghijklmnopqrs"},
+                                  {22, "abcdefghijklmnopqrst"}};
+    for (const FormatCase& c : formats) {
+        SCOPED_TRACE(c.size);
+        char buf[32];
+        memset(buf, 'Z', sizeof buf);
+        EXPECT_EQ(_snprintf(buf, c.size, "%s", "abcdefghijklmnopqrst"), 20);
+        EXPECT_STREQ(buf, c.want);
+        EXPECT_EQ(buf[strlen(c.want) + 1], 'Z') << "wrote past the text";
+    }
+    char untouched[2] = {'Z', 'Z'};
+    EXPECT_EQ(_snprintf(untouched, 0, "%s", "abc"), 3);
+    EXPECT_EQ(untouched[0], 'Z');
+    EXPECT_EQ(_snprintf(nullptr, 8, "%s", "abc"), 3);
+}
+
+TEST(TextShims, SmallStandIns) {
+    char path[] = "DATA\\DEFS\\Hero.txt";
+    ConvertPathSeparators(path);
+    EXPECT_STREQ(path, "DATA/DEFS/Hero.txt");
+    ConvertPathSeparators(nullptr);
+
+    char buf[8] = "xyz";
+    EXPECT_EQ(GetKeyNameText(65, buf, sizeof buf), buf);
+    EXPECT_STREQ(buf, "");
+    char cwd[8] = "xyz";
+    EXPECT_EQ(GetCurrentDirectory(sizeof cwd, cwd), 1);
+    EXPECT_STREQ(cwd, ".");
+
+    std::string dir = MakeTempDir("regular");
+    ASSERT_TRUE(WriteFile(dir + "/f", "x"));
+    EXPECT_EQ(IsRegularFile((dir + "/f").c_str()), 1);
+    EXPECT_EQ(IsRegularFile(dir.c_str()), 0);
+    EXPECT_EQ(IsRegularFile((dir + "/none").c_str()), 0);
+    EXPECT_EQ(IsRegularFile(nullptr), 0);
+    RemoveTree(dir);
+}
+
+} // namespace
