@@ -43,10 +43,10 @@ struct tfp_mode_rect {
 char** tfp_get_display_modes(int screenCheck);
 char** tfp_default_display_modes();
 // The list tfp_get_display_modes builds from SDL's modes (null: SDL gave no
-// list or allows any size), the screen size (0 x 0: unknown) and the X server
-// configuration files to try in order (null-terminated).
-char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int screenW,
-                               int screenH, const char* const* configFiles);
+// list or allows any size), the screen check with the screen size (0 x 0:
+// unknown) and the X server configuration files to try (null-terminated).
+char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int screenCheck,
+                               int screenW, int screenH, const char* const* configFiles);
 // qsort comparators over char* elements (width, then height, ascending) and
 // over tfp_mode_rect elements (width, then height, descending).
 int tfp_compare_mode_names(const void* a, const void* b);

@@ -1,0 +1,225 @@
+#include "platform/platform_init.h"
+
+#include "engine/log.h"
+#include "platform/bass.h"
+#include "platform/tfp_gl.h"
+#include "platform/tfp_utils.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+uint8_t g_OptWindowed = 0;
+uint8_t g_OptFullscreen = 0;
+uint8_t g_OptNoSound = 0;
+uint8_t g_OptSound = 0;
+char g_ConfigPath[PLATFORM_PATH_SIZE];
+char g_SavesDir[PLATFORM_PATH_SIZE];
+char g_ScreenshotsDir[PLATFORM_PATH_SIZE];
+char g_LogPath[PLATFORM_PATH_SIZE];
+
+namespace {
+
+const char* const kGameId = "vort";
+
+void SetPath(char* buf, const char* dir, const char* name) {
+    snprintf(buf, PLATFORM_PATH_SIZE - 1, "%s/%s", dir, name);
+    buf[PLATFORM_PATH_SIZE - 1] = '\0';
+}
+
+// Creates path as an empty file unless it can already be written; an existing
+// file is never truncated. Failures are silent.
+void CreateIfNotWritable(const char* path) {
+    if (!path || access(path, W_OK) == 0)
+        return;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        close(fd);
+}
+
+void WriteDataIni(const char* dataDir) {
+    FILE* f = tfp_fopen("Data.ini", "w");
+    if (!f)
+        return;
+    fprintf(f, "data_file = %s/data/vtx.dat", dataDir);
+    tfp_fclose(f);
+}
+
+bool Readable(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
+}
+
+enum class Opt { Windowed, Fullscreen, NoSound, Sound, Stderr, Help, Version, WithGl, Home };
+
+struct OptionRow {
+    const char* shortName;
+    const char* longName;
+    Opt opt;
+    bool takesValue;
+};
+
+const OptionRow kOptions[] = {
+    {"-w", "--windowed", Opt::Windowed, false},  {"-f", "--fullscreen", Opt::Fullscreen, false},
+    {"-s", "--nosound", Opt::NoSound, false},    {"+s", "--sound", Opt::Sound, false},
+    {nullptr, "--stderr", Opt::Stderr, false},   {"-h", "--help", Opt::Help, false},
+    {"-v", "--version", Opt::Version, false},    {"-g", "--withgl", Opt::WithGl, true},
+    {nullptr, "--home", Opt::Home, true},
+};
+
+const OptionRow* FindOption(const char* arg) {
+    for (const OptionRow& row : kOptions)
+        if ((row.shortName && strcasecmp(arg, row.shortName) == 0) ||
+            strcasecmp(arg, row.longName) == 0)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+int IsDataDirectory(const char* dir) {
+    if (!dir)
+        return 0;
+    std::string base = dir;
+    return Readable(base + "/data/vtx.dat") &&
+                   Readable(base + "/data/music/krvtx - drumvortex.ogg")
+               ? 1
+               : 0;
+}
+
+void PrintUsage(const char* progName) {
+    fprintf(stderr,
+            "\n"
+            "%s %s (Linux version) by Hollowmere\n"
+            "https://www.hollowmere.example/\n"
+            "\n"
+            "Published by Tallowfen Publishing\n"
+            "https://www.tallowfen.example/\n"
+            "Support: https://support.tallowfen.example/\n"
+            "         e-mail: support@tallowfen.example\n"
+            "\n"
+            "Usage: %s [options]\n"
+            "     [-h | --help]         Display this help message\n"
+            "     [-v | --version]      Display the game version\n"
+            "     [-w | --windowed]     Run the game windowed\n"
+            "     [-f | --fullscreen]   Run the game fullscreen\n"
+            "     [-s | --nosound]      Do not access the sound card\n"
+            "     [+s | --sound]        Enable sound\n"
+            "     [-g | --withgl] [x]   Use [x] instead of /usr/lib/libGL.so.1 for OpenGL\n",
+            VTX_GAME_TITLE, VTX_GAME_VERSION, progName ? progName : "");
+}
+
+int MakeDirectoryPath(const char* path) {
+    if (!path || !*path)
+        return 1;
+    std::string copy = path;
+    for (size_t i = 1; i <= copy.size(); ++i) {
+        if (i < copy.size() && copy[i] != '/' && copy[i] != '\\')
+            continue;
+        std::string part = copy.substr(0, i);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return 0;
+    }
+    return 1;
+}
+
+int SoundSystemFree() {
+    return BASS_Free();
+}
+
+int PlatformInit(int argc, char** argv) {
+    const char* progName = argc > 0 && argv ? argv[0] : "";
+    if (!tfp_utils_init(progName, kGameId, kGameId, "VORT_DATA", IsDataDirectory)) {
+        const char* text = tfp_get_error_text();
+        fprintf(stderr, "Error: %s", text ? text : "\n");
+        // The fatal-error box of the shut-down sequence shows the same reason.
+        std::string reason = text ? text : "";
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        SetLastError(reason.c_str());
+        return -1;
+    }
+    const char* homePath = tfp_get_data_dir();
+    WriteDataIni(homePath);
+    CreateIfNotWritable(tfp_find_path("saves/best.txt", TFP_FIND_DEFAULT_USER | TFP_FIND_WRITABLE));
+
+    bool quit = false;
+    const char* glLibrary = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const OptionRow* row = FindOption(arg);
+        if (!row) {
+            fprintf(stderr, "Unrecognized option '%s' - ignoring\n", arg);
+            continue;
+        }
+        const char* value = nullptr;
+        if (row->takesValue) {
+            if (i + 1 >= argc) {
+                LogError("Missing argument to option '%s'", arg);
+                return -1;
+            }
+            value = argv[++i];
+        }
+        switch (row->opt) {
+        case Opt::Windowed:
+            g_OptWindowed = 1;
+            break;
+        case Opt::Fullscreen:
+            g_OptFullscreen = 1;
+            break;
+        case Opt::NoSound:
+            g_OptNoSound = 1;
+            break;
+        case Opt::Sound:
+            g_OptSound = 1;
+            break;
+        case Opt::Stderr:
+            g_LogToStderr = true;
+            break;
+        case Opt::Help:
+            PrintUsage(progName);
+            quit = true;
+            break;
+        case Opt::Version:
+            fprintf(stderr, "%s %s\n", VTX_GAME_TITLE, VTX_GAME_VERSION);
+            quit = true;
+            break;
+        case Opt::WithGl:
+            glLibrary = value;
+            break;
+        case Opt::Home:
+            homePath = value;
+            break;
+        }
+    }
+    if (quit)
+        return 0;
+    if (!homePath || !*homePath) {
+        LogError("Missing vtx home path option");
+        PrintUsage(progName);
+        return -1;
+    }
+    if (glLibrary)
+        tfp_gl_set_library(glLibrary);
+    tfp_gl_load();
+
+    const char* userDir = tfp_get_user_dir();
+    SetPath(g_ConfigPath, userDir, "game.cfg");
+    CreateIfNotWritable(g_ConfigPath);
+    SetPath(g_SavesDir, userDir, "saves");
+    SetPath(g_ScreenshotsDir, userDir, "screenshots");
+    SetPath(g_LogPath, userDir, "game.log");
+    tfp_mkdir_p(g_SavesDir, 0700);
+    tfp_mkdir_p(g_ScreenshotsDir, 0700);
+
+    if (!bass_enum_devices()) {
+        LogError("Can't initialize OpenAL");
+        return -1;
+    }
+    return 1;
+}
