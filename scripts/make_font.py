@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Renders the game's bitmap fonts from DejaVu TrueType fonts.
+
+Each font is a picture of 16 x 14 equal cells holding the glyph codes 32 to
+255 (left-aligned, white with coverage as alpha) and a definition file with
+the grid, the default advance, the blank's advance and one Delta_W line per
+glyph whose advance differs from the default.
+
+Glyph codes 128 to 192 carry the accented letters that the fonts' language
+mapping sends there: Central European letters (code page 1250) for the
+default language and French ones (code page 1252) for language 1.
+
+Usage: make_font.py [output data directory]   (default: data/ of the checkout)
+Needs python3-pil and fonts-dejavu-core.
+"""
+
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+FIRST_CHAR = 32
+COLUMNS = 16
+ROWS = 14
+
+# Character code -> glyph code, by language (the fonts' MapChar tables).
+DEFAULT_MAP = {
+    138: 138, 140: 152, 141: 142, 142: 137, 143: 153, 154: 170, 156: 184, 157: 174,
+    158: 169, 159: 185, 163: 150, 165: 147, 175: 154, 179: 182, 185: 179, 191: 186,
+    193: 129, 196: 144, 198: 148, 200: 139, 201: 130, 202: 149, 204: 131, 205: 132,
+    207: 141, 209: 151, 210: 143, 211: 133, 214: 145, 216: 140, 217: 135, 218: 134,
+    220: 146, 221: 136, 223: 91, 225: 161, 228: 176, 230: 180, 232: 171, 233: 162,
+    234: 181, 236: 163, 237: 164, 239: 173, 241: 183, 242: 175, 243: 165, 246: 177,
+    248: 172, 249: 167, 250: 166, 252: 178, 253: 168,
+}
+FRENCH_MAP = {
+    192: 155, 194: 96, 199: 156, 200: 157, 201: 130, 202: 158, 206: 159, 219: 160,
+    224: 187, 226: 128, 231: 188, 232: 189, 233: 162, 234: 190, 238: 191, 251: 192,
+}
+
+# name, TrueType file, pixel size
+FONTS = [
+    ("font_sml", "DejaVuSans.ttf", 11),
+    ("font_sml_a", "DejaVuSans-Bold.ttf", 11),
+    ("font_big", "DejaVuSans-Bold.ttf", 20),
+    ("font_shop", "DejaVuSansMono.ttf", 13),
+    ("font_mgb", "DejaVuSans-Bold.ttf", 28),
+]
+
+
+def glyph_chars():
+    """The character drawn in each glyph cell, by glyph code."""
+    chars = {code: chr(code) for code in range(FIRST_CHAR, 127)}
+    for code, glyph in FRENCH_MAP.items():
+        chars[glyph] = bytes([code]).decode("cp1252")
+    for code, glyph in DEFAULT_MAP.items():
+        if glyph >= 128:  # the ASCII cells keep their own characters
+            chars[glyph] = bytes([code]).decode("cp1250")
+    return chars
+
+
+def make_font(out_dir, name, ttf, size):
+    font = ImageFont.truetype(os.path.join(FONT_DIR, ttf), size)
+    ascent, descent = font.getmetrics()
+    chars = glyph_chars()
+    # Ink that starts left of the pen is moved right, so no glyph leaves its cell
+    # on the left and the advance covers the whole ink.
+    shifts = {g: max(0, -font.getbbox(c)[0]) for g, c in chars.items()}
+    advances = {
+        g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + 1
+        for g, c in chars.items()
+    }
+    cell_w = max(advances.values()) + 1
+    cell_h = ascent + descent + 1
+
+    image = Image.new("RGBA", (cell_w * COLUMNS, cell_h * ROWS), (255, 255, 255, 0))
+    draw = ImageDraw.Draw(image)
+    for glyph, char in chars.items():
+        index = glyph - FIRST_CHAR
+        x = (index % COLUMNS) * cell_w
+        y = (index // COLUMNS) * cell_h
+        draw.text((x + shifts[glyph], y), char, font=font, fill=(255, 255, 255, 255))
+    picture = name + ".png"
+    image.save(os.path.join(out_dir, "fonts", picture))
+
+    default_width = advances[ord("n")]
+    lines = [
+        "bitmap = DATA\\FONTS\\%s" % picture,
+        "char_set = %d, %d, %d" % (FIRST_CHAR, COLUMNS, ROWS),
+        "default_width = %d" % default_width,
+        "space_width = %d" % advances[ord(" ")],
+    ]
+    for glyph in sorted(advances):
+        if glyph != ord(" ") and advances[glyph] != default_width:
+            lines.append("delta_w = %d, %d" % (glyph, advances[glyph] - default_width))
+    with open(os.path.join(out_dir, "fonts", name + ".txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data")
+    os.makedirs(os.path.join(out_dir, "fonts"), exist_ok=True)
+    for name, ttf, size in FONTS:
+        make_font(out_dir, name, ttf, size)
+
+
+if __name__ == "__main__":
+    main()
