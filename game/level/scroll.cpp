@@ -6,3 +6,4 @@ float g_ScrollDeltaX = 0.0f;
 float g_ScrollDeltaY = 0.0f;
 float g_Quake = 0.0f;
 float g_QuakePhase = 0.0f;
+float g_TimeScale = 1.0f;

@@ -8,3 +8,4 @@ extern float g_ScrollDeltaX; // horizontal scroll of the last frame (pixels)
 extern float g_ScrollDeltaY; // vertical scroll of the last frame (pixels)
 extern float g_Quake;       // quake amplitude
 extern float g_QuakePhase;  // quake phase (radians)
+extern float g_TimeScale;   // time scale of the game, 1.0 normally, lowered by slow time
