@@ -222,6 +222,8 @@ std::vector<std::string> FakeUserEnv(const std::string& home)
     std::string lib = FindNssWrapper();
     if (!lib.empty()) {
         env.push_back("LD_PRELOAD=" + lib);
+        // Sanitizer runtimes refuse libraries that nss_wrapper opens with RTLD_DEEPBIND.
+        env.push_back("NSS_WRAPPER_DISABLE_DEEPBIND=1");
         std::string asan = EnvOr("ASAN_OPTIONS", "");
         env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") +
                       "verify_asan_link_order=0");
