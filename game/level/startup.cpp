@@ -4,3 +4,4 @@ int g_DrawTiles = 0;
 char g_IniPath[1024] = "";
 CPZTileCollision* g_CollisionQuery = nullptr;
 CHero* g_Heroes[2] = {nullptr, nullptr};
+CLevelEditor* g_LevelEditor = nullptr;

@@ -9,3 +9,6 @@ class CPZTileCollision;
 
 extern CPZTileCollision* g_CollisionQuery; // shared level collision query; made by the application set-up
 extern CHero* g_Heroes[2];                 // hero slots; slot 0 is the player
+
+class CLevelEditor;
+extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed

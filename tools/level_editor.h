@@ -1,0 +1,10 @@
+// CLevelEditor: the level editor built into the game. Engine code reads only
+// its panel picture, which the collision debug views stretch over their boxes.
+#pragma once
+
+class CPZTexture;
+
+class CLevelEditor {
+public:
+    CPZTexture* panelTexture = nullptr; // "DATA\GUI\console.bmp"; owned
+};
