@@ -1,0 +1,57 @@
+#include "platform/pkio_format.h"
+
+uint32_t pkio_adler32(uint32_t start, const void* bytes, size_t len) {
+    constexpr uint32_t kMod = 65521;
+    // Largest run whose sums cannot overflow 32 bits before the reduction.
+    constexpr size_t kRun = 5552;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    uint32_t a = (start & 0xFFFF) % kMod;
+    uint32_t b = (start >> 16) % kMod;
+    while (len > 0) {
+        size_t n = len < kRun ? len : kRun;
+        len -= n;
+        while (n >= 8) {
+            a += p[0]; b += a;
+            a += p[1]; b += a;
+            a += p[2]; b += a;
+            a += p[3]; b += a;
+            a += p[4]; b += a;
+            a += p[5]; b += a;
+            a += p[6]; b += a;
+            a += p[7]; b += a;
+            p += 8;
+            n -= 8;
+        }
+        while (n-- > 0) {
+            a += *p++;
+            b += a;
+        }
+        a %= kMod;
+        b %= kMod;
+    }
+    return (b << 16) | a;
+}
+
+void pkio_scramble(uint8_t* bytes, size_t len, uint32_t key) {
+    size_t words = len / 4;
+    uint8_t* p = bytes;
+    while (words >= 4) {
+        for (int i = 0; i < 4; ++i) {
+            pkio_put32(p, pkio_get32(p) ^ key);
+            key += PKIO_KEY_STEP;
+            p += 4;
+        }
+        words -= 4;
+    }
+    // The last whole words (at most three) count as that many single bytes.
+    for (size_t i = 0; i < words; ++i) {
+        p[i] ^= uint8_t(key);
+        key += PKIO_KEY_STEP;
+    }
+}
+
+void pkio_scramble_size(uint8_t* size4, uint32_t entryKey) {
+    size4[0] ^= uint8_t(entryKey);
+    entryKey += PKIO_KEY_STEP;
+    size4[1] ^= uint8_t(entryKey);
+}
