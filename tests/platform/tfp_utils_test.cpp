@@ -1,0 +1,509 @@
+#include "platform/tfp_utils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+using namespace vtxtest;
+
+// Everything that needs tfp_utils_init runs in a child copy of this program
+// whose user (through nss_wrapper) has a throw-away home, so the real home is
+// never touched. A parent test TfpUtils.X runs TfpInFakeHome.X in such a child.
+
+namespace {
+
+bool InChild() {
+    const char* c = getenv("VTX_TFP_CHILD");
+    return c && *c == '1';
+}
+
+std::string SelfExe() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string Real(const std::string& p) {
+    char* r = realpath(p.c_str(), nullptr);
+    std::string s = r ? r : "";
+    free(r);
+    return s;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool IsDir(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakePath(const std::string& path) {
+    for (size_t p = path.find('/', 1); p != std::string::npos; p = path.find('/', p + 1))
+        mkdir(path.substr(0, p).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+void PutFile(const std::string& path, const std::string& text) {
+    MakePath(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(WriteFile(path, text)) << path;
+}
+
+std::string ReadStream(FILE* f) {
+    std::string s;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    return s;
+}
+
+std::string ReadFd(int fd) {
+    std::string s;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+int AcceptAny(const char*) {
+    return 1;
+}
+
+// State of a child: the directories the parent made, set up as the game does.
+struct FakeHome {
+    std::string home, data, user;
+    bool ready = false;
+
+    FakeHome() {
+        home = getenv("VTX_TFP_HOME") ? getenv("VTX_TFP_HOME") : "";
+        data = getenv("VTX_TFP_DATA") ? getenv("VTX_TFP_DATA") : "";
+        struct passwd* pw = getpwuid(geteuid());
+        if (home.empty() || data.empty() || !pw || home != pw->pw_dir) {
+            ADD_FAILURE() << "the user database does not give the fake home; not touching it";
+            return;
+        }
+        EXPECT_EQ(tfp_utils_init("tfp_utils_test", "vort", "vort", "VTX_TFP_DATA", AcceptAny), 1);
+        user = home + "/.tfp/vort";
+        ready = tfp_get_user_dir() && user == tfp_get_user_dir() && tfp_get_data_dir() &&
+                data == tfp_get_data_dir();
+        EXPECT_TRUE(ready);
+    }
+};
+
+void RunInFakeHome(const std::string& test) {
+    std::string home = MakeTempDir("tfp_home");
+    std::string data = MakeTempDir("tfp_data");
+    std::string cwd = MakeTempDir("tfp_cwd");
+    ASSERT_FALSE(home.empty() || data.empty() || cwd.empty());
+    std::vector<std::string> env = FakeUserEnv(home);
+    // HOME points elsewhere: the user directory must come from the user database.
+    env.push_back("HOME=" + cwd + "/not-the-home");
+    env.push_back("VTX_TFP_CHILD=1");
+    env.push_back("VTX_TFP_HOME=" + home);
+    env.push_back("VTX_TFP_DATA=" + data);
+    ProcessResult r =
+        RunProcess({SelfExe(), "--gtest_filter=TfpInFakeHome." + test}, env, cwd, 60);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    EXPECT_FALSE(IsDir(cwd + "/not-the-home"));
+    RemoveTree(home);
+    RemoveTree(data);
+    RemoveTree(cwd);
+}
+
+} // namespace
+
+#define FAKE_HOME_TEST(name)                                                                      \
+    void name##Body(const FakeHome& f);                                                           \
+    TEST(TfpUtils, name) { RunInFakeHome(#name); }                                                \
+    TEST(TfpInFakeHome, name) {                                                                   \
+        if (!InChild())                                                                           \
+            GTEST_SKIP() << "runs inside TfpUtils." #name;                                        \
+        FakeHome f;                                                                               \
+        if (f.ready)                                                                              \
+            name##Body(f);                                                                        \
+    }                                                                                             \
+    void name##Body(const FakeHome& f)
+
+FAKE_HOME_TEST(UserDirComesFromTheUserDatabase) {
+    EXPECT_EQ(std::string(tfp_get_home_dir()), f.home);
+    struct stat st;
+    ASSERT_EQ(stat((f.home + "/.tfp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(f.user.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+FAKE_HOME_TEST(ReadsSearchUserThenDataThenHereWithMending) {
+    PutFile(f.data + "/data/defs/hero.txt", "data-hero");
+    PutFile(f.data + "/Readme.TXT", "data-readme");
+    PutFile(f.data + "/shared.txt", "data-shared");
+    PutFile(f.user + "/shared.txt", "user-shared");
+    PutFile(f.user + "/saves/slot.sav", "user-slot");
+    ASSERT_TRUE(WriteFile("cwdonly.txt", "here"));
+    struct Case {
+        std::string name;
+        const char* want; // null: nothing opens
+    };
+    std::vector<Case> cases = {
+        {"DATA\\DEFS\\Hero.txt", "data-hero"},
+        {"data/defs/hero.txt", "data-hero"},
+        {"Readme.TXT", "data-readme"},
+        {"README.TXT", nullptr},
+        {"shared.txt", "user-shared"},
+        {"SHARED.TXT", "user-shared"},
+        {"Saves\\Slot.sav", "user-slot"},
+        {"CwdOnly.TXT", "here"},
+        {"missing.txt", nullptr},
+        {f.data + "/Readme.TXT", "data-readme"},
+        {f.data + "/nope.txt", nullptr},
+    };
+    if (Real(f.data) == f.data && f.data == [&] {
+            std::string l = f.data;
+            for (char& c : l)
+                c = static_cast<char>(tolower(c));
+            return l;
+        }())
+        cases.push_back({f.data + "/DATA/DEFS/HERO.TXT", "data-hero"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* fp = tfp_fopen(c.name.c_str(), "r");
+        if (!c.want) {
+            EXPECT_EQ(fp, nullptr);
+        } else {
+            ASSERT_NE(fp, nullptr);
+            EXPECT_EQ(ReadStream(fp), c.want);
+            fclose(fp);
+        }
+        int fd = tfp_open(c.name.c_str(), O_RDONLY);
+        if (!c.want) {
+            EXPECT_EQ(fd, -1);
+        } else if (c.name.find("/DATA/") == std::string::npos) {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(ReadFd(fd), c.want);
+            close(fd);
+        } else if (fd >= 0) {
+            close(fd); // an absolute descriptor open does not mend case
+            ADD_FAILURE() << "opened through lower-case mending";
+        }
+    }
+}
+
+FAKE_HOME_TEST(CopyOnWriteCopiesShippedFilesIntoTheUserDir) {
+    struct Case {
+        const char* dataName; // shipped copy, holding "shipped"
+        const char* openName;
+        const char* mode;     // stdio mode, or null for the descriptor case
+        int flags;
+        const char* userName; // where the result must be
+        const char* want;
+    };
+    const Case cases[] = {
+        {"saves/a.sav", "saves\\a.sav", "a", 0, "saves/a.sav", "shipped+new"},
+        {"saves/b.sav", "saves/b.sav", "r+", 0, "saves/b.sav", "+newped"},
+        {"saves/c.sav", "saves/c.sav", "w", 0, "saves/c.sav", "+new"},
+        {"saves/d.sav", "SAVES\\D.SAV", "a", 0, "saves/d.sav", "shipped+new"},
+        {"e.cfg", "e.cfg", nullptr, O_WRONLY | O_APPEND, "e.cfg", "shipped+new"},
+        {"f.cfg", "f.cfg", nullptr, O_WRONLY | O_CREAT | O_TRUNC, "f.cfg", "+new"},
+        {"deep/g.cfg", "deep/g.cfg", nullptr, O_RDWR | O_APPEND, "deep/g.cfg", "shipped+new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openName);
+        PutFile(f.data + "/" + c.dataName, "shipped");
+        if (c.mode) {
+            FILE* fp = tfp_fopen(c.openName, c.mode);
+            ASSERT_NE(fp, nullptr);
+            fputs("+new", fp);
+            fclose(fp);
+        } else {
+            int fd = tfp_open(c.openName, c.flags, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, "+new", 4), 4);
+            close(fd);
+        }
+        EXPECT_EQ(ReadFile(f.user + "/" + c.userName), c.want);
+        EXPECT_EQ(ReadFile(f.data + "/" + c.dataName), "shipped");
+    }
+    // A second open under another spelling keeps the player's copy.
+    FILE* fp = tfp_fopen("Saves/D.sav", "a");
+    ASSERT_NE(fp, nullptr);
+    fputs("+more", fp);
+    fclose(fp);
+    EXPECT_EQ(ReadFile(f.user + "/saves/d.sav"), "shipped+new+more");
+    EXPECT_EQ(Entries(f.user + "/saves"),
+              (std::vector<std::string>{"a.sav", "b.sav", "c.sav", "d.sav"}));
+}
+
+FAKE_HOME_TEST(FailedCopyLeavesNoFileBehind) {
+    // A directory opens for reading but every read of it fails.
+    MakePath(f.data + "/saves/broken.sav");
+    MakePath(f.data + "/broken.cfg");
+    EXPECT_EQ(tfp_fopen("saves/broken.sav", "a"), nullptr);
+    EXPECT_EQ(tfp_fopen("saves/broken.sav", "r+"), nullptr);
+    EXPECT_EQ(tfp_open("broken.cfg", O_WRONLY | O_APPEND), -1);
+    EXPECT_EQ(Entries(f.user + "/saves"), std::vector<std::string>{});
+    EXPECT_EQ(Entries(f.user), (std::vector<std::string>{"saves"}));
+}
+
+FAKE_HOME_TEST(WritesNeverLandOutsideTheUserDir) {
+    FILE* fp = tfp_fopen("NewDir\\Deep\\Out.txt", "w");
+    ASSERT_NE(fp, nullptr);
+    fputs("x", fp);
+    fclose(fp);
+    EXPECT_EQ(ReadFile(f.user + "/newdir/deep/out.txt"), "x");
+    int fd = tfp_open("plain.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(FileExists(f.user + "/plain.txt"));
+    EXPECT_EQ(Entries(f.data), std::vector<std::string>{});
+    EXPECT_EQ(Entries("."), std::vector<std::string>{});
+    // Creating modes never fall back to a lower-cased absolute path.
+    std::string absent = f.home + "/Absent/x.txt";
+    MakePath(f.home + "/absent");
+    EXPECT_EQ(tfp_fopen(absent.c_str(), "w"), nullptr);
+    EXPECT_EQ(Entries(f.home + "/absent"), std::vector<std::string>{});
+}
+
+FAKE_HOME_TEST(FindPathFollowsTheModeBits) {
+    PutFile(f.data + "/shipped.txt", "d");
+    PutFile(f.user + "/mine.txt", "u");
+    ASSERT_TRUE(WriteFile("here.txt", "h"));
+    struct Case {
+        std::string name;
+        int mode;
+        const char* want; // null: no path
+    };
+    const std::string U = f.user + "/", D = f.data + "/";
+    const Case cases[] = {
+        {"saves/best.txt", 3, "U:saves/best.txt"},
+        {"shipped.txt", 0, "D:shipped.txt"},
+        {"shipped.txt", 2, nullptr},
+        {"shipped.txt", 1, "U:shipped.txt"},
+        {"mine.txt", 2, "U:mine.txt"},
+        {"MINE.TXT", 0, "U:mine.txt"},
+        {"Shipped.TXT", 0, "D:shipped.txt"},
+        {"here.txt", 0, "here.txt"},
+        {"missing.txt", 0, nullptr},
+        {"New2\\File.TXT", 1, "U:New2/File.TXT"},
+        {"New\\Sub\\File.TXT", 1 | 4 | 8, "U:new/sub/file.txt"},
+        {D + "shipped.txt", 0, "D:shipped.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " mode " + std::to_string(c.mode));
+        const char* got = tfp_find_path(c.name.c_str(), c.mode);
+        if (!c.want) {
+            EXPECT_EQ(got, nullptr);
+            continue;
+        }
+        std::string want = c.want;
+        if (want.compare(0, 2, "U:") == 0)
+            want = U + want.substr(2);
+        else if (want.compare(0, 2, "D:") == 0)
+            want = D + want.substr(2);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::string(got), want);
+    }
+    // A missing absolute name: its lower-case form when it has upper-case
+    // letters (the temporary directory may), else itself under bit 1.
+    const std::string absent = D + "absent.txt";
+    const bool upper = std::any_of(absent.begin(), absent.end(), ::isupper);
+    std::string lowered = absent;
+    for (char& ch : lowered)
+        ch = static_cast<char>(tolower(ch));
+    const char* got0 = tfp_find_path(absent.c_str(), 0);
+    EXPECT_EQ(got0 ? std::string(got0) : "(null)", upper ? lowered : "(null)");
+    const char* got1 = tfp_find_path(absent.c_str(), 1);
+    EXPECT_EQ(got1 ? std::string(got1) : "(null)", upper ? lowered : absent);
+    EXPECT_TRUE(IsDir(U + "new/sub"));
+    EXPECT_FALSE(IsDir(U + "New2"));
+}
+
+FAKE_HOME_TEST(GlobListsUserMatchesBeforeDataMatches) {
+    PutFile(f.data + "/lv/a1.map", "");
+    PutFile(f.data + "/lv/a2.map", "");
+    PutFile(f.user + "/lv/a3.map", "");
+    PutFile(f.user + "/lv/a1.map", "");
+    const std::vector<std::string> both = {f.user + "/lv/a1.map", f.user + "/lv/a3.map",
+                                           f.data + "/lv/a1.map", f.data + "/lv/a2.map"};
+    struct Case {
+        std::string pattern;
+        int result;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"lv\\a*.map", 0, both},
+        {"LV/A*.MAP", 0, both},
+        {"lv/a2*", 0, {f.data + "/lv/a2.map"}},
+        {f.data + "/lv/a2*", 0, {f.data + "/lv/a2.map"}},
+        {"lv/none*", GLOB_NOMATCH, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        glob_t g;
+        memset(&g, 0, sizeof g);
+        EXPECT_EQ(tfp_glob(c.pattern.c_str(), 0, nullptr, &g), c.result);
+        std::vector<std::string> got(g.gl_pathv, g.gl_pathv + g.gl_pathc);
+        EXPECT_EQ(got, c.want);
+        globfree(&g);
+    }
+}
+
+FAKE_HOME_TEST(MkdirMakesParentsAndRefusesExisting) {
+    const std::string abs = f.home + "/abs/p/q";
+    struct Case {
+        const char* path;
+        int result;
+        std::string made;
+    };
+    const Case cases[] = {
+        {"a/b/c", 0, f.user + "/a/b/c"},
+        {"a/b/c", -1, f.user + "/a/b/c"},
+        {"x\\y", 0, f.user + "/x/y"},
+        {"", -1, ""},
+        {nullptr, -1, ""},
+        {abs.c_str(), 0, abs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "(null)");
+        EXPECT_EQ(tfp_mkdir_p(c.path, 0700), c.result);
+        if (!c.made.empty()) {
+            EXPECT_TRUE(IsDir(c.made));
+        }
+    }
+}
+
+TEST(TfpUtils, SettersKeepCopiesAndCleanupClearsThem) {
+    using Setter = const char* (*)(const char*);
+    using Getter = const char* (*)();
+    const std::pair<Setter, Getter> fields[] = {
+        {tfp_set_app_name, tfp_get_app_name},       {tfp_set_app_version, tfp_get_app_version},
+        {tfp_set_build_target, tfp_get_build_target}, {tfp_set_report_note, tfp_get_report_note},
+        {tfp_set_crash_text, tfp_get_crash_text},
+    };
+    for (const auto& fg : fields) {
+        char text[] = "first";
+        const char* copy = fg.first(text);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, text);
+        text[0] = 'X';
+        EXPECT_STREQ(fg.second(), "first");
+        EXPECT_STREQ(fg.first("second"), "second");
+        EXPECT_STREQ(fg.second(), "second");
+    }
+    tfp_utils_cleanup();
+    for (const auto& fg : fields)
+        EXPECT_EQ(fg.second(), nullptr);
+    EXPECT_EQ(tfp_get_user_dir(), nullptr);
+    EXPECT_EQ(tfp_get_data_dir(), nullptr);
+    EXPECT_STREQ(tfp_get_error_text(), "No error\n");
+}
+
+namespace {
+
+struct InitRun {
+    std::map<std::string, std::string> info;
+    ProcessResult r;
+};
+
+// Runs the probe in "info" mode as a fake user and reads its key=value lines.
+InitRun RunProbe(const std::vector<std::string>& argv, const std::string& home,
+                 const std::string& cwd, const std::vector<std::string>& env) {
+    InitRun run;
+    std::vector<std::string> e = FakeUserEnv(home);
+    e.push_back("VORT_DATA=");
+    e.insert(e.end(), env.begin(), env.end());
+    run.r = RunProcess(argv, e, cwd, 30);
+    size_t p = 0;
+    while (p < run.r.out.size()) {
+        size_t nl = run.r.out.find('\n', p);
+        std::string line = run.r.out.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            run.info[line.substr(0, eq)] = line.substr(eq + 1);
+        if (nl == std::string::npos)
+            break;
+        p = nl + 1;
+    }
+    return run;
+}
+
+} // namespace
+
+TEST(TfpUtils, InitFindsTheDataDirectoryInOrder) {
+    std::string root = MakeTempDir("tfp_init");
+    ASSERT_FALSE(root.empty());
+    root = Real(root);
+    const std::string home = root + "/home", good = root + "/good", bad = root + "/bad",
+                      prog = root + "/prog", plain = root + "/plain";
+    for (const std::string& d : {home, good, bad, prog, plain})
+        MakePath(d);
+    PutFile(good + "/data/vtx.dat", "");
+    PutFile(prog + "/data/vtx.dat", "");
+    // A copy, not a link: the program's directory is that of its real path.
+    ASSERT_TRUE(WriteFile(prog + "/vtx_probe", ReadFile(CRASH_PROBE_PATH)));
+    ASSERT_EQ(chmod((prog + "/vtx_probe").c_str(), 0755), 0);
+    const std::string probe = CRASH_PROBE_PATH;
+    const std::string noData = "The data directory for the game could not be located\n";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string cwd;
+        std::vector<std::string> env;
+        const char* result;
+        std::string data;
+        std::string exe;
+    };
+    const Case cases[] = {
+        {"variable names it", {probe, "info"}, plain, {"VORT_DATA=" + good}, "1", good, Real(probe)},
+        {"variable rejected beats a valid program dir", {prog + "/vtx_probe", "info"}, good,
+         {"VORT_DATA=" + bad}, "0", "(none)", prog + "/vtx_probe"},
+        {"empty variable is ignored", {prog + "/vtx_probe", "info"}, plain, {}, "1", prog,
+         prog + "/vtx_probe"},
+        {"program found through PATH",
+         {"/usr/bin/env", "PATH=" + bad + ":" + prog, "vtx_probe", "info"}, plain, {}, "1",
+         prog, prog + "/vtx_probe"},
+        {"current directory after the program's", {probe, "info"}, good, {}, "1", ".",
+         Real(probe)},
+        {"nothing holds the data", {probe, "info"}, plain, {}, "0", "(none)", Real(probe)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitRun run = RunProbe(c.argv, home, c.cwd, c.env);
+        ASSERT_EQ(run.r.status, 0) << run.r.err;
+        EXPECT_EQ(run.info["result"], c.result) << run.r.out;
+        EXPECT_EQ(run.info["data"], c.data) << run.r.out;
+        EXPECT_EQ(run.info["exe"], c.exe) << run.r.out;
+        EXPECT_EQ(run.info["class"], sizeof(void*) == 8 ? "2" : "1");
+        EXPECT_EQ(run.info["user"], home + "/.tfp/vort");
+        std::string errorLine = std::string(c.result) == "1" ? "No error" : noData.substr(0, noData.size() - 1);
+        EXPECT_EQ(run.info["error"], errorLine);
+    }
+    EXPECT_TRUE(IsDir(home + "/.tfp/vort"));
+    RemoveTree(root);
+}
