@@ -1,0 +1,304 @@
+#include "engine/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/text_utils.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const std::string kLinesFixture = std::string(VTX_SOURCE_DIR) + "/tests/fixtures/ini/lines.txt";
+
+struct Expect {
+    int result;
+    int kind;
+    const char* key;
+    const char* suffix;
+    int index;
+    const char* value;
+};
+
+// What ReadLine gives for each line of the lines fixture.
+const Expect kLines[] = {
+    {1, 1, "a", "", -1, "b = c"},
+    {2, 1, "Sound ", "Fire", 0, "3"},
+    {3, 1, "explosion", "2", 2, "big"},
+    {4, 1, "part_sound", "-1", -1, "0"},
+    {5, 2, "Tile", "", -1, "5"},
+    {6, 2, " Tile", "", -1, "5"},
+    {7, 3, "stream", "", -1, "0"},
+    {8, 0, nullptr, nullptr, 0, nullptr},
+    {9, 0, nullptr, nullptr, 0, nullptr},
+    {10, 0, nullptr, nullptr, 0, nullptr},
+    {11, 1, "// bitmap", "", -1, "still a key"},
+    {12, 1, "bitmap", "", -1, "DATA\\GFX\\x.bmp"},
+    {13, 1, "sound", "FIRE", 0, "3"},
+    {14, 1, "frames", "", -1, "1, 2,, 3"},
+    {15, 2, "Empty", "", -1, ""},
+    {16, 3, "slot", "", -1, "2"},
+    {17, 1, "Name", "", -1, "Mixed Case Value"},
+    {18, 1, "crlf", "", -1, "yes"},
+    {19, 2, "Behavior", "", -1, "B1"},
+    {20, 0, nullptr, nullptr, 0, nullptr},
+    {21, 1, "last", "", -1, "no newline"},
+    {0, 0, nullptr, nullptr, 0, nullptr},
+};
+
+void CheckLine(const CPZIniFile& ini, int result, const Expect& e)
+{
+    SCOPED_TRACE("line " + std::to_string(e.result) + ": " + ini.line);
+    EXPECT_EQ(result, e.result);
+    EXPECT_EQ(ini.lineKind, e.kind);
+    if (!e.key)
+        return;
+    EXPECT_STREQ(ini.key, e.key);
+    EXPECT_STREQ(ini.keySuffix, e.suffix);
+    EXPECT_EQ(ini.keyIndex, e.index);
+    EXPECT_STREQ(ini.value, e.value);
+}
+
+// Reads path line by line and checks every line against kLines.
+void CheckLinesFile(const std::string& path)
+{
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "LinesTest"), 0);
+    for (const Expect& e : kLines)
+        CheckLine(ini, ini.ReadLine(false), e);
+    EXPECT_EQ(ini.ReadLine(false), 0);
+}
+
+// ReadKey stops only at lines with a key.
+void CheckKeysFile(const std::string& path)
+{
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "LinesTest"), 0);
+    for (const Expect& e : kLines) {
+        if (e.result != 0 && e.kind == 0)
+            continue;
+        CheckLine(ini, ini.ReadKey(false), e);
+    }
+}
+
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override { dir_ = vtxtest::MakeTempDir("ini"); }
+    void TearDown() override { vtxtest::RemoveTree(dir_); }
+    std::string Write(const std::string& name, const std::string& data)
+    {
+        std::string path = dir_ + "/" + name;
+        EXPECT_TRUE(vtxtest::WriteFile(path, data));
+        return path;
+    }
+    std::string dir_;
+};
+
+TEST_F(IniFileTest, EveryKindOfLine)
+{
+    CheckLinesFile(kLinesFixture);
+    CheckKeysFile(kLinesFixture);
+}
+
+TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces)
+{
+    std::string path = Write("long.txt", "key = " + std::string(294, 'v') + "\nnext = 1\n");
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
+    EXPECT_EQ(ini.ReadLine(false), 1);
+    EXPECT_EQ(ini.lineKind, 1);
+    EXPECT_EQ(std::string(ini.line).size(), 255u);
+    EXPECT_EQ(std::string(ini.value), std::string(249, 'v'));
+    EXPECT_EQ(ini.ReadLine(false), 2);
+    EXPECT_EQ(ini.lineKind, 0);
+    EXPECT_EQ(std::string(ini.line), std::string(45, 'v') + "\n");
+    EXPECT_EQ(ini.ReadKey(false), 3);
+    EXPECT_STREQ(ini.key, "next");
+    EXPECT_EQ(ini.ReadKey(false), 0);
+}
+
+TEST_F(IniFileTest, Getters)
+{
+    std::string path = Write("get.txt", "n = 12abc\nm = abc\nk = -7\nlist = 1, 2\nlist = 4 5\t6\n");
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "Getters"), 0);
+
+    struct Case {
+        const char* name;
+        int getInt;
+        int out;
+        bool hasString;
+    };
+    const std::vector<std::vector<Case>> perLine = {
+        {{"n", 1, 12, true}, {"N", 1, 12, true}, {"m", 0, 99, false}},
+        {{"m", 1, 0, true}, {"n", 0, 99, false}},
+        {{"K", 1, -7, true}, {"", 0, 99, false}},
+    };
+    for (const auto& cases : perLine) {
+        ASSERT_GT(ini.ReadKey(false), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ini.key) + " as " + c.name);
+            int out = 99;
+            EXPECT_EQ(ini.GetInt(c.name, &out), c.getInt);
+            EXPECT_EQ(out, c.out);
+            EXPECT_EQ(ini.GetString(c.name) != nullptr, c.hasString);
+            if (c.hasString) {
+                EXPECT_STREQ(ini.GetString(c.name), ini.value);
+            }
+        }
+        int out = 99;
+        EXPECT_EQ(ini.GetInt(nullptr, &out), PZ_FAIL);
+        EXPECT_EQ(out, 99);
+    }
+
+    CPZIList list;
+    ASSERT_EQ(ini.ReadKey(false), 4);
+    EXPECT_EQ(ini.GetIntList("other", &list, 2), 0);
+    EXPECT_EQ(ini.GetIntList(nullptr, &list, 2), -1);
+    EXPECT_EQ(ini.GetIntList("LIST", &list, 2), 2);
+    EXPECT_EQ(ini.GetIntList("list", &list, 0), 2);
+    int errors = GetLogErrorCount();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.GetIntList("list", &list, 3), -2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "! Getters: Wrong param count in key 'list' (2 <> 3) at line 4 in file '" + path + "' !\n");
+    EXPECT_EQ(GetLogErrorCount(), errors + 1);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.data[1], 2);
+    ASSERT_EQ(ini.ReadKey(false), 5);
+    EXPECT_EQ(ini.GetIntList("list", &list, 3), 3);
+    EXPECT_EQ(list.data[2], 6);
+}
+
+TEST_F(IniFileTest, ErrorMessagesNameCallerLineAndFile)
+{
+    std::string path = Write("errors.txt", "\nfirst = 1\nsecond = %s%n\n");
+    std::string missing = dir_ + "/missing.txt";
+    struct Case {
+        const char* name;
+        std::string want;
+    };
+    std::vector<Case> cases;
+    std::vector<std::string> got;
+    int errors = GetLogErrorCount();
+
+    CPZIniFile ini;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.Open(missing.c_str(), "Load%s%n"), PZ_FAIL);
+    got.push_back(testing::internal::GetCapturedStderr());
+    cases.push_back({"missing file", "! Load%s%n: Unable to open file '" + missing + "' !\n"});
+
+    EXPECT_EQ(ini.Open(path.c_str(), "Loader with a very long name indeed"), 0);
+    EXPECT_STREQ(ini.callerName, "Loader with a very long name i");
+    ASSERT_EQ(ini.ReadKey(false), 2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.Open(path.c_str(), "Again"), PZ_FAIL);
+    got.push_back(testing::internal::GetCapturedStderr());
+    cases.push_back({"second open", "! Again: CPZIniFile is already opened !\n"});
+    EXPECT_STREQ(ini.key, "first"); // the open file is untouched
+
+    ASSERT_EQ(ini.ReadKey(false), 3);
+    testing::internal::CaptureStderr();
+    ini.Error("Unknown key '%s' = '%s'", ini.key, ini.value);
+    got.push_back(testing::internal::GetCapturedStderr());
+    cases.push_back({"line error", "! Again: Unknown key 'second' = '%s%n' at line 3 in file '" + path + "' !\n"});
+
+    testing::internal::CaptureStderr();
+    ini.FileError("No %s defined", "tiles");
+    got.push_back(testing::internal::GetCapturedStderr());
+    cases.push_back({"file error", "! Again: No tiles defined in file '" + path + "' !\n"});
+
+    ASSERT_EQ(got.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].want) << cases[i].name;
+    EXPECT_EQ(GetLogErrorCount(), errors + static_cast<int>(cases.size()));
+
+    CPZIniFile unopened;
+    EXPECT_STREQ(unopened.callerName, "CPZIniFile (unknown)");
+    EXPECT_EQ(unopened.keyIndex, -1);
+    EXPECT_EQ(unopened.ReadKey(false), 0);
+    EXPECT_EQ(unopened.ReadKey(true), 0);
+}
+
+TEST_F(IniFileTest, ScrambledFileWrittenAndReadBack)
+{
+    std::string printable;
+    for (int b = 0x20; b <= 0x7E; ++b)
+        printable.push_back(static_cast<char>(b));
+    std::string cyrillic = "\xA8\xB8";
+    for (int b = 0xC0; b <= 0xFF; ++b)
+        cyrillic.push_back(static_cast<char>(b));
+    const std::vector<std::string> texts = {
+        "[Profile = " + cyrillic.substr(0, 40) + "]",
+        "name = " + cyrillic,
+        "all = " + printable,
+        "<item = 4>",
+        "cash.3 = 1200",
+        "max = " + std::string(249, 'z'), // 255 characters, the longest line
+    };
+    std::string path = dir_ + "/save_1.sav";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (const std::string& t : texts)
+        ASSERT_TRUE(WriteScrambledLine((t + "\n").c_str(), f));
+    fclose(f);
+
+    std::string raw = vtxtest::ReadFile(path);
+    EXPECT_EQ(raw.find('\n'), std::string::npos);
+    EXPECT_EQ(raw.find("name"), std::string::npos);
+
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "LoadProfile"), 0);
+    struct Want {
+        int kind;
+        std::string key;
+        std::string value;
+    };
+    const std::vector<Want> wants = {
+        {2, "Profile", cyrillic.substr(0, 40)}, {1, "name", cyrillic},       {1, "all", printable.substr(1)},
+        {3, "item", "4"},                       {1, "cash", "1200"},         {1, "max", std::string(249, 'z')},
+    };
+    for (size_t i = 0; i < wants.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ini.ReadKey(true), static_cast<int>(i) + 1);
+        EXPECT_EQ(ini.lineKind, wants[i].kind);
+        EXPECT_EQ(std::string(ini.key), wants[i].key);
+        EXPECT_EQ(std::string(ini.value), wants[i].value);
+        EXPECT_EQ(std::string(ini.line), texts[i]);
+    }
+    EXPECT_EQ(ini.keyIndex, -1);
+    EXPECT_EQ(ini.ReadKey(true), 0);
+}
+
+TEST_F(IniFileTest, ScrambledLineOverflowAndUnendedLine)
+{
+    std::string path = dir_ + "/bad.sav";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WriteScrambledLine("ok = 1\n", f));
+    ASSERT_TRUE(WriteScrambledLine(("long = " + std::string(249, 'y') + "\n").c_str(), f));
+    fclose(f);
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "LoadProfile"), 0);
+    EXPECT_EQ(ini.ReadKey(true), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.ReadKey(true), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "! LoadProfile: Line length overflow at line 2 in file '" + path + "' !\n");
+
+    // A last line without its end is dropped.
+    std::string cut = dir_ + "/cut.sav";
+    f = fopen(cut.c_str(), "wb");
+    ASSERT_TRUE(WriteScrambledLine("a = 1\nb = 2", f));
+    fclose(f);
+    CPZIniFile tail;
+    ASSERT_EQ(tail.Open(cut.c_str(), "LoadProfile"), 0);
+    EXPECT_EQ(tail.ReadKey(true), 1);
+    EXPECT_STREQ(tail.key, "a");
+    EXPECT_EQ(tail.ReadKey(true), 0);
+}
+
+} // namespace
