@@ -99,8 +99,15 @@ static std::vector<std::string> MergeEnv(const std::vector<std::string>& extra)
     };
     for (char** e = environ; *e; ++e)
         put(*e);
-    for (const auto& kv : extra)
+    for (const auto& kv : extra) {
+        // Sanitizer options given by several helpers add up.
+        if (kv.rfind("ASAN_OPTIONS=", 0) == 0 && vars.count("ASAN_OPTIONS")) {
+            std::string old = vars["ASAN_OPTIONS"];
+            put(old + (old.size() > 13 ? ":" : "") + kv.substr(13));
+            continue;
+        }
         put(kv);
+    }
     std::vector<std::string> out;
     for (const auto& k : order)
         out.push_back(vars[k]);
@@ -224,9 +231,7 @@ std::vector<std::string> FakeUserEnv(const std::string& home)
         env.push_back("LD_PRELOAD=" + lib);
         // Sanitizer runtimes refuse libraries that nss_wrapper opens with RTLD_DEEPBIND.
         env.push_back("NSS_WRAPPER_DISABLE_DEEPBIND=1");
-        std::string asan = EnvOr("ASAN_OPTIONS", "");
-        env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") +
-                      "verify_asan_link_order=0");
+        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
     return env;
 }
@@ -307,7 +312,10 @@ void XvfbServer::Stop()
 
 std::vector<std::string> XvfbServer::Env() const
 {
-    return {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"};
+    // Mesa and Xlib keep allocations past exit in modules that are unloaded by
+    // then, which leak reports cannot name; programs with a window skip them.
+    return {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+            "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 } // namespace vtxtest
