@@ -8,21 +8,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/tfp_utils.h"
-
-#if __has_include("platform/pkio.h")
 #include "platform/pkio.h"
-#define VTX_HAVE_PKIO 1
-#endif
-#if __has_include("platform/platform_init.h")
 #include "platform/platform_init.h"
-#define VTX_HAVE_PLATFORM_INIT 1
-#endif
+#include "platform/tfp_utils.h"
 
 namespace {
 
-const char kTitle[] = "Vortaxe";
-const char kVersion[] = "1.222 opal";
 constexpr int kReportFrames = 64;
 constexpr int kDumpFrames = 128;
 
@@ -140,9 +131,9 @@ void PutBanner(int fd, int sig) {
     PutStr(STDERR_FILENO, TFP_SUPPORT_URL);
     PutStr(STDERR_FILENO, "\n");
     PutStr(fd, "\n");
-    PutStr(fd, kTitle);
+    PutStr(fd, VTX_GAME_TITLE);
     PutStr(fd, " ");
-    PutStr(fd, kVersion);
+    PutStr(fd, VTX_GAME_VERSION);
     PutStr(fd, " (Linux version) by Hollowmere\n");
 }
 
@@ -214,7 +205,6 @@ __attribute__((noinline)) void PrintStackDump(FILE* stream) {
 __attribute__((noinline)) void CrashSignalHandler(int sig) {
     PutBanner(STDERR_FILENO, sig);
     PutStackDump(STDERR_FILENO, __builtin_return_address(0));
-#if defined(VTX_HAVE_PKIO) && defined(VTX_HAVE_PLATFORM_INIT)
     if (g_LogPath[0] == '\0')
         abort();
     FILE* log = pkio_fopen(g_LogPath, "a+");
@@ -223,6 +213,5 @@ __attribute__((noinline)) void CrashSignalHandler(int sig) {
     PrintCrashBanner(log, sig);
     PrintStackDump(log);
     pkio_fclose(log);
-#endif
     abort();
 }

@@ -12,10 +12,7 @@
 
 #include <string>
 
-#if __has_include("engine/log.h")
 #include "engine/log.h"
-#define VTX_HAVE_LOG 1
-#endif
 
 namespace {
 
@@ -168,9 +165,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!key || !value || !file)
         return 0;
     if (!ProfileCacheLoad(file)) {
-#ifdef VTX_HAVE_LOG
         Log("Can't save '%s' config value because the file '%s' was not found.", key, file);
-#endif
         return 0;
     }
 

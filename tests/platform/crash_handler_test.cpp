@@ -1,10 +1,12 @@
 #include "platform/crash_handler.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "platform/platform_init.h"
 #include "platform/tfp_utils.h"
 #include "tests/support/test_env.h"
 
@@ -132,4 +134,22 @@ TEST(CrashHandler, BannerAndDumpOfTheStartupReporter) {
     const std::string banner = "\nVortaxe 1.222 opal (Linux version) by Hollowmere\n";
     ASSERT_EQ(text.compare(0, banner.size(), banner), 0) << text;
     ExpectStackDump(text, banner.size(), false);
+}
+
+TEST(CrashHandler, StartupReporterAppendsToTheLogAndAborts) {
+    std::string dir = MakeTempDir("crash_log");
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/game.log";
+    ASSERT_TRUE(WriteFile(log, "earlier line\n"));
+    EXPECT_EXIT(
+        {
+            snprintf(g_LogPath, sizeof g_LogPath, "%s", log.c_str());
+            CrashSignalHandler(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGABRT), "Signal 11 caught.\nThis is a BUG, please report it to\n");
+    std::string text = ReadFile(log);
+    const std::string head = "earlier line\n\nVortaxe 1.222 opal (Linux version) by Hollowmere\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    ExpectStackDump(text, head.size(), false);
+    RemoveTree(dir);
 }
