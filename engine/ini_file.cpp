@@ -26,9 +26,12 @@ int ToInt(const char* text)
     return static_cast<int>(v);
 }
 
+// Copies at most size - 1 characters of src and terminates.
 void CopyCut(char* dst, size_t size, const char* src)
 {
-    snprintf(dst, size, "%s", src ? src : "");
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    memcpy(dst, src ? src : "", n);
+    dst[n] = '\0';
 }
 
 } // namespace
