@@ -138,16 +138,36 @@ void RunInFakeHome(const std::string& test) {
 
 } // namespace
 
+namespace {
+
+// The child half of a fake-home test; registered only inside the child, so
+// that the ordinary test list holds just the parent half.
+class FakeHomeTest : public ::testing::Test {
+public:
+    explicit FakeHomeTest(void (*body)(const FakeHome&)) : body_(body) {}
+    void TestBody() override {
+        FakeHome f;
+        if (f.ready)
+            body_(f);
+    }
+
+private:
+    void (*body_)(const FakeHome&);
+};
+
+bool RegisterInChild(const char* name, void (*body)(const FakeHome&), int line) {
+    if (InChild())
+        ::testing::RegisterTest("TfpInFakeHome", name, nullptr, nullptr, __FILE__, line,
+                                [body]() -> ::testing::Test* { return new FakeHomeTest(body); });
+    return true;
+}
+
+} // namespace
+
 #define FAKE_HOME_TEST(name)                                                                      \
     void name##Body(const FakeHome& f);                                                           \
     TEST(TfpUtils, name) { RunInFakeHome(#name); }                                                \
-    TEST(TfpInFakeHome, name) {                                                                   \
-        if (!InChild())                                                                           \
-            GTEST_SKIP() << "runs inside TfpUtils." #name;                                        \
-        FakeHome f;                                                                               \
-        if (f.ready)                                                                              \
-            name##Body(f);                                                                        \
-    }                                                                                             \
+    static const bool name##Registered = RegisterInChild(#name, name##Body, __LINE__);            \
     void name##Body(const FakeHome& f)
 
 FAKE_HOME_TEST(UserDirComesFromTheUserDatabase) {
