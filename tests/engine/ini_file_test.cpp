@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/text_utils.h"
+#include "platform/pkio.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -299,6 +303,50 @@ TEST_F(IniFileTest, ScrambledLineOverflowAndUnendedLine)
     EXPECT_EQ(tail.ReadKey(true), 1);
     EXPECT_STREQ(tail.key, "a");
     EXPECT_EQ(tail.ReadKey(true), 0);
+}
+
+TEST_F(IniFileTest, SameLinesFromThePackedArchive)
+{
+    // Entry names the disk does not hold, so that only the archive can serve them.
+    std::string root = dir_ + "/content";
+    std::string lines = vtxtest::ReadFile(kLinesFixture);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(system(("mkdir -p '" + root + "/data/defs' '" + root + "/data/saves'").c_str()), 0);
+    ASSERT_TRUE(vtxtest::WriteFile(root + "/data/defs/ini_lines.txt", lines));
+    FILE* save = fopen((root + "/data/saves/ini_save.sav").c_str(), "wb");
+    ASSERT_NE(save, nullptr);
+    const std::vector<std::string> texts = {"[Profile = \xC8\xE2\xE0\xED]", "cash = 1200", "<item = 4>"};
+    for (const std::string& t : texts)
+        ASSERT_TRUE(WriteScrambledLine((t + "\n").c_str(), save));
+    fclose(save);
+
+    std::string archive = dir_ + "/test.dat";
+    vtxtest::ProcessResult packed =
+        vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", root, archive});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    ASSERT_EQ(pkio_open_archive(archive.c_str(), -1), PKIO_OK);
+
+    FILE* probe = pkio_fopen("data/defs/ini_lines.txt", "r");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_LE(reinterpret_cast<uintptr_t>(probe), static_cast<uintptr_t>(PKIO_MAX_HANDLES));
+    pkio_fclose(probe);
+
+    CheckLinesFile("DATA\\DEFS\\ini_lines.txt");
+    CheckKeysFile("data/defs/ini_lines.txt");
+
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open("data/saves/ini_save.sav", "LoadProfile"), 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(ini.ReadKey(true), static_cast<int>(i) + 1);
+        EXPECT_EQ(std::string(ini.line), texts[i]);
+    }
+    EXPECT_EQ(ini.lineKind, 3);
+    EXPECT_STREQ(ini.key, "item");
+    EXPECT_EQ(ini.ReadKey(true), 0);
+
+    EXPECT_TRUE(FileExists("data\\saves\\INI_SAVE.SAV"));
+    pkio_close_all();
+    EXPECT_FALSE(FileExists("data/saves/ini_save.sav"));
 }
 
 } // namespace
