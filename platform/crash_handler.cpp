@@ -174,7 +174,9 @@ __attribute__((noinline)) void tfp_crash_handler(int sig) {
         Append(g_message, sizeof g_message, "\n\n");
     }
 
-    if (const char* userDir = tfp_get_user_dir()) {
+    const char* userDir = tfp_get_user_dir();
+    // A cut path would write the report somewhere else: skip the file instead.
+    if (userDir && strlen(userDir) + sizeof "/backtrace.txt" <= sizeof g_reportPath) {
         g_reportPath[0] = '\0';
         Append(g_reportPath, sizeof g_reportPath, userDir);
         Append(g_reportPath, sizeof g_reportPath, "/backtrace.txt");

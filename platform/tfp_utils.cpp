@@ -233,6 +233,29 @@ std::vector<std::string> ReadCandidates(const std::string& name, const std::stri
     return out;
 }
 
+// True when a relative name climbs out of the directory it is joined to.
+// Write names can come from data files, which must not reach outside the
+// user directory ("..\\..\\.profile").
+bool EscapesRoot(const std::string& name) {
+    int depth = 0;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos
+                                                                         : slash - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return false;
+}
+
 void EnsureDir(const std::string& dir) {
     if (access(dir.c_str(), X_OK) != 0)
         tfp_mkdir_p(dir.c_str(), 0700);
@@ -424,7 +447,7 @@ FILE* tfp_fopen(const char* name, const char* mode) {
                 return f;
         return nullptr;
     }
-    if (!g_state.hasUserDir)
+    if (!g_state.hasUserDir || EscapesRoot(n))
         return nullptr;
     if (n.find('/') != std::string::npos)
         EnsureDir(DirOf(Join(g_state.userDir, lower)));
@@ -459,7 +482,7 @@ int tfp_open(const char* name, int flags, mode_t perm) {
         }
         return -1;
     }
-    if (!g_state.hasUserDir)
+    if (!g_state.hasUserDir || EscapesRoot(n))
         return -1;
     std::string target = Join(g_state.userDir, n);
     if (!truncate && !PrepareUserCopy(n, lower, target))

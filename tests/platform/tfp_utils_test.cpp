@@ -300,13 +300,24 @@ FAKE_HOME_TEST(WritesNeverLandOutsideTheUserDir) {
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_TRUE(FileExists(f.user + "/plain.txt"));
-    EXPECT_EQ(Entries(f.data), std::vector<std::string>{});
-    EXPECT_EQ(Entries("."), std::vector<std::string>{});
+    // Relative names that climb out of the user directory are refused.
+    PutFile(f.user + "/saves/keep.txt", "k");
+    EXPECT_EQ(tfp_fopen("..\\..\\escape.txt", "w"), nullptr);
+    EXPECT_EQ(tfp_fopen("saves/../../escape.txt", "a"), nullptr);
+    EXPECT_EQ(tfp_open("saves/../../../escape.txt", O_WRONLY | O_CREAT, 0600), -1);
+    EXPECT_FALSE(FileExists(f.home + "/.tfp/escape.txt"));
+    EXPECT_FALSE(FileExists(f.home + "/escape.txt"));
+    fp = tfp_fopen("saves/../inside.txt", "w");
+    ASSERT_NE(fp, nullptr);
+    fclose(fp);
+    EXPECT_TRUE(FileExists(f.user + "/inside.txt"));
     // Creating modes never fall back to a lower-cased absolute path.
     std::string absent = f.home + "/Absent/x.txt";
     MakePath(f.home + "/absent");
     EXPECT_EQ(tfp_fopen(absent.c_str(), "w"), nullptr);
     EXPECT_EQ(Entries(f.home + "/absent"), std::vector<std::string>{});
+    EXPECT_EQ(Entries(f.data), std::vector<std::string>{});
+    EXPECT_EQ(Entries("."), std::vector<std::string>{});
 }
 
 FAKE_HOME_TEST(FindPathFollowsTheModeBits) {
