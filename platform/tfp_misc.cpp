@@ -534,7 +534,10 @@ char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int 
 }
 
 char** tfp_get_display_modes(int screenCheck) {
-    SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE);
+    // SDL has no mode list (and crashes when asked) before its video part is up.
+    SDL_Rect** modes = SDL_WasInit(SDL_INIT_VIDEO)
+                           ? SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE)
+                           : nullptr;
     if (!modes || modes == reinterpret_cast<SDL_Rect**>(-1))
         return tfp_default_display_modes();
     std::vector<tfp_mode_rect> sdl;
