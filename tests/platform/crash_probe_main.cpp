@@ -38,6 +38,8 @@ extern "C" __attribute__((noinline)) void vtx_probe_crash_here(const char* how) 
     } else {
         raise(SIGSEGV);
     }
+    // Keeps the signal call from becoming a tail call that drops this frame.
+    asm volatile("" ::: "memory");
 }
 
 int main(int argc, char** argv) {
