@@ -2,11 +2,11 @@
 // from a plain file and from a packed archive.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +22,7 @@ namespace {
 
 constexpr size_t kFileSize = 20u << 20;
 
-std::string TempDir()
-{
+std::string TempDir() {
     static std::string dir;
     if (dir.empty()) {
         const char* base = getenv("TMPDIR");
@@ -35,8 +34,7 @@ std::string TempDir()
 }
 
 // A definition file of records with keys of every kind, about kFileSize bytes.
-const std::string& PlainFile()
-{
+const std::string& PlainFile() {
     static std::string path;
     if (!path.empty())
         return path;
@@ -60,7 +58,8 @@ const std::string& PlainFile()
                          "<part = %d>\n"
                          "speed.x = %d\n"
                          "\n",
-                         i, i % 97, 100 + i % 900, i % 4, i % 13, i, i + 1, i + 2, i + 3, i % 8, i % 300);
+                         i, i % 97, 100 + i % 900, i % 4, i % 13, i, i + 1, i + 2, i + 3, i % 8,
+                         i % 300);
         fwrite(rec, 1, static_cast<size_t>(n), f);
         written += static_cast<size_t>(n);
     }
@@ -69,8 +68,7 @@ const std::string& PlainFile()
 }
 
 // The same file packed with the project's packer; empty when it cannot be made.
-const std::string& ArchiveName()
-{
+const std::string& ArchiveName() {
     static std::string name;
     static bool tried = false;
     if (tried)
@@ -93,8 +91,7 @@ const std::string& ArchiveName()
     return name;
 }
 
-void ReadAll(benchmark::State& state, const std::string& path)
-{
+void ReadAll(benchmark::State& state, const std::string& path) {
     struct stat st;
     if (path.empty()) {
         state.SkipWithError("no input file");
@@ -118,16 +115,15 @@ void ReadAll(benchmark::State& state, const std::string& path)
         benchmark::DoNotOptimize(hp);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
-    state.counters["keys"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
+    state.counters["keys"] =
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
 }
 
-void BM_IniPlainFile(benchmark::State& state)
-{
+void BM_IniPlainFile(benchmark::State& state) {
     ReadAll(state, PlainFile());
 }
 
-void BM_IniArchive(benchmark::State& state)
-{
+void BM_IniArchive(benchmark::State& state) {
     ReadAll(state, ArchiveName());
 }
 
@@ -136,8 +132,7 @@ BENCHMARK(BM_IniArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

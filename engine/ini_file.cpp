@@ -15,8 +15,7 @@
 namespace {
 
 // Base-10 reading with the usual "leading digits, else 0" rule, kept in int range.
-int ToInt(const char* text)
-{
+int ToInt(const char* text) {
     errno = 0;
     long v = strtol(text, nullptr, 10);
     if (v > INT_MAX)
@@ -27,8 +26,7 @@ int ToInt(const char* text)
 }
 
 // Copies at most size - 1 characters of src and terminates.
-void CopyCut(char* dst, size_t size, const char* src)
-{
+void CopyCut(char* dst, size_t size, const char* src) {
     size_t n = src ? strnlen(src, size - 1) : 0;
     memcpy(dst, src ? src : "", n);
     dst[n] = '\0';
@@ -36,9 +34,7 @@ void CopyCut(char* dst, size_t size, const char* src)
 
 } // namespace
 
-CPZIniFile::CPZIniFile()
-    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), file(nullptr)
-{
+CPZIniFile::CPZIniFile() : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -47,14 +43,12 @@ CPZIniFile::CPZIniFile()
     CopyCut(callerName, sizeof callerName, "CPZIniFile (unknown)");
 }
 
-CPZIniFile::~CPZIniFile()
-{
+CPZIniFile::~CPZIniFile() {
     if (file)
         pkio_fclose(file);
 }
 
-int CPZIniFile::Open(const char* filePath, const char* caller)
-{
+int CPZIniFile::Open(const char* filePath, const char* caller) {
     lineKind = KIND_NONE;
     // At most 30 characters of the caller's name are kept.
     CopyCut(callerName, 31, caller);
@@ -73,8 +67,7 @@ int CPZIniFile::Open(const char* filePath, const char* caller)
     return 0;
 }
 
-int CPZIniFile::ReadLine(bool scrambled)
-{
+int CPZIniFile::ReadLine(bool scrambled) {
     keySuffix[0] = '\0';
     lineKind = KIND_NONE;
     if (!file) {
@@ -145,8 +138,7 @@ int CPZIniFile::ReadLine(bool scrambled)
     return lineNumber;
 }
 
-int CPZIniFile::ReadKey(bool scrambled)
-{
+int CPZIniFile::ReadKey(bool scrambled) {
     for (;;) {
         int result = ReadLine(scrambled);
         if (result <= 0 || lineKind != KIND_NONE)
@@ -154,8 +146,7 @@ int CPZIniFile::ReadKey(bool scrambled)
     }
 }
 
-int CPZIniFile::GetInt(const char* name, int* out)
-{
+int CPZIniFile::GetInt(const char* name, int* out) {
     if (!name)
         return PZ_FAIL;
     if (strcasecmp(key, name) != 0)
@@ -165,15 +156,13 @@ int CPZIniFile::GetInt(const char* name, int* out)
     return 1;
 }
 
-const char* CPZIniFile::GetString(const char* name)
-{
+const char* CPZIniFile::GetString(const char* name) {
     if (!name || strcasecmp(key, name) != 0)
         return nullptr;
     return value;
 }
 
-int CPZIniFile::GetIntList(const char* name, CPZIList* list, int expected)
-{
+int CPZIniFile::GetIntList(const char* name, CPZIList* list, int expected) {
     if (!name || !list)
         return -1;
     if (strcasecmp(key, name) != 0)
@@ -189,8 +178,7 @@ int CPZIniFile::GetIntList(const char* name, CPZIList* list, int expected)
     return found;
 }
 
-void CPZIniFile::Error(const char* format, ...)
-{
+void CPZIniFile::Error(const char* format, ...) {
     char message[256] = "";
     if (format) {
         va_list args;
@@ -201,8 +189,7 @@ void CPZIniFile::Error(const char* format, ...)
     LogError("%s: %s at line %i in file '%s'", callerName, message, lineNumber, path);
 }
 
-void CPZIniFile::FileError(const char* format, ...)
-{
+void CPZIniFile::FileError(const char* format, ...) {
     char message[256] = "";
     if (format) {
         va_list args;

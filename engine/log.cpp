@@ -19,8 +19,7 @@ int s_errorCount = 0;
 
 // Appends text to the log file, which stays closed between lines so that it
 // is complete at any moment. False when the file cannot be opened.
-bool AppendToFile(const char* text)
-{
+bool AppendToFile(const char* text) {
     FILE* f = tfp_fopen(s_logPath, "a+");
     if (!f)
         return false;
@@ -31,8 +30,7 @@ bool AppendToFile(const char* text)
 
 // Hands a finished line to the console without its line end; the line is
 // data, never a format.
-void CopyToConsole(const char* text)
-{
+void CopyToConsole(const char* text) {
     char shown[300];
     snprintf(shown, sizeof shown, "%s", text);
     size_t n = strlen(shown);
@@ -41,8 +39,7 @@ void CopyToConsole(const char* text)
     g_Console->Print("%s", shown);
 }
 
-void FormatMessage(char* out, size_t size, const char* format, va_list args)
-{
+void FormatMessage(char* out, size_t size, const char* format, va_list args) {
     out[0] = '\0';
     if (format && format[0])
         vsnprintf(out, size, format, args);
@@ -50,13 +47,12 @@ void FormatMessage(char* out, size_t size, const char* format, va_list args)
 
 } // namespace
 
-int StartLog(const char* path, int level)
-{
+int StartLog(const char* path, int level) {
     snprintf(s_logPath, sizeof s_logPath, "%s", path ? path : "");
     if (level > 1) {
         FILE* f = tfp_fopen(s_logPath, "w");
         if (!f) {
-            char reason[256];
+            char reason[sizeof s_logPath + 32];
             snprintf(reason, sizeof reason, "Unable to open log file \"%s\"", s_logPath);
             SetLastError(reason);
             return 0;
@@ -65,7 +61,8 @@ int StartLog(const char* path, int level)
         char stamp[64];
         if (!ctime_r(&now, stamp))
             snprintf(stamp, sizeof stamp, "?\n");
-        fputs("----------===================   GAME LOG FILE   =====================---------\n", f);
+        fputs("----------===================   GAME LOG FILE   =====================---------\n",
+              f);
         fprintf(f, "- Logging enabled to file \"%s\".\n", s_logPath);
         fprintf(f, "- Time/Date: %s\n", stamp);
         fclose(f);
@@ -74,8 +71,7 @@ int StartLog(const char* path, int level)
     return 1;
 }
 
-void SetLogLevel(int level)
-{
+void SetLogLevel(int level) {
     if (s_logPath[0] == '\0') {
         g_LogLevel = 0;
         return;
@@ -85,8 +81,7 @@ void SetLogLevel(int level)
     g_LogLevel = level;
 }
 
-void StopLog()
-{
+void StopLog() {
     if (g_LogLevel > 1) {
         char closing[64];
         snprintf(closing, sizeof closing, "\n- Logging stopped.\n- Error(s): %i\n", s_errorCount);
@@ -96,8 +91,7 @@ void StopLog()
     SetLogLevel(0);
 }
 
-void Log(const char* format, ...)
-{
+void Log(const char* format, ...) {
     if (g_LogLevel <= 0)
         return;
     char line[300] = "";
@@ -118,8 +112,7 @@ void Log(const char* format, ...)
     }
 }
 
-void LogSection(const char* format, ...)
-{
+void LogSection(const char* format, ...) {
     if (g_LogLevel <= 0)
         return;
     char message[200];
@@ -142,8 +135,7 @@ void LogSection(const char* format, ...)
     }
 }
 
-void LogError(const char* format, ...)
-{
+void LogError(const char* format, ...) {
     char message[256];
     va_list args;
     va_start(args, format);
@@ -160,17 +152,14 @@ void LogError(const char* format, ...)
     fputs(line, stderr);
 }
 
-void SetLastError(const char* text)
-{
+void SetLastError(const char* text) {
     snprintf(g_LastError, sizeof g_LastError, "%s", text ? text : "");
 }
 
-int GetLogErrorCount()
-{
+int GetLogErrorCount() {
     return s_errorCount;
 }
 
-const char* GetLogFilePath()
-{
+const char* GetLogFilePath() {
     return s_logPath;
 }

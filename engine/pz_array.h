@@ -7,8 +7,7 @@
 #include <string.h>
 #include <strings.h>
 
-template <class T>
-class CPZArray {
+template <class T> class CPZArray {
 public:
     CPZArray() = default;
     // Frees the slot array only; owners delete the elements first (DeleteAll).
@@ -19,8 +18,7 @@ public:
 
     // Grows the table to index + 1 slots when needed (new slots null) and sets
     // the slot. A negative index changes nothing. False when out of memory.
-    bool SetAt(int index, T* item)
-    {
+    bool SetAt(int index, T* item) {
         if (index < 0)
             return false;
         if (index >= count) {
@@ -28,7 +26,8 @@ public:
             if (!items)
                 grown = static_cast<T**>(calloc(static_cast<size_t>(index) + 1, sizeof(T*)));
             else
-                grown = static_cast<T**>(realloc(items, (static_cast<size_t>(index) + 1) * sizeof(T*)));
+                grown =
+                    static_cast<T**>(realloc(items, (static_cast<size_t>(index) + 1) * sizeof(T*)));
             if (!grown)
                 return false;
             for (int i = count; i <= index; ++i)
@@ -44,16 +43,14 @@ public:
     bool Add(T* item) { return SetAt(count, item); }
 
     // The slot, or null outside 0..count-1.
-    T* GetAt(int index) const
-    {
+    T* GetAt(int index) const {
         if (index < 0 || index >= count)
             return nullptr;
         return items[index];
     }
 
     // Deletes every non-null element and frees the slots; the table is then empty.
-    void DeleteAll()
-    {
+    void DeleteAll() {
         for (int i = 0; i < count; ++i)
             delete items[i];
         free(items);
@@ -69,8 +66,7 @@ public:
 // C string) equals name without regard to case; -1 when none, also for a
 // missing or empty table or a null name.
 template <class T, class NameOf>
-int FindByName(const CPZArray<T>* table, const char* name, NameOf nameOf)
-{
+int FindByName(const CPZArray<T>* table, const char* name, NameOf nameOf) {
     if (!table || !name)
         return -1;
     for (int i = 0; i < table->count; ++i) {

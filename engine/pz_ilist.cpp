@@ -5,14 +5,12 @@
 
 #include "engine/log.h"
 
-CPZIList::CPZIList(const CPZIList& other)
-{
+CPZIList::CPZIList(const CPZIList& other) {
     for (int i = 0; i < other.count; ++i)
         Add(other.data[i]);
 }
 
-CPZIList& CPZIList::operator=(const CPZIList& other)
-{
+CPZIList& CPZIList::operator=(const CPZIList& other) {
     if (this == &other)
         return *this;
     Clear();
@@ -21,13 +19,11 @@ CPZIList& CPZIList::operator=(const CPZIList& other)
     return *this;
 }
 
-bool CPZIList::Add(int value)
-{
+bool CPZIList::Add(int value) {
     return SetAt(count, value);
 }
 
-bool CPZIList::SetAt(int index, int value)
-{
+bool CPZIList::SetAt(int index, int value) {
     if (index < 0)
         return false;
     if (index >= count) {
@@ -45,15 +41,13 @@ bool CPZIList::SetAt(int index, int value)
     return true;
 }
 
-void CPZIList::Clear()
-{
+void CPZIList::Clear() {
     free(data);
     data = nullptr;
     count = 0;
 }
 
-int CPZIList::CreateFromString(const char* text)
-{
+int CPZIList::CreateFromString(const char* text) {
     Clear();
     if (!text)
         return 0;
@@ -73,8 +67,7 @@ int CPZIList::CreateFromString(const char* text)
     return count;
 }
 
-CPZIList* SetIntListEntry(CPZArray<CPZIList>* table, const CPZIList* list, int index)
-{
+CPZIList* SetIntListEntry(CPZArray<CPZIList>* table, const CPZIList* list, int index) {
     if (!table)
         return nullptr;
     CPZIList* entry = table->GetAt(index);

@@ -3,8 +3,7 @@
 // element unless an operation is asked to, and its destructor only unlinks.
 #pragma once
 
-template <class T>
-class CPZList {
+template <class T> class CPZList {
 public:
     CPZList() = default;
     virtual ~CPZList() { Clear(false); }
@@ -13,8 +12,7 @@ public:
     CPZList& operator=(const CPZList&) = delete;
 
     // Links item at the tail (atTail) or before the head; null is ignored.
-    void Add(T* item, bool atTail = true)
-    {
+    void Add(T* item, bool atTail = true) {
         if (!item)
             return;
         if (!head) {
@@ -36,8 +34,7 @@ public:
     }
 
     // Links item before the element at index; index < 0 counts as 0, index >= count appends.
-    void Insert(T* item, int index)
-    {
+    void Insert(T* item, int index) {
         if (!item)
             return;
         if (index < 0)
@@ -58,8 +55,7 @@ public:
     }
 
     // The element at a zero-based position, or null outside 0..count-1.
-    T* GetAt(int index) const
-    {
+    T* GetAt(int index) const {
         if (!head || index < 0 || index >= count)
             return nullptr;
         if (index == 0)
@@ -74,8 +70,7 @@ public:
 
     // Unlinks *it (deleting it when del is set), advances it to the element that
     // followed and returns that one. A null element changes nothing.
-    T* Remove(T*& it, bool del)
-    {
+    T* Remove(T*& it, bool del) {
         T* item = it;
         if (!item)
             return nullptr;
@@ -98,8 +93,7 @@ public:
     }
 
     // GetAt followed by Remove; the element that followed, or null.
-    T* RemoveAt(int index, bool del)
-    {
+    T* RemoveAt(int index, bool del) {
         T* it = GetAt(index);
         if (!it)
             return nullptr;
@@ -107,8 +101,7 @@ public:
     }
 
     // Unlinks every element, deleting each when del is set.
-    void Clear(bool del)
-    {
+    void Clear(bool del) {
         T* it = head;
         while (it) {
             T* following = it->next;

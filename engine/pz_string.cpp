@@ -3,24 +3,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-CPZString::CPZString()
-{
+CPZString::CPZString() {
     Set("");
 }
 
-CPZString::CPZString(const char* t)
-{
+CPZString::CPZString(const char* t) {
     Set(t);
 }
 
-CPZString::~CPZString()
-{
+CPZString::~CPZString() {
     if (capacity != 0)
         free(text);
 }
 
-int CPZString::Set(const char* t)
-{
+int CPZString::Set(const char* t) {
     if (capacity != 0)
         free(text);
     text = nullptr;

@@ -10,13 +10,11 @@
 
 namespace {
 
-bool IsSpace(char c)
-{
+bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-void LowerCase(char* text)
-{
+void LowerCase(char* text) {
     for (; *text; ++text)
         *text = static_cast<char>(tolower(static_cast<unsigned char>(*text)));
 }
@@ -27,8 +25,7 @@ struct ScrambleState {
     bool adding;
 };
 
-unsigned char ScrambleByte(unsigned char b, ScrambleState& state)
-{
+unsigned char ScrambleByte(unsigned char b, ScrambleState& state) {
     if (b < SCRAMBLE_MIN || b > SCRAMBLE_MAX)
         return SCRAMBLE_MARKER;
     const int span = SCRAMBLE_MAX - SCRAMBLE_MIN + 1;
@@ -44,8 +41,7 @@ unsigned char ScrambleByte(unsigned char b, ScrambleState& state)
 
 } // namespace
 
-void TrimRight(const char* src, char* dst)
-{
+void TrimRight(const char* src, char* dst) {
     size_t n = strlen(src);
     if (dst != src)
         memmove(dst, src, n + 1);
@@ -54,22 +50,19 @@ void TrimRight(const char* src, char* dst)
     dst[n] = '\0';
 }
 
-void TrimLeft(const char* src, char* dst)
-{
+void TrimLeft(const char* src, char* dst) {
     const char* start = src;
     while (*start && IsSpace(*start))
         ++start;
     memmove(dst, start, strlen(start) + 1);
 }
 
-void TrimString(const char* src, char* dst)
-{
+void TrimString(const char* src, char* dst) {
     TrimRight(src, dst);
     TrimLeft(dst, dst);
 }
 
-bool GetKeyPart(const char* line, char* out, const char* separator)
-{
+bool GetKeyPart(const char* line, char* out, const char* separator) {
     if (!line || !line[0] || !separator || !separator[0])
         return false;
     char copy[1025];
@@ -82,16 +75,14 @@ bool GetKeyPart(const char* line, char* out, const char* separator)
     return true;
 }
 
-bool IsKey(const char* line, const char* name, const char* separator)
-{
+bool IsKey(const char* line, const char* name, const char* separator) {
     char key[1025];
     if (!name || !GetKeyPart(line, key, separator))
         return false;
     return strcasecmp(key, name) == 0;
 }
 
-bool GetValuePart(const char* line, char* out, const char* separator)
-{
+bool GetValuePart(const char* line, char* out, const char* separator) {
     if (!line || !separator || !separator[0]) {
         if (out)
             out[0] = '\0';
@@ -106,8 +97,7 @@ bool GetValuePart(const char* line, char* out, const char* separator)
     return out[0] != '\0';
 }
 
-bool CompareAt(const char* text, const char* part, int offset, bool caseSensitive)
-{
+bool CompareAt(const char* text, const char* part, int offset, bool caseSensitive) {
     if (!text || !part || offset < 0)
         return false;
     size_t textLength = strlen(text);
@@ -119,8 +109,7 @@ bool CompareAt(const char* text, const char* part, int offset, bool caseSensitiv
     return strncasecmp(text + offset, part, partLength) == 0;
 }
 
-int CountTokens(const char* text)
-{
+int CountTokens(const char* text) {
     if (!text)
         return 0;
     int tokens = 0;
@@ -134,8 +123,7 @@ int CountTokens(const char* text)
     return tokens;
 }
 
-bool GetSectionString(const char* path, const char* name, int i, int j, char* out, int size)
-{
+bool GetSectionString(const char* path, const char* name, int i, int j, char* out, int size) {
     if (out && size > 0)
         out[0] = '\0';
     if (!out || size < 1 || !name)
@@ -196,13 +184,11 @@ bool GetSectionString(const char* path, const char* name, int i, int j, char* ou
     return true;
 }
 
-float Rand01()
-{
+float Rand01() {
     return static_cast<float>(rand()) * 4.656612873077392578125e-10f;
 }
 
-int RandInt(int lo, int hi)
-{
+int RandInt(int lo, int hi) {
     if (lo >= hi)
         return hi;
     float product = Rand01() * static_cast<float>(static_cast<long long>(hi) - lo);
@@ -214,15 +200,13 @@ int RandInt(int lo, int hi)
     return static_cast<int>(value);
 }
 
-float RandFloat(float lo, float hi)
-{
+float RandFloat(float lo, float hi) {
     if (!(lo < hi))
         return hi;
     return lo + Rand01() * (hi - lo);
 }
 
-bool FileExists(const char* path)
-{
+bool FileExists(const char* path) {
     if (!path)
         return false;
     FILE* f = pkio_fopen(path, "r");
@@ -232,8 +216,7 @@ bool FileExists(const char* path)
     return true;
 }
 
-bool ScrambleLine(const char* src, char* dst, bool unscramble)
-{
+bool ScrambleLine(const char* src, char* dst, bool unscramble) {
     ScrambleState state;
     state.adding = !unscramble;
     size_t i = 0;
@@ -243,8 +226,7 @@ bool ScrambleLine(const char* src, char* dst, bool unscramble)
     return true;
 }
 
-bool WriteScrambledLine(const char* text, FILE* stream)
-{
+bool WriteScrambledLine(const char* text, FILE* stream) {
     if (!text || !stream)
         return false;
     ScrambleState state;

@@ -5,16 +5,14 @@
 
 CConsole* g_Console = nullptr;
 
-CConsole::~CConsole()
-{
+CConsole::~CConsole() {
     if (lines) {
         lines->Clear(true);
         delete lines;
     }
 }
 
-void CConsole::Print(const char* format, ...)
-{
+void CConsole::Print(const char* format, ...) {
     char text[256] = "";
     if (format && format[0]) {
         va_list args;

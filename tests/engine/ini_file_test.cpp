@@ -53,8 +53,7 @@ const Expect kLines[] = {
     {0, 0, nullptr, nullptr, 0, nullptr},
 };
 
-void CheckLine(const CPZIniFile& ini, int result, const Expect& e)
-{
+void CheckLine(const CPZIniFile& ini, int result, const Expect& e) {
     SCOPED_TRACE("line " + std::to_string(e.result) + ": " + ini.line);
     EXPECT_EQ(result, e.result);
     EXPECT_EQ(ini.lineKind, e.kind);
@@ -67,8 +66,7 @@ void CheckLine(const CPZIniFile& ini, int result, const Expect& e)
 }
 
 // Reads path line by line and checks every line against kLines.
-void CheckLinesFile(const std::string& path)
-{
+void CheckLinesFile(const std::string& path) {
     CPZIniFile ini;
     ASSERT_EQ(ini.Open(path.c_str(), "LinesTest"), 0);
     for (const Expect& e : kLines)
@@ -77,8 +75,7 @@ void CheckLinesFile(const std::string& path)
 }
 
 // ReadKey stops only at lines with a key.
-void CheckKeysFile(const std::string& path)
-{
+void CheckKeysFile(const std::string& path) {
     CPZIniFile ini;
     ASSERT_EQ(ini.Open(path.c_str(), "LinesTest"), 0);
     for (const Expect& e : kLines) {
@@ -92,8 +89,7 @@ class IniFileTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = vtxtest::MakeTempDir("ini"); }
     void TearDown() override { vtxtest::RemoveTree(dir_); }
-    std::string Write(const std::string& name, const std::string& data)
-    {
+    std::string Write(const std::string& name, const std::string& data) {
         std::string path = dir_ + "/" + name;
         EXPECT_TRUE(vtxtest::WriteFile(path, data));
         return path;
@@ -101,14 +97,12 @@ protected:
     std::string dir_;
 };
 
-TEST_F(IniFileTest, EveryKindOfLine)
-{
+TEST_F(IniFileTest, EveryKindOfLine) {
     CheckLinesFile(kLinesFixture);
     CheckKeysFile(kLinesFixture);
 }
 
-TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces)
-{
+TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces) {
     std::string path = Write("long.txt", "key = " + std::string(294, 'v') + "\nnext = 1\n");
     CPZIniFile ini;
     ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
@@ -124,8 +118,7 @@ TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces)
     EXPECT_EQ(ini.ReadKey(false), 0);
 }
 
-TEST_F(IniFileTest, Getters)
-{
+TEST_F(IniFileTest, Getters) {
     std::string path = Write("get.txt", "n = 12abc\nm = abc\nk = -7\nlist = 1, 2\nlist = 4 5\t6\n");
     CPZIniFile ini;
     ASSERT_EQ(ini.Open(path.c_str(), "Getters"), 0);
@@ -168,7 +161,8 @@ TEST_F(IniFileTest, Getters)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ini.GetIntList("list", &list, 3), -2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "! Getters: Wrong param count in key 'list' (2 <> 3) at line 4 in file '" + path + "' !\n");
+              "! Getters: Wrong param count in key 'list' (2 <> 3) at line 4 in file '" + path +
+                  "' !\n");
     EXPECT_EQ(GetLogErrorCount(), errors + 1);
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ(list.data[1], 2);
@@ -177,8 +171,7 @@ TEST_F(IniFileTest, Getters)
     EXPECT_EQ(list.data[2], 6);
 }
 
-TEST_F(IniFileTest, ErrorMessagesNameCallerLineAndFile)
-{
+TEST_F(IniFileTest, ErrorMessagesNameCallerLineAndFile) {
     std::string path = Write("errors.txt", "\nfirst = 1\nsecond = %s%n\n");
     std::string missing = dir_ + "/missing.txt";
     struct Case {
@@ -208,7 +201,8 @@ TEST_F(IniFileTest, ErrorMessagesNameCallerLineAndFile)
     testing::internal::CaptureStderr();
     ini.Error("Unknown key '%s' = '%s'", ini.key, ini.value);
     got.push_back(testing::internal::GetCapturedStderr());
-    cases.push_back({"line error", "! Again: Unknown key 'second' = '%s%n' at line 3 in file '" + path + "' !\n"});
+    cases.push_back({"line error", "! Again: Unknown key 'second' = '%s%n' at line 3 in file '" +
+                                       path + "' !\n"});
 
     testing::internal::CaptureStderr();
     ini.FileError("No %s defined", "tiles");
@@ -227,8 +221,7 @@ TEST_F(IniFileTest, ErrorMessagesNameCallerLineAndFile)
     EXPECT_EQ(unopened.ReadKey(true), 0);
 }
 
-TEST_F(IniFileTest, ScrambledFileWrittenAndReadBack)
-{
+TEST_F(IniFileTest, ScrambledFileWrittenAndReadBack) {
     std::string printable;
     for (int b = 0x20; b <= 0x7E; ++b)
         printable.push_back(static_cast<char>(b));
@@ -262,8 +255,12 @@ TEST_F(IniFileTest, ScrambledFileWrittenAndReadBack)
         std::string value;
     };
     const std::vector<Want> wants = {
-        {2, "Profile", cyrillic.substr(0, 40)}, {1, "name", cyrillic},       {1, "all", printable.substr(1)},
-        {3, "item", "4"},                       {1, "cash", "1200"},         {1, "max", std::string(249, 'z')},
+        {2, "Profile", cyrillic.substr(0, 40)},
+        {1, "name", cyrillic},
+        {1, "all", printable.substr(1)},
+        {3, "item", "4"},
+        {1, "cash", "1200"},
+        {1, "max", std::string(249, 'z')},
     };
     for (size_t i = 0; i < wants.size(); ++i) {
         SCOPED_TRACE(i);
@@ -277,8 +274,7 @@ TEST_F(IniFileTest, ScrambledFileWrittenAndReadBack)
     EXPECT_EQ(ini.ReadKey(true), 0);
 }
 
-TEST_F(IniFileTest, ScrambledLineOverflowAndUnendedLine)
-{
+TEST_F(IniFileTest, ScrambledLineOverflowAndUnendedLine) {
     std::string path = dir_ + "/bad.sav";
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -305,8 +301,7 @@ TEST_F(IniFileTest, ScrambledLineOverflowAndUnendedLine)
     EXPECT_EQ(tail.ReadKey(true), 0);
 }
 
-TEST_F(IniFileTest, SameLinesFromThePackedArchive)
-{
+TEST_F(IniFileTest, SameLinesFromThePackedArchive) {
     // Entry names the disk does not hold, so that only the archive can serve them.
     std::string root = dir_ + "/content";
     std::string lines = vtxtest::ReadFile(kLinesFixture);
@@ -315,7 +310,8 @@ TEST_F(IniFileTest, SameLinesFromThePackedArchive)
     ASSERT_TRUE(vtxtest::WriteFile(root + "/data/defs/ini_lines.txt", lines));
     FILE* save = fopen((root + "/data/saves/ini_save.sav").c_str(), "wb");
     ASSERT_NE(save, nullptr);
-    const std::vector<std::string> texts = {"[Profile = \xC8\xE2\xE0\xED]", "cash = 1200", "<item = 4>"};
+    const std::vector<std::string> texts = {"[Profile = \xC8\xE2\xE0\xED]", "cash = 1200",
+                                            "<item = 4>"};
     for (const std::string& t : texts)
         ASSERT_TRUE(WriteScrambledLine((t + "\n").c_str(), save));
     fclose(save);

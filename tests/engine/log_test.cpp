@@ -13,8 +13,7 @@
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
     std::string l;
@@ -23,8 +22,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::vector<std::string> ConsoleLines(const CConsole& console)
-{
+std::vector<std::string> ConsoleLines(const CConsole& console) {
     std::vector<std::string> out;
     if (!console.lines)
         return out;
@@ -35,15 +33,13 @@ std::vector<std::string> ConsoleLines(const CConsole& console)
 
 class LogTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = vtxtest::MakeTempDir("log");
         path_ = dir_ + "/game.log";
         g_Console = nullptr;
         g_LogToStderr = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_Console = nullptr;
         g_LogToStderr = false;
         g_LogLevel = 0;
@@ -53,8 +49,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(LogTest, FileHoldsBannerLinesAndClosingCount)
-{
+TEST_F(LogTest, FileHoldsBannerLinesAndClosingCount) {
     int errorsBefore = GetLogErrorCount();
     ASSERT_EQ(StartLog(path_.c_str(), 2), 1);
     EXPECT_EQ(g_LogLevel, 2);
@@ -100,8 +95,9 @@ TEST_F(LogTest, FileHoldsBannerLinesAndClosingCount)
             ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
             std::string stamp = lines[i].substr(prefix.size());
             ASSERT_EQ(stamp.size(), 24u) << stamp;
-            EXPECT_TRUE(isupper(stamp[0]) && stamp[3] == ' ' && stamp[7] == ' ' && stamp[10] == ' ' &&
-                        stamp[13] == ':' && stamp[16] == ':' && stamp[19] == ' ' && isdigit(stamp[23]))
+            EXPECT_TRUE(isupper(stamp[0]) && stamp[3] == ' ' && stamp[7] == ' ' &&
+                        stamp[10] == ' ' && stamp[13] == ':' && stamp[16] == ':' &&
+                        stamp[19] == ' ' && isdigit(stamp[23]))
                 << stamp;
         } else {
             EXPECT_EQ(lines[i], want[i]) << "line " << i;
@@ -109,8 +105,7 @@ TEST_F(LogTest, FileHoldsBannerLinesAndClosingCount)
     }
 }
 
-TEST_F(LogTest, RoutingFollowsLevelConsoleAndStderrFlag)
-{
+TEST_F(LogTest, RoutingFollowsLevelConsoleAndStderrFlag) {
     enum Kind { INFO, SECTION, ERR };
     struct Case {
         const char* name;
@@ -119,7 +114,7 @@ TEST_F(LogTest, RoutingFollowsLevelConsoleAndStderrFlag)
         bool toStderr;
         bool unwritable;
         Kind kind;
-        const char* inFile;   // appended to the file
+        const char* inFile;    // appended to the file
         const char* onConsole; // one console line, or null for none
         const char* onStderr;
     };
@@ -127,15 +122,18 @@ TEST_F(LogTest, RoutingFollowsLevelConsoleAndStderrFlag)
         {"info off", 0, true, true, false, INFO, "", nullptr, ""},
         {"section off", 0, true, true, false, SECTION, "", nullptr, ""},
         {"error off still on stderr", 0, true, true, false, ERR, "", nullptr, "! m 1 !\n"},
-        {"info level 1 with console and --stderr", 1, true, true, false, INFO, "", "- m 1.", "- m 1.\n"},
+        {"info level 1 with console and --stderr", 1, true, true, false, INFO, "", "- m 1.",
+         "- m 1.\n"},
         {"info --stderr without console", 1, false, true, false, INFO, "", nullptr, ""},
         {"info level 1 without --stderr", 1, true, false, false, INFO, "", "- m 1.", ""},
         {"section level 1", 1, true, true, false, SECTION, "", "[m 1]", "[m 1]\n"},
         {"error level 1", 1, true, false, false, ERR, "", "! m 1 !", "! m 1 !\n"},
         {"info level 2", 2, true, false, false, INFO, "- m 1.\n", "- m 1.", ""},
         {"section level 2", 2, false, false, false, SECTION, "\n[m 1]\n", nullptr, ""},
-        {"error level 2 no console", 2, false, false, false, ERR, "! m 1 !\n", nullptr, "! m 1 !\n"},
-        {"error level 2 with console", 2, true, false, false, ERR, "! m 1 !\n", "! m 1 !", "! m 1 !\n"},
+        {"error level 2 no console", 2, false, false, false, ERR, "! m 1 !\n", nullptr,
+         "! m 1 !\n"},
+        {"error level 2 with console", 2, true, false, false, ERR, "! m 1 !\n", "! m 1 !",
+         "! m 1 !\n"},
         {"info unwritable file", 2, true, true, true, INFO, "", nullptr, ""},
         {"section unwritable file", 2, true, true, true, SECTION, "", nullptr, ""},
         {"error unwritable file", 2, true, true, true, ERR, "", nullptr, ""},
@@ -184,8 +182,7 @@ TEST_F(LogTest, RoutingFollowsLevelConsoleAndStderrFlag)
     }
 }
 
-TEST_F(LogTest, ConsoleGetsLinesAsTextAndLongMessagesAreCut)
-{
+TEST_F(LogTest, ConsoleGetsLinesAsTextAndLongMessagesAreCut) {
     ASSERT_EQ(StartLog(path_.c_str(), 2), 1);
     std::string banner = vtxtest::ReadFile(path_);
     CConsole console;
@@ -205,8 +202,8 @@ TEST_F(LogTest, ConsoleGetsLinesAsTextAndLongMessagesAreCut)
     const std::string info = "- " + std::string(255, 'x') + ".";
     const std::string section = "[" + std::string(199, 'x') + "]";
     const std::string error = "! " + std::string(255, 'x') + " !";
-    EXPECT_EQ(vtxtest::ReadFile(path_), banner + "- 100% of %d%s%n.\n" + info + "\n\n" + section +
-                                            "\n" + error + "\n");
+    EXPECT_EQ(vtxtest::ReadFile(path_),
+              banner + "- 100% of %d%s%n.\n" + info + "\n\n" + section + "\n" + error + "\n");
     EXPECT_EQ(err, error + "\n");
     EXPECT_EQ(std::string(g_LastError), std::string(255, 'x'));
 
@@ -220,8 +217,7 @@ TEST_F(LogTest, ConsoleGetsLinesAsTextAndLongMessagesAreCut)
     EXPECT_EQ(shown[4], error.substr(0, 255));
 }
 
-TEST_F(LogTest, LevelChangesAndStartFailure)
-{
+TEST_F(LogTest, LevelChangesAndStartFailure) {
     // Without a path the level cannot be raised.
     ASSERT_EQ(StartLog("", 1), 1);
     EXPECT_EQ(g_LogLevel, 0);

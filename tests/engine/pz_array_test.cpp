@@ -14,13 +14,11 @@ struct Def {
     std::string name;
 };
 
-int FindDef(const CPZArray<Def>* table, const char* name)
-{
+int FindDef(const CPZArray<Def>* table, const char* name) {
     return FindByName(table, name, [](const Def& d) { return d.name.c_str(); });
 }
 
-TEST(PZArrayTest, SetAtGrowsWithGapsAndFinderSkipsThem)
-{
+TEST(PZArrayTest, SetAtGrowsWithGapsAndFinderSkipsThem) {
     CPZArray<Def> table;
     ASSERT_TRUE(table.Add(new Def("Alpha")));
     ASSERT_TRUE(table.Add(new Def("beta")));
@@ -42,7 +40,8 @@ TEST(PZArrayTest, SetAtGrowsWithGapsAndFinderSkipsThem)
         int want;
     };
     const Case cases[] = {
-        {"alpha", 0}, {"ALPHA", 0}, {"Beta", 1}, {"gamma", 6}, {"delta", -1}, {"", -1}, {nullptr, -1},
+        {"alpha", 0},  {"ALPHA", 0}, {"Beta", 1},   {"gamma", 6},
+        {"delta", -1}, {"", -1},     {nullptr, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindDef(&table, c.name), c.want) << (c.name ? c.name : "(null)");
@@ -60,13 +59,11 @@ TEST(PZArrayTest, SetAtGrowsWithGapsAndFinderSkipsThem)
     EXPECT_EQ(table.items, nullptr);
 }
 
-std::vector<int> Values(const CPZIList& list)
-{
+std::vector<int> Values(const CPZIList& list) {
     return std::vector<int>(list.data, list.data + list.count);
 }
 
-TEST(PZIListTest, CreateFromString)
-{
+TEST(PZIListTest, CreateFromString) {
     struct Case {
         const char* text;
         std::vector<int> want;
@@ -95,8 +92,7 @@ TEST(PZIListTest, CreateFromString)
     EXPECT_EQ(Values(list), std::vector<int>{12});
 }
 
-TEST(PZIListTest, SetAtAndEntries)
-{
+TEST(PZIListTest, SetAtAndEntries) {
     CPZIList list;
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.data, nullptr);

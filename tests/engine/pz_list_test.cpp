@@ -20,8 +20,7 @@ struct Node {
 };
 
 // Values from head to tail, checked against the back links and the count.
-std::vector<int> Walk(const CPZList<Node>& list)
-{
+std::vector<int> Walk(const CPZList<Node>& list) {
     std::vector<int> values;
     const Node* prev = nullptr;
     for (const Node* n = list.head; n; n = n->next) {
@@ -34,8 +33,7 @@ std::vector<int> Walk(const CPZList<Node>& list)
     return values;
 }
 
-TEST(PZListTest, AddInsertGetAt)
-{
+TEST(PZListTest, AddInsertGetAt) {
     struct Op {
         char what; // 'a' add at tail, 'h' add at head, 'i' insert at index
         int value;
@@ -54,7 +52,9 @@ TEST(PZListTest, AddInsertGetAt)
         {"insert past count appends", {{'a', 1, 0}, {'i', 9, 40}}, {1, 9}},
         {"negative insert is head", {{'a', 1, 0}, {'a', 2, 0}, {'i', 9, -3}}, {9, 1, 2}},
         {"insert at 0 is head", {{'a', 1, 0}, {'i', 9, 0}}, {9, 1}},
-        {"insert in the middle", {{'a', 1, 0}, {'a', 2, 0}, {'a', 3, 0}, {'i', 9, 2}}, {1, 2, 9, 3}},
+        {"insert in the middle",
+         {{'a', 1, 0}, {'a', 2, 0}, {'a', 3, 0}, {'i', 9, 2}},
+         {1, 2, 9, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,8 +86,7 @@ TEST(PZListTest, AddInsertGetAt)
     EXPECT_EQ(empty.GetAt(0), nullptr);
 }
 
-TEST(PZListTest, RemoveReturnsFollowerAndSweepIsSafe)
-{
+TEST(PZListTest, RemoveReturnsFollowerAndSweepIsSafe) {
     struct Case {
         const char* name;
         int removeAt;
@@ -150,8 +149,7 @@ TEST(PZListTest, RemoveReturnsFollowerAndSweepIsSafe)
     EXPECT_EQ(list.Remove(none, true), nullptr);
 }
 
-TEST(PZListTest, DestructorUnlinksWithoutDeleting)
-{
+TEST(PZListTest, DestructorUnlinksWithoutDeleting) {
     int deaths = 0;
     Node a(1, &deaths), b(2, &deaths);
     {
@@ -164,8 +162,7 @@ TEST(PZListTest, DestructorUnlinksWithoutDeleting)
     EXPECT_EQ(b.prev, nullptr);
 }
 
-TEST(PZListTest, StringListDeletesThroughVirtualDestructor)
-{
+TEST(PZListTest, StringListDeletesThroughVirtualDestructor) {
     CPZList<CPZString> lines;
     lines.Add(new CPZString("one"), true);
     lines.Add(new CPZString("two"), true);
@@ -178,8 +175,7 @@ TEST(PZListTest, StringListDeletesThroughVirtualDestructor)
     EXPECT_EQ(lines.count, 0);
 }
 
-TEST(PZStringTest, SetAndConstruct)
-{
+TEST(PZStringTest, SetAndConstruct) {
     struct Case {
         const char* text;
         bool nullText;

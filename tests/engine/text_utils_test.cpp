@@ -17,8 +17,7 @@ long long g_fixedRand = -1;
 unsigned int g_randState = 12345;
 } // namespace
 
-extern "C" int rand() noexcept
-{
+extern "C" int rand() noexcept {
     if (g_fixedRand >= 0)
         return static_cast<int>(g_fixedRand);
     g_randState = g_randState * 1103515245u + 12345u;
@@ -27,8 +26,7 @@ extern "C" int rand() noexcept
 
 namespace {
 
-TEST(TextUtilsTest, Trim)
-{
+TEST(TextUtilsTest, Trim) {
     struct Case {
         const char* src;
         const char* right;
@@ -57,8 +55,7 @@ TEST(TextUtilsTest, Trim)
     }
 }
 
-TEST(TextUtilsTest, KeyAndValueParts)
-{
+TEST(TextUtilsTest, KeyAndValueParts) {
     struct Case {
         const char* line;
         const char* sep;
@@ -97,8 +94,7 @@ TEST(TextUtilsTest, KeyAndValueParts)
     EXPECT_FALSE(GetKeyPart(longLine.c_str(), key, "="));
 }
 
-TEST(TextUtilsTest, CompareAtAndCountTokens)
-{
+TEST(TextUtilsTest, CompareAtAndCountTokens) {
     struct Compare {
         const char* text;
         const char* part;
@@ -107,10 +103,10 @@ TEST(TextUtilsTest, CompareAtAndCountTokens)
         bool want;
     };
     const Compare compares[] = {
-        {"level_04", "04", 6, true, true},  {"level_04", "LEVEL", 0, false, true},
+        {"level_04", "04", 6, true, true},     {"level_04", "LEVEL", 0, false, true},
         {"level_04", "LEVEL", 0, true, false}, {"level_04", "04", 7, true, false},
-        {"abc", "c", 2, true, true},         {"abc", "", 3, true, true},
-        {"abc", "x", 10, false, false},      {"abc", "bcd", 1, false, false},
+        {"abc", "c", 2, true, true},           {"abc", "", 3, true, true},
+        {"abc", "x", 10, false, false},        {"abc", "bcd", 1, false, false},
     };
     for (const Compare& c : compares)
         EXPECT_EQ(CompareAt(c.text, c.part, c.offset, c.caseSensitive), c.want)
@@ -127,8 +123,7 @@ TEST(TextUtilsTest, CompareAtAndCountTokens)
         EXPECT_EQ(CountTokens(c.text), c.want) << c.text;
 }
 
-TEST(TextUtilsTest, RandomHelpersAtTheEndsOfTheirRange)
-{
+TEST(TextUtilsTest, RandomHelpersAtTheEndsOfTheirRange) {
     struct Case {
         long long r;
         float rand01;
@@ -139,7 +134,8 @@ TEST(TextUtilsTest, RandomHelpersAtTheEndsOfTheirRange)
     const Case cases[] = {
         {0, 0.0f, 0, -3, 2.0f},
         {0x40000000, 0.5f, 5, 0, 3.0f},
-        {0x7FFFFF7F, 0x7FFFFF7F * 4.656612873077392578125e-10f, 9, 2, 2.0f + 2 * (0x7FFFFF7F * 4.656612873077392578125e-10f)},
+        {0x7FFFFF7F, 0x7FFFFF7F * 4.656612873077392578125e-10f, 9, 2,
+         2.0f + 2 * (0x7FFFFF7F * 4.656612873077392578125e-10f)},
         {0x7FFFFFFF, 1.0f, 10, 3, 4.0f}, // the conversion rounds up to exactly 1
     };
     for (const Case& c : cases) {
@@ -165,23 +161,21 @@ TEST(TextUtilsTest, RandomHelpersAtTheEndsOfTheirRange)
         EXPECT_GT(seen[v], 1000) << v;
 }
 
-TEST(TextUtilsTest, GetSectionString)
-{
+TEST(TextUtilsTest, GetSectionString) {
     std::string dir = vtxtest::MakeTempDir("section");
     std::string path = dir + "/briefing.txt";
-    ASSERT_TRUE(vtxtest::WriteFile(path,
-                                   "[other]\n"
-                                   "not this\n"
-                                   "  [Brief_2]  \r\n"
-                                   "  Fly east. \n"
-                                   "# a remark\n"
-                                   "\n"
-                                   "Kill the boss.\n"
-                                   "[next]\n"
-                                   "later\n"
-                                   "[BRIEF_2_1]\n"
-                                   "to the end\n"
-                                   "of the file"));
+    ASSERT_TRUE(vtxtest::WriteFile(path, "[other]\n"
+                                         "not this\n"
+                                         "  [Brief_2]  \r\n"
+                                         "  Fly east. \n"
+                                         "# a remark\n"
+                                         "\n"
+                                         "Kill the boss.\n"
+                                         "[next]\n"
+                                         "later\n"
+                                         "[BRIEF_2_1]\n"
+                                         "to the end\n"
+                                         "of the file"));
     struct Case {
         const char* name;
         int i, j, size;
@@ -223,8 +217,7 @@ TEST(TextUtilsTest, GetSectionString)
     vtxtest::RemoveTree(dir);
 }
 
-std::vector<unsigned char> GameBytes()
-{
+std::vector<unsigned char> GameBytes() {
     std::vector<unsigned char> bytes;
     for (int b = 0x20; b <= 0x7E; ++b)
         bytes.push_back(static_cast<unsigned char>(b));
@@ -235,8 +228,7 @@ std::vector<unsigned char> GameBytes()
     return bytes;
 }
 
-TEST(ScramblerTest, EveryGameByteSurvivesAtEveryShift)
-{
+TEST(ScramblerTest, EveryGameByteSurvivesAtEveryShift) {
     const std::vector<unsigned char> bytes = GameBytes();
     // Each byte at every phase of the rolling shift, both directions included.
     for (int lead = 0; lead < 2 * (SCRAMBLE_LIMIT + 1); ++lead) {
@@ -260,8 +252,7 @@ TEST(ScramblerTest, EveryGameByteSurvivesAtEveryShift)
     }
 }
 
-TEST(ScramblerTest, BytesOutsideTheRangeBecomeTheMarker)
-{
+TEST(ScramblerTest, BytesOutsideTheRangeBecomeTheMarker) {
     struct Case {
         const char* with;    // holds bytes outside the range
         const char* without; // the same text without them
