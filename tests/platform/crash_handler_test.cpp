@@ -14,6 +14,15 @@ using namespace vtxtest;
 
 namespace {
 
+// A home of its own inside a fresh directory: the fake user database is
+// written beside the home, so concurrent tests must not share its parent.
+std::string FakeHomeDir(const std::string& tag) {
+    std::string root = MakeTempDir(tag);
+    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
+        return "";
+    return root + "/home";
+}
+
 const std::string kNote =
     std::string("This is a BUG, please report it to ") + TFP_SUPPORT_URL + "\n";
 const std::string kHeader = "vort (null), built for (null)\n";
@@ -59,7 +68,7 @@ TEST(CrashHandler, ReportsToUserDirAndStderrAndEndsWithSignalStatus) {
     };
     for (const CrashCase& c : cases) {
         SCOPED_TRACE(c.mode);
-        std::string home = MakeTempDir("crash_home");
+        std::string home = FakeHomeDir("crash_home");
         ASSERT_FALSE(home.empty());
         ProcessResult r = RunProcess({CRASH_PROBE_PATH, c.mode}, FakeUserEnv(home), home, 30);
         EXPECT_FALSE(r.timedOut);
@@ -76,12 +85,12 @@ TEST(CrashHandler, ReportsToUserDirAndStderrAndEndsWithSignalStatus) {
         std::string lead = std::string(c.signalLine) + kNote;
         EXPECT_EQ(afterHeader.compare(0, lead.size(), lead), 0) << r.err;
         ExpectStackDump(r.err, kHeader.size() + lead.size(), true);
-        RemoveTree(home);
+        RemoveTree(home.substr(0, home.rfind('/')));
     }
 }
 
 TEST(CrashHandler, UnwritableReportFileStillReportsOnStderr) {
-    std::string home = MakeTempDir("crash_home");
+    std::string home = FakeHomeDir("crash_home");
     ASSERT_FALSE(home.empty());
     ASSERT_EQ(mkdir((home + "/.tfp").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((home + "/.tfp/vort").c_str(), 0700), 0);
@@ -91,7 +100,7 @@ TEST(CrashHandler, UnwritableReportFileStillReportsOnStderr) {
     EXPECT_EQ(r.status, 139);
     EXPECT_NE(r.err.find("Segmentation Fault: Going down hard...\n\n"), std::string::npos) << r.err;
     ExpectStackDump(r.err, 0, true);
-    RemoveTree(home);
+    RemoveTree(home.substr(0, home.rfind('/')));
 }
 
 TEST(CrashHandler, ReportCarriesTextsMessageAndFrames) {

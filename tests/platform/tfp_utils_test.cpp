@@ -25,6 +25,15 @@ using namespace vtxtest;
 
 namespace {
 
+// A home of its own inside a fresh directory: the fake user database is
+// written beside the home, so concurrent tests must not share its parent.
+std::string FakeHomeDir(const std::string& tag) {
+    std::string root = MakeTempDir(tag);
+    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
+        return "";
+    return root + "/home";
+}
+
 bool InChild() {
     const char* c = getenv("VTX_TFP_CHILD");
     return c && *c == '1';
@@ -115,7 +124,7 @@ struct FakeHome {
 };
 
 void RunInFakeHome(const std::string& test) {
-    std::string home = MakeTempDir("tfp_home");
+    std::string home = FakeHomeDir("tfp_home");
     std::string data = MakeTempDir("tfp_data");
     std::string cwd = MakeTempDir("tfp_cwd");
     ASSERT_FALSE(home.empty() || data.empty() || cwd.empty());
@@ -131,7 +140,7 @@ void RunInFakeHome(const std::string& test) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
     EXPECT_FALSE(IsDir(cwd + "/not-the-home"));
-    RemoveTree(home);
+    RemoveTree(home.substr(0, home.rfind('/')));
     RemoveTree(data);
     RemoveTree(cwd);
 }
