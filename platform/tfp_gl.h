@@ -1,8 +1,10 @@
 // Run-time OpenGL, GLX and GLU loader: the libraries are opened with dlopen and
 // every entry point the program uses lives in the table g_GL. Include this header
 // instead of <GL/gl.h> or <SDL/SDL_opengl.h>: it maps each gl/glu name onto the
-// table, so glBegin(GL_QUADS) calls g_GL.glBegin. The GLX names are typed only
-// where <GL/glx.h> was included first; otherwise reach them as g_GL.glXName.
+// table, so glBegin(GL_QUADS) calls g_GL.glBegin and "if (glBindFramebufferEXT)"
+// tests that entry point (write the plain name; g_GL.glBegin does not expand).
+// The GLX names are typed only where <GL/glx.h> was included first; otherwise
+// reach them as g_GL.glXName.
 #pragma once
 
 #include <GL/gl.h>
