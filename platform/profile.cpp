@@ -202,17 +202,23 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     }
 
     // Write beside the file and rename over it, so a failed write loses nothing.
-    std::string tmp = std::string(file) + ".XXXXXX";
+    // A linked settings file stays a link: the file it points at is replaced.
+    std::string target = file;
+    if (char* real = realpath(file, nullptr)) {
+        target = real;
+        free(real);
+    }
+    std::string tmp = target + ".XXXXXX";
     int fd = mkstemp(&tmp[0]);
     if (fd < 0)
         return 0;
     struct stat st;
-    if (stat(file, &st) == 0)
+    if (stat(target.c_str(), &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     bool ok = WriteAll(fd, out.data(), out.size());
     if (close(fd) != 0)
         ok = false;
-    if (ok && rename(tmp.c_str(), file) != 0)
+    if (ok && rename(tmp.c_str(), target.c_str()) != 0)
         ok = false;
     if (!ok) {
         unlink(tmp.c_str());

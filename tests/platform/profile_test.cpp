@@ -4,6 +4,7 @@
 #include <string.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -173,6 +174,18 @@ TEST_F(ProfileTest, WriteRenamesANewFileIntoPlace) {
     // The write dropped the cache: the new value is read back from disk.
     GetPrivateProfileString("S", "b", "", buf, sizeof buf, path_.c_str());
     EXPECT_STREQ(buf, "3");
+}
+
+TEST_F(ProfileTest, WriteThroughALinkKeepsTheLink) {
+    std::string real = dir_ + "/real.cfg";
+    ASSERT_TRUE(WriteFile(real, "a 1\n"));
+    ASSERT_EQ(symlink("real.cfg", path_.c_str()), 0);
+    ASSERT_EQ(WritePrivateProfileString("S", "a", "2", path_.c_str()), 0);
+    char link[64] = {};
+    EXPECT_GT(readlink(path_.c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "real.cfg");
+    EXPECT_EQ(ReadFile(real), "a 2\n");
+    EXPECT_EQ(DirEntries().size(), 2u);
 }
 
 TEST_F(ProfileTest, WriteToAMissingFileLogsAndCreatesNothing) {
