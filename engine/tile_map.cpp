@@ -1,0 +1,948 @@
+#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
+#include "engine/tile_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "engine/ini_file.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "engine/sprite_object.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/level/game_frame.h"
+#include "game/level/level_loader.h"
+#include "game/level/settings.h"
+#include "game/level/starters.h"
+#include "game/level/startup.h"
+#include "game/level/triggers.h"
+#include "platform/pkio.h"
+#include "tools/console.h"
+
+namespace {
+
+constexpr int kCtrlRight = 305;
+constexpr int kCtrlLeft = 306;
+constexpr int kBlockColumns = 20;
+
+int ScreenWidth() { return g_Screen ? g_Screen->width : 0; }
+int ScreenHeight() { return g_Screen ? g_Screen->height : 0; }
+
+void CopyName(char* dst, const char* src)
+{
+    strncpy(dst, src, 1023);
+    dst[1023] = '\0';
+}
+
+bool CtrlDown()
+{
+    return g_Input && (g_Input->GetKeyState(kCtrlRight) != 0 || g_Input->GetKeyState(kCtrlLeft) != 0);
+}
+
+// Moves the level's starters at or right of fromX by delta pixels (not below 0).
+void MoveStarters(int fromX, int delta)
+{
+    if (!g_Starters)
+        return;
+    for (int i = 0; i < g_Starters->count; ++i) {
+        CStarter* s = g_Starters->items[i];
+        if (s && s->x >= fromX)
+            s->x = std::max(0, s->x + delta);
+    }
+}
+
+// Map and tile set names come from level files and typed commands; a save
+// stays inside the user directory.
+bool IsSafeWriteName(const char* name)
+{
+    if (!name || !*name || name[0] == '/' || name[0] == '\\')
+        return false;
+    const char* p = name;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
+} // namespace
+
+CPZTileMap::CPZTileMap()
+{
+    std::fill(std::begin(grid), std::end(grid), nullptr);
+    strcpy(tileSetFile, "undefined map.file");
+    mapFile[0] = '\0';
+}
+
+CPZTileMap::~CPZTileMap() { Free(); }
+
+static void DeleteTiles(CPZTile** grid)
+{
+    for (int i = 0; i < kMapMaxWidth * kMapMaxHeight; ++i) {
+        delete grid[i];
+        grid[i] = nullptr;
+    }
+}
+
+void CPZTileMap::Free()
+{
+    DeleteTiles(grid);
+    if (types) {
+        types->DeleteAll();
+        delete types;
+        types = nullptr;
+    }
+    delete sheet;
+    sheet = nullptr;
+    mapFile[0] = '\0';
+    width = height = 0;
+    offsetX = offsetY = 0;
+    base = 0;
+}
+
+CPZTile* CPZTileMap::GetTile(int column, int row) const
+{
+    if (column < 0 || row < 0 || column >= width || row >= height)
+        return nullptr;
+    return grid[column * kMapMaxHeight + row];
+}
+
+int CPZTileMap::TileWidth() const { return sheet ? sheet->frameW : 0; }
+int CPZTileMap::TileHeight() const { return sheet ? sheet->frameH : 0; }
+
+void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int br)
+{
+    if (!type || !sheet || !sheet->texture)
+        return;
+    const int F = sheet->frameW, G = sheet->frameH;
+    const CPZTileRect all = {0, 0, F - 1, G - 1};
+    const CPZTileRect top = {0, 0, F - 1, G / 2 - 1};
+    const CPZTileRect bottom = {0, G / 2, F - 1, G - 1};
+    const CPZTileRect left = {0, 0, F / 2 - 1, G - 1};
+    const CPZTileRect right = {F / 2, 0, F - 1, G - 1};
+    const CPZTileRect qtl = {0, 0, F / 2 - 1, G / 2 - 1};
+    const CPZTileRect qtr = {F / 2, 0, F - 1, G / 2 - 1};
+    const CPZTileRect qbl = {0, G / 2, F / 2 - 1, G - 1};
+    const CPZTileRect qbr = {F / 2, G / 2, F - 1, G - 1};
+    struct Box { int n; CPZTileRect a, b; };
+    // Indexed by the flags TL TR BL BR read as a binary number.
+    const Box boxes[16] = {
+        {0, {}, {}},        {1, qbr, {}},       {1, qbl, {}},     {1, bottom, {}},
+        {1, qtr, {}},       {1, right, {}},     {2, qtr, qbl},    {2, qtr, bottom},
+        {1, qtl, {}},       {2, qtl, qbr},      {1, left, {}},    {2, qtl, bottom},
+        {1, top, {}},       {2, top, qbr},      {2, top, qbl},    {1, all, {}},
+    };
+    int index = (tl ? 8 : 0) | (tr ? 4 : 0) | (bl ? 2 : 0) | (br ? 1 : 0);
+    const Box& box = boxes[index];
+    type->crectCount = box.n;
+    type->crects[0] = box.a;
+    type->crects[1] = box.b;
+}
+
+// One key of a [Tile = N] section; false ends the load (the reader has
+// reported the cause).
+static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t)
+{
+    CPZIList list;
+    int v = 0;
+    int n;
+    if (ini.GetIntList("frames", &list, 0)) {
+        if (t->frames) {
+            ini.Error("frames key already defined");
+            return false;
+        }
+        t->frames = new CPZIList(list);
+        return true;
+    }
+    if ((n = ini.GetIntList("anim_delay", &list, 0)) != 0) {
+        if (n > 0) {
+            t->animDelayMin = list.data[0];
+            t->animDelayMax = n > 1 ? list.data[1] : list.data[0];
+        }
+        return true;
+    }
+    if ((n = ini.GetIntList("side_explosion", &list, 4)) != 0) {
+        if (n < 0)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            t->sideDelay[i] = list.data[i] * 0.001;
+        return true;
+    }
+    if ((n = ini.GetIntList("crect", &list, 0)) != 0) {
+        if (n == 4) {
+            if (t->crectCount >= kTileMaxRects) {
+                ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
+                return false;
+            }
+            t->crects[t->crectCount++] = {list.data[0], list.data[1], list.data[2], list.data[3]};
+        } else if (n == 1 && list.data[0] < 0) {
+            t->crectCount = 0;
+        } else if (n == 1) {
+            if (!map.sheet || !map.sheet->texture) {
+                ini.Error("Whole-frame crect needs the tile bitmap (keys bitmap and tile_set)");
+                return false;
+            }
+            if (t->crectCount >= kTileMaxRects) {
+                ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
+                return false;
+            }
+            t->crects[t->crectCount++] = {0, 0, map.sheet->frameW - 1, map.sheet->frameH - 1};
+        } else {
+            ini.Error("Wrong crect param count (%i). Use left, top, riht, bottom or 1 or -1", n);
+            return false;
+        }
+        return true;
+    }
+    if ((n = ini.GetIntList("cbox", &list, 0)) != 0) {
+        int f[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4 && i < n; ++i)
+            f[i] = list.data[i];
+        map.SetCollisionBox(t, f[0], f[1], f[2], f[3]);
+        return true;
+    }
+    if ((n = ini.GetIntList("frame_source", &list, 2)) != 0) {
+        if (n < 0)
+            return false;
+        t->frameSourceX = list.data[0];
+        t->frameSourceY = list.data[1];
+        return true;
+    }
+    if ((n = ini.GetIntList("color", &list, 4)) != 0) {
+        if (n < 0)
+            return false;
+        t->colour = (static_cast<uint32_t>(list.data[0]) & 0xFF) |
+                    ((static_cast<uint32_t>(list.data[1]) & 0xFF) << 8) |
+                    ((static_cast<uint32_t>(list.data[2]) & 0xFF) << 16) |
+                    ((static_cast<uint32_t>(list.data[3]) & 0xFF) << 24);
+        return true;
+    }
+    if (ini.GetInt("hp", &v) == 1) {
+        t->hp = static_cast<int>(v * g_TileHpFactor);
+        return true;
+    }
+    if (ini.GetInt("hit_power", &v) == 1) {
+        t->hitPower = static_cast<int>(v * g_TileHitFactor);
+        return true;
+    }
+    if (ini.GetInt("quake", &v) == 1) {
+        t->quake = v;
+        return true;
+    }
+    if (ini.GetInt("flip", &v) == 1) {
+        t->flip = (v == 1) ? 2 : (v == 2) ? 4 : (v == 3) ? 6 : 0;
+        return true;
+    }
+    if ((n = ini.GetIntList("trigger", &list, 2)) != 0) {
+        if (n < 0)
+            return false;
+        int index = FindTriggerByName(ini.keySuffix);
+        if (index < 0) {
+            ini.Error("Unable to set trigger = %s for [tile = %i]", ini.keySuffix, t->id);
+            return false;
+        }
+        t->trigger = index;
+        t->triggerX = list.data[0];
+        t->triggerY = list.data[1];
+        return true;
+    }
+    if (ini.GetInt("solid", &v) == 1) {
+        t->solid = v;
+        return true;
+    }
+    if (ini.GetInt("hero_hit", &v) == 1) {
+        t->heroHit = v;
+        return true;
+    }
+    if (ini.GetInt("total_up", &v) == 1) {
+        t->totalUp = v;
+        return true;
+    }
+    if (ini.GetInt("ignore_up", &v) == 1) {
+        t->ignoreUp = v;
+        return true;
+    }
+    if (ini.GetInt("set_group", &v) == 1) {
+        t->setGroup = v;
+        return true;
+    }
+    if (const char* name = ini.GetString("explosion")) {
+        int slot = ini.keyIndex;
+        if (slot < 0 || slot > 2) {
+            ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>", slot,
+                      name, 2);
+            return false;
+        }
+        if (t->explosions[slot] >= 0) {
+            ini.Error("Key 'explosion.%i' already defined for [tile = %i]", slot, t->id);
+            return false;
+        }
+        if (strcasecmp(name, "NONE") != 0) {
+            int index = FindExplosionType(name);
+            if (index < 0) {
+                ini.Error("Unable to set explosion = %s.", name);
+                return false;
+            }
+            t->explosions[slot] = index;
+        }
+        t->solid = 0;
+        return true;
+    }
+    if (const char* name = ini.GetString("emitor")) {
+        int index = FindEmitorType(name);
+        if (index < 0) {
+            ini.Error("Unable to set emitor = %s in [Tile = %i]", name, t->id);
+            return false;
+        }
+        t->emitorType = index;
+        return true;
+    }
+    if ((n = ini.GetIntList("emitor_pos", &list, 0)) != 0) {
+        int p[5] = {0, 0, 0, 0, 0};
+        for (int i = 0; i < 5 && i < n; ++i)
+            p[i] = list.data[i];
+        t->x = p[0];
+        t->y = p[1];
+        t->w = p[2];
+        t->h = p[3];
+        if (n >= 5)
+            t->layer = p[4];
+        return true;
+    }
+    if (ini.GetInt("score", &v) == 1) {
+        t->score = v;
+        return true;
+    }
+    if (ini.GetInt("change_to", &v) == 1) {
+        t->changeTo = v;
+        return true;
+    }
+    return true;
+}
+
+int CPZTileMap::Load(const char* name)
+{
+    if (name) {
+        CopyName(tileSetFile, name);
+        scrollX = scrollY = 0.0f;
+    }
+    // The map data goes with the tile set: it is read again after a
+    // successful load, so the layer never stands empty under its map's name
+    // (where a save would overwrite the map file with nothing).
+    char keptMap[1024];
+    CopyName(keptMap, mapFile);
+
+    CPZIniFile ini;
+    if (ini.Open(tileSetFile, "CPZTileMap::Load") != 0)
+        return PZ_FAIL;
+    Free();
+
+    char bitmap[256] = "";
+    CPZTileType* current = nullptr;
+    CPZIList list;
+    int n;
+    while (ini.ReadKey() > 0) {
+        if (ini.value[0] == '\0' && ini.lineKind != CPZIniFile::KIND_RECORD)
+            continue;
+        if (const char* b = ini.GetString("bitmap")) {
+            if (sheet) {
+                ini.Error("Bitmap key is already defined");
+                continue;
+            }
+            sheet = new CPZSprite();
+            strncpy(bitmap, b, 255);
+            bitmap[255] = '\0';
+            continue;
+        }
+        if ((n = ini.GetIntList("tile_set", &list, 3)) != 0) {
+            if (n < 0)
+                return PZ_FAIL;
+            if (!sheet) {
+                ini.Error("Undefined 'bitmap' key");
+                return PZ_FAIL;
+            }
+            if (sheet->Load(bitmap, list.data[0], list.data[1], list.data[2]) != 0) {
+                ini.Error("Unable to load tile bitmap '%s' (%i, %ix%i)", bitmap, list.data[0], list.data[1],
+                          list.data[2]);
+                return PZ_FAIL;
+            }
+            continue;
+        }
+        if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+            if (strcasecmp(ini.key, "Tile") != 0)
+                continue;
+            int id = atoi(ini.value);
+            if (id < 0 || id > kTileMaxId) {
+                ini.Error("[Tile = %i] is out of range (0 < n < 10000)", id);
+                return PZ_FAIL;
+            }
+            if (!types)
+                types = new CPZArray<CPZTileType>();
+            if (types->GetAt(id)) {
+                ini.Error("[Tile = %i] already defined", id);
+                return PZ_FAIL;
+            }
+            current = new CPZTileType();
+            current->id = id;
+            types->SetAt(id, current);
+            continue;
+        }
+        if (current && !ReadTileKey(ini, *this, current))
+            return PZ_FAIL;
+    }
+
+    if (!sheet || !sheet->texture) {
+        ini.Error("Tile bitmap not specified (keys bitmap and tile_set)");
+        return PZ_FAIL;
+    }
+    bool anyType = false;
+    for (int i = 0; types && i < types->count && !anyType; ++i)
+        anyType = types->items[i] != nullptr;
+    if (!anyType) {
+        ini.Error("No [Tile] specified");
+        return PZ_FAIL;
+    }
+    if (keptMap[0])
+        return ReLoadMap(keptMap);
+    return 0;
+}
+
+int CPZTileMap::ReLoadMap(const char* name)
+{
+    DeleteTiles(grid);
+    if (name)
+        CopyName(mapFile, name);
+    if (!mapFile[0]) {
+        LogError("CPZTileMap::ReLoadMap: Map file not specified");
+        return PZ_FAIL;
+    }
+    if (!sheet || !sheet->texture || TileWidth() <= 0 || TileHeight() <= 0) {
+        LogError("CPZTileMap::ReLoadMap: Tile set not loaded for map '%s'", mapFile);
+        return PZ_FAIL;
+    }
+    CPZIniFile ini;
+    if (ini.Open(mapFile, "CPZTileMap::ReLoadMap") != 0)
+        return PZ_FAIL;
+    // The base is read again in rows; a file without it must not scale the
+    // pixel value of the previous read a second time.
+    base = 0;
+    CPZIList list;
+    int n;
+    while (ini.ReadKey() > 0) {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+            if (strcasecmp(ini.key, "MAP") == 0 && strcasecmp(ini.value, "begin") == 0) {
+                if (ReadMapData(&ini) != 0)
+                    return PZ_FAIL;
+            }
+            continue;
+        }
+        if (ini.value[0] == '\0')
+            continue;
+        int v;
+        if (ini.GetInt("base", &v) == 1) {
+            base = v;
+        } else if ((n = ini.GetIntList("offset", &list, 2)) != 0) {
+            if (n < 0)
+                return PZ_FAIL;
+            offsetX = list.data[0];
+            offsetY = list.data[1];
+        } else if ((n = ini.GetIntList("map_size", &list, 2)) != 0) {
+            if (n < 0)
+                return PZ_FAIL;
+            int w = list.data[0], h = list.data[1];
+            if (w > kMapMaxWidth || h > kMapMaxHeight || w < 0 || h < 0) {
+                ini.Error("Map size out of range [%i, %i] > [%i, %i]", w, h, kMapMaxWidth, kMapMaxHeight);
+                return PZ_FAIL;
+            }
+            width = w;
+            height = h;
+        }
+    }
+    if (maxScrollY < 0)
+        maxScrollY = std::max(0, TileHeight() * height + offsetY - ScreenHeight() - 1);
+    return 0;
+}
+
+int CPZTileMap::ReadMapData(CPZIniFile* ini)
+{
+    const int tw = TileWidth(), th = TileHeight();
+    const int blockWidth = std::max(1, std::min(width, kBlockColumns));
+    int start = 0, c = 0, r = 0;
+    int ln;
+    while ((ln = ini->ReadLine()) > 0) {
+        if (ini->lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini->key, "MAP") == 0) {
+            if (strcasecmp(ini->value, "end") == 0)
+                break;
+            continue;
+        }
+        char text[sizeof(ini->line)];
+        memcpy(text, ini->line, sizeof(text));
+        text[sizeof(text) - 1] = '\0';
+        int entry = 0;
+        char* save = nullptr;
+        for (char* tok = strtok_r(text, " ,\t\n\r", &save); tok; tok = strtok_r(nullptr, " ,\t\n\r", &save)) {
+            int value = static_cast<int>(strtol(tok, nullptr, 10));
+            // Cells outside width x height (the fill of the last block, rows
+            // past the height) are read and dropped.
+            if (value >= 0 && c < width && r < height) {
+                if (!types || !types->GetAt(value)) {
+                    ini->Error("Undefined tile type (value %i, entry #%i)", value, entry);
+                    return PZ_FAIL;
+                }
+                CPZTile* tile = new CPZTile(value, sheet, this);
+                tile->column = c;
+                tile->row = r;
+                tile->pixelX = c * tw;
+                tile->pixelY = r * th;
+                tile->x = tile->pixelX - scrollX;
+                tile->y = tile->pixelY - scrollY;
+                CPZTile*& cell = grid[c * kMapMaxHeight + r];
+                delete cell;
+                cell = tile;
+            }
+            ++entry;
+            if (++c >= start + blockWidth) {
+                c = start;
+                if (++r >= height) {
+                    r = 0;
+                    start += blockWidth;
+                    c = start;
+                }
+            }
+        }
+    }
+    if (ln < 0)
+        return PZ_FAIL;
+    base *= th;
+    return 0;
+}
+
+int CPZTileMap::SaveMap(const char* name)
+{
+    const char* target = name ? name : mapFile;
+    if (!IsSafeWriteName(target)) {
+        LogError("CPZTileMap::SaveMap: Unable to open file '%s'", target ? target : "");
+        return PZ_FAIL;
+    }
+    std::string out;
+    char buf[64];
+    const int th = TileHeight();
+    snprintf(buf, sizeof buf, "map_size = %i, %i\n", width, height);
+    out += buf;
+    snprintf(buf, sizeof buf, "offset = %i, %i\n", offsetX, offsetY);
+    out += buf;
+    snprintf(buf, sizeof buf, "base = %i\n\n", th > 0 ? base / th : 0);
+    out += buf;
+    out += "[MAP = begin]\n";
+    const int blocks = width == 0 ? 1 : (width + kBlockColumns - 1) / kBlockColumns;
+    const int cells = width == 0 ? 1 : std::min(width, kBlockColumns);
+    for (int k = 0; k < blocks; ++k) {
+        if (k > 0)
+            out += "\n";
+        for (int r = 0; r < height; ++r) {
+            for (int j = 0; j < cells; ++j) {
+                int c = k * kBlockColumns + j;
+                const CPZTile* t = GetTile(c, r);
+                // A destroyed tile waiting for deletion is saved as empty.
+                if (t && t->state != 0 && t->type)
+                    snprintf(buf, sizeof buf, "%3i", t->type->id);
+                else
+                    strcpy(buf, " -1");
+                if (j > 0)
+                    out += ",";
+                out += buf;
+            }
+            out += "\n";
+        }
+    }
+    out += "[MAP = end]";
+
+    FILE* f = pkio_fopen(target, "w");
+    if (!f) {
+        LogError("CPZTileMap::SaveMap: Unable to open file '%s'", target);
+        return PZ_FAIL;
+    }
+    size_t written = pkio_fwrite(out.data(), 1, out.size(), f);
+    int closed = pkio_fclose(f);
+    if (written != out.size() || closed != 0) {
+        LogError("CPZTileMap::SaveMap: Unable to write file '%s'", target);
+        return PZ_FAIL;
+    }
+    if (g_Console)
+        g_Console->Print("~ Map data saved to \"%s\".", target);
+    return 0;
+}
+
+void CPZTileMap::UpdateVisibleRange()
+{
+    const int tw = TileWidth(), th = TileHeight();
+    if (tw <= 0 || th <= 0) {
+        firstColumn = firstRow = endColumn = endRow = 0;
+        return;
+    }
+    firstColumn = std::max(0, static_cast<int>(scrollX / tw));
+    firstRow = std::max(0, static_cast<int>(scrollY / th));
+    endColumn = std::min(width, firstColumn + ScreenWidth() / tw + 2);
+    endRow = height;
+}
+
+void CPZTileMap::Update()
+{
+    const int sw = ScreenWidth(), sh = ScreenHeight();
+    const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
+    for (int r = firstRow; r < endRow; ++r) {
+        for (int c = firstColumn; c < endColumn; ++c) {
+            CPZTile*& cell = grid[c * kMapMaxHeight + r];
+            CPZTile* t = cell;
+            if (!t)
+                continue;
+            if (t->state == 0) {
+                delete t;
+                cell = nullptr;
+                continue;
+            }
+            if (t->pixelY - sy >= sh)
+                return;
+            if (t->pixelX - sx >= sw)
+                break;
+            t->x = t->pixelX - scrollX;
+            t->y = t->pixelY - scrollY;
+        }
+    }
+}
+
+void CPZTileMap::Draw()
+{
+    if (detailLevel > g_DetailLevel)
+        return;
+    const int sw = ScreenWidth(), sh = ScreenHeight();
+    const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
+    for (int r = firstRow; r < endRow; ++r) {
+        for (int c = firstColumn; c < endColumn; ++c) {
+            CPZTile* t = grid[c * kMapMaxHeight + r];
+            if (!t || t->state == 0)
+                continue;
+            if (t->pixelY - sy >= sh)
+                return;
+            if (t->pixelX - sx >= sw)
+                break;
+            if (g_DrawTiles && t->frame >= 0) {
+                t->x = static_cast<float>(t->pixelX - sx);
+                t->y = static_cast<float>(t->pixelY - sy);
+                t->Update();
+                if (t->state != 0)
+                    t->Draw(-1);
+            }
+            t->x = t->pixelX - scrollX;
+            t->y = t->pixelY - scrollY;
+        }
+    }
+}
+
+void CPZTileMap::DrawCollision()
+{
+    if (!visible || !collision)
+        return;
+    const int sw = ScreenWidth(), sh = ScreenHeight();
+    const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
+    for (int r = firstRow; r < endRow; ++r) {
+        for (int c = firstColumn; c < endColumn; ++c) {
+            CPZTile* t = grid[c * kMapMaxHeight + r];
+            if (!t || t->state == 0)
+                continue;
+            if (t->pixelY - sy >= sh)
+                return;
+            if (t->pixelX - sx >= sw)
+                break;
+            t->DrawCollision(1.0f, 1.0f);
+        }
+    }
+}
+
+CPZTile* CPZTileMap::TileAt(float x, float y) const
+{
+    const int tw = TileWidth(), th = TileHeight();
+    if (tw <= 0 || th <= 0)
+        return nullptr;
+    double fc = (static_cast<double>(scrollX) + x) / tw;
+    double fr = (static_cast<double>(scrollY) + y) / th;
+    if (!(fc > -1e6 && fc < 1e6 && fr > -1e6 && fr < 1e6))
+        return nullptr;
+    int column = static_cast<int>(fc);
+    int row = static_cast<int>(fr);
+    CPZTile* t = GetTile(column, row);
+    return (t && t->state != 0) ? t : nullptr;
+}
+
+static bool ModePasses(int mode, int solid)
+{
+    switch (mode) {
+    case 0: return solid == 1 || solid == 2;
+    case 1: return solid == 0 || solid == 3;
+    case 3:
+    case 4: return solid == 1;
+    default: return false;
+    }
+}
+
+int CPZTileMap::Collide(CPZSpriteObject* object, CPZTileCollision* query)
+{
+    const int tw = TileWidth(), th = TileHeight();
+    if (!object || !query || tw <= 0 || th <= 0)
+        return 0;
+    const bool spread = !query->firstOnly && query->mode != 2 && query->mode != 4;
+    int count = 0;
+    for (int i = 0; i < object->collCount; ++i) {
+        const auto& rect = object->collRects[i];
+        const float left = rect.left * object->scaleX + object->x;
+        const float top = rect.top * object->scaleY + object->y;
+        const float right = rect.right * object->scaleX + object->x;
+        const float bottom = rect.bottom * object->scaleY + object->y;
+        float lastY = -9999.0f;
+        for (float sy = top;; sy += th) {
+            const bool lastRow = sy >= bottom;
+            if (lastRow)
+                sy = bottom;
+            if (sy <= lastY)
+                break;
+            float lastX = -9999.0f;
+            for (float sx = left;; sx += tw) {
+                const bool lastColumn = sx >= right;
+                if (lastColumn)
+                    sx = right;
+                if (sx <= lastX)
+                    break;
+                CPZTile* t = TileAt(sx, sy);
+                if (t) {
+                    if (spread) {
+                        lastX = std::max(lastX, t->x + tw);
+                        lastY = std::max(lastY, t->y + th);
+                    }
+                    const CPZTileType* type = t->type;
+                    if (!ModePasses(query->mode, type->solid) && !(query->heroFilter && type->heroHit == 0)) {
+                        t->hitRect = object->HitTileRect(t, i);
+                        if (t->hitRect >= 0) {
+                            const int typeHp = type->hp;
+                            if (t->TakeHit(query->hitPower) <= 0)
+                                query->allDestroyed = 0;
+                            query->hitTile = t;
+                            query->maxHp = std::max(query->maxHp, typeHp);
+                            ++count;
+                            if (query->firstOnly)
+                                return count;
+                        }
+                    }
+                }
+                if (lastColumn)
+                    break;
+            }
+            if (lastRow)
+                break;
+        }
+    }
+    return count;
+}
+
+CPZTile* CPZTileMap::CollideSegment(float ax, float ay, float bx, float by, float* hitX, float* hitY,
+                                    bool filter)
+{
+    auto probe = [&](float px, float py) -> CPZTile* {
+        CPZTile* t = TileAt(px, py);
+        if (!t || (filter && (t->type->solid == 0 || t->type->solid == 3)))
+            return nullptr;
+        t->hitRect = t->RectAtPoint(px, py);
+        if (t->hitRect < 0)
+            return nullptr;
+        if (hitX)
+            *hitX = px;
+        if (hitY)
+            *hitY = py;
+        return t;
+    };
+    const float dx = bx - ax, dy = by - ay;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0f && std::isfinite(length)) {
+        const float n = length * 0.25f;
+        const float stepX = dx / n, stepY = dy / n;
+        for (int k = 0; k - 1 < n; ++k)
+            if (CPZTile* t = probe(ax + k * stepX, ay + k * stepY))
+                return t;
+    }
+    if (CPZTile* t = probe(bx, by))
+        return t;
+    if (hitX)
+        *hitX = bx;
+    if (hitY)
+        *hitY = by;
+    return nullptr;
+}
+
+static void MoveTile(CPZTile** grid, int from, int to, int dc, int dr, int tw, int th)
+{
+    CPZTile* t = grid[from];
+    grid[to] = t;
+    grid[from] = nullptr;
+    if (t) {
+        t->column += dc;
+        t->row += dr;
+        t->pixelX += dc * tw;
+        t->pixelY += dr * th;
+    }
+}
+
+int CPZTileMap::InsertColumn(int column)
+{
+    if (width >= kMapMaxWidth)
+        return 0;
+    const int tw = TileWidth(), th = TileHeight();
+    column = std::max(column, 0);
+    if (column > width)
+        column = width;
+    for (int c = width - 1; c >= column; --c)
+        for (int r = 0; r < kMapMaxHeight; ++r)
+            MoveTile(grid, c * kMapMaxHeight + r, (c + 1) * kMapMaxHeight + r, 1, 0, tw, th);
+    ++width;
+    if (CtrlDown())
+        MoveStarters(column * tw, tw);
+    return 1;
+}
+
+int CPZTileMap::DeleteColumn(int column)
+{
+    if (width <= 0)
+        return 0;
+    const int tw = TileWidth(), th = TileHeight();
+    column = std::min(std::max(column, 0), width - 1);
+    for (int r = 0; r < kMapMaxHeight; ++r) {
+        delete grid[column * kMapMaxHeight + r];
+        grid[column * kMapMaxHeight + r] = nullptr;
+    }
+    for (int c = column + 1; c < width; ++c)
+        for (int r = 0; r < kMapMaxHeight; ++r)
+            MoveTile(grid, c * kMapMaxHeight + r, (c - 1) * kMapMaxHeight + r, -1, 0, tw, th);
+    --width;
+    if (CtrlDown())
+        MoveStarters(column * tw, -tw);
+    return 1;
+}
+
+int CPZTileMap::InsertRow(int row)
+{
+    if (height >= kMapMaxHeight)
+        return 0;
+    const int tw = TileWidth(), th = TileHeight();
+    row = std::max(row, 0);
+    if (row > height)
+        row = height;
+    for (int c = 0; c < kMapMaxWidth; ++c)
+        for (int r = height - 1; r >= row; --r)
+            MoveTile(grid, c * kMapMaxHeight + r, c * kMapMaxHeight + r + 1, 0, 1, tw, th);
+    ++height;
+    maxScrollY += th;
+    return 1;
+}
+
+int CPZTileMap::DeleteRow(int row)
+{
+    if (height <= 0)
+        return 0;
+    const int tw = TileWidth(), th = TileHeight();
+    row = std::min(std::max(row, 0), height - 1);
+    for (int c = 0; c < kMapMaxWidth; ++c) {
+        delete grid[c * kMapMaxHeight + row];
+        grid[c * kMapMaxHeight + row] = nullptr;
+        for (int r = row + 1; r < height; ++r)
+            MoveTile(grid, c * kMapMaxHeight + r, c * kMapMaxHeight + r - 1, 0, -1, tw, th);
+    }
+    --height;
+    maxScrollY -= th;
+    return 1;
+}
+
+// Pushes the object out of the tiles it overlaps, one tile per pass, along
+// the side of least penetration (vertical on a tie); at most five passes.
+CPZTile* CPZSpriteObject::CollideWithMap(int mode, int* result, int heroFilter)
+{
+    CPZTileCollision query;
+    query.mode = mode;
+    query.heroFilter = static_cast<uint8_t>(heroFilter ? 1 : 0);
+    int passes = 0;
+    int lastSide = 0;
+    int outcome = -1;
+    CPZTile* lastTile = nullptr;
+    while (outcome < 0) {
+        if (CollideWithLevel(this, &query) <= 0 || !query.hitTile)
+            break;
+        CPZTile* tile = query.hitTile;
+        lastTile = tile;
+        if (passes == 1 && lastSide == 3)
+            break;
+        if (!sheet || sheet->collCount < 1 || !tile->type || tile->hitRect < 0 ||
+            tile->hitRect >= tile->type->crectCount)
+            break;
+        const auto& own = sheet->collRects[0];
+        const CPZTileRect& hit = tile->type->crects[tile->hitRect];
+        const float oLeft = x + own.left, oRight = x + own.right;
+        const float oTop = y + own.top, oBottom = y + own.bottom;
+        const float tLeft = tile->x + hit.left, tRight = tile->x + hit.right;
+        const float tTop = tile->y + hit.top, tBottom = tile->y + hit.bottom;
+        const float a = oRight - tLeft, b = tRight - oLeft;
+        const float c = oBottom - tTop, d = tBottom - oTop;
+        int hSide = 0, vSide = 0;
+        float hPen = 0.0f, vPen = 0.0f;
+        if (a > 0 && a <= b) {
+            hSide = 1;
+            hPen = a;
+        } else if (b > 0 && b <= a) {
+            hSide = 2;
+            hPen = b;
+        }
+        if (c > 0 && c <= d) {
+            vSide = 3;
+            vPen = c;
+        } else if (d > 0 && d < c) {
+            vSide = 4;
+            vPen = d;
+        }
+        int side = vSide;
+        if (hSide && (!vSide || hPen < vPen))
+            side = hSide;
+        if (!side)
+            break;
+        switch (side) {
+        case 1: x = tLeft - own.right; break;
+        case 2: x = tRight - own.left; break;
+        case 3: y = tTop - own.bottom; break;
+        default: y = tBottom - own.top; break;
+        }
+        lastSide = side;
+        if (++passes == 5)
+            outcome = 3;
+    }
+    if (outcome < 0) {
+        if (passes == 0) {
+            outcome = 0;
+        } else if (lastSide == 1 || lastSide == 2) {
+            vx = 0.0f;
+            outcome = 1;
+        } else {
+            vy = 0.0f;
+            outcome = 2;
+        }
+    }
+    if (result)
+        *result = outcome;
+    return lastTile;
+}
+#endif
