@@ -264,7 +264,8 @@ namespace {
 
 struct FixedIndexInit {
     FixedIndexInit() {
-        for (int& i : g_FixedTextIndex) i = -1;
+        for (int& i : g_FixedTextIndex)
+            i = -1;
     }
 } fixedIndexInit;
 
@@ -281,7 +282,8 @@ void AppendLine(CExternalText* text, const char* words) {
     if (!*words)
         s += " # ";
     else {
-        if (!s.empty()) s += ' ';
+        if (!s.empty())
+            s += ' ';
         s += words;
     }
     text->Set(s.c_str());
@@ -305,7 +307,8 @@ CExternalText::~CExternalText() {
 }
 
 void FreeExternalStrings() {
-    if (!g_TextList) return;
+    if (!g_TextList)
+        return;
     g_TextList->DeleteAll();
     delete g_TextList;
     g_TextList = nullptr;
@@ -313,7 +316,8 @@ void FreeExternalStrings() {
 
 int LoadExternalStrings(const char* path) {
     CPZIniFile ini;
-    if (ini.Open(path, "LoadExternalStrings") != 0) return PZ_FAIL;
+    if (ini.Open(path, "LoadExternalStrings") != 0)
+        return PZ_FAIL;
     FreeExternalStrings();
     g_TextList = new CPZArray<CExternalText>();
 
@@ -325,7 +329,8 @@ int LoadExternalStrings(const char* path) {
             created++;
         } else if (ini.lineKind == CPZIniFile::KIND_KEY && strcasecmp(ini.key, "t") == 0) {
             if (!KeyHasDot(ini)) {
-                if (current) AppendLine(current, ini.value);
+                if (current)
+                    AppendLine(current, ini.value);
             } else {
                 NewText(ini.keySuffix, ini.value);
                 created++;
@@ -343,10 +348,10 @@ int LoadExternalStrings(const char* path) {
 }
 
 int FindExternalTextIndex(const char* id) {
-    if (!id) return -1;
-    return FindByName(g_TextList, id, [](const CExternalText& t) {
-        return t.id && t.id->text ? t.id->text : "";
-    });
+    if (!id)
+        return -1;
+    return FindByName(g_TextList, id,
+                      [](const CExternalText& t) { return t.id && t.id->text ? t.id->text : ""; });
 }
 
 CExternalText* FindExternalText(const char* id) {
@@ -356,7 +361,8 @@ CExternalText* FindExternalText(const char* id) {
 
 CExternalText* GetBundleText(const char* id) {
     CExternalText* t = FindExternalText(id);
-    if (!t) LogError("Undefined bundle string '%s'", id ? id : "");
+    if (!t)
+        LogError("Undefined bundle string '%s'", id ? id : "");
     return t;
 }
 
@@ -372,13 +378,15 @@ int BindFixedTexts() {
 }
 
 const char* GetText(int fixedId) {
-    if (!g_TextList || fixedId < 0 || fixedId >= kFixedTextCount) return nullptr;
+    if (!g_TextList || fixedId < 0 || fixedId >= kFixedTextCount)
+        return nullptr;
     CExternalText* t = g_TextList->GetAt(g_FixedTextIndex[fixedId]);
     return t ? t->text : nullptr;
 }
 
 int FormatBundleText(char* out, int size, const char* text, std::initializer_list<TextArg> args) {
-    if (!out || size < 1) return 0;
+    if (!out || size < 1)
+        return 0;
     std::string s;
     const TextArg* next = args.begin();
     for (const char* p = text ? text : ""; *p;) {
@@ -395,11 +403,14 @@ int FormatBundleText(char* out, int size, const char* text, std::initializer_lis
         // placeholder; the conversion handed to snprintf is rebuilt from them.
         const char* q = p + 1;
         std::string flags, width, precision;
-        while (*q && std::strchr("-+ 0", *q)) flags += *q++;
-        while (*q >= '0' && *q <= '9' && width.size() < 3) width += *q++;
+        while (*q && std::strchr("-+ 0", *q))
+            flags += *q++;
+        while (*q >= '0' && *q <= '9' && width.size() < 3)
+            width += *q++;
         if (*q == '.') {
             precision += *q++;
-            while (*q >= '0' && *q <= '9' && precision.size() < 4) precision += *q++;
+            while (*q >= '0' && *q <= '9' && precision.size() < 4)
+                precision += *q++;
         }
         if (!*q || !std::strchr("siduxXc", *q)) {
             s += *p++;
@@ -407,7 +418,8 @@ int FormatBundleText(char* out, int size, const char* text, std::initializer_lis
         }
         char conv = *q;
         p = q + 1;
-        if (next == args.end()) continue;
+        if (next == args.end())
+            continue;
         const TextArg& a = *next++;
         char buf[1100];
         if (a.isText || conv == 's') {
@@ -416,8 +428,8 @@ int FormatBundleText(char* out, int size, const char* text, std::initializer_lis
             std::string value = a.isText ? a.text : std::to_string(a.number);
             std::snprintf(buf, sizeof buf, fmt.c_str(), value.c_str());
         } else if (conv == 'c') {
-            std::string fmt = "%" + (flags.find('-') != std::string::npos ? std::string("-") : "") +
-                              width + "c";
+            std::string fmt =
+                "%" + (flags.find('-') != std::string::npos ? std::string("-") : "") + width + "c";
             std::snprintf(buf, sizeof buf, fmt.c_str(), (int)(unsigned char)a.number);
         } else {
             std::string fmt = "%" + flags + width + precision + "ll" + (conv == 'i' ? 'd' : conv);

@@ -16,10 +16,14 @@ CPZInput* g_Input = nullptr;
 
 namespace {
 
-bool ValidCode(int code) { return code >= 0 && code < kInputCodeCount; }
+bool ValidCode(int code) {
+    return code >= 0 && code < kInputCodeCount;
+}
 
 // Adds without signed overflow; the accumulated positions may run long.
-int WrapAdd(int a, int b) { return (int)((unsigned)a + (unsigned)b); }
+int WrapAdd(int a, int b) {
+    return (int)((unsigned)a + (unsigned)b);
+}
 
 void StoreRect(int* r, int x1, int y1, int x2, int y2) {
     r[0] = x1 < x2 ? x1 : x2;
@@ -30,12 +34,16 @@ void StoreRect(int* r, int x1, int y1, int x2, int y2) {
 
 // A cursor step: first down to right - 1 / bottom - 1, then up to left / top.
 int ClampAxis(long long v, int lo, int hi) {
-    if (v >= hi) v = (long long)hi - 1;
-    if (v < lo) v = lo;
+    if (v >= hi)
+        v = (long long)hi - 1;
+    if (v < lo)
+        v = lo;
     return (int)v;
 }
 
-int PlacedAbove(int v, int lo) { return v > lo ? v : (lo == INT_MAX ? lo : lo + 1); }
+int PlacedAbove(int v, int lo) {
+    return v > lo ? v : (lo == INT_MAX ? lo : lo + 1);
+}
 
 struct CharPair {
     int from, to;
@@ -61,9 +69,9 @@ constexpr int kMinusVK = 0xBD;
 } // namespace
 
 CPZInput::CPZInput()
-    : joy_delta(100), mouse_enabled(0), keyboard_enabled(0), joystick_enabled(0),
-      joystick_type(0), mouse_speed(1.0f), joystick_speed(1.0f), last_key(0), joystick(nullptr),
-      joy_max_x(0), joy_max_y(0), joy_threshold_percentage(5), wheel_pending(0) {
+    : joy_delta(100), mouse_enabled(0), keyboard_enabled(0), joystick_enabled(0), joystick_type(0),
+      mouse_speed(1.0f), joystick_speed(1.0f), last_key(0), joystick(nullptr), joy_max_x(0),
+      joy_max_y(0), joy_threshold_percentage(5), wheel_pending(0) {
     for (int* r : {mouse_rect, joystick_rect}) {
         r[0] = r[1] = INT_MIN;
         r[2] = r[3] = INT_MAX;
@@ -79,7 +87,8 @@ CPZInput::CPZInput()
 }
 
 CPZInput::~CPZInput() {
-    if (joystick_enabled && joystick && SDL_JoystickOpened(0)) SDL_JoystickClose(joystick);
+    if (joystick_enabled && joystick && SDL_JoystickOpened(0))
+        SDL_JoystickClose(joystick);
 }
 
 void CPZInput::Clear() {
@@ -107,8 +116,10 @@ int CPZInput::Init() {
         }
     }
     int pct = GetPrivateProfileInt("INPUT", "joy_threshold_percentage", 5, g_IniPath);
-    if (pct < 0) pct = 0;
-    if (pct > 100) pct = 100;
+    if (pct < 0)
+        pct = 0;
+    if (pct > 100)
+        pct = 100;
     joy_threshold_percentage = pct;
     Log("Joystick threshold %i%%", pct);
     return 0;
@@ -122,7 +133,8 @@ int CPZInput::Enable(bool mouse, bool keyboard, bool joy) {
 }
 
 void CPZInput::UpdateKeyState(int code, bool down, uint32_t ticks) {
-    if (!ValidCode(code)) return;
+    if (!ValidCode(code))
+        return;
     uint8_t& s = states[code];
     if (down) {
         if (s == kKeyUp || s == kKeyReleased) {
@@ -143,8 +155,10 @@ int CPZInput::Update() {
     int n = 0;
     frame.keys = SDL_GetKeyState(&n);
     frame.keyCount = frame.keys ? n : 0;
-    if (mouse_enabled) frame.mouseButtons = SDL_GetRelativeMouseState(&frame.mouseDX, &frame.mouseDY);
-    if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickUpdate();
+    if (mouse_enabled)
+        frame.mouseButtons = SDL_GetRelativeMouseState(&frame.mouseDX, &frame.mouseDY);
+    if (SDL_WasInit(SDL_INIT_JOYSTICK))
+        SDL_JoystickUpdate();
     if (joystick_enabled && joystick) {
         frame.joystickPresent = true;
         frame.axisX = SDL_JoystickGetAxis(joystick, 0);
@@ -161,7 +175,8 @@ int CPZInput::Update() {
 
 void CPZInput::Apply(const CPZInputFrame& f) {
     int n = f.keys ? f.keyCount : 0;
-    if (n > kInputCodeCount) n = kInputCodeCount;
+    if (n > kInputCodeCount)
+        n = kInputCodeCount;
     for (int i = 0; i < n; i++) {
         raw[i] = f.keys[i] ? 1 : 0;
         UpdateKeyState(i, raw[i], f.ticks);
@@ -176,7 +191,8 @@ void CPZInput::Apply(const CPZInputFrame& f) {
         mouse_pos[1] = ClampAxis((long long)mouse_pos[1] + f.mouseDY, mouse_rect[1], mouse_rect[3]);
         mouse_pos[2] = WrapAdd(mouse_pos[2], wheel_pending);
         wheel_pending = 0;
-        for (int i = 0; i < 3; i++) mouse_delta[i] = WrapAdd(mouse_raw[i], -oldRaw[i]);
+        for (int i = 0; i < 3; i++)
+            mouse_delta[i] = WrapAdd(mouse_raw[i], -oldRaw[i]);
         UpdateKeyState(kInputMouseLeft, f.mouseButtons & SDL_BUTTON(1), f.ticks);
         UpdateKeyState(kInputMouseRight, f.mouseButtons & SDL_BUTTON(3), f.ticks);
         UpdateKeyState(kInputMouseMiddle, f.mouseButtons & SDL_BUTTON(2), f.ticks);
@@ -196,8 +212,10 @@ void CPZInput::Apply(const CPZInputFrame& f) {
                 joy_max_y * pct / 100);
         }
         if (pct > 0) {
-            if (std::abs(ax) < joy_max_x * pct / 100) ax = 0;
-            if (std::abs(ay) < joy_max_y * pct / 100) ay = 0;
+            if (std::abs(ax) < joy_max_x * pct / 100)
+                ax = 0;
+            if (std::abs(ay) < joy_max_y * pct / 100)
+                ay = 0;
         }
         int mx = (int)(ax * joystick_speed);
         int my = (int)(ay * joystick_speed);
@@ -206,17 +224,22 @@ void CPZInput::Apply(const CPZInputFrame& f) {
         joy_raw[1] = WrapAdd(joy_raw[1], my);
         joy_pos[0] = ClampAxis((long long)joy_pos[0] + mx, joystick_rect[0], joystick_rect[2]);
         joy_pos[1] = ClampAxis((long long)joy_pos[1] + my, joystick_rect[1], joystick_rect[3]);
-        for (int i = 0; i < 2; i++) joy_delta_xy[i] = WrapAdd(joy_raw[i], -oldRaw[i]);
-        int count = f.joyButtonCount < kInputJoyButtonCount ? f.joyButtonCount : kInputJoyButtonCount;
+        for (int i = 0; i < 2; i++)
+            joy_delta_xy[i] = WrapAdd(joy_raw[i], -oldRaw[i]);
+        int count =
+            f.joyButtonCount < kInputJoyButtonCount ? f.joyButtonCount : kInputJoyButtonCount;
         for (int i = 0; i < count; i++)
             UpdateKeyState(kInputJoyButton0 + i, f.joyButtons[i] != 0, f.ticks);
     }
 }
 
-int CPZInput::GetKeyState(int code) const { return ValidCode(code) ? states[code] : 0; }
+int CPZInput::GetKeyState(int code) const {
+    return ValidCode(code) ? states[code] : 0;
+}
 
 bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
-    if (!ValidCode(code)) return false;
+    if (!ValidCode(code))
+        return false;
     if (ignoreWithAlt && (states[kInputRightAlt] != kKeyUp || states[kInputLeftAlt] != kKeyUp))
         return false;
     if (states[code] == kKeyUp) {
@@ -231,16 +254,22 @@ bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
 }
 
 int CPZInput::MouseHit() {
-    if (KeyHit(kInputMouseLeft, false)) return 1;
-    if (KeyHit(kInputMouseRight, false)) return 2;
-    if (KeyHit(kInputMouseMiddle, false)) return 3;
+    if (KeyHit(kInputMouseLeft, false))
+        return 1;
+    if (KeyHit(kInputMouseRight, false))
+        return 2;
+    if (KeyHit(kInputMouseMiddle, false))
+        return 3;
     return 0;
 }
 
-void CPZInput::SetLatches(uint8_t value) { std::memset(latches, value, sizeof latches); }
+void CPZInput::SetLatches(uint8_t value) {
+    std::memset(latches, value, sizeof latches);
+}
 
 void CPZInput::UpdateLastKey(bool clear) {
-    if (clear) last_key = 0;
+    if (clear)
+        last_key = 0;
     for (int i = 0; i < kInputCodeCount; i++) {
         if (raw[i] && !prev_raw[i]) {
             last_key = i;
@@ -252,34 +281,45 @@ void CPZInput::UpdateLastKey(bool clear) {
 
 int CPZInput::GetLastKeyVK() const {
     int k = last_key;
-    if (k >= kKeypad0 && k < kKeypad0 + 10) return kKeypadVK[k - kKeypad0];
-    if (k == kMinusKey) return kMinusVK;
-    if (k >= 'a' && k <= 'z') return k - 32;
-    if (k >= 0 && k < 128) return k;
+    if (k >= kKeypad0 && k < kKeypad0 + 10)
+        return kKeypadVK[k - kKeypad0];
+    if (k == kMinusKey)
+        return kMinusVK;
+    if (k >= 'a' && k <= 'z')
+        return k - 32;
+    if (k >= 0 && k < 128)
+        return k;
     return 0;
 }
 
 int CPZInput::VKToDigit(int vk) {
     for (int i = 0; i < 10; i++)
-        if (kKeypadVK[i] == vk) return '0' + i;
+        if (kKeypadVK[i] == vk)
+            return '0' + i;
     return vk;
 }
 
 int CPZInput::LocalizeChar(int c) {
-    if (c < 0 && c >= -128) c += 256; // a character that arrived as a signed byte
+    if (c < 0 && c >= -128)
+        c += 256; // a character that arrived as a signed byte
     if (g_Language == 2) {
         for (const CharPair& p : kRussianKeys)
-            if (p.from == c) return p.to;
+            if (p.from == c)
+                return p.to;
         return c;
     }
-    if (c == 0xBC) return ',';
-    if (c == 0xBE) return '.';
+    if (c == 0xBC)
+        return ',';
+    if (c == 0xBE)
+        return '.';
     return c;
 }
 
 int CPZInput::GetKeyName(int code, char* buffer, int size) const {
-    if (!buffer) return -1;
-    if (size < 1) return 1;
+    if (!buffer)
+        return -1;
+    if (size < 1)
+        return 1;
     char name[32] = "";
     if (code >= 1 && code < kInputMouseLeft) {
         const char* s = SDL_GetKeyName((SDLKey)code);
@@ -300,12 +340,14 @@ int CPZInput::GetKeyName(int code, char* buffer, int size) const {
 }
 
 void CPZInput::GetScanKeyName(int code, char* buffer) const {
-    if (buffer) GetKeyNameText((int)((unsigned)code << 16), buffer, 50);
+    if (buffer)
+        GetKeyNameText((int)((unsigned)code << 16), buffer, 50);
 }
 
 int CPZInput::GetJoystickButton() const {
     for (int c = kInputJoyButton0; c < kInputCodeCount; c++)
-        if (states[c] != kKeyUp) return c;
+        if (states[c] != kKeyUp)
+            return c;
     return -1;
 }
 
@@ -315,21 +357,27 @@ int CPZInput::GetJoystickButtonCount() const {
 
 void CPZInput::InitShiftTable() {
     std::memset(shift_table, 0, sizeof shift_table);
-    for (int c = 'a'; c <= 'z'; c++) shift_table[c] = (uint8_t)(c - 32);
+    for (int c = 'a'; c <= 'z'; c++)
+        shift_table[c] = (uint8_t)(c - 32);
     const char* digits = "1234567890";
     const char* shifted = "!@#$%^&*()";
-    for (int i = 0; i < 10; i++) shift_table[(uint8_t)digits[i]] = (uint8_t)shifted[i];
+    for (int i = 0; i < 10; i++)
+        shift_table[(uint8_t)digits[i]] = (uint8_t)shifted[i];
     const char* plain = "-=[]\\;',./`";
     const char* upper = "_+{}|:\"<>?~";
-    for (int i = 0; plain[i]; i++) shift_table[(uint8_t)plain[i]] = (uint8_t)upper[i];
+    for (int i = 0; plain[i]; i++)
+        shift_table[(uint8_t)plain[i]] = (uint8_t)upper[i];
 }
 
 int CPZInput::GetShiftedChar(int code) const {
-    if (!ValidCode(code)) return code;
+    if (!ValidCode(code))
+        return code;
     return shift_table[code] ? shift_table[code] : code;
 }
 
-void CPZInput::SetMouseRect(int x1, int y1, int x2, int y2) { StoreRect(mouse_rect, x1, y1, x2, y2); }
+void CPZInput::SetMouseRect(int x1, int y1, int x2, int y2) {
+    StoreRect(mouse_rect, x1, y1, x2, y2);
+}
 void CPZInput::SetJoystickRect(int x1, int y1, int x2, int y2) {
     StoreRect(joystick_rect, x1, y1, x2, y2);
 }
@@ -358,14 +406,32 @@ void CPZInput::SetJoystickRaw(int x, int y) {
     joy_delta_xy[0] = joy_delta_xy[1] = 0;
 }
 
-void CPZInput::SetMouseSpeed(float speed) { mouse_speed = speed > 0 ? speed : 0; }
-void CPZInput::SetJoystickSpeed(float speed) { joystick_speed = speed > 0 ? speed : 0; }
+void CPZInput::SetMouseSpeed(float speed) {
+    mouse_speed = speed > 0 ? speed : 0;
+}
+void CPZInput::SetJoystickSpeed(float speed) {
+    joystick_speed = speed > 0 ? speed : 0;
+}
 
-void CPZInput::GetMousePos(int& x, int& y) const { x = mouse_pos[0], y = mouse_pos[1]; }
-void CPZInput::GetMouseRaw(int& x, int& y) const { x = mouse_raw[0], y = mouse_raw[1]; }
-void CPZInput::GetMouseDelta(int& x, int& y) const { x = mouse_delta[0], y = mouse_delta[1]; }
-void CPZInput::GetJoystickPos(int& x, int& y) const { x = joy_pos[0], y = joy_pos[1]; }
-void CPZInput::GetJoystickRaw(int& x, int& y) const { x = joy_raw[0], y = joy_raw[1]; }
-void CPZInput::GetJoystickDelta(int& x, int& y) const { x = joy_delta_xy[0], y = joy_delta_xy[1]; }
+void CPZInput::GetMousePos(int& x, int& y) const {
+    x = mouse_pos[0], y = mouse_pos[1];
+}
+void CPZInput::GetMouseRaw(int& x, int& y) const {
+    x = mouse_raw[0], y = mouse_raw[1];
+}
+void CPZInput::GetMouseDelta(int& x, int& y) const {
+    x = mouse_delta[0], y = mouse_delta[1];
+}
+void CPZInput::GetJoystickPos(int& x, int& y) const {
+    x = joy_pos[0], y = joy_pos[1];
+}
+void CPZInput::GetJoystickRaw(int& x, int& y) const {
+    x = joy_raw[0], y = joy_raw[1];
+}
+void CPZInput::GetJoystickDelta(int& x, int& y) const {
+    x = joy_delta_xy[0], y = joy_delta_xy[1];
+}
 
-int CPZInput::Acquire(int) { return 0; }
+int CPZInput::Acquire(int) {
+    return 0;
+}

@@ -44,7 +44,9 @@ protected:
     static std::string FullBundle(int skip) {
         std::string s;
         for (int i = 0; i < kFixedTextCount; i++)
-            if (i != skip) s += std::string("t.") + g_FixedTextNames[i] + " = text " + std::to_string(i) + "\n";
+            if (i != skip)
+                s +=
+                    std::string("t.") + g_FixedTextNames[i] + " = text " + std::to_string(i) + "\n";
         return s;
     }
     std::string dir_;
@@ -61,22 +63,37 @@ TEST_F(ExternalTextTest, ParsesRecordsOneLineTextsAndContinuations) {
     };
     const Case cases[] = {
         {"line break mark keeps both blanks",
-         "[text = A]\nt = Hello\nt =\nt = World\n", {{"A", "Hello #  World"}}, 0},
+         "[text = A]\nt = Hello\nt =\nt = World\n",
+         {{"A", "Hello #  World"}},
+         0},
         {"a one-line text ends the current record",
-         "[text = A]\nt = one\nt.B = bee\nt = lost\n", {{"A", "one"}, {"B", "bee"}}, 0},
-        {"continuation before any record is ignored", "t = orphan\n[text = A]\nt = x\n",
-         {{"A", "x"}}, 0},
+         "[text = A]\nt = one\nt.B = bee\nt = lost\n",
+         {{"A", "one"}, {"B", "bee"}},
+         0},
+        {"continuation before any record is ignored",
+         "t = orphan\n[text = A]\nt = x\n",
+         {{"A", "x"}},
+         0},
         {"a suffix of -1 is an id, not a continuation",
-         "[text = A]\nt = a\nt.-1 = minus\nt = lost\n", {{"A", "a"}, {"-1", "minus"}}, 0},
+         "[text = A]\nt = a\nt.-1 = minus\nt = lost\n",
+         {{"A", "a"}, {"-1", "minus"}},
+         0},
         {"keys and record kinds ignore case, values keep it",
-         "[TEXT = Big]\nT = Mixed Case\nT.small = Lower\n", {{"Big", "Mixed Case"}, {"small", "Lower"}}, 0},
-        {"carriage returns and other keys", "[text = A]\r\nt = x y \r\nother = 3\r\nt = z\r\n",
-         {{"A", "x y z"}}, 0},
+         "[TEXT = Big]\nT = Mixed Case\nT.small = Lower\n",
+         {{"Big", "Mixed Case"}, {"small", "Lower"}},
+         0},
+        {"carriage returns and other keys",
+         "[text = A]\r\nt = x y \r\nother = 3\r\nt = z\r\n",
+         {{"A", "x y z"}},
+         0},
         {"empty record", "[text = E]\n", {{"E", ""}}, 0},
         {"language ru", "language = ru\nt.A = a\n", {{"A", "a"}}, 2},
         {"language FR", "language = FR\n", {}, 1},
         {"unknown language leaves it", "language = DE\n", {}, 0},
-        {"duplicates both stay", "t.A = first\nt.a = second\n", {{"A", "first"}, {"a", "second"}}, 0},
+        {"duplicates both stay",
+         "t.A = first\nt.a = second\n",
+         {{"A", "first"}, {"a", "second"}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +105,9 @@ TEST_F(ExternalTextTest, ParsesRecordsOneLineTextsAndContinuations) {
 }
 
 TEST_F(ExternalTextTest, LookupsFindTheFirstOfDuplicatesAndReportMissingNames) {
-    ASSERT_EQ(LoadExternalStrings(Write("b.txt", "t.Dup = first\nt.DUP = second\n[text = R]\nt = r\n").c_str()), 0);
+    ASSERT_EQ(LoadExternalStrings(
+                  Write("b.txt", "t.Dup = first\nt.DUP = second\n[text = R]\nt = r\n").c_str()),
+              0);
     EXPECT_EQ(FindExternalTextIndex("dup"), 0);
     ASSERT_NE(GetBundleText("dUp"), nullptr);
     EXPECT_STREQ(GetBundleText("dUp")->text, "first");
@@ -121,7 +140,8 @@ TEST_F(ExternalTextTest, BindingReportsTheFirstMissingFixedId) {
                   std::string("Undefined t.") + g_FixedTextNames[skip] + " in text bundle");
         EXPECT_EQ(g_FixedTextIndex[skip], -1);
         EXPECT_EQ(GetText(skip), nullptr);
-        for (int i = 0; i < skip; i++) ASSERT_STREQ(GetText(i), ("text " + std::to_string(i)).c_str());
+        for (int i = 0; i < skip; i++)
+            ASSERT_STREQ(GetText(i), ("text " + std::to_string(i)).c_str());
         // Entries after the missing one keep the indexes of the old binding.
         if (skip + 1 < kFixedTextCount) {
             EXPECT_EQ(g_FixedTextIndex[skip + 1], skip + 1);
@@ -145,13 +165,19 @@ TEST_F(ExternalTextTest, GetTextGuardsEveryIndex) {
 
 TEST_F(ExternalTextTest, FixedIdNamesMatchTheirNumbers) {
     const std::pair<int, const char*> known[] = {
-        {ATARIX_SCORE, "ATARIX_SCORE"}, {MENU_DIFFICULTY_0, "MENU_DIFFICULTY_0"},
-        {MENU_Price, "MENU_Price"}, {CURSOR_SELECT_WS_EMPTY, "CURSOR_SELECT_WS_EMPTY"},
-        {WEAPON_POWER_1, "WEAPON_POWER_1"}, {HUD_SCORE, "HUD_SCORE"},
-        {OPTIONS_DETAILS_ULTRA_LOW, "OPTIONS_DETAILS_ULTRA_LOW"}, {CHEATER, "CHEATER"},
-        {HERO_RANK_10, "HERO_RANK_10"}, {MSG_WEAPON_EXPIRED, "MSG_WEAPON_EXPIRED"},
+        {ATARIX_SCORE, "ATARIX_SCORE"},
+        {MENU_DIFFICULTY_0, "MENU_DIFFICULTY_0"},
+        {MENU_Price, "MENU_Price"},
+        {CURSOR_SELECT_WS_EMPTY, "CURSOR_SELECT_WS_EMPTY"},
+        {WEAPON_POWER_1, "WEAPON_POWER_1"},
+        {HUD_SCORE, "HUD_SCORE"},
+        {OPTIONS_DETAILS_ULTRA_LOW, "OPTIONS_DETAILS_ULTRA_LOW"},
+        {CHEATER, "CHEATER"},
+        {HERO_RANK_10, "HERO_RANK_10"},
+        {MSG_WEAPON_EXPIRED, "MSG_WEAPON_EXPIRED"},
     };
-    for (const auto& k : known) EXPECT_STREQ(g_FixedTextNames[k.first], k.second);
+    for (const auto& k : known)
+        EXPECT_STREQ(g_FixedTextNames[k.first], k.second);
     EXPECT_EQ(MENU_DIFFICULTY_0, 33);
     EXPECT_EQ(HERO_RANK_0, 232);
     EXPECT_EQ(OPTIONS_DETAILS_ULTRA_LOW, 220);
@@ -202,10 +228,18 @@ TEST(FormatBundleTextTest, SubstitutesWithoutUsingTheTextAsFormat) {
         char out[64];
         int n = 0;
         switch (c.args.size()) {
-        case 0: n = FormatBundleText(out, sizeof out, c.text, {}); break;
-        case 1: n = FormatBundleText(out, sizeof out, c.text, {c.args[0]}); break;
-        case 2: n = FormatBundleText(out, sizeof out, c.text, {c.args[0], c.args[1]}); break;
-        default: n = FormatBundleText(out, sizeof out, c.text, {c.args[0], c.args[1], c.args[2]}); break;
+        case 0:
+            n = FormatBundleText(out, sizeof out, c.text, {});
+            break;
+        case 1:
+            n = FormatBundleText(out, sizeof out, c.text, {c.args[0]});
+            break;
+        case 2:
+            n = FormatBundleText(out, sizeof out, c.text, {c.args[0], c.args[1]});
+            break;
+        default:
+            n = FormatBundleText(out, sizeof out, c.text, {c.args[0], c.args[1], c.args[2]});
+            break;
         }
         EXPECT_STREQ(out, c.want);
         EXPECT_EQ(n, (int)strlen(c.want));

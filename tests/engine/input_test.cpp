@@ -32,7 +32,8 @@ struct Poll {
 
 void ApplyKeys(CPZInput& in, std::initializer_list<int> down, uint32_t ticks = 0) {
     Poll p;
-    for (int c : down) p.Down(c);
+    for (int c : down)
+        p.Down(c);
     p.frame.ticks = ticks;
     in.Apply(p.frame);
 }
@@ -44,23 +45,26 @@ TEST(InputTest, CodeStatesFollowPressHoldRelease) {
         int state;
     };
     const std::vector<Step> steps = {
-        {true, kKeyPressed}, {true, kKeyHeld},     {true, kKeyHeld}, {false, kKeyReleased},
-        {false, kKeyUp},     {true, kKeyPressed},  {false, kKeyReleased},
-        {true, kKeyPressed}, // pressed right after a release goes straight to pressed
+        {true, kKeyPressed},   {true, kKeyHeld},    {true, kKeyHeld},
+        {false, kKeyReleased}, {false, kKeyUp},     {true, kKeyPressed},
+        {false, kKeyReleased}, {true, kKeyPressed}, // pressed right after a release goes straight
+                                                    // to pressed
         {false, kKeyReleased}, {false, kKeyUp},
     };
     CPZInput in;
     for (size_t i = 0; i < steps.size(); i++) {
         SCOPED_TRACE(i);
         Poll p;
-        if (steps[i].down) p.Down('x');
+        if (steps[i].down)
+            p.Down('x');
         p.frame.ticks = 1000 + (uint32_t)i;
         in.Apply(p.frame);
         EXPECT_EQ(in.GetKeyState('x'), steps[i].state);
         EXPECT_EQ(in.raw['x'], steps[i].down ? 1 : 0);
     }
     EXPECT_EQ(in.press_time['x'], 1007u) << "time of the last press";
-    for (int bad : {-1, INT_MIN, kInputCodeCount, INT_MAX}) EXPECT_EQ(in.GetKeyState(bad), 0);
+    for (int bad : {-1, INT_MIN, kInputCodeCount, INT_MAX})
+        EXPECT_EQ(in.GetKeyState(bad), 0);
 }
 
 TEST(InputTest, KeyHitFiresOncePerPress) {
@@ -84,7 +88,8 @@ TEST(InputTest, KeyHitFiresOncePerPress) {
     ApplyKeys(in, {'a'});
     EXPECT_FALSE(in.KeyHit('a', false)) << "never seen in state 0 between the presses";
 
-    for (int bad : {-1, INT_MIN, kInputCodeCount}) EXPECT_FALSE(in.KeyHit(bad, false));
+    for (int bad : {-1, INT_MIN, kInputCodeCount})
+        EXPECT_FALSE(in.KeyHit(bad, false));
 }
 
 TEST(InputTest, AltGuardLeavesThePressForLater) {
@@ -109,7 +114,8 @@ TEST(InputTest, SetLatchesAndMouseHit) {
     in.Enable(true, true, false);
     CPZInputFrame up;
     in.Apply(up);
-    for (int c : {kInputMouseLeft, kInputMouseRight, kInputMouseMiddle}) in.KeyHit(c, false);
+    for (int c : {kInputMouseLeft, kInputMouseRight, kInputMouseMiddle})
+        in.KeyHit(c, false);
     EXPECT_EQ(in.MouseHit(), 0);
     // SDL's button mask: bit 0 left, bit 1 middle, bit 2 right.
     struct Case {
@@ -151,12 +157,14 @@ TEST(InputTest, MouseCursorClampsWhileRawAccumulates) {
     in.SetMousePos(400, 300);
     struct Step {
         int dx, dy, wheel;
-        int x, y;       // clamped cursor after the step
-        int rx, ry;     // raw position after the step
+        int x, y;   // clamped cursor after the step
+        int rx, ry; // raw position after the step
     };
     const Step steps[] = {
-        {10, -20, 0, 410, 280, 10, -20},      {5000, 5000, 1, 799, 599, 5010, 4980},
-        {-9000, -9000, -2, 0, 0, -3990, -4020}, {1, 1, 0, 1, 1, -3989, -4019},
+        {10, -20, 0, 410, 280, 10, -20},
+        {5000, 5000, 1, 799, 599, 5010, 4980},
+        {-9000, -9000, -2, 0, 0, -3990, -4020},
+        {1, 1, 0, 1, 1, -3989, -4019},
     };
     int wheel = 0;
     for (const Step& s : steps) {
@@ -216,7 +224,8 @@ TEST(InputTest, JoystickCalibratesItsDeadZone) {
         f.axisX = ax;
         f.axisY = ay;
         f.joyButtonCount = 12; // only ten are read
-        for (int b : buttons) f.joyButtons[b] = 1;
+        for (int b : buttons)
+            f.joyButtons[b] = 1;
         in.Apply(f);
     };
     poll(32767, -32768);
@@ -275,8 +284,9 @@ TEST(InputTest, ThresholdSettingIsClamped) {
         int want;
     };
     int n = 0;
-    for (Case c : {Case{"joy_threshold_percentage 150\n", 100}, Case{"joy_threshold_percentage -3\n", 0},
-                   Case{"joy_threshold_percentage 12\n", 12}, Case{"other 1\n", 5}}) {
+    for (Case c :
+         {Case{"joy_threshold_percentage 150\n", 100}, Case{"joy_threshold_percentage -3\n", 0},
+          Case{"joy_threshold_percentage 12\n", 12}, Case{"other 1\n", 5}}) {
         SCOPED_TRACE(c.line);
         std::string path = dir + "/game" + std::to_string(n++) + ".cfg";
         ASSERT_TRUE(vtxtest::WriteFile(path, c.line));
@@ -313,10 +323,10 @@ TEST(InputTest, TextEntryConversions) {
     struct VK {
         int key, vk;
     };
-    const VK vks[] = {{256, 45}, {257, 35}, {258, 40}, {259, 34}, {260, 37}, {261, 12},
-                      {262, 39}, {263, 36}, {264, 38}, {265, 33}, {'-', 0xBD}, {'a', 'A'},
-                      {'z', 'Z'}, {'5', '5'}, {' ', ' '}, {8, 8},   {127, 127}, {128, 0},
-                      {266, 0},  {273, 0},  {337, 0}};
+    const VK vks[] = {{256, 45},  {257, 35},  {258, 40},  {259, 34}, {260, 37},   {261, 12},
+                      {262, 39},  {263, 36},  {264, 38},  {265, 33}, {'-', 0xBD}, {'a', 'A'},
+                      {'z', 'Z'}, {'5', '5'}, {' ', ' '}, {8, 8},    {127, 127},  {128, 0},
+                      {266, 0},   {273, 0},   {337, 0}};
     for (VK c : vks) {
         CPZInput in;
         in.last_key = c.key;
@@ -330,9 +340,9 @@ TEST(InputTest, TextEntryConversions) {
     struct Loc {
         int language, in, out;
     };
-    const Loc locs[] = {{2, 'A', 0xD4}, {2, 'Z', 0xDF}, {2, 'Q', 0xC9}, {2, 0xBA, 0xC6},
+    const Loc locs[] = {{2, 'A', 0xD4},  {2, 'Z', 0xDF}, {2, 'Q', 0xC9},  {2, 0xBA, 0xC6},
                         {2, 0xBC, 0xC1}, {2, 0xBF, '.'}, {2, 0xDE, 0xDD}, {2, -68, 0xC1},
-                        {2, '1', '1'},   {0, 0xBC, ','}, {0, 0xBE, '.'}, {1, 'A', 'A'},
+                        {2, '1', '1'},   {0, 0xBC, ','}, {0, 0xBE, '.'},  {1, 'A', 'A'},
                         {0, -66, '.'},   {1, 0xBF, 0xBF}};
     for (Loc c : locs) {
         g_Language = c.language;
@@ -343,7 +353,8 @@ TEST(InputTest, TextEntryConversions) {
     CPZInput in;
     const char* from = "az19-=[]\\;',./`0";
     const char* to = "AZ!(_+{}|:\"<>?~)";
-    for (int i = 0; from[i]; i++) EXPECT_EQ(in.GetShiftedChar(from[i]), to[i]) << from[i];
+    for (int i = 0; from[i]; i++)
+        EXPECT_EQ(in.GetShiftedChar(from[i]), to[i]) << from[i];
     EXPECT_EQ(in.GetShiftedChar(SDLK_F1), SDLK_F1);
     EXPECT_EQ(in.GetShiftedChar(-4), -4);
 }
@@ -404,7 +415,8 @@ class InputXTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(640, 480)) return;
+        if (!xvfb_->Start(640, 480))
+            return;
         for (const std::string& e : xvfb_->Env()) {
             size_t eq = e.find('=');
             setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
@@ -514,7 +526,8 @@ TEST_F(InputXTest, LatchesFireOncePerPressAndLastKeyCapturesIt) {
         }
         in_.UpdateLastKey(true);
         EXPECT_EQ(in_.GetLastKey(), press == 0 ? 'k' : 0) << "captured by the first frame of press";
-        if (press == 0) in_.UpdateLastKey(true);
+        if (press == 0)
+            in_.UpdateLastKey(true);
         Xdo({"keyup", "k"});
         for (int i = 0; i < 20; i++) {
             SDL_Delay(3);
@@ -529,7 +542,8 @@ TEST_F(InputXTest, RelativeMotionMovesTheClampedCursor) {
     in_.SetMouseRect(0, 0, 100, 100);
     in_.SetMousePos(50, 50);
     Xdo({"mousemove", "160", "120"});
-    for (int i = 0; i < 10; i++) Frame();
+    for (int i = 0; i < 10; i++)
+        Frame();
     in_.SetMousePos(50, 50);
     int rx0, ry0;
     in_.GetMouseRaw(rx0, ry0);
