@@ -104,7 +104,8 @@ std::vector<std::string> PathElements() {
     size_t start = 0;
     for (;;) {
         size_t colon = s.find(':', start);
-        out.push_back(s.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        out.push_back(
+            s.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
         if (colon == std::string::npos)
             break;
         start = colon + 1;
@@ -241,8 +242,8 @@ bool EscapesRoot(const std::string& name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t slash = name.find('/', start);
-        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos
-                                                                         : slash - start);
+        std::string part =
+            name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part == "..") {
             if (--depth < 0)
                 return true;

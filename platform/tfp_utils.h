@@ -16,10 +16,10 @@ constexpr int TFP_ERR_NONE = 0;
 constexpr int TFP_ERR_NO_DATA_DIR = 1;
 
 // Mode bits of tfp_find_path.
-constexpr int TFP_FIND_DEFAULT_USER = 1; // nothing found: the name under the user directory
-constexpr int TFP_FIND_WRITABLE = 2;     // the file must be writable, not just readable
+constexpr int TFP_FIND_DEFAULT_USER = 1;  // nothing found: the name under the user directory
+constexpr int TFP_FIND_WRITABLE = 2;      // the file must be writable, not just readable
 constexpr int TFP_FIND_LOWER_DEFAULT = 4; // the bit-1 answer uses the lower-case name
-constexpr int TFP_FIND_MAKE_DIR = 8;     // the bit-1 answer's directory is created
+constexpr int TFP_FIND_MAKE_DIR = 8;      // the bit-1 answer's directory is created
 
 // Sets up the directories and installs the crash handler. userId and dataEnv
 // may be null (userId: installId; dataEnv: "<INSTALLID>_DATA"); without

@@ -155,7 +155,8 @@ TEST(CrashHandler, StartupReporterAppendsToTheLogAndAborts) {
             snprintf(g_LogPath, sizeof g_LogPath, "%s", log.c_str());
             CrashSignalHandler(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGABRT), "Signal 11 caught.\nThis is a BUG, please report it to\n");
+        ::testing::KilledBySignal(SIGABRT),
+        "Signal 11 caught.\nThis is a BUG, please report it to\n");
     std::string text = ReadFile(log);
     const std::string head = "earlier line\n\nVortaxe 1.222 opal (Linux version) by Hollowmere\n";
     ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;

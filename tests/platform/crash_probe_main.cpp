@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     if (strcmp(mode, "info") == 0) {
         const char* err = tfp_get_error_text();
         printf("result=%d\ndata=%s\nuser=%s\nexe=%s\nclass=%d\nerror=%s", ok,
-               OrNone(tfp_get_data_dir()), OrNone(tfp_get_user_dir()),
-               OrNone(tfp_get_exe_path()), tfp_get_exe_class(), OrNone(err));
+               OrNone(tfp_get_data_dir()), OrNone(tfp_get_user_dir()), OrNone(tfp_get_exe_path()),
+               tfp_get_exe_class(), OrNone(err));
         return 0;
     }
     vtx_probe_crash_here(mode);

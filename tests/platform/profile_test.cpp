@@ -1,8 +1,8 @@
 #include "platform/profile.h"
 
 #include <dirent.h>
-#include <string.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,9 +80,11 @@ TEST_F(ProfileTest, ReadsTheLastMatchingLineOfAKey) {
 
 TEST_F(ProfileTest, MissingOrOversizedFileGivesTheDefault) {
     char buf[16];
-    EXPECT_EQ(GetPrivateProfileString("S", "k", "def", buf, sizeof buf, (dir_ + "/none").c_str()), 3);
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "def", buf, sizeof buf, (dir_ + "/none").c_str()),
+              3);
     EXPECT_STREQ(buf, "def");
-    EXPECT_EQ(GetPrivateProfileString("S", "k", nullptr, buf, sizeof buf, (dir_ + "/none").c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileString("S", "k", nullptr, buf, sizeof buf, (dir_ + "/none").c_str()),
+              0);
     EXPECT_STREQ(buf, "");
 
     std::string big = "k 1\n";
@@ -100,8 +102,8 @@ TEST_F(ProfileTest, IntegersParseTheLeadingNumber) {
         const char* value;
         int want;
     };
-    const Case cases[] = {{"12abc", 12}, {"abc", 0}, {"-7", -7}, {"+15 x", 15},
-                          {"007", 7},    {"99999999999", 2147483647}};
+    const Case cases[] = {{"12abc", 12}, {"abc", 0}, {"-7", -7},
+                          {"+15 x", 15}, {"007", 7}, {"99999999999", 2147483647}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Put(std::string("n ") + c.value + "\n");
@@ -195,8 +197,8 @@ TEST_F(ProfileTest, WriteToAMissingFileLogsAndCreatesNothing) {
     WritePrivateProfileString("S", "Volume", "80", missing.c_str());
     StopLog();
     EXPECT_FALSE(FileExists(missing));
-    std::string want = "Can't save 'Volume' config value because the file '" + missing +
-                       "' was not found.";
+    std::string want =
+        "Can't save 'Volume' config value because the file '" + missing + "' was not found.";
     EXPECT_NE(ReadFile(log).find(want), std::string::npos) << ReadFile(log);
 }
 
@@ -228,8 +230,8 @@ TEST(TextShims, BoundedCopyAndFormat) {
         int size;
         const char* want;
     };
-    const FormatCase formats[] = {{8, "abcdef"}, {2, ""}, {1, ""}, {21, "abcdefghijklmnopqrs"},
-                                  {22, "abcdefghijklmnopqrst"}};
+    const FormatCase formats[] = {
+        {8, "abcdef"}, {2, ""}, {1, ""}, {21, "abcdefghijklmnopqrs"}, {22, "abcdefghijklmnopqrst"}};
     for (const FormatCase& c : formats) {
         SCOPED_TRACE(c.size);
         char buf[32];

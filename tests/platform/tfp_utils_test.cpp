@@ -134,8 +134,7 @@ void RunInFakeHome(const std::string& test) {
     env.push_back("VTX_TFP_CHILD=1");
     env.push_back("VTX_TFP_HOME=" + home);
     env.push_back("VTX_TFP_DATA=" + data);
-    ProcessResult r =
-        RunProcess({SelfExe(), "--gtest_filter=TfpInFakeHome." + test}, env, cwd, 60);
+    ProcessResult r = RunProcess({SelfExe(), "--gtest_filter=TfpInFakeHome." + test}, env, cwd, 60);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
@@ -173,10 +172,12 @@ bool RegisterInChild(const char* name, void (*body)(const FakeHome&), int line) 
 
 } // namespace
 
-#define FAKE_HOME_TEST(name)                                                                      \
-    void name##Body(const FakeHome& f);                                                           \
-    TEST(TfpUtils, name) { RunInFakeHome(#name); }                                                \
-    static const bool name##Registered = RegisterInChild(#name, name##Body, __LINE__);            \
+#define FAKE_HOME_TEST(name)                                                                       \
+    void name##Body(const FakeHome& f);                                                            \
+    TEST(TfpUtils, name) {                                                                         \
+        RunInFakeHome(#name);                                                                      \
+    }                                                                                              \
+    static const bool name##Registered = RegisterInChild(#name, name##Body, __LINE__);             \
     void name##Body(const FakeHome& f)
 
 FAKE_HOME_TEST(UserDirComesFromTheUserDatabase) {
@@ -247,7 +248,7 @@ FAKE_HOME_TEST(CopyOnWriteCopiesShippedFilesIntoTheUserDir) {
     struct Case {
         const char* dataName; // shipped copy, holding "shipped"
         const char* openName;
-        const char* mode;     // stdio mode, or null for the descriptor case
+        const char* mode; // stdio mode, or null for the descriptor case
         int flags;
         const char* userName; // where the result must be
         const char* want;
@@ -441,7 +442,7 @@ TEST(TfpUtils, SettersKeepCopiesAndCleanupClearsThem) {
     using Setter = const char* (*)(const char*);
     using Getter = const char* (*)();
     const std::pair<Setter, Getter> fields[] = {
-        {tfp_set_app_name, tfp_get_app_name},       {tfp_set_app_version, tfp_get_app_version},
+        {tfp_set_app_name, tfp_get_app_name},         {tfp_set_app_version, tfp_get_app_version},
         {tfp_set_build_target, tfp_get_build_target}, {tfp_set_report_note, tfp_get_report_note},
         {tfp_set_crash_text, tfp_get_crash_text},
     };
@@ -481,7 +482,8 @@ InitRun RunProbe(const std::vector<std::string>& argv, const std::string& home,
     size_t p = 0;
     while (p < run.r.out.size()) {
         size_t nl = run.r.out.find('\n', p);
-        std::string line = run.r.out.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
+        std::string line =
+            run.r.out.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
         size_t eq = line.find('=');
         if (eq != std::string::npos)
             run.info[line.substr(0, eq)] = line.substr(eq + 1);
@@ -520,16 +522,35 @@ TEST(TfpUtils, InitFindsTheDataDirectoryInOrder) {
         std::string exe;
     };
     const Case cases[] = {
-        {"variable names it", {probe, "info"}, plain, {"VORT_DATA=" + good}, "1", good, Real(probe)},
-        {"variable rejected beats a valid program dir", {prog + "/vtx_probe", "info"}, good,
-         {"VORT_DATA=" + bad}, "0", "(none)", prog + "/vtx_probe"},
-        {"empty variable is ignored", {prog + "/vtx_probe", "info"}, plain, {}, "1", prog,
+        {"variable names it",
+         {probe, "info"},
+         plain,
+         {"VORT_DATA=" + good},
+         "1",
+         good,
+         Real(probe)},
+        {"variable rejected beats a valid program dir",
+         {prog + "/vtx_probe", "info"},
+         good,
+         {"VORT_DATA=" + bad},
+         "0",
+         "(none)",
+         prog + "/vtx_probe"},
+        {"empty variable is ignored",
+         {prog + "/vtx_probe", "info"},
+         plain,
+         {},
+         "1",
+         prog,
          prog + "/vtx_probe"},
         {"program found through PATH",
-         {"/usr/bin/env", "PATH=" + bad + ":" + prog, "vtx_probe", "info"}, plain, {}, "1",
-         prog, prog + "/vtx_probe"},
-        {"current directory after the program's", {probe, "info"}, good, {}, "1", ".",
-         Real(probe)},
+         {"/usr/bin/env", "PATH=" + bad + ":" + prog, "vtx_probe", "info"},
+         plain,
+         {},
+         "1",
+         prog,
+         prog + "/vtx_probe"},
+        {"current directory after the program's", {probe, "info"}, good, {}, "1", ".", Real(probe)},
         {"nothing holds the data", {probe, "info"}, plain, {}, "0", "(none)", Real(probe)},
     };
     for (const Case& c : cases) {
@@ -541,7 +562,8 @@ TEST(TfpUtils, InitFindsTheDataDirectoryInOrder) {
         EXPECT_EQ(run.info["exe"], c.exe) << run.r.out;
         EXPECT_EQ(run.info["class"], sizeof(void*) == 8 ? "2" : "1");
         EXPECT_EQ(run.info["user"], home + "/.tfp/vort");
-        std::string errorLine = std::string(c.result) == "1" ? "No error" : noData.substr(0, noData.size() - 1);
+        std::string errorLine =
+            std::string(c.result) == "1" ? "No error" : noData.substr(0, noData.size() - 1);
         EXPECT_EQ(run.info["error"], errorLine);
     }
     EXPECT_TRUE(IsDir(home + "/.tfp/vort"));
