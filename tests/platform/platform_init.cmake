@@ -1,0 +1,11 @@
+# The start-up driver: runs the platform start-up and prints the globals it set.
+add_executable(platform_init_driver ${CMAKE_SOURCE_DIR}/tests/platform/platform_init_driver_main.cpp)
+target_link_libraries(platform_init_driver PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine vtx_platform)
+if(TARGET platform_init_test)
+  add_dependencies(platform_init_test platform_init_driver)
+  target_compile_definitions(platform_init_test PRIVATE PLATFORM_INIT_DRIVER="$<TARGET_FILE:platform_init_driver>")
+endif()
+if(TARGET main_test AND TARGET vortaxe)
+  add_dependencies(main_test vortaxe)
+  target_compile_definitions(main_test PRIVATE VORTAXE_BINARY="$<TARGET_FILE:vortaxe>")
+endif()
