@@ -284,4 +284,23 @@ TEST(ScramblerTest, BytesOutsideTheRangeBecomeTheMarker) {
     }
 }
 
+TEST(ScramblerTest, KnownShiftSequence) {
+    // Save files written earlier must stay readable: pin the rolling shift.
+    // Shift 0..7 added, then 0..7 subtracted, then adding again; wrap-around
+    // stays inside the accepted range.
+    const std::string plain =
+        std::string(8, 'a') + "\x0E\x0E" + std::string(6, 'a') + "\xFF\xFF" + "aa";
+    const std::string want = "abcdefgh" // +0 .. +7
+                             "\x0E\xFF" // -0, then -1 wraps to the top of the range
+                             "_^]\\[Z"  // -2 .. -7
+                             "\xFF\x0E" // +0, then +1 wraps to the bottom
+                             "cd";      // +2, +3
+    char out[64];
+    ScrambleLine(plain.c_str(), out, false);
+    EXPECT_EQ(std::string(out), want);
+    char back[64];
+    ScrambleLine(out, back, true);
+    EXPECT_EQ(std::string(back), plain);
+}
+
 } // namespace
