@@ -214,11 +214,9 @@ std::vector<std::string> FakeUserEnv(const std::string& home)
     std::string base = home;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    std::string dir = base.substr(0, base.rfind('/'));
-    if (dir.empty())
-        dir = "/tmp";
-    std::string passwd = dir + "/vtx_passwd";
-    std::string group = dir + "/vtx_group";
+    // Files of their own per home, so tests running side by side do not share them.
+    std::string passwd = base + ".passwd";
+    std::string group = base + ".group";
     unsigned uid = getuid(), gid = getgid();
     WriteFile(passwd, "vtxtest:x:" + std::to_string(uid) + ":" + std::to_string(gid) +
                           ":Vortaxe Test:" + home + ":/bin/sh\n");

@@ -35,7 +35,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 
 // Environment entries that make a child see a user "vtxtest" whose home
 // directory in the user database is home (through nss_wrapper), with HOME set
-// to the same place. The passwd and group files are written beside home.
+// to the same place. The passwd and group files are written beside home
+// (home.passwd, home.group).
 std::vector<std::string> FakeUserEnv(const std::string& home);
 
 // Environment entries that route OpenAL Soft to its null backend.
