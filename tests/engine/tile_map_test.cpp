@@ -436,6 +436,28 @@ TEST_F(TileFiles, TileSetReloadKeepsAndRereadsTheMap)
     EXPECT_EQ(map->width, 0);
 }
 
+TEST_F(TileFiles, SampleLevelLayersLoad)
+{
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(SourceDir().c_str()), 0);
+    CPZTileMap back;
+    EXPECT_EQ(back.Load("data/levels/sample/back_tiles.txt"), 0) << g_LastError;
+    EXPECT_EQ(back.ReLoadMap("data/levels/sample/back_map.txt"), 0) << g_LastError;
+    EXPECT_EQ(map->Load("data/levels/sample/main_tiles.txt"), 0) << g_LastError;
+    EXPECT_EQ(map->ReLoadMap("data/levels/sample/main_map.txt"), 0) << g_LastError;
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(back.width, 40);
+    EXPECT_EQ(map->width, 60);
+    EXPECT_EQ(map->height, 15);
+    ASSERT_TRUE(map->GetTile(24, 12));
+    const CPZTileType* crate = map->GetTile(24, 12)->type;
+    EXPECT_EQ(crate->solid, 2);
+    EXPECT_EQ(crate->changeTo, 3);
+    EXPECT_EQ(map->GetTile(40, 12)->type->solid, 3);
+    EXPECT_EQ(map->GetTile(0, 13)->type->id, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Run time, on maps built in memory (40 x 40 tiles, no picture).
 
