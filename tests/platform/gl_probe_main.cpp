@@ -3,6 +3,7 @@
 #include "platform/tfp_gl.h"
 #include "platform/tfp_library.h"
 
+#include <SDL/SDL.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <stdio.h>
@@ -21,6 +22,19 @@ int Pin(struct dl_phdr_info* info, size_t, void*) {
 int main(int argc, char** argv) {
     // Without the porting utilities the program's class is unknown; read our own.
     tfp_library_set_class(tfp_get_elf_class("/proc/self/exe"));
+    if (argc > 1 && strcmp(argv[1], "--sdl") == 0) {
+        // SDL opens OpenGL itself; the library comes from the system search.
+        int video = SDL_Init(SDL_INIT_VIDEO);
+        printf("sdl_video=%d\n", video == 0);
+        printf("sdl_state=%d\n", tfp_gl_load_sdl());
+        printf("sdl_again=%d\n", tfp_gl_load_sdl());
+        printf("glBegin=%d\n", glBegin != nullptr);
+        printf("renderer=%s\n", tfp_gl_get_renderer() ? tfp_gl_get_renderer() : "(none)");
+        dl_iterate_phdr(Pin, nullptr);
+        SDL_Quit();
+        printf("unloaded=1\n");
+        return 0;
+    }
     if (argc > 1)
         tfp_gl_set_library(argv[1]);
     void* handle = tfp_gl_load();

@@ -108,6 +108,23 @@ TEST(GlLoader, ProbesTheCapabilitiesUnderXvfb) {
     EXPECT_GE(std::stoi(kv["anisotropy"]), 0);
 }
 
+TEST(GlLoader, ThroughSdl) {
+    auto kv = RunProbe({"--sdl"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    EXPECT_EQ(kv["sdl_video"], "0");
+    EXPECT_EQ(kv["sdl_state"], "-1");
+    EXPECT_EQ(kv["sdl_again"], "-1");
+    EXPECT_EQ(kv["glBegin"], "0");
+
+    vtxtest::XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.Start());
+    kv = RunProbe({"--sdl"}, xvfb.Env());
+    EXPECT_EQ(kv["sdl_video"], "1");
+    EXPECT_EQ(kv["sdl_state"], "1");
+    EXPECT_EQ(kv["sdl_again"], "1");
+    EXPECT_EQ(kv["glBegin"], "1");
+    EXPECT_NE(kv["renderer"], "(none)");
+}
+
 TEST(GlLoader, WithGlOptionFileOrDirectory) {
     tfp_library_set_class(2);
     std::string gl = tfp_find_library(0, nullptr, "GL", 1) ? tfp_find_library(0, nullptr, "GL", 1) : "";
