@@ -2,3 +2,4 @@
 
 float g_TileHpFactor = 1.0f;
 float g_TileHitFactor = 1.0f;
+int g_DefaultGravity = 200;

@@ -12,3 +12,6 @@ extern CHero* g_Heroes[2];                 // hero slots; slot 0 is the player
 
 class CLevelEditor;
 extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed
+
+class CPZString;
+extern CPZString* g_WindowCaption; // "%s ver. %s" with the title and version; the screen needs it

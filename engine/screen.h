@@ -1,0 +1,71 @@
+// The program's one window: the SDL video mode with its OpenGL context, the
+// logical screen that all drawing is laid out in and its aspect-keeping
+// viewport, the fixed GL state, the frame time, buffer flips, full-screen
+// toggling and screenshots.
+#pragma once
+
+class CPZHPC;
+class CPZRenderer;
+
+class CPZScreen {
+public:
+    CPZScreen();
+    ~CPZScreen();
+    CPZScreen(const CPZScreen&) = delete;
+    CPZScreen& operator=(const CPZScreen&) = delete;
+
+    // Reads the VIDEO settings and opens the first video mode; 0 or 0x80004005.
+    int Init(bool forceWindowed, bool forceFullscreen);
+    // The VIDEO settings of g_IniPath into the fields.
+    void ReadSettings(bool forceWindowed, bool forceFullscreen);
+    bool SetVideoMode(int w, int h, int bpp, bool windowed);
+
+    // frameTime = seconds since the previous frame, at most 0.1.
+    void UpdateFrameTime();
+    int BeginFrame();
+    void Flip();
+    int ToggleFullscreen();
+    void ToggleGrabInput();
+    // The number of the screenshot written, -1 when none could be written.
+    int SaveScreenshot();
+
+    static void SetTexEnvCombine4x();
+    static void SetTexEnvCombine2x();
+    static void SetTexEnvModulate();
+    static void SetBlendAdditive();
+    static void SetBlendAlpha();
+
+    // Viewport of a logical w x h picture on a surface: bars left and right
+    // when the surface is relatively wider, otherwise the whole surface.
+    static void ComputeViewport(int surfaceW, int surfaceH, int w, int h, int& x, int& y,
+                                int& viewW, int& viewH);
+    // Three integers 0..255 as 0..1 colours (value / 256); false, leaving
+    // rgb alone, for any other text.
+    static bool ParseClearColor(const char* text, float rgb[3]);
+    // The first "%s/sshot_%04d.tga" name in dir that is not a regular file;
+    // its number, or -1 when all 10000 exist.
+    static int FindScreenshotPath(const char* dir, char* path, int size);
+
+    CPZRenderer* renderer;
+    float frameTime;
+    bool windowed;
+    int width, height;
+    int bpp;
+    float clearColor[3];
+    bool vsync;
+    bool clearBackbuf;
+    int backbufCount;
+    bool grabInput;
+    bool switchMode;
+    int viewX, viewY, viewW, viewH;
+    CPZHPC* timer;
+    int desktopW, desktopH;
+};
+
+extern CPZScreen* g_Screen;
+
+// Drains the SDL event queue: the mouse wheel reaches the input object and a
+// closed window ends the program; 0.
+int PumpEvents();
+// Native window for message boxes: none.
+void* GetMainWindowHandle();

@@ -1,0 +1,551 @@
+#include "engine/texture.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "platform/pkio.h"
+#include "platform/tfp_gl.h"
+
+CPZTexture* g_TextureList = nullptr;
+
+namespace {
+
+constexpr uint32_t kRedMask = 0x000000ffu;
+constexpr uint32_t kGreenMask = 0x0000ff00u;
+constexpr uint32_t kBlueMask = 0x00ff0000u;
+constexpr uint32_t kAlphaMask = 0xff000000u;
+
+SDL_Surface* NewRgbaSurface(int w, int h)
+{
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, kRedMask, kGreenMask, kBlueMask, kAlphaMask);
+}
+
+// Copies the picture into the top-left corner of the padded area and fills
+// the rest by repeating the last column, the last row and the last pixel.
+void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, int pitchWords, int pw,
+               int ph)
+{
+    for (int y = 0; y < ph; ++y) {
+        const int sy = y < h ? y : h - 1;
+        uint32_t* row = dst + size_t(y) * pitchWords;
+        for (int x = 0; x < pw; ++x) {
+            const int sx = x < w ? x : w - 1;
+            row[x] = src[size_t(sy) * w + sx];
+        }
+    }
+}
+
+unsigned int GenerateName()
+{
+    if (!glGenTextures)
+        return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return name;
+}
+
+void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h)
+{
+    if (source) {
+        w = source->right - source->left;
+        h = source->bottom - source->top;
+    } else {
+        w = t->imageW;
+        h = t->imageH;
+    }
+}
+
+} // namespace
+
+CPZTexture::CPZTexture()
+    : surface(nullptr), glName(0), dirty(true), imageW(0), imageH(0), paddedW(0), paddedH(0),
+      uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0)
+{
+    if (g_TextureList)
+        g_TextureList->prev = this;
+    g_TextureList = this;
+}
+
+CPZTexture::~CPZTexture()
+{
+    Free();
+    if (prev)
+        prev->next = next;
+    else if (g_TextureList == this)
+        g_TextureList = next;
+    if (next)
+        next->prev = prev;
+}
+
+void CPZTexture::Free()
+{
+    ReleaseGLName();
+    if (surface) {
+        while (lockCount > 0)
+            Unlock();
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    lockCount = 0;
+}
+
+int CPZTexture::Create(int w, int h)
+{
+    Free();
+    int pw = w, ph = h;
+    RoundUpPowerOfTwo(pw, ph);
+    surface = w > 0 && h > 0 ? NewRgbaSurface(pw, ph) : nullptr;
+    if (!surface) {
+        LogError("CPZTexture::Create: Unable to create texture %i x %i", w, h);
+        return PZ_FAIL;
+    }
+    SDL_FillRect(surface, nullptr, 0);
+    imageW = w;
+    imageH = h;
+    paddedW = pw;
+    paddedH = ph;
+    glName = GenerateName();
+    if (!glName) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+        LogError("CPZTexture::Create: Unable to generated OpenGL texture.");
+        return PZ_FAIL;
+    }
+    dirty = true;
+    uploadedW = uploadedH = 0;
+    return 0;
+}
+
+int CPZTexture::Load(const char* path, uint32_t colourKey)
+{
+    Free();
+    FILE* f = pkio_fopen(path, "rb");
+    if (!f) {
+        LogError("CPZTexture :: Load: Unable to open file \"%s\"", path);
+        return PZ_FAIL;
+    }
+    long size = -1;
+    if (pkio_fseek(f, 0, SEEK_END) == 0)
+        size = pkio_ftell(f);
+    if (size < 0 || pkio_fseek(f, 0, SEEK_SET) != 0) {
+        pkio_fclose(f);
+        return PZ_FAIL;
+    }
+    std::vector<uint8_t> data(size_t(size) + 1);
+    const size_t got = pkio_fread(data.data(), 1, size_t(size), f);
+    pkio_fclose(f);
+    if (LoadPixels(data.data(), got, path, colourKey) != 0)
+        return PZ_FAIL;
+    glName = GenerateName();
+    if (!glName) {
+        Free();
+        LogError("CPZTexture::Create: Unable to generated OpenGL texture.");
+        return PZ_FAIL;
+    }
+    dirty = true;
+    uploadedW = uploadedH = 0;
+    return 0;
+}
+
+int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey)
+{
+    Free();
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* image = rw ? IMG_Load_RW(rw, 0) : nullptr;
+    if (rw && !image) {
+        SDL_RWseek(rw, 0, RW_SEEK_SET);
+        image = IMG_LoadTGA_RW(rw);
+    }
+    if (rw)
+        SDL_RWclose(rw);
+    if (!image) {
+        LogError("CPZTexture::Load: Unable to load texture from file %s", path);
+        return PZ_FAIL;
+    }
+    const int w = image->w, h = image->h;
+    const bool hasAlpha = image->format->Amask != 0;
+
+    SDL_Surface* format = NewRgbaSurface(1, 1);
+    SDL_Surface* rgba = format ? SDL_ConvertSurface(image, format->format, SDL_SWSURFACE) : nullptr;
+    if (format)
+        SDL_FreeSurface(format);
+    SDL_FreeSurface(image);
+    if (!rgba || w < 1 || h < 1) {
+        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path, SDL_GetError());
+        if (rgba)
+            SDL_FreeSurface(rgba);
+        return PZ_FAIL;
+    }
+
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y)
+        memcpy(&pixels[size_t(y) * w], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+               size_t(w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    if (!hasAlpha)
+        for (uint32_t& p : pixels)
+            p |= kAlphaMask;
+
+    int pw = w, ph = h;
+    RoundUpPowerOfTwo(pw, ph);
+    surface = NewRgbaSurface(pw, ph);
+    if (!surface) {
+        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path, SDL_GetError());
+        return PZ_FAIL;
+    }
+    SDL_LockSurface(surface);
+    uint32_t* dst = static_cast<uint32_t*>(surface->pixels);
+    const int pitchWords = surface->pitch / 4;
+    PadPixels(pixels, w, h, dst, pitchWords, pw, ph);
+    if (!hasAlpha) {
+        const uint32_t key = colourKey & 0xffffffu;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                uint32_t& p = dst[size_t(y) * pitchWords + x];
+                if ((p & 0xffffffu) == key)
+                    p = 0;
+            }
+    }
+    SDL_UnlockSurface(surface);
+    imageW = w;
+    imageH = h;
+    paddedW = pw;
+    paddedH = ph;
+    dirty = true;
+    uploadedW = uploadedH = 0;
+    return 0;
+}
+
+void CPZTexture::ReleaseGLName()
+{
+    if (glName && glDeleteTextures) {
+        GLuint name = glName;
+        glDeleteTextures(1, &name);
+    }
+    glName = 0;
+}
+
+void CPZTexture::CreateGLName()
+{
+    if (!surface || glName)
+        return;
+    glName = GenerateName();
+    if (!glName) {
+        LogError("CPZTexture::Create: Unable to generate OpenGL texture.");
+        return;
+    }
+    dirty = true;
+}
+
+void CPZTexture::Bind()
+{
+    glBindTexture(GL_TEXTURE_2D, glName);
+    if (!dirty || !surface)
+        return;
+    if (Lock() < 0)
+        return;
+    const int pitch = surface->pitch;
+    const int alignment = pitch % 8 == 0 ? 8 : pitch % 4 == 0 ? 4 : pitch % 2 == 0 ? 2 : 1;
+    Upload(surface->w, surface->h, alignment, true, surface->pixels);
+    dirty = false;
+    uploadedW = surface->w;
+    uploadedH = surface->h;
+    Unlock();
+}
+
+void CPZTexture::UploadSize(int w, int h, int maxSize, int& targetW, int& targetH)
+{
+    if (maxSize < 1)
+        maxSize = 64;
+    targetW = NearestPowerOfTwo(w < 1 ? 1 : w);
+    targetH = NearestPowerOfTwo(h < 1 ? 1 : h);
+    if (targetW > maxSize)
+        targetW = maxSize;
+    if (targetH > maxSize)
+        targetH = maxSize;
+}
+
+void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void* pixels)
+{
+    const int components = withAlpha ? 4 : 3;
+    const GLenum format = withAlpha ? GL_RGBA : GL_RGB;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    int tw, th;
+    UploadSize(w, h, maxSize, tw, th);
+
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+
+    std::vector<uint8_t> scaled;
+    const void* data = pixels;
+    if (tw != w || th != h) {
+        const size_t row = (size_t(tw) * components + alignment - 1) / alignment * alignment;
+        scaled.resize(row * th);
+        GLint err = gluScaleImage ? gluScaleImage(format, w, h, GL_UNSIGNED_BYTE, pixels, tw, th,
+                                                  GL_UNSIGNED_BYTE, scaled.data())
+                                  : GLU_INVALID_OPERATION;
+        if (err != 0) {
+            const GLubyte* text = gluErrorString ? gluErrorString(err) : nullptr;
+            Log("CPZTexture: gluScaleImage() failed (%s)", text ? reinterpret_cast<const char*>(text) : "");
+        }
+        data = scaled.data();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, format, GL_UNSIGNED_BYTE, data);
+}
+
+int CPZTexture::Lock()
+{
+    if (!surface || SDL_LockSurface(surface) != 0)
+        return -1;
+    return ++lockCount;
+}
+
+int CPZTexture::Unlock()
+{
+    if (!surface || lockCount < 1)
+        return lockCount;
+    SDL_UnlockSurface(surface);
+    return --lockCount;
+}
+
+uint32_t CPZTexture::GetPixel(int x, int y, bool lock)
+{
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return 0;
+    if (lock && Lock() < 0)
+        return 0;
+    uint32_t p = 0;
+    if (surface->pixels)
+        p = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                               size_t(y) * surface->pitch + size_t(x) * 4);
+    if (lock)
+        Unlock();
+    return p;
+}
+
+int CPZTexture::PutPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, bool lock)
+{
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return PZ_FAIL;
+    if (lock && Lock() < 0) {
+        LogError("CPZTexture::PutPixel: Unable to lock texture (pos = %i, &i)", x);
+        return PZ_FAIL;
+    }
+    uint8_t* p = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch + size_t(x) * 4;
+    p[0] = red;
+    p[1] = green;
+    p[2] = blue;
+    p[3] = alpha;
+    if (lock)
+        Unlock();
+    return 0;
+}
+
+int CPZTexture::CopyPixels(CPZTexture* source, CPZTexture* target, int dx, int dy)
+{
+    if (!source || !target || source->Lock() < 0)
+        return PZ_FAIL;
+    if (target->Lock() < 0) {
+        source->Unlock();
+        return PZ_FAIL;
+    }
+    for (int y = 0; y < source->imageH && y + dy < target->imageH; ++y)
+        for (int x = 0; x < source->imageW && x + dx < target->imageW; ++x) {
+            const uint32_t p = source->GetPixel(x, y, false);
+            if (p & kAlphaMask)
+                target->PutPixel(x + dx, y + dy, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24,
+                                 false);
+        }
+    target->Unlock();
+    source->Unlock();
+    target->dirty = true;
+    return 0;
+}
+
+int CPZTexture::Blt(const CPZRect* target, const CPZRect* source, uint32_t colour, int flags)
+{
+    if (!g_Screen || !g_Screen->renderer)
+        return 0;
+    if (!target) {
+        const float position[2] = {0.0f, 0.0f};
+        return g_Screen->renderer->DrawQuad(this, source, nullptr, nullptr, 0.0f, position, colour);
+    }
+    int sw, sh;
+    SideSize(this, source, sw, sh);
+    if (sw == 0)
+        sw = 1;
+    if (sh == 0)
+        sh = 1;
+    float scale[2] = {float(target->right - target->left) / sw, float(target->bottom - target->top) / sh};
+    float position[2] = {float(target->left), float(target->top)};
+    if (flags & PZ_FLIP_H) {
+        scale[0] = -scale[0];
+        position[0] = float(target->right);
+    }
+    if (flags & PZ_FLIP_V) {
+        scale[1] = -scale[1];
+        position[1] = float(target->bottom);
+    }
+    return g_Screen->renderer->DrawQuad(this, source, scale, nullptr, 0.0f, position, colour);
+}
+
+int CPZTexture::Blt(const int (&target)[4], const CPZRect* source, uint32_t colour, int flags)
+{
+    const CPZRect r = {target[0], target[1], target[2], target[3]};
+    return Blt(&r, source, colour, flags);
+}
+
+int CPZTexture::BltAt(int x, int y, const CPZRect* source, uint32_t colour, int flags)
+{
+    int sw, sh;
+    SideSize(this, source, sw, sh);
+    const CPZRect r = {x, y, x + sw, y + sh};
+    return Blt(&r, source, colour, flags);
+}
+
+int CPZTexture::BltScaled(int x, int y, const CPZRect* source, float scale, uint32_t colour, int flags)
+{
+    return BltScaledXY(x, y, source, scale, scale, colour, flags);
+}
+
+int CPZTexture::BltScaledXY(int x, int y, const CPZRect* source, float scaleX, float scaleY,
+                            uint32_t colour, int flags)
+{
+    int sw, sh;
+    SideSize(this, source, sw, sh);
+    const CPZRect r = {x, y, x + static_cast<int>(sw * scaleX), y + static_cast<int>(sh * scaleY)};
+    return Blt(&r, source, colour, flags);
+}
+
+// Mirroring negates the scale and the pivot on that axis and moves the
+// position to the far edge, so the picture keeps its rectangle and the pivot
+// stays on the same point of the picture.
+int CPZTexture::BltRotated(int x, int y, const CPZRect* source, float scaleX, float scaleY, float angle,
+                           const float* pivot, uint32_t colour, int flags)
+{
+    if (!g_Screen || !g_Screen->renderer)
+        return 0;
+    int sw, sh;
+    SideSize(this, source, sw, sh);
+    float p[2] = {0.0f, 0.0f};
+    if (pivot) {
+        p[0] = pivot[0];
+        p[1] = pivot[1];
+    } else if (source) {
+        p[0] = sw * 0.5f;
+        p[1] = sh * 0.5f;
+    }
+    float scale[2] = {scaleX, scaleY};
+    float position[2] = {float(x), float(y)};
+    float local[2] = {p[0] * scaleX, p[1] * scaleY};
+    if (flags & PZ_FLIP_H) {
+        scale[0] = -scaleX;
+        local[0] = -local[0];
+        position[0] += sw * scaleX;
+    }
+    if (flags & PZ_FLIP_V) {
+        scale[1] = -scaleY;
+        local[1] = -local[1];
+        position[1] += sh * scaleY;
+    }
+    return g_Screen->renderer->DrawQuad(this, source, scale, local, angle, position, colour);
+}
+
+int CPZTexture::NearestPowerOfTwo(int n)
+{
+    if (n <= 1)
+        return 1;
+    int lower = 1;
+    while (lower <= n / 2)
+        lower *= 2;
+    if (lower == n)
+        return n;
+    const long long upper = 2LL * lower;
+    return n > (lower + upper) / 2 ? static_cast<int>(upper) : lower;
+}
+
+void CPZTexture::RoundUpPowerOfTwo(int& w, int& h)
+{
+    int pw = NearestPowerOfTwo(w);
+    int ph = NearestPowerOfTwo(h);
+    if (pw < w)
+        pw *= 2;
+    if (ph < h)
+        ph *= 2;
+    w = pw;
+    h = ph;
+}
+
+void CPZRenderer::BuildQuad(const CPZTexture* texture, const CPZRect* source, const float* scale,
+                            const float* pivot, float angle, const float* position, CPZQuadVertex out[4])
+{
+    const float sx = scale ? scale[0] : 1.0f;
+    const float sy = scale ? scale[1] : 1.0f;
+    int sw, sh;
+    SideSize(texture, source, sw, sh);
+    const float W = sw * sx, H = sh * sy;
+    // Strip order: top-right, top-left, bottom-right, bottom-left.
+    float corners[4][2] = {{W, 0.0f}, {0.0f, 0.0f}, {W, H}, {0.0f, H}};
+    if (pivot && angle != 0.0f) {
+        const float s = std::sin(angle), c = std::cos(angle);
+        for (auto& k : corners) {
+            const float ox = k[0] - pivot[0], oy = k[1] - pivot[1];
+            k[0] = pivot[0] + ox * c + oy * s;
+            k[1] = pivot[1] - ox * s + oy * c;
+        }
+    }
+    const float pw = texture->paddedW > 0 ? float(texture->paddedW) : 1.0f;
+    const float ph = texture->paddedH > 0 ? float(texture->paddedH) : 1.0f;
+    float uL, uR, vT, vB;
+    if (source) {
+        uL = source->left / pw;
+        uR = source->right / pw;
+        vT = source->top / ph;
+        vB = source->bottom / ph;
+    } else {
+        uL = vT = 0.0f;
+        uR = texture->imageW / pw;
+        vB = texture->imageH / ph;
+    }
+    const float us[4] = {uR, uL, uR, uL};
+    const float vs[4] = {vT, vT, vB, vB};
+    for (int i = 0; i < 4; ++i)
+        out[i] = {corners[i][0] + position[0], corners[i][1] + position[1], us[i], vs[i]};
+}
+
+int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const float* scale,
+                          const float* pivot, float angle, const float* position, uint32_t colour)
+{
+    if (!texture)
+        return 0;
+    texture->Bind();
+    CPZQuadVertex v[4];
+    BuildQuad(texture, source, scale, pivot, angle, position, v);
+    glColor4ub(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff, colour >> 24);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const auto& k : v) {
+        glTexCoord2f(k.u, k.v);
+        glVertex2f(k.x, k.y);
+    }
+    glEnd();
+    return 0;
+}
