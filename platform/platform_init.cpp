@@ -65,10 +65,10 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"-w", "--windowed", Opt::Windowed, false},  {"-f", "--fullscreen", Opt::Fullscreen, false},
-    {"-s", "--nosound", Opt::NoSound, false},    {"+s", "--sound", Opt::Sound, false},
-    {nullptr, "--stderr", Opt::Stderr, false},   {"-h", "--help", Opt::Help, false},
-    {"-v", "--version", Opt::Version, false},    {"-g", "--withgl", Opt::WithGl, true},
+    {"-w", "--windowed", Opt::Windowed, false}, {"-f", "--fullscreen", Opt::Fullscreen, false},
+    {"-s", "--nosound", Opt::NoSound, false},   {"+s", "--sound", Opt::Sound, false},
+    {nullptr, "--stderr", Opt::Stderr, false},  {"-h", "--help", Opt::Help, false},
+    {"-v", "--version", Opt::Version, false},   {"-g", "--withgl", Opt::WithGl, true},
     {nullptr, "--home", Opt::Home, true},
 };
 
@@ -86,8 +86,7 @@ int IsDataDirectory(const char* dir) {
     if (!dir)
         return 0;
     std::string base = dir;
-    return Readable(base + "/data/vtx.dat") &&
-                   Readable(base + "/data/music/krvtx - drumvortex.ogg")
+    return Readable(base + "/data/vtx.dat") && Readable(base + "/data/music/krvtx - drumvortex.ogg")
                ? 1
                : 0;
 }

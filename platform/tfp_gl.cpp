@@ -114,8 +114,8 @@ bool Probe() {
     if (!dpy)
         return false;
     int single[] = {GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, None};
-    int doubled[] = {GLX_RGBA,      GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
-                     GLX_DOUBLEBUFFER, None};
+    int doubled[] = {GLX_RGBA, GLX_RED_SIZE,     1,   GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE,
+                     1,        GLX_DOUBLEBUFFER, None};
     // X errors during the probe (a refused context, say) must not end the process.
     g_xError = 0;
     XErrorHandler oldHandler = XSetErrorHandler(RecordXError);
@@ -164,7 +164,8 @@ bool Probe() {
 
         g_state.maxSamples = 0;
         int count = 0;
-        GLXFBConfig* configs = getFBConfigs ? getFBConfigs(dpy, DefaultScreen(dpy), &count) : nullptr;
+        GLXFBConfig* configs =
+            getFBConfigs ? getFBConfigs(dpy, DefaultScreen(dpy), &count) : nullptr;
         if (configs && getFBConfigAttrib) {
             for (int i = 0; i < count; ++i) {
                 int buffers = 0, samples = 0;

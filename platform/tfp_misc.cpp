@@ -253,8 +253,8 @@ int tfp_message_box(const char* title, const char* text) {
     gtk_widget_set_margin_end(label, 16);
     gtk_widget_set_margin_top(label, 16);
     gtk_widget_set_margin_bottom(label, 16);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE,
-                       TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE,
+                       0);
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     g_signal_connect(ok, "clicked", G_CALLBACK(OnOkClicked), dialog);
     // Closing the window through the window manager destroys it, which ends the box too.
@@ -479,9 +479,8 @@ char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int 
             if (screenCheck) {
                 static const int limits[] = {639, 799, 1023, 1279, 1599};
                 for (int i = 0; i < 5; ++i)
-                    if (largest > limits[i] &&
-                        std::find(configured.begin(), configured.end(), kStandardModes[i]) ==
-                            configured.end())
+                    if (largest > limits[i] && std::find(configured.begin(), configured.end(),
+                                                         kStandardModes[i]) == configured.end())
                         configured.push_back(kStandardModes[i]);
             }
             std::vector<const char*> ptrs;
@@ -506,9 +505,10 @@ char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int 
     for (const tfp_mode_rect& r : modeRects)
         if (!contains(configuredRects, r))
             rects.push_back(r);
-    std::stable_sort(rects.begin(), rects.end(), [](const tfp_mode_rect& x, const tfp_mode_rect& y) {
-        return tfp_compare_mode_rects(&x, &y) < 0;
-    });
+    std::stable_sort(rects.begin(), rects.end(),
+                     [](const tfp_mode_rect& x, const tfp_mode_rect& y) {
+                         return tfp_compare_mode_rects(&x, &y) < 0;
+                     });
 
     if (screenKnown) {
         if (screenH <= 480)
@@ -553,7 +553,7 @@ char** tfp_get_display_modes(int screenCheck) {
         }
     }
     static const char* const files[] = {"/etc/X11/xorg.conf", "/etc/X11/XF86config-4",
-                                         "/etc/X11/XF86config", nullptr};
+                                        "/etc/X11/XF86config", nullptr};
     return tfp_build_display_modes(sdl.data(), static_cast<int>(sdl.size()), screenCheck, screenW,
                                    screenH, files);
 }

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     printf("renderer=%s\n", tfp_gl_get_renderer() ? tfp_gl_get_renderer() : "(none)");
     printf("vendor=%s\n", tfp_gl_get_vendor() ? tfp_gl_get_vendor() : "(none)");
     printf("has_first=%d\n", !first.empty() && tfp_gl_has_extension(first.c_str()));
-    printf("has_prefix=%d\n", first.size() > 3 &&
-                                  tfp_gl_has_extension(first.substr(0, first.size() - 1).c_str()));
+    printf("has_prefix=%d\n",
+           first.size() > 3 && tfp_gl_has_extension(first.substr(0, first.size() - 1).c_str()));
     printf("samples=%d\n", tfp_gl_get_max_samples());
     printf("anisotropy=%d\n", tfp_gl_get_max_anisotropy());
     dl_iterate_phdr(Pin, nullptr);

@@ -86,8 +86,8 @@ TEST_F(StartUp, CommandLineOptions) {
         ASSERT_FALSE(r.timedOut) << name;
         auto kv = Parse(r.out);
         EXPECT_EQ(kv["result"], c.result) << name << r.err;
-        std::string flags = kv["windowed"] + kv["fullscreen"] + kv["nosound"] + kv["sound"] +
-                            kv["stderr"];
+        std::string flags =
+            kv["windowed"] + kv["fullscreen"] + kv["nosound"] + kv["sound"] + kv["stderr"];
         EXPECT_EQ(flags, c.flags) << name;
         if (c.result == "1") {
             EXPECT_EQ(kv["withgl"], c.withgl) << name;
@@ -161,10 +161,8 @@ TEST(StartUpHelpers, MakeDirectoryPath) {
         int want;
         std::string mustExist;
     } cases[] = {
-        {dir + "/a/b/c", 1, dir + "/a/b/c"},
-        {dir + "/a/b/c", 1, dir + "/a/b/c"},
-        {dir + "/x/y/", 1, dir + "/x/y"},
-        {dir + "/file/sub", 0, ""},
+        {dir + "/a/b/c", 1, dir + "/a/b/c"}, {dir + "/a/b/c", 1, dir + "/a/b/c"},
+        {dir + "/x/y/", 1, dir + "/x/y"},    {dir + "/file/sub", 0, ""},
         {dir + "/file/sub/deeper", 0, ""},
     };
     for (const Case& c : cases) {

@@ -127,8 +127,10 @@ TEST(GlLoader, ThroughSdl) {
 
 TEST(GlLoader, WithGlOptionFileOrDirectory) {
     tfp_library_set_class(2);
-    std::string gl = tfp_find_library(0, nullptr, "GL", 1) ? tfp_find_library(0, nullptr, "GL", 1) : "";
-    std::string glu = tfp_find_library(0, nullptr, "GLU", 1) ? tfp_find_library(0, nullptr, "GLU", 1) : "";
+    std::string gl =
+        tfp_find_library(0, nullptr, "GL", 1) ? tfp_find_library(0, nullptr, "GL", 1) : "";
+    std::string glu =
+        tfp_find_library(0, nullptr, "GLU", 1) ? tfp_find_library(0, nullptr, "GLU", 1) : "";
     tfp_library_set_class(0);
     ASSERT_FALSE(gl.empty());
     ASSERT_FALSE(glu.empty());

@@ -65,9 +65,10 @@ TEST_F(IniStore, LoadKeepsKeysAndValuesAsWritten) {
         const char* key;
         const char* want; // null: absent
     } cases[] = {
-        {"a", "x", nullptr}, {"a", "x ", " 1"},   {"a", "y", "2"},          {"a", "z", "a=b"},
-        {"a", "w", "3"},     {"b", "n", "-17xyz"}, {"b", "e", ""},          {"a", "orphan", nullptr},
-        {"b", "orphan", nullptr}, {"A", "y", nullptr}, {"c", "x", nullptr},
+        {"a", "x", nullptr}, {"a", "x ", " 1"},        {"a", "y", "2"},
+        {"a", "z", "a=b"},   {"a", "w", "3"},          {"b", "n", "-17xyz"},
+        {"b", "e", ""},      {"a", "orphan", nullptr}, {"b", "orphan", nullptr},
+        {"A", "y", nullptr}, {"c", "x", nullptr},
     };
     for (const Case& c : cases) {
         const char* got = tfp_ini_get(ini, c.section, c.key);
@@ -118,8 +119,9 @@ TEST_F(IniStore, LongValueIsCutToTheBuffer) {
 // ---- display modes
 
 TEST(DisplayModes, StandardAndBuiltLists) {
-    EXPECT_EQ(ToVector(tfp_default_display_modes()),
-              (std::vector<std::string>{"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"}));
+    EXPECT_EQ(
+        ToVector(tfp_default_display_modes()),
+        (std::vector<std::string>{"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"}));
 
     std::string dir = vtxtest::MakeTempDir("modes");
     std::string conf = dir + "/xorg.conf";
@@ -153,17 +155,49 @@ TEST(DisplayModes, StandardAndBuiltLists) {
         const char* const* files;
         std::vector<std::string> want;
     } cases[] = {
-        {"no SDL list", nullptr, 1, 1280, 1024, none,
+        {"no SDL list",
+         nullptr,
+         1,
+         1280,
+         1024,
+         none,
          {"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"}},
-        {"all modes without a screen", &sdl, 0, 0, 0, none,
+        {"all modes without a screen",
+         &sdl,
+         0,
+         0,
+         0,
+         none,
          {"640x480", "800x600", "1024x768", "1280x720", "1280x1024", "1600x1200", "1920x1080"}},
-        {"fit to the screen", &sdl, 1, 1280, 1024, none, {"640x480", "800x600", "1024x768", "1280x720"}},
+        {"fit to the screen",
+         &sdl,
+         1,
+         1280,
+         1024,
+         none,
+         {"640x480", "800x600", "1024x768", "1280x720"}},
         {"small screen keeps 640x480", &sdl, 1, 640, 480, none, {"640x480"}},
-        {"display did not open", &sdl, 1, 0, 0, none,
+        {"display did not open",
+         &sdl,
+         1,
+         0,
+         0,
+         none,
          {"640x480", "800x600", "1024x768", "1280x720", "1280x1024", "1600x1200", "1920x1080"}},
         {"configured screen modes", &small, 0, 0, 0, withConf, {"800x600", "1024x768"}},
-        {"configured and filled up", &small, 1, 1280, 1024, withConf, {"640x480", "800x600", "1024x768"}},
-        {"layout names no screen", &small, 0, 0, 0, withDangling,
+        {"configured and filled up",
+         &small,
+         1,
+         1280,
+         1024,
+         withConf,
+         {"640x480", "800x600", "1024x768"}},
+        {"layout names no screen",
+         &small,
+         0,
+         0,
+         0,
+         withDangling,
          {"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"}},
     };
     for (const Case& c : cases) {
@@ -206,7 +240,10 @@ TEST(Utilities, HasWordReverseAndSleep) {
         std::string in;
         size_t len;
         std::string want;
-    } revs[] = {{"abcde", 5, "edcba"}, {"abcd", 4, "dcba"}, {"abcde", 3, "cbade"}, {"a", 1, "a"},
+    } revs[] = {{"abcde", 5, "edcba"},
+                {"abcd", 4, "dcba"},
+                {"abcde", 3, "cbade"},
+                {"a", 1, "a"},
                 {"ab", 0, "ab"}};
     for (Rev r : revs) {
         std::string buf = r.in;
@@ -347,9 +384,9 @@ void SendDeleteWindow(const std::string& display, unsigned long window) {
 
 TEST(MessageBox, WithoutDisplayWritesToStderrAndReturns) {
     auto t0 = std::chrono::steady_clock::now();
-    vtxtest::ProcessResult r = vtxtest::RunProcess(
-        {MESSAGE_BOX_PROBE, "Application fatal error!", "Unknown error."},
-        {"DISPLAY=", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"}, "", 20);
+    vtxtest::ProcessResult r =
+        vtxtest::RunProcess({MESSAGE_BOX_PROBE, "Application fatal error!", "Unknown error."},
+                            {"DISPLAY=", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"}, "", 20);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("Application fatal error!: Unknown error.\n"), std::string::npos) << r.err;
@@ -367,11 +404,11 @@ TEST(MessageBox, ShowsTitleAndTextAndReturnsWhenClosed) {
         std::vector<std::string> env = xvfb.Env();
         env.push_back("LC_ALL=C.UTF-8");
         std::future<vtxtest::ProcessResult> run = std::async(std::launch::async, [&]() {
-            return vtxtest::RunProcess({MESSAGE_BOX_PROBE, title, "Sound device initialization failed."},
-                                       env, "", 40);
+            return vtxtest::RunProcess(
+                {MESSAGE_BOX_PROBE, title, "Sound device initialization failed."}, env, "", 40);
         });
-        std::string id = XdoTool(xvfb.Display(), {"search", "--sync", "--onlyvisible", "--name",
-                                                  "^" + title + "$"});
+        std::string id = XdoTool(
+            xvfb.Display(), {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
         if (id.empty()) {
             vtxtest::ProcessResult r = run.get();
             FAIL() << closer << ": no box window; probe said: " << r.out << r.err;
