@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <lzo/lzo1x.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -670,31 +671,56 @@ TEST_F(PkioTest, DamagedDirectoriesAddNoEntries) {
 
 TEST_F(PkioTest, DamagedBlocksFailReadsSafely) {
     const std::string text = MakeText(40000, 1);
-    std::string a = Pack("a", {{"b.txt", text}});
+    // The noise after the text lets an overlong stored length find bytes to read.
+    std::string a = Pack("a", {{"b.txt", text}, {"c.bin", MakeNoise(70000, 2)}});
     const std::string orig = ReadFile(a);
     const size_t rec = ReadLayout(orig).firstRecord;
     struct Case {
         const char* what;
         size_t at;
         uint16_t storedLength;
+        bool readFails;  // else the read succeeds with wrong bytes
+        bool shortStream = false;  // the block becomes a valid stream of too few bytes
     };
     const uint16_t real = pkio_get16(reinterpret_cast<const uint8_t*>(orig.data()) + rec + 8);
     const Case cases[] = {
-        {"stored length above a block", rec + 8, 40000},
-        {"stored length cut short", rec + 8, uint16_t(real / 2)},
-        {"stored bytes taken as raw", rec + 8, 0},
-        {"last block cut short", rec + 12 + 8, 3},
+        {"stored length above a block", rec + 8, 40000, true},
+        {"stored length at the u16 maximum", rec + 8, 65535, true},
+        {"stored length cut short", rec + 8, uint16_t(real / 2), true},
+        {"last block cut short", rec + 12 + 8, 3, true},
+        {"stored bytes taken as raw", rec + 8, 0, false},
+        {"block decodes to fewer bytes", rec + 8, 0, true, true},
     };
     for (const Case& c : cases) {
         std::string bytes = orig;
-        pkio_put16(reinterpret_cast<uint8_t*>(&bytes[c.at]), c.storedLength);
+        uint16_t storedLength = c.storedLength;
+        if (c.shortStream) {
+            std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
+            std::vector<uint8_t> out(200);
+            lzo_uint len = out.size();
+            ASSERT_EQ(lzo_init(), LZO_E_OK);
+            ASSERT_EQ(lzo1x_1_compress(reinterpret_cast<const uint8_t*>(text.data()), 100,
+                                       out.data(), &len, work.data()),
+                      LZO_E_OK);
+            pkio_scramble(out.data(), len, PKIO_BLOCK_KEY);
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(orig.data()) + rec;
+            memcpy(&bytes[pkio_get32(r)], out.data(), len);
+            storedLength = uint16_t(len);
+        }
+        pkio_put16(reinterpret_cast<uint8_t*>(&bytes[c.at]), storedLength);
         ASSERT_TRUE(WriteFile(a, bytes));
         ASSERT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_OK) << c.what;
         FILE* h = pkio_fopen("data/b.txt", "rb");
         ASSERT_NE(h, nullptr) << c.what;
-        std::vector<char> buf(text.size());
+        std::vector<char> buf(text.size() + 100);
         size_t n = pkio_fread(buf.data(), 1, buf.size(), h);
-        EXPECT_LT(n, text.size()) << c.what;
+        if (c.readFails) {
+            EXPECT_LT(n, text.size()) << c.what;
+        } else {
+            EXPECT_EQ(n, text.size()) << c.what;
+            EXPECT_FALSE(std::string(buf.data(), n) == text) << c.what;
+        }
+        EXPECT_EQ(pkio_fseek(h, 0, SEEK_SET), 0);
         char line[64];
         while (pkio_fgets(line, sizeof line, h))
             ;
