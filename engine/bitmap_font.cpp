@@ -1,0 +1,205 @@
+#include "engine/bitmap_font.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "engine/external_text.h"
+#include "engine/ini_file.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/screen.h"
+#include "engine/texture.h"
+
+namespace {
+
+constexpr uint32_t kColourKey = 0xff00ff;
+
+struct CodePair {
+    unsigned char from, to;
+};
+
+// Language 1: the French letters' glyph cells.
+const CodePair kFrenchMap[] = {
+    {192, 155}, {194, 96},  {199, 156}, {200, 157}, {201, 130}, {202, 158}, {206, 159}, {219, 160},
+    {224, 187}, {226, 128}, {231, 188}, {232, 189}, {233, 162}, {234, 190}, {238, 191}, {251, 192},
+};
+
+// Default language: the Central European letters' glyph cells.
+const CodePair kDefaultMap[] = {
+    {138, 138}, {140, 152}, {141, 142}, {142, 137}, {143, 153}, {154, 170}, {156, 184}, {157, 174},
+    {158, 169}, {159, 185}, {163, 150}, {165, 147}, {175, 154}, {179, 182}, {185, 179}, {191, 186},
+    {193, 129}, {196, 144}, {198, 148}, {200, 139}, {201, 130}, {202, 149}, {204, 131}, {205, 132},
+    {207, 141}, {209, 151}, {210, 143}, {211, 133}, {214, 145}, {216, 140}, {217, 135}, {218, 134},
+    {220, 146}, {221, 136}, {223, 91},  {225, 161}, {228, 176}, {230, 180}, {232, 171}, {233, 162},
+    {234, 181}, {236, 163}, {237, 164}, {239, 173}, {241, 183}, {242, 175}, {243, 165}, {246, 177},
+    {248, 172}, {249, 167}, {250, 166}, {252, 178}, {253, 168},
+};
+
+struct MapTable {
+    unsigned char glyph[256];
+    template <size_t N> explicit MapTable(const CodePair (&pairs)[N]) {
+        for (int i = 0; i < 256; i++)
+            glyph[i] = (unsigned char)i;
+        for (const CodePair& p : pairs)
+            glyph[p.from] = p.to;
+    }
+};
+
+const MapTable kFrench(kFrenchMap);
+const MapTable kDefault(kDefaultMap);
+
+} // namespace
+
+CPZBitmapFont::CPZBitmapFont()
+    : scaleX(1.0f), scaleY(1.0f), additive(false), texture(nullptr), spaceWidth(0) {
+    Reset();
+}
+
+CPZBitmapFont::~CPZBitmapFont() {
+    delete texture;
+}
+
+void CPZBitmapFont::Reset() {
+    delete texture;
+    texture = nullptr;
+    cellW = cellH = 0;
+    columns = 16;
+    rows = 6;
+    firstChar = 32;
+    defaultWidth = 12;
+    std::memset(glyphs, 0, sizeof glyphs);
+}
+
+int CPZBitmapFont::Load(const char* path) {
+    Reset();
+    int delta[256] = {};
+    CPZIniFile ini;
+    if (ini.Open(path, "CPZBitmapFont::Load") != 0)
+        return PZ_FAIL;
+
+    CPZIList values;
+    while (ini.ReadKey() > 0) {
+        if (const char* bitmap = ini.GetString("BITMAP")) {
+            delete texture;
+            texture = new CPZTexture();
+            if (texture->Load(bitmap, kColourKey) != 0) {
+                delete texture;
+                texture = nullptr;
+                ini.Error("Unable to load bitmap \"%s\"", bitmap);
+                return PZ_FAIL;
+            }
+            cellW = texture->imageW / columns;
+            cellH = texture->imageH / rows;
+        } else if (strcasecmp(ini.key, "char_set") == 0) {
+            if (ini.GetIntList("char_set", &values, 3) == -2)
+                return PZ_FAIL;
+            // A grid without cells would divide by zero and leave no glyph reachable.
+            if (values.data[1] < 1 || values.data[2] < 1) {
+                ini.Error("Wrong char_set grid (%i x %i) in key '%s'", values.data[1],
+                          values.data[2], ini.key);
+                return PZ_FAIL;
+            }
+            firstChar = values.data[0];
+            columns = values.data[1];
+            rows = values.data[2];
+            if (texture) {
+                cellW = texture->imageW / columns;
+                cellH = texture->imageH / rows;
+            }
+        } else if (ini.GetInt("DEFAULT_WIDTH", &defaultWidth)) {
+        } else if (ini.GetInt("SPACE_WIDTH", &spaceWidth)) {
+        } else if (strcasecmp(ini.key, "Delta_W") == 0) {
+            if (ini.GetIntList("Delta_W", &values, 2) == -2)
+                return PZ_FAIL;
+            int code = values.data[0];
+            if (code < firstChar || code > firstChar + 255) {
+                ini.Error("Wrong char number (%i <> [%i - %i]) in key '%s'", code, firstChar,
+                          firstChar + 256, ini.key);
+                return PZ_FAIL;
+            }
+            delta[code - firstChar] += values.data[1];
+        }
+    }
+    if (!texture) {
+        ini.Error("Not specified key 'Bitmap'");
+        return PZ_FAIL;
+    }
+    for (int i = 0; i < 256; i++) {
+        int left = (i % columns) * cellW;
+        int top = (i / columns) * cellH;
+        glyphs[i][0] = left;
+        glyphs[i][1] = top;
+        glyphs[i][2] = left + defaultWidth + delta[i];
+        glyphs[i][3] = top + cellH;
+    }
+    return 0;
+}
+
+unsigned CPZBitmapFont::MapChar(unsigned char c) {
+    switch (g_Language) {
+    case 1:
+        return kFrench.glyph[c];
+    case 2:
+        return c >= 192 ? c - 63u : c;
+    default:
+        return kDefault.glyph[c];
+    }
+}
+
+unsigned CPZBitmapFont::GlyphIndex(unsigned char c) const {
+    return MapChar(c) - (unsigned)firstChar;
+}
+
+int CPZBitmapFont::GlyphWidth(unsigned index) const {
+    if ((long long)firstChar + index == ' ')
+        return spaceWidth;
+    if (index > 255)
+        return defaultWidth;
+    return glyphs[index][2] - glyphs[index][0];
+}
+
+int CPZBitmapFont::GetTextWidth(const char* text) const {
+    if (!text)
+        return 0;
+    int w = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        w += GlyphWidth(GlyphIndex(*p));
+    return w;
+}
+
+int CPZBitmapFont::Print(int x, int y, const char* text, uint32_t colour, int align) {
+    if (!text)
+        return 0;
+    float pos = (float)x;
+    if (align == 1)
+        pos = x - GetTextWidth(text) * scaleX;
+    else if (align == 2)
+        pos = x - GetTextWidth(text) * scaleX * 0.5f;
+
+    if (additive) {
+        uint32_t a = colour >> 24;
+        uint32_t r = (colour & 0xff) * a / 255;
+        uint32_t g = (colour >> 8 & 0xff) * a / 255;
+        uint32_t b = (colour >> 16 & 0xff) * a / 255;
+        colour = a << 24 | b << 16 | g << 8 | r;
+        CPZScreen::SetBlendAdditive();
+    }
+    const bool natural = scaleX == 1.0f && scaleY == 1.0f;
+    int drawn = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+        unsigned index = GlyphIndex(*p);
+        if (index < 256 && texture) {
+            CPZRect src = {glyphs[index][0], glyphs[index][1], glyphs[index][2], glyphs[index][3]};
+            if (natural)
+                texture->BltAt((int)pos, y, &src, colour, 0);
+            else
+                texture->BltScaledXY((int)pos, y, &src, scaleX, scaleY, colour, 0);
+        }
+        float advance = GlyphWidth(index) * scaleX;
+        pos += advance;
+        drawn += (int)advance;
+    }
+    if (additive)
+        CPZScreen::SetBlendAlpha();
+    return drawn;
+}
