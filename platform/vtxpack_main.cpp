@@ -28,6 +28,10 @@ struct Options {
     std::vector<std::string> excludes;  // paths relative to the directory
     std::string dir;
     std::string archive;
+    // Half-written archives of other runs ("<archive>.tmp.<pid>") are never packed.
+    struct stat archiveDir;
+    bool haveArchiveDir = false;
+    std::string tmpPrefix;
 };
 
 void Usage(FILE* out) {
@@ -48,6 +52,8 @@ bool Collect(const std::string& dir, const std::string& rel, const Options& opt,
         fprintf(stderr, "vtxpack: cannot read directory %s: %s\n", dir.c_str(), strerror(errno));
         return false;
     }
+    struct stat self;
+    bool holdsArchive = opt.haveArchiveDir && fstat(dirfd(d), &self) == 0 && SameFile(self, opt.archiveDir);
     std::vector<std::string> names;
     while (struct dirent* e = readdir(d))
         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
@@ -59,6 +65,8 @@ bool Collect(const std::string& dir, const std::string& rel, const Options& opt,
         std::string path = dir + "/" + n;
         std::string relPath = rel.empty() ? n : rel + "/" + n;
         if (std::find(opt.excludes.begin(), opt.excludes.end(), relPath) != opt.excludes.end())
+            continue;
+        if (holdsArchive && n.compare(0, opt.tmpPrefix.size(), opt.tmpPrefix) == 0)
             continue;
         struct stat st;
         if (stat(path.c_str(), &st) != 0) {
@@ -245,6 +253,10 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
         return false;
     opt.dir = rest[0];
     opt.archive = rest[1];
+    size_t slash = opt.archive.rfind('/');
+    std::string archiveDir = slash == std::string::npos ? "." : opt.archive.substr(0, slash + 1);
+    opt.haveArchiveDir = stat(archiveDir.c_str(), &opt.archiveDir) == 0;
+    opt.tmpPrefix = opt.archive.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp.";
     return true;
 }
 

@@ -201,6 +201,55 @@ TEST_F(PkioTest, PackerStoresRawBlocksOnlyWhereCompressionDoesNotHelp) {
     EXPECT_LT(longTail, 3 * 32768 + 256);
 }
 
+TEST_F(PkioTest, PackerSkipsItsOutputExcludedPathsAndHalfWrittenArchives) {
+    std::string dir = tmp_ + "/in";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    const std::map<std::string, std::string> files = {
+        {"a.txt", "a"},           {"CMakeLists.txt", "top"}, {"sub/CMakeLists.txt", "sub"},
+        {"out.dat", "old"},       {"out.dat.tmp.99999", "partial"}};
+    for (const auto& f : files)
+        ASSERT_TRUE(WriteFile(dir + "/" + f.first, f.second));
+    std::string out = dir + "/out.dat";
+    ProcessResult r =
+        RunProcess({VTXPACK_PATH, "--prefix", "data", "--exclude", "CMakeLists.txt", dir, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(pkio_open_archive(out.c_str(), -1), PKIO_OK);
+    struct Case {
+        const char* name;
+        bool packed;
+    };
+    const Case cases[] = {{"data/a.txt", true},
+                          {"data/sub/CMakeLists.txt", true},
+                          {"data/CMakeLists.txt", false},
+                          {"data/out.dat", false},
+                          {"data/out.dat.tmp.99999", false}};
+    for (const Case& c : cases) {
+        FILE* h = pkio_fopen(c.name, "rb");
+        bool handle = h && reinterpret_cast<uintptr_t>(h) <= 32;
+        EXPECT_EQ(handle, c.packed) << c.name;
+        if (h)
+            pkio_fclose(h);
+    }
+
+    // A failed run leaves the old archive and no temporary file behind.
+    std::string keep = tmp_ + "/keep.dat";
+    ASSERT_TRUE(WriteFile(keep, "keep"));
+    r = RunProcess({VTXPACK_PATH, "--prefix", std::string(250, 'p'), dir, keep});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("longer than 255"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(keep), "keep");
+    int leftovers = 0;
+    if (DIR* d = opendir(tmp_.c_str())) {
+        while (struct dirent* e = readdir(d))
+            leftovers += strncmp(e->d_name, "keep.dat.tmp.", 13) == 0;
+        closedir(d);
+    }
+    EXPECT_EQ(leftovers, 0);
+    EXPECT_EQ(RunProcess({VTXPACK_PATH, dir}).status, 2);
+    EXPECT_EQ(RunProcess({VTXPACK_PATH, tmp_ + "/missing", tmp_ + "/m.dat"}).status, 1);
+}
+
 TEST_F(PkioTest, RoundTripByteForByteInChunksOfEverySize) {
     ASSERT_EQ(pkio_open_archive(Pack("a", SizeTable()).c_str(), -1), PKIO_OK);
     for (const auto& f : SizeTable()) {
