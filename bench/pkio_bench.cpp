@@ -25,7 +25,7 @@ constexpr size_t kFileSize = 64u << 20;
 const char kEntry[] = "data/big.bin";
 
 struct Block {
-    std::vector<uint8_t> stored;  // descrambled
+    std::vector<uint8_t> stored; // descrambled
     bool raw;
 };
 
@@ -38,8 +38,9 @@ struct Fixture {
 
 // Text-like content with numbers, about as compressible as definition files.
 void WriteContent(const std::string& path) {
-    static const char* const kWords[] = {"enemy", "path", "shot", "speed = ", "sprite", "\r\n",
-                                         "emitter", "[Type = ", "]", "x = ", "y = ", " "};
+    static const char* const kWords[] = {
+        "enemy",   "path",     "shot", "speed = ", "sprite", "\r\n",
+        "emitter", "[Type = ", "]",    "x = ",     "y = ",   " "};
     FILE* f = fopen(path.c_str(), "wb");
     uint32_t seed = 12345;
     size_t written = 0;
@@ -61,7 +62,8 @@ void WriteContent(const std::string& path) {
 
 bool RunPacker(const std::string& dir, const std::string& archive) {
     std::string packer = std::string(VTX_BINARY_DIR) + "/platform/vtxpack";
-    const char* argv[] = {packer.c_str(), "--prefix", "data", dir.c_str(), archive.c_str(), nullptr};
+    const char* argv[] = {packer.c_str(), "--prefix",      "data",
+                          dir.c_str(),    archive.c_str(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
         return false;
@@ -162,7 +164,7 @@ void BM_LzoDecompressOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LzoDecompressOnly)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

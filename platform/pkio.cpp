@@ -36,7 +36,7 @@ struct Slot {
     uint16_t current = kNoBlock;
     uint16_t decoded = 0;
     std::vector<uint8_t> table;
-    std::unique_ptr<uint8_t[]> buffer;  // set exactly while the slot is in use
+    std::unique_ptr<uint8_t[]> buffer; // set exactly while the slot is in use
 };
 
 std::vector<FILE*> g_archives;
@@ -170,7 +170,7 @@ int ReadDirectory(FILE* f, long base, std::vector<Entry>& out) {
     return PKIO_OK;
 }
 
-}  // namespace
+} // namespace
 
 FILE* pkio_fopen_file(const char* name, const char* mode) {
     if (!name || !mode || strlen(name) > PKIO_MAX_NAME)

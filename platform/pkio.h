@@ -15,10 +15,10 @@ constexpr int PKIO_MAX_HANDLES = 32;
 
 // Results of pkio_open_archive.
 constexpr int PKIO_OK = 0;
-constexpr int PKIO_ERR_OPEN = 1;   // cannot open, or all archive slots taken
-constexpr int PKIO_ERR_READ = 2;   // seek, read, header checksum or directory failure
+constexpr int PKIO_ERR_OPEN = 1; // cannot open, or all archive slots taken
+constexpr int PKIO_ERR_READ = 2; // seek, read, header checksum or directory failure
 constexpr int PKIO_ERR_MEMORY = 3;
-constexpr int PKIO_ERR_LZO = 666;  // the decompressor cannot be initialised
+constexpr int PKIO_ERR_LZO = 666; // the decompressor cannot be initialised
 
 // Results of pkio_fseek on a handle.
 constexpr int PKIO_SEEK_RANGE = 1;

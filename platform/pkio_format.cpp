@@ -12,18 +12,6 @@ uint32_t pkio_adler32(uint32_t start, const void* bytes, size_t len) {
     while (len > 0) {
         size_t n = len < kRun ? len : kRun;
         len -= n;
-        while (n >= 8) {
-            a += p[0]; b += a;
-            a += p[1]; b += a;
-            a += p[2]; b += a;
-            a += p[3]; b += a;
-            a += p[4]; b += a;
-            a += p[5]; b += a;
-            a += p[6]; b += a;
-            a += p[7]; b += a;
-            p += 8;
-            n -= 8;
-        }
         while (n-- > 0) {
             a += *p++;
             b += a;
@@ -41,7 +29,8 @@ void pkio_scramble(uint8_t* bytes, size_t len, uint32_t key) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Four lanes of keys, each advancing by four steps per group, so that the
     // compiler can do a group in one vector operation.
-    uint32_t lanes[4] = {key, key + PKIO_KEY_STEP, key + 2 * PKIO_KEY_STEP, key + 3 * PKIO_KEY_STEP};
+    uint32_t lanes[4] = {key, key + PKIO_KEY_STEP, key + 2 * PKIO_KEY_STEP,
+                         key + 3 * PKIO_KEY_STEP};
     for (size_t g = 0; g < groups; ++g, p += 16) {
         uint32_t w[4];
         memcpy(w, p, 16);

@@ -9,9 +9,11 @@
 
 // Files are cut into blocks of this many bytes.
 constexpr uint32_t PKIO_BLOCK_SIZE = 32768;
-// Header: u32 tag, u32 entry count, u32 directory offset, u32 Adler-32 (from 0) of the first 12 bytes.
+// Header: u32 tag, u32 entry count, u32 directory offset, u32 Adler-32 (from 0) of the first 12
+// bytes.
 constexpr uint32_t PKIO_HEADER_SIZE = 16;
-// Block-table record: u32 offset, u32 Adler-32 from the offset, u16 stored length (0 raw), u16 spare.
+// Block-table record: u32 offset, u32 Adler-32 from the offset, u16 stored length (0 raw), u16
+// spare.
 constexpr uint32_t PKIO_BLOCK_RECORD_SIZE = 12;
 // Smallest directory entry: u16 name length, one name byte, u32 size, u32 block-table offset.
 constexpr uint32_t PKIO_MIN_ENTRY_SIZE = 2 + 1 + 4 + 4;
@@ -29,7 +31,8 @@ constexpr uint32_t PKIO_HEADER_TAG = 0x31585456u;
 constexpr uint32_t PKIO_KEY_STEP = 0x9E3779B9u;
 // Key at the start of every block.
 constexpr uint32_t PKIO_BLOCK_KEY = 0x5A17C3E5u;
-// The entry key of the first entry is the directory offset; each further entry multiplies it by this.
+// The entry key of the first entry is the directory offset; each further entry multiplies it by
+// this.
 constexpr uint32_t PKIO_ENTRY_MULTIPLIER = 0x0019660Du;
 
 // Adler-32 (as in the zlib format) continued from start (a raw state: low half a, high half b).

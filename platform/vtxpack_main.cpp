@@ -19,13 +19,13 @@
 namespace {
 
 struct Input {
-    std::string path;  // on disk
-    std::string name;  // in the archive, '\\'-separated
+    std::string path; // on disk
+    std::string name; // in the archive, '\\'-separated
 };
 
 struct Options {
     std::string prefix;
-    std::vector<std::string> excludes;  // paths relative to the directory
+    std::vector<std::string> excludes; // paths relative to the directory
     std::string dir;
     std::string archive;
     // Half-written archives of other runs ("<archive>.tmp.<pid>") are never packed.
@@ -53,7 +53,8 @@ bool Collect(const std::string& dir, const std::string& rel, const Options& opt,
         return false;
     }
     struct stat self;
-    bool holdsArchive = opt.haveArchiveDir && fstat(dirfd(d), &self) == 0 && SameFile(self, opt.archiveDir);
+    bool holdsArchive =
+        opt.haveArchiveDir && fstat(dirfd(d), &self) == 0 && SameFile(self, opt.archiveDir);
     std::vector<std::string> names;
     while (struct dirent* e = readdir(d))
         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
@@ -260,7 +261,7 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {

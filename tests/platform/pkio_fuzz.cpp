@@ -103,7 +103,7 @@ void Exercise(FILE* h, uint32_t seed) {
     pkio_fwrite("x", 1, 1, h);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_path.empty()) {

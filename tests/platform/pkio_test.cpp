@@ -164,10 +164,10 @@ TEST(PkioFormat, ScramblerCoversWordGroupsThenSingleBytes) {
     const uint32_t k = 0x01020304u;
     struct Case {
         size_t len;
-        size_t wordBytes;    // XORed as whole words
-        size_t singleBytes;  // XORed one byte each
+        size_t wordBytes;   // XORed as whole words
+        size_t singleBytes; // XORed one byte each
     };
-    const Case cases[] = {{0, 0, 0}, {3, 0, 0}, {4, 0, 1}, {15, 0, 3}, {16, 16, 0},
+    const Case cases[] = {{0, 0, 0},   {3, 0, 0},   {4, 0, 1},   {15, 0, 3}, {16, 16, 0},
                           {17, 16, 0}, {30, 16, 3}, {35, 32, 0}, {47, 32, 3}};
     for (const Case& c : cases) {
         std::vector<uint8_t> buf(c.len, 0);
@@ -205,9 +205,11 @@ TEST_F(PkioTest, PackerSkipsItsOutputExcludedPathsAndHalfWrittenArchives) {
     std::string dir = tmp_ + "/in";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
-    const std::map<std::string, std::string> files = {
-        {"a.txt", "a"},           {"CMakeLists.txt", "top"}, {"sub/CMakeLists.txt", "sub"},
-        {"out.dat", "old"},       {"out.dat.tmp.99999", "partial"}};
+    const std::map<std::string, std::string> files = {{"a.txt", "a"},
+                                                      {"CMakeLists.txt", "top"},
+                                                      {"sub/CMakeLists.txt", "sub"},
+                                                      {"out.dat", "old"},
+                                                      {"out.dat.tmp.99999", "partial"}};
     for (const auto& f : files)
         ASSERT_TRUE(WriteFile(dir + "/" + f.first, f.second));
     std::string out = dir + "/out.dat";
@@ -317,12 +319,12 @@ TEST_F(PkioTest, LineCasesAndTheEndOfFilesOfWholeBlocks) {
     struct Case {
         const char* name;
         int n;
-        std::vector<std::string> lines;  // then null
+        std::vector<std::string> lines; // then null
     };
     const Case cases[] = {
         {"crlf.txt", 80, {"a\n", "b"}},
         {"long.txt", 4, {"qqq", "qqq"}},
-        {"crlf.txt", 2, {"a"}},  // the '\r' counts towards n - 1, is dropped and leaves nothing
+        {"crlf.txt", 2, {"a"}}, // the '\r' counts towards n - 1, is dropped and leaves nothing
         {"empty.txt", 80, {}},
     };
     for (const Case& c : cases) {
@@ -376,7 +378,7 @@ TEST_F(PkioTest, SeeksOfAllThreeKinds) {
             long offset;
             int whence;
             int rc;
-            long pos;  // afterwards
+            long pos; // afterwards
         };
         const Step steps[] = {
             {40000, SEEK_SET, 0, 40000},
@@ -408,7 +410,8 @@ TEST_F(PkioTest, SeeksOfAllThreeKinds) {
             size_t n = pkio_fread(buf, 1, sizeof buf, h);
             size_t want = std::min<size_t>(sizeof buf, data.size() - size_t(s.pos));
             ASSERT_EQ(n, want) << name << " " << s.offset;
-            EXPECT_EQ(std::string(buf, n), data.substr(size_t(s.pos), n)) << name << " " << s.offset;
+            EXPECT_EQ(std::string(buf, n), data.substr(size_t(s.pos), n))
+                << name << " " << s.offset;
             pkio_fseek(h, s.pos, SEEK_SET);
         }
         pkio_fclose(h);
@@ -526,9 +529,9 @@ TEST_F(PkioTest, NamesMatchAcrossCaseAndSeparators) {
         bool found;
     };
     const Case cases[] = {
-        {"data/defs/Hero.txt", true}, {"DATA\\DEFS\\HERO.TXT", true},
-        {"data\\defs/hero.TXT", true}, {"Data/Defs/hero.txt", true},
-        {"data/defs/Hero.tx", false},  {"defs/Hero.txt", false},
+        {"data/defs/Hero.txt", true},   {"DATA\\DEFS\\HERO.TXT", true},
+        {"data\\defs/hero.TXT", true},  {"Data/Defs/hero.txt", true},
+        {"data/defs/Hero.tx", false},   {"defs/Hero.txt", false},
         {"data/defs/Hero.txt2", false}, {"/data/defs/Hero.txt", false},
     };
     for (const Case& c : cases) {
@@ -581,7 +584,7 @@ TEST_F(PkioTest, RealFilesThroughEveryCall) {
         EXPECT_GT(reinterpret_cast<uintptr_t>(f), 32u);
         char buf[32];
         ASSERT_NE(pkio_fgets(buf, sizeof buf, f), nullptr);
-        EXPECT_STREQ(buf, "one\r\n");  // stdio keeps the '\r'
+        EXPECT_STREQ(buf, "one\r\n"); // stdio keeps the '\r'
         EXPECT_EQ(pkio_ftell(f), 5);
         EXPECT_EQ(pkio_fseek(f, -4, SEEK_END), 0);
         EXPECT_EQ(pkio_fread(buf, 1, sizeof buf, f), 4u);
@@ -672,7 +675,9 @@ TEST_F(PkioTest, DamagedDirectoriesAddNoEntries) {
     };
     const Case cases[] = {
         {"count beyond the file",
-         [](std::string& s, uint32_t) { pkio_put32(reinterpret_cast<uint8_t*>(&s[4]), 0x7FFFFFFF); }},
+         [](std::string& s, uint32_t) {
+             pkio_put32(reinterpret_cast<uint8_t*>(&s[4]), 0x7FFFFFFF);
+         }},
         {"count one too many",
          [](std::string& s, uint32_t) { pkio_put32(reinterpret_cast<uint8_t*>(&s[4]), 3); }},
         {"directory past the end",
@@ -728,8 +733,8 @@ TEST_F(PkioTest, DamagedBlocksFailReadsSafely) {
         const char* what;
         size_t at;
         uint16_t storedLength;
-        bool readFails;  // else the read succeeds with wrong bytes
-        bool shortStream = false;  // the block becomes a valid stream of too few bytes
+        bool readFails;           // else the read succeeds with wrong bytes
+        bool shortStream = false; // the block becomes a valid stream of too few bytes
     };
     const uint16_t real = pkio_get16(reinterpret_cast<const uint8_t*>(orig.data()) + rec + 8);
     const Case cases[] = {
@@ -818,4 +823,4 @@ TEST_F(PkioTest, TheBuildPacksTheDataFolder) {
     }
 }
 
-}  // namespace
+} // namespace
