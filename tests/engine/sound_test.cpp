@@ -306,10 +306,16 @@ TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive)
 {
     const std::string content = dir_ + "/content";
     ASSERT_EQ(0, system(("mkdir -p '" + content + "/data/defs' '" + content + "/data/sounds'").c_str()));
-    const std::string src = vtxtest::SourceDir() + "/data";
-    ASSERT_TRUE(vtxtest::WriteFile(content + "/data/defs/sound_full.txt", vtxtest::ReadFile(src + "/defs/sound_full.txt")));
+    // The project's own sound list and effects.
+    const std::string src = std::string(VTX_SOURCE_DIR) + "/data";
+    auto copy = [&](const std::string& rel) {
+        const std::string bytes = vtxtest::ReadFile(src + "/" + rel);
+        ASSERT_FALSE(bytes.empty()) << rel;
+        ASSERT_TRUE(vtxtest::WriteFile(content + "/data/" + rel, bytes));
+    };
+    copy("defs/sound_full.txt");
     for (const char* name : {"shot.wav", "explo.wav", "pickup.wav", "menu.wav"})
-        ASSERT_TRUE(vtxtest::WriteFile(content + "/data/sounds/" + name, vtxtest::ReadFile(src + "/sounds/" + name)));
+        copy(std::string("sounds/") + name);
     const std::string archive = dir_ + "/vtx.dat";
     vtxtest::ProcessResult packed =
         vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", content, archive});
