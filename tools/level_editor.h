@@ -8,3 +8,7 @@ class CLevelEditor {
 public:
     CPZTexture* panelTexture = nullptr; // "DATA\GUI\console.bmp"; owned
 };
+
+// Level editor mode: while set the hero is not updated and enemy parts do
+// not collide.
+extern unsigned char g_EditorMode;

@@ -1,9 +1,10 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 #include "game/level/game_frame.h"
 
 #include "engine/pz_array.h"
 #include "engine/tile_map.h"
 #include "game/level/map_layers.h"
+
+int g_LastHeroFire = 0;
 
 int CollideWithLevel(CPZSpriteObject* object, CPZTileCollision* query)
 {
@@ -37,4 +38,3 @@ CPZTile* CollideSegmentWithLevel(float fromX, float fromY, float toX, float toY,
     }
     return nullptr;
 }
-#endif

@@ -13,3 +13,6 @@ int CollideWithLevel(CPZSpriteObject* object, CPZTileCollision* query);
 // The first tile that a layer's segment test reports, or null.
 CPZTile* CollideSegmentWithLevel(float fromX, float fromY, float toX, float toY, float* hitX,
                                  float* hitY, bool filter);
+
+// Hero 0's fire flag as the in-game frame kept it before the hero's update.
+extern int g_LastHeroFire;

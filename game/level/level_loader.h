@@ -9,3 +9,11 @@ extern float g_TileHitFactor;
 // Gravity of the level (pixels per second squared) that sprite objects take
 // when a sheet is attached.
 extern int g_DefaultGravity;
+
+// Enemy hit-point factor of the level: enemy part hit points are multiplied
+// by it as the enemy files are read.
+extern float g_EnemyHpFactor;
+
+// Game mode of the loaded level: 0 mission, 1 hangar, 2 title, 3 a level
+// that the player may skip.
+extern int g_LevelType;

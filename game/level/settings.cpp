@@ -1,3 +1,5 @@
 #include "game/level/settings.h"
 
 int g_DetailLevel = 4;
+int g_ShowRects = 0;
+DebugFlags g_DebugFlags = {0, 0, 0, 0, 0, 0};

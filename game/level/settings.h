@@ -3,3 +3,19 @@
 #pragma once
 
 extern int g_DetailLevel; // OPTIONS detail_level, 0..4
+
+// MISC Show_rects, 0 to 3: collision rectangles drawn by tile maps and actors.
+extern int g_ShowRects;
+
+// The DEBUG block: the detector value (console command superdetector), then
+// the DEBUG settings debuger, immortal, master_of_universe, finish_count,
+// and the shop's show-all flag.
+struct DebugFlags {
+    int superdetector;
+    int debuger;
+    int immortal;
+    int masterOfUniverse;
+    int finishCount;
+    int shopShowAll;
+};
+extern DebugFlags g_DebugFlags;

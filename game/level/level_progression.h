@@ -1,0 +1,8 @@
+// Where the player stands in the game definition's level lists: the bonus
+// levels open to the hero and the one being played.
+#pragma once
+
+class CPZIList;
+
+extern CPZIList* g_BonusLevels; // positions in the bonus level list; null when none are open
+extern int g_BonusIndex;        // position in g_BonusLevels being played, -1 for none

@@ -1,0 +1,3 @@
+#include "game/level/statistics.h"
+
+int g_LevelStats[kLevelStatCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
