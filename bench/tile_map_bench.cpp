@@ -1,6 +1,5 @@
 // Tile map costs per frame: a full screen of collision queries against a
 // filled main layer, and one frame's update and draw of four layers.
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -121,6 +120,3 @@ BENCHMARK(BM_FourLayerFrame);
 } // namespace
 
 BENCHMARK_MAIN();
-#else
-int main() { return 0; }
-#endif

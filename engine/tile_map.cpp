@@ -1,4 +1,3 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 #include "engine/tile_map.h"
 
 #include <algorithm>
@@ -38,8 +37,7 @@ int ScreenHeight() { return g_Screen ? g_Screen->height : 0; }
 
 void CopyName(char* dst, const char* src)
 {
-    strncpy(dst, src, 1023);
-    dst[1023] = '\0';
+    snprintf(dst, 1024, "%s", src);
 }
 
 bool CtrlDown()
@@ -945,4 +943,3 @@ CPZTile* CPZSpriteObject::CollideWithMap(int mode, int* result, int heroFilter)
         *result = outcome;
     return lastTile;
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 #include "engine/tile_type.h"
 
 #include <algorithm>
@@ -314,4 +313,3 @@ void CPZTile::DrawCollision(float sx, float sy)
         panel->Blt(dest, nullptr, c, 0);
     }
 }
-#endif

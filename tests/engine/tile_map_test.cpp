@@ -1,4 +1,3 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 // Tile map layers: the tile set and map data readers with every failure
 // message (over tests/fixtures/tiles), SaveMap round trips in a throw-away
 // user directory, and the run time: look-ups, the visible range and its stop
@@ -894,4 +893,3 @@ TEST(TileMapRunTime, CollideWithMapGivesUpAfterFivePushes)
 }
 
 } // namespace
-#endif

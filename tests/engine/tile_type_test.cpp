@@ -1,4 +1,3 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 // Tile behaviour on small maps built in memory: hits, destruction chains
 // with their delays, generations, total_up, silence off screen, effects of a
 // destroyed tile, animation and frame sources, point tests.
@@ -480,4 +479,3 @@ TEST(TileType, RectAtPointEdgesAndScale)
 }
 
 } // namespace
-#endif

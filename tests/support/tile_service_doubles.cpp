@@ -1,4 +1,3 @@
-#if __has_include("engine/sprite_object.h") && __has_include("engine/screen.h")
 #include "tests/support/tile_service_doubles.h"
 
 #include <strings.h>
@@ -74,4 +73,3 @@ int AddScore(CHero* hero, int points, int x, int y)
     TileServices().scores.push_back({hero, points, x, y});
     return 0;
 }
-#endif
