@@ -212,4 +212,28 @@ TEST_F(BassWaveTest, ShutdownLeavesNoErrorAndNoLeftoverObjects)
     EXPECT_NE(std::string::npos, log.find("Deleted 1 Buffer")) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }
 
+TEST_F(BassWaveTest, InitFailsWhenNoDeviceOpens)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+        setenv("ALSOFT_CONF", "/dev/null", 1);
+        bass_enum_devices();
+        int code = 0;
+        if (BASS_Init(1, 44100, 0, nullptr, nullptr) != 0)
+            code = 1;
+        else if (BASS_ErrorGetCode() != BASS_ERR_NO_DEVICE)
+            code = 2;
+        else if (BASS_SampleGetChannel(0x10000, 0) != 0 || BASS_ErrorGetCode() != BASS_ERR_NOT_INIT)
+            code = 3;
+        BASS_Free();
+        _exit(code);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
 } // namespace

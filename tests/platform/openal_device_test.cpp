@@ -89,6 +89,10 @@ protected:
         std::map<std::string, std::string> got = ParseOutput(r.out);
         for (const auto& e : c.expect)
             EXPECT_EQ(e.second, got[e.first]) << e.first << "\n" << r.out;
+        if (!c.expect.count("ld")) {
+            const char* ld = getenv("LD_LIBRARY_PATH");
+            EXPECT_EQ(ld ? ld : "(unset)", got["ld"]) << "the library path is left alone";
+        }
         if (got.count("elapsed_ms")) {
             EXPECT_LT(atoi(got["elapsed_ms"].c_str()), 4000) << "the probe is waited for a few seconds at most";
         }
