@@ -1,0 +1,181 @@
+#include "engine/cursor.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "game/level/startup.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+TEST(CursorTest, HitTestsIncludeEveryEdge) {
+    struct Case {
+        float x, y;
+        bool in;
+    };
+    // Rectangle 10, 20 .. 30, 40.
+    const Case cases[] = {
+        {10, 20, true},      {30, 40, true},     {20, 30, true},      {30, 20, true},
+        {10, 40, true},      {9.99f, 30, false}, {30.01f, 30, false}, {20, 19.9f, false},
+        {20, 40.01f, false}, {-20, -30, false},
+    };
+    CCursor c;
+    const int rect[4] = {10, 20, 30, 40};
+    for (const Case& k : cases) {
+        c.x = k.x;
+        c.y = k.y;
+        EXPECT_EQ(c.IsIn(10.0f, 20.0f, 30.0f, 40.0f), k.in) << k.x << "," << k.y;
+        EXPECT_EQ(c.IsIn(10, 20, 30, 40), k.in) << k.x << "," << k.y;
+        EXPECT_EQ(c.IsIn(rect), k.in) << k.x << "," << k.y;
+    }
+}
+
+TEST(CursorTest, MissingBitmapFailsWithItsLine) {
+    CCursor c;
+    EXPECT_EQ(c.Init("DATA\\GUI\\no_such_cursor.bmp", 1), PZ_FAIL);
+    EXPECT_STREQ(g_LastError, "CCursor::Init: Unable to load cursor bitmap.");
+}
+
+// The pointer on a private Xvfb, moved by xdotool, over a full-screen window
+// wider than the logical screen.
+class CursorXTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb_ = new vtxtest::XvfbServer();
+        if (!xvfb_->Start(1280, 600))
+            return;
+        for (const std::string& e : xvfb_->Env()) {
+            size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        dir_ = new std::string(vtxtest::MakeTempDir("cursor_screen"));
+        vtxtest::WriteFile(*dir_ + "/game.cfg",
+                           "Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n");
+        snprintf(g_IniPath, sizeof g_IniPath, "%s/game.cfg", dir_->c_str());
+        if (!tfp_gl_load())
+            return;
+        // Start-up starts SDL video before the screen reads the desktop size.
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            return;
+        g_WindowCaption = new CPZString("cursor test");
+        g_Screen = new CPZScreen();
+        if (g_Screen->Init(false, false) != 0) {
+            delete g_Screen;
+            g_Screen = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete g_Screen;
+        g_Screen = nullptr;
+        delete g_WindowCaption;
+        g_WindowCaption = nullptr;
+        if (dir_)
+            vtxtest::RemoveTree(*dir_);
+        delete dir_;
+        dir_ = nullptr;
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(g_Screen, nullptr) << "no screen"; }
+
+    static void Xdo(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, xvfb_->Env(), "", 10);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    static void Settle() {
+        for (int i = 0; i < 4; i++) {
+            SDL_Delay(10);
+            SDL_PumpEvents();
+        }
+    }
+    // A full-screen SDL window grabs the pointer and tracks it from relative
+    // motion only, so the pointer is brought to the centre first, SDL's idea
+    // of it is set there, and then real X motion moves it to the target.
+    static void MovePointer(int x, int y) {
+        const int cx = 640, cy = 300;
+        Xdo({"mousemove", std::to_string(cx), std::to_string(cy)});
+        Settle();
+        SDL_WarpMouse(cx, cy);
+        Settle();
+        if (x != cx || y != cy)
+            Xdo({"mousemove_relative", "--", std::to_string(x - cx), std::to_string(y - cy)});
+        for (int i = 0; i < 200; i++) {
+            SDL_PumpEvents();
+            int mx, my;
+            SDL_GetMouseState(&mx, &my);
+            if (mx == x && my == y)
+                return;
+            SDL_Delay(5);
+        }
+        int mx, my;
+        SDL_GetMouseState(&mx, &my);
+        ADD_FAILURE() << "pointer at " << mx << "," << my << ", not " << x << "," << y;
+    }
+
+    static vtxtest::XvfbServer* xvfb_;
+    static std::string* dir_;
+};
+
+vtxtest::XvfbServer* CursorXTest::xvfb_ = nullptr;
+std::string* CursorXTest::dir_ = nullptr;
+
+TEST_F(CursorXTest, FollowsThePointerInLogicalPixels) {
+    ASSERT_EQ(g_Screen->viewX, 240)
+        << "desktop " << g_Screen->desktopW << " x " << g_Screen->desktopH;
+    ASSERT_EQ(g_Screen->viewW, 800);
+    ASSERT_EQ(g_Screen->viewH, 600);
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
+    CCursor cursor;
+    int r = cursor.Init("DATA\\GUI\\CursEdit.bmp", 1);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_EQ(r, 0) << g_LastError;
+    ASSERT_NE(cursor.sheet, nullptr);
+    EXPECT_EQ(cursor.sheet->frameW, 24);
+    EXPECT_EQ(cursor.gravity, 0);
+
+    struct Case {
+        int wx, wy; // window pixels (away from the edges, where SDL re-centres a grabbed pointer)
+        float x, y; // logical pixels
+        bool onButton; // the logical button 390, 290 .. 410, 310
+    };
+    const Case cases[] = {
+        {240, 20, 0, 20, false},     {640, 300, 400, 300, true},   {650, 310, 410, 310, true},
+        {651, 300, 411, 300, false}, {1039, 580, 799, 580, false}, {100, 50, -140, 50, false},
+        {239, 20, -1, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wx << "," << c.wy);
+        MovePointer(c.wx, c.wy);
+        g_Screen->frameTime = 0.1f;
+        EXPECT_EQ(cursor.Update(), 0);
+        EXPECT_FLOAT_EQ(cursor.x, c.x);
+        EXPECT_FLOAT_EQ(cursor.y, c.y);
+        EXPECT_EQ(cursor.IsIn(390, 290, 410, 310), c.onButton);
+        cursor.Update();
+        EXPECT_FLOAT_EQ(cursor.y, c.y) << "no gravity drift";
+    }
+
+    // A window of the logical size maps one to one.
+    ASSERT_TRUE(g_Screen->SetVideoMode(800, 600, 0, true));
+    EXPECT_EQ(g_Screen->viewX, 0);
+    MovePointer(123, 456);
+    cursor.Update();
+    EXPECT_FLOAT_EQ(cursor.x, 123);
+    EXPECT_FLOAT_EQ(cursor.y, 456);
+}
+
+} // namespace
