@@ -1,0 +1,175 @@
+// Drawing 5,000 animated sprite objects a frame on Mesa's software GL: the
+// CPU time of one frame (update, draw, finish and flip). Starts a private
+// Xvfb unless DISPLAY is set.
+#include <benchmark/benchmark.h>
+
+#include <SDL/SDL.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sprite_object.h"
+#include "engine/text_utils.h"
+#include "game/level/startup.h"
+#include "platform/profile.h"
+#include "platform/tfp_gl.h"
+
+namespace {
+
+constexpr int kObjects = 5000;
+
+pid_t g_xvfb = -1;
+
+bool StartXvfb()
+{
+    if (getenv("DISPLAY") && getenv("DISPLAY")[0])
+        return true;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0)
+        return false;
+    setenv("DISPLAY", (":" + std::to_string(atoi(buf))).c_str(), 1);
+    return true;
+}
+
+void StopXvfb()
+{
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+}
+
+struct Scene {
+    bool ok = false;
+    std::unique_ptr<CPZString> caption;
+    std::unique_ptr<CPZSprite> sheet;
+    std::vector<std::unique_ptr<CPZSpriteObject>> objects;
+
+    Scene()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        char cfg[] = "/tmp/sprite_bench_XXXXXX";
+        const int fd = mkstemp(cfg);
+        if (fd < 0)
+            return;
+        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n";
+        if (write(fd, text, sizeof text - 1) < 0)
+            return;
+        close(fd);
+        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load())
+            return;
+        caption.reset(new CPZString("sprite bench"));
+        g_WindowCaption = caption.get();
+        g_Screen = new CPZScreen();
+        const bool screen = g_Screen->Init(true, false) == 0;
+        unlink(cfg);
+        if (!screen)
+            return;
+
+        // A 32 x 32 sheet of four 16 x 16 frames, made in memory.
+        sheet.reset(new CPZSprite());
+        sheet->texture = new CPZTexture();
+        if (sheet->texture->Create(32, 32) != 0)
+            return;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                sheet->texture->PutPixel(x, y, x * 8, y * 8, 128, (x + y) % 7 ? 255 : 0, true);
+        if (sheet->LayoutFrames("bench", 4, 16, 16) != 0)
+            return;
+        sheet->frameTimeMin = 0.03f;
+        sheet->frameTimeMax = 0.08f;
+        for (int i = 0; i < kObjects; ++i) {
+            objects.emplace_back(new CPZSpriteObject(sheet.get()));
+            CPZSpriteObject* o = objects.back().get();
+            o->x = RandFloat(0, 784);
+            o->y = RandFloat(0, 584);
+            o->vx = RandFloat(-50, 50);
+            o->gravity = 0;
+            o->angle = RandFloat(0, 6.28f);
+        }
+        ok = true;
+    }
+
+    ~Scene()
+    {
+        objects.clear();
+        sheet.reset();
+        delete g_Screen;
+        g_Screen = nullptr;
+        g_WindowCaption = nullptr;
+        SDL_Quit();
+    }
+
+    void Frame(bool rotated)
+    {
+        g_Screen->BeginFrame();
+        for (auto& o : objects) {
+            o->Update();
+            if (o->x < -16 || o->x > 800)
+                o->vx = -o->vx;
+            if (rotated)
+                o->DrawRotated(1.0f, 1.0f, -1);
+            else
+                o->Draw(-1);
+        }
+        g_Screen->Flip();
+    }
+};
+
+Scene* g_scene = nullptr;
+
+void RunFrames(benchmark::State& state, bool rotated)
+{
+    if (!g_scene || !g_scene->ok) {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    for (auto _ : state)
+        g_scene->Frame(rotated);
+    state.counters["objects"] = kObjects;
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Draw5000Sprites(benchmark::State& state) { RunFrames(state, false); }
+void BM_Draw5000RotatedSprites(benchmark::State& state) { RunFrames(state, true); }
+
+BENCHMARK(BM_Draw5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Draw5000RotatedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!StartXvfb())
+        fprintf(stderr, "sprite_bench: no X display\n");
+    g_scene = new Scene();
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_scene;
+    benchmark::Shutdown();
+    StopXvfb();
+    return 0;
+}
