@@ -412,7 +412,7 @@ int FormatBundleText(char* out, int size, const char* text, std::initializer_lis
             while (*q >= '0' && *q <= '9' && precision.size() < 4)
                 precision += *q++;
         }
-        if (!*q || !std::strchr("siduxXc", *q)) {
+        if (!*q || !std::strchr("siduxXcf", *q)) {
             s += *p++;
             continue;
         }
@@ -427,6 +427,9 @@ int FormatBundleText(char* out, int size, const char* text, std::initializer_lis
             std::string fmt = "%" + textFlags + width + precision + "s";
             std::string value = a.isText ? a.text : std::to_string(a.number);
             std::snprintf(buf, sizeof buf, fmt.c_str(), value.c_str());
+        } else if (conv == 'f') {
+            std::string fmt = "%" + flags + width + precision + "f";
+            std::snprintf(buf, sizeof buf, fmt.c_str(), a.real);
         } else if (conv == 'c') {
             std::string fmt =
                 "%" + (flags.find('-') != std::string::npos ? std::string("-") : "") + width + "c";

@@ -290,17 +290,20 @@ const char* GetText(int fixedId);
 
 // One value for a placeholder of a bundle text.
 struct TextArg {
-    TextArg(int v) : number(v) {}
-    TextArg(long v) : number(v) {}
-    TextArg(long long v) : number(v) {}
-    TextArg(unsigned v) : number(v) {}
+    TextArg(int v) : number(v), real(v) {}
+    TextArg(long v) : number(v), real((double)v) {}
+    TextArg(long long v) : number(v), real((double)v) {}
+    TextArg(unsigned v) : number(v), real(v) {}
+    TextArg(unsigned long v) : number((long long)v), real((double)v) {}
+    TextArg(double v) : number((long long)v), real(v) {}
     TextArg(const char* v) : text(v ? v : ""), isText(true) {}
     long long number = 0;
+    double real = 0;
     const char* text = "";
     bool isText = false;
 };
 
-// Fills the placeholders of a bundle text (%s, %i, %d, %u, %x, %c with
+// Fills the placeholders of a bundle text (%s, %i, %d, %u, %x, %c, %f with
 // optional flags, width and precision; %% for a percent sign) with the values
 // in order, without ever using the text as a printf format. Placeholders
 // beyond the values stay empty; other '%' sequences are copied unchanged.

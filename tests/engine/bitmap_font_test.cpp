@@ -17,6 +17,7 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "game/level/startup.h"
+#include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"
@@ -395,6 +396,33 @@ TEST_F(FontScreenTest, AdditivePrintScalesByAlphaAndRestoresBlending) {
         int got = (int)(shot.At(50 + hx, 50 + hy) & 0xff);
         EXPECT_NEAR(got, c.want, 3);
     }
+}
+
+TEST_F(FontScreenTest, GameFontsLoadFromThePackedArchive) {
+    // The game reads its fonts from data/vtx.dat; run where no loose copy exists.
+    ASSERT_EQ(pkio_open_archive((vtxtest::SourceDir() + "/data/vtx.dat").c_str(), -1), PKIO_OK);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir_->c_str()), 0);
+    for (const char* name :
+         {"DATA\\FONTS\\font_sml.txt", "DATA\\FONTS\\font_sml_a.txt", "DATA\\FONTS\\font_big.txt",
+          "DATA\\FONTS\\font_shop.txt", "DATA\\FONTS\\font_mgb.txt"}) {
+        SCOPED_TRACE(name);
+        CPZBitmapFont f;
+        EXPECT_EQ(f.Load(name), 0) << g_LastError;
+        ASSERT_NE(f.texture, nullptr);
+        EXPECT_EQ(f.columns, 16);
+        EXPECT_EQ(f.rows, 14);
+        EXPECT_GT(f.cellH, 8);
+        // Every printable glyph fits its cell and has some width.
+        for (int c = 33; c < 127; c++) {
+            unsigned g = f.GlyphIndex((unsigned char)c);
+            EXPECT_GT(f.GlyphWidth(g), 0) << c;
+            EXPECT_LE(f.GlyphWidth(g), f.cellW) << c;
+        }
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    pkio_close_all();
 }
 
 } // namespace

@@ -221,6 +221,8 @@ TEST(FormatBundleTextTest, SubstitutesWithoutUsingTheTextAsFormat) {
         {"missing %s and %i", {}, "missing  and "},
         {"%n %p %ls %99999999s %", {TextArg(1)}, "%n %p %ls %99999999s %"},
         {"%.2s", {TextArg("abcdef")}, "ab"},
+        {"%.1f%% / %f", {TextArg(12.25), TextArg(3)}, "12.2% / 3.000000"},
+        {"%lu %hd", {TextArg(5ul)}, "%lu %hd"},
         {"no placeholders", {TextArg(1)}, "no placeholders"},
     };
     for (const Case& c : cases) {
