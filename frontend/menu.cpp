@@ -1,0 +1,3 @@
+#include "frontend/menu.h"
+
+CMenu* g_Menu = nullptr;

@@ -1,0 +1,27 @@
+// The menu object: the front-end's pages, shop and cargo bay. Declared here
+// with what the hero's equipment and flight use of it.
+#pragma once
+
+class CShopItem;
+
+constexpr int kMenuSoundSlots = 12;
+constexpr int kMenuSoundSwitch = 1;     // MENU_SWITCH: weapon-set changes
+constexpr int kMenuSoundBombReady = 11; // HUD_BOMB_READY: a magazine is full
+
+class CMenu {
+public:
+    // Opens the menu on the page the level type calls for.
+    void Open();
+    // Reloads the picture of the shown item.
+    int LoadItemPicture(int flag);
+    // Loads the big hangar pictures of the hero's ship model.
+    int LoadHeroShipBitmaps();
+
+    CShopItem* shownItem = nullptr; // not owned
+    int waitingForKey = 0;          // the controls page waits for a key
+    int sounds[kMenuSoundSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int openCount = 0;  // openings since the level started
+    int visibility = 0; // 0 hidden: the remote control and slow time work only then
+};
+
+extern CMenu* g_Menu; // null until start-up made the menu

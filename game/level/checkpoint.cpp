@@ -1,0 +1,3 @@
+#include "game/level/checkpoint.h"
+
+CCheckPoint* g_CheckPoint = nullptr;
