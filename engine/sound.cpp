@@ -36,21 +36,25 @@ constexpr uint32_t kStreamFlags = BASS_FLAG_STREAM_QUIET | BASS_FLAG_LOOP;
 // A pan outside -100..100 leaves the channel's pan as it is.
 constexpr int kPanUnchanged = -101;
 
-int ClampVolume(int v) { return v < 0 ? 0 : (v > 100 ? 100 : v); }
+int ClampVolume(int v) {
+    return v < 0 ? 0 : (v > 100 ? 100 : v);
+}
 
-float ScreenWidth()
-{
+float ScreenWidth() {
     if (g_Screen && g_Screen->width > 0)
         return static_cast<float>(g_Screen->width);
     return 800.0f;
 }
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-const char* NameOfSample(const CSample& s) { return s.name; }
+const char* NameOfSample(const CSample& s) {
+    return s.name;
+}
 
-void DeleteSoundTable()
-{
+void DeleteSoundTable() {
     if (g_Sounds) {
         g_Sounds->DeleteAll();
         delete g_Sounds;
@@ -61,8 +65,7 @@ void DeleteSoundTable()
 
 // Reads a whole file through the packed-file layer; null when it cannot be
 // opened or measured. size gets the bytes read.
-unsigned char* ReadWholeFile(FILE* f, long* size)
-{
+unsigned char* ReadWholeFile(FILE* f, long* size) {
     *size = 0;
     if (pkio_fseek(f, 0, SEEK_END) != 0)
         return nullptr;
@@ -78,12 +81,15 @@ unsigned char* ReadWholeFile(FILE* f, long* size)
 
 } // namespace
 
-CSample::CSample() : sample(0) { name[0] = '\0'; }
+CSample::CSample() : sample(0) {
+    name[0] = '\0';
+}
 
-CSample::~CSample() { Free(); }
+CSample::~CSample() {
+    Free();
+}
 
-int CSample::Load(const char* file, int max)
-{
+int CSample::Load(const char* file, int max) {
     Free();
     FILE* f = pkio_fopen(file, "rb");
     if (!f) {
@@ -98,8 +104,8 @@ int CSample::Load(const char* file, int max)
         return PZ_FAIL;
     }
     if (size > 0) {
-        sample = BASS_SampleLoad(1, data, 0, static_cast<uint32_t>(size), static_cast<uint32_t>(max),
-                                 BASS_FLAG_SAMPLE_GAME);
+        sample = BASS_SampleLoad(1, data, 0, static_cast<uint32_t>(size),
+                                 static_cast<uint32_t>(max), BASS_FLAG_SAMPLE_GAME);
         if (!sample) {
             pkio_fclose(f);
             free(data);
@@ -112,8 +118,7 @@ int CSample::Load(const char* file, int max)
     return 0;
 }
 
-uint32_t CSample::Play(bool loop, int pan, int volume)
-{
+uint32_t CSample::Play(bool loop, int pan, int volume) {
     if (!sample)
         return 0;
     uint32_t channel = BASS_SampleGetChannel(sample, 0);
@@ -126,8 +131,7 @@ uint32_t CSample::Play(bool loop, int pan, int volume)
     return channel;
 }
 
-void CSample::Free()
-{
+void CSample::Free() {
     if (!sample)
         return;
     // The interface frees the sample's channels before the sample itself.
@@ -135,14 +139,12 @@ void CSample::Free()
     sample = 0;
 }
 
-void CSample::Stop()
-{
+void CSample::Stop() {
     if (sample)
         BASS_SampleStop(sample);
 }
 
-int SetSoundByIni()
-{
+int SetSoundByIni() {
     char text[256];
     GetPrivateProfileString("AUDIO", "Volume", "60, 70", text, sizeof(text), g_IniPath);
     int values[2] = {0, 0};
@@ -153,7 +155,8 @@ int SetSoundByIni()
         ++count;
     }
     if (count != 2) {
-        LogError("SetSoundByIni: Wrong param count (<>2) in 'Volume' key ! Ini file \"%s\"", g_IniPath);
+        LogError("SetSoundByIni: Wrong param count (<>2) in 'Volume' key ! Ini file \"%s\"",
+                 g_IniPath);
         return 0;
     }
     g_SfxVolume = values[0];
@@ -171,8 +174,7 @@ int SetSoundByIni()
     return 1;
 }
 
-int InitSound()
-{
+int InitSound() {
     LogSection("Init Sound");
     g_SoundOn = false;
     const int setting = GetPrivateProfileInt("AUDIO", "sound", -1, g_IniPath);
@@ -205,8 +207,7 @@ int InitSound()
     return 0;
 }
 
-int LoadSounds(const char* file)
-{
+int LoadSounds(const char* file) {
     DeleteSoundTable();
     if (!g_SoundOn)
         return 0;
@@ -215,7 +216,8 @@ int LoadSounds(const char* file)
     if (ini.Open(file, "LoadSounds") != 0)
         return PZ_FAIL;
     while (ini.ReadKey() > 0) {
-        if (ini.lineKind != CPZIniFile::KIND_KEY || strcasecmp(ini.key, "sound") != 0 || !ini.keySuffix[0])
+        if (ini.lineKind != CPZIniFile::KIND_KEY || strcasecmp(ini.key, "sound") != 0 ||
+            !ini.keySuffix[0])
             continue;
         if (FindSound(ini.keySuffix) >= 0) {
             ini.Error("Sound.%s already defined", ini.keySuffix);
@@ -235,8 +237,7 @@ int LoadSounds(const char* file)
     return 0;
 }
 
-int AddSound(const char* file, const char* name)
-{
+int AddSound(const char* file, const char* name) {
     if (!g_SoundOn || !g_Sounds)
         return 0;
     if (FindSound(name) >= 0) {
@@ -253,10 +254,11 @@ int AddSound(const char* file, const char* name)
     return 0;
 }
 
-int FindSound(const char* name) { return FindByName(g_Sounds, name, NameOfSample); }
+int FindSound(const char* name) {
+    return FindByName(g_Sounds, name, NameOfSample);
+}
 
-void SoundFreeLevelSounds()
-{
+void SoundFreeLevelSounds() {
     if (!g_Sounds)
         return;
     while (g_Sounds->count > g_GlobalSoundCount) {
@@ -267,8 +269,7 @@ void SoundFreeLevelSounds()
     }
 }
 
-void SoundShutdown()
-{
+void SoundShutdown() {
     if (!g_SoundOn)
         return;
     MusicFree();
@@ -281,8 +282,7 @@ void SoundShutdown()
     Log("Sound system deinitialized");
 }
 
-uint32_t PlaySound(int id, bool loop, int pan, int volume)
-{
+uint32_t PlaySound(int id, bool loop, int pan, int volume) {
     if (!g_SoundOn || !g_Sounds)
         return 0;
     CSample* s = g_Sounds->GetAt(id);
@@ -291,8 +291,7 @@ uint32_t PlaySound(int id, bool loop, int pan, int volume)
     return s->Play(loop, pan, volume);
 }
 
-int SoundPanOfX(float x)
-{
+int SoundPanOfX(float x) {
     const float m = static_cast<float>(g_PanRange);
     int pan = static_cast<int>(-m + 2.0f * m * (x / ScreenWidth()));
     if (pan < -g_PanRange)
@@ -302,50 +301,43 @@ int SoundPanOfX(float x)
     return pan;
 }
 
-uint32_t PlaySoundAt(int id, float x, bool loop, int volume)
-{
+uint32_t PlaySoundAt(int id, float x, bool loop, int volume) {
     if (!g_SoundOn)
         return 0;
     return PlaySound(id, loop, SoundPanOfX(x), volume);
 }
 
-int SoundSetPanByX(uint32_t channel, float x)
-{
+int SoundSetPanByX(uint32_t channel, float x) {
     if (!g_SoundOn || !channel)
         return 0;
     return BASS_ChannelSetAttributes(channel, -1, -1, SoundPanOfX(x));
 }
 
-int SoundStopChannel(uint32_t channel)
-{
+int SoundStopChannel(uint32_t channel) {
     if (!g_SoundOn || !channel)
         return 0;
     return BASS_ChannelStop(channel);
 }
 
-int SoundPauseChannel(uint32_t channel)
-{
+int SoundPauseChannel(uint32_t channel) {
     if (!g_SoundOn || !channel)
         return 0;
     return BASS_ChannelPause(channel);
 }
 
-uint32_t SoundIsActive(uint32_t channel)
-{
+uint32_t SoundIsActive(uint32_t channel) {
     if (!g_SoundOn || !channel)
         return 0;
     return BASS_ChannelIsActive(channel);
 }
 
-int SoundSetChannelVolume(uint32_t channel, int volume)
-{
+int SoundSetChannelVolume(uint32_t channel, int volume) {
     if (!g_SoundOn || !channel || !BASS_ChannelIsActive(channel))
         return 0;
     return BASS_ChannelSetAttributes(channel, -1, ClampVolume(volume), kPanUnchanged);
 }
 
-int SoundChangeChannelVolume(uint32_t channel, int amount)
-{
+int SoundChangeChannelVolume(uint32_t channel, int amount) {
     if (!g_SoundOn || !channel)
         return 0;
     int volume = 0;
@@ -354,8 +346,7 @@ int SoundChangeChannelVolume(uint32_t channel, int amount)
     return BASS_ChannelSetAttributes(channel, -1, ClampVolume(volume + amount), kPanUnchanged);
 }
 
-void SoundUpdateFrequencies()
-{
+void SoundUpdateFrequencies() {
     if (!g_SoundOn)
         return;
     uint32_t channels[200];
@@ -373,15 +364,13 @@ void SoundUpdateFrequencies()
     }
 }
 
-int64_t SoundGetPosition(uint32_t channel)
-{
+int64_t SoundGetPosition(uint32_t channel) {
     if (!g_SoundOn || !channel)
         return -1;
     return static_cast<int64_t>(BASS_ChannelGetPosition(channel));
 }
 
-uint32_t SoundGetStreamVolumeConfig()
-{
+uint32_t SoundGetStreamVolumeConfig() {
     if (!g_SoundOn)
         return 0;
     return BASS_GetConfig(BASS_CONFIG_STREAM_VOLUME);
@@ -389,8 +378,7 @@ uint32_t SoundGetStreamVolumeConfig()
 
 void SoundNoOp() {}
 
-uint32_t SoundStreamLoad(const char* name)
-{
+uint32_t SoundStreamLoad(const char* name) {
     if (!g_SoundOn || !name)
         return 0;
     char path[1025];
@@ -404,8 +392,7 @@ uint32_t SoundStreamLoad(const char* name)
     return stream;
 }
 
-int SoundStreamPlay(uint32_t stream, bool loop)
-{
+int SoundStreamPlay(uint32_t stream, bool loop) {
     if (!g_SoundOn || !stream)
         return 0;
     // Streams are made looping; a piece asked to play once stops at its end.
@@ -417,22 +404,19 @@ int SoundStreamPlay(uint32_t stream, bool loop)
     return 0;
 }
 
-int SoundStreamStop(uint32_t stream)
-{
+int SoundStreamStop(uint32_t stream) {
     if (!g_SoundOn || !stream)
         return 0;
     return BASS_ChannelStop(stream);
 }
 
-int SoundStreamFree(uint32_t stream)
-{
+int SoundStreamFree(uint32_t stream) {
     if (!stream)
         return 0;
     return BASS_StreamFree(stream);
 }
 
-int MusicPlay(const char* name, bool loop)
-{
+int MusicPlay(const char* name, bool loop) {
     if (!g_SoundOn)
         return 0;
     uint32_t stream = SoundStreamLoad(name);
@@ -444,8 +428,7 @@ int MusicPlay(const char* name, bool loop)
     return 0;
 }
 
-int MusicLoad(const char* file)
-{
+int MusicLoad(const char* file) {
     if (!g_SoundOn || g_NoMusic)
         return 1;
     MusicFree();
@@ -466,16 +449,14 @@ int MusicLoad(const char* file)
     return 1;
 }
 
-void MusicFree()
-{
+void MusicFree() {
     if (g_ModuleMusic) {
         BASS_MusicFree(g_ModuleMusic);
         g_ModuleMusic = 0;
     }
 }
 
-void SoundUpdate(bool fade)
-{
+void SoundUpdate(bool fade) {
     if (g_MusicFade.speed != 0 && fade) {
         const float target = static_cast<float>(g_MusicFade.target);
         const float step = static_cast<float>(g_MusicFade.speed) * FrameTime();
@@ -491,7 +472,8 @@ void SoundUpdate(bool fade)
         if (g_MusicFade.current == target)
             g_MusicFade.speed = 0;
         if (g_SoundOn && g_MusicStream)
-            BASS_ChannelSetAttributes(g_MusicStream, -1, static_cast<int>(g_MusicFade.current), kPanUnchanged);
+            BASS_ChannelSetAttributes(g_MusicStream, -1, static_cast<int>(g_MusicFade.current),
+                                      kPanUnchanged);
     }
     if (g_SoundOn)
         bass_update();

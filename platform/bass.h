@@ -15,14 +15,14 @@ typedef uint32_t HMUSIC;
 
 // Error codes of BASS_ErrorGetCode.
 constexpr int BASS_ERR_NONE = 0;
-constexpr int BASS_ERR_NO_SLOT = 1;      // sample table full; memory stream asked for
-constexpr int BASS_ERR_NOT_MEMORY = 2;   // file sample asked for
-constexpr int BASS_ERR_NO_DEVICE = 3;    // device 0 asked for, or ALUT failed
-constexpr int BASS_ERR_HANDLE = 5;       // bad handle
-constexpr int BASS_ERR_NO_CHANNEL = 18;  // no channel can be had
+constexpr int BASS_ERR_NO_SLOT = 1;       // sample table full; memory stream asked for
+constexpr int BASS_ERR_NOT_MEMORY = 2;    // file sample asked for
+constexpr int BASS_ERR_NO_DEVICE = 3;     // device 0 asked for, or ALUT failed
+constexpr int BASS_ERR_HANDLE = 5;        // bad handle
+constexpr int BASS_ERR_NO_CHANNEL = 18;   // no channel can be had
 constexpr int BASS_ERR_DEVICE_INDEX = 23; // no such device description
-constexpr int BASS_ERR_NOT_INIT = 37;    // the interface is not initialised
-constexpr int BASS_ERR_BAD_DATA = 44;    // no buffer could be made from the data
+constexpr int BASS_ERR_NOT_INIT = 37;     // the interface is not initialised
+constexpr int BASS_ERR_BAD_DATA = 44;     // no buffer could be made from the data
 
 // Flags.
 constexpr uint32_t BASS_FLAG_LOOP = 4;
@@ -77,8 +77,8 @@ int BASS_Stop();
 
 // Only memory samples (mem non-zero): any file image ALUT reads. The caller
 // may free data afterwards. offset, max and flags are not used.
-HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t length,
-                        uint32_t max, uint32_t flags);
+HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t length, uint32_t max,
+                        uint32_t flags);
 // Frees the channels playing the sample, then the sample.
 int BASS_SampleFree(HSAMPLE sample);
 // Frees every channel that plays the sample.
@@ -115,6 +115,6 @@ int bass_get_channels(uint32_t* handles, int capacity);
 int bass_update();
 
 // Module music is not available: always 0.
-HMUSIC BASS_MusicLoad(int mem, const void* data, uint32_t offset, uint32_t length,
-                      uint32_t flags, uint32_t freq);
+HMUSIC BASS_MusicLoad(int mem, const void* data, uint32_t offset, uint32_t length, uint32_t flags,
+                      uint32_t freq);
 int BASS_MusicFree(HMUSIC music);

@@ -7,8 +7,7 @@
 #include "platform/bass_stream.h"
 
 BassChannel::BassChannel(BassSample* s, bool owns)
-    : sample(s), ownsSample(owns), startTime(static_cast<long>(time(nullptr)))
-{
+    : sample(s), ownsSample(owns), startTime(static_cast<long>(time(nullptr))) {
     alGetError();
     ALuint made = 0;
     alGenSources(1, &made);
@@ -23,8 +22,7 @@ BassChannel::BassChannel(BassSample* s, bool owns)
         alSourcei(source, AL_BUFFER, static_cast<ALint>(sample->buffer));
 }
 
-BassChannel::~BassChannel()
-{
+BassChannel::~BassChannel() {
     if (source) {
         if (stream) {
             delete stream;
@@ -41,8 +39,7 @@ BassChannel::~BassChannel()
     sample = nullptr;
 }
 
-void BassChannel::set_loop(bool loop)
-{
+void BassChannel::set_loop(bool loop) {
     if (!source)
         return;
     if (stream)
@@ -51,23 +48,20 @@ void BassChannel::set_loop(bool loop)
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
-void BassChannel::apply_gain(float global)
-{
+void BassChannel::apply_gain(float global) {
     if (!source)
         return;
     alSourcef(source, AL_GAIN, global * volume);
 }
 
-void BassChannel::set_pitch(float p)
-{
+void BassChannel::set_pitch(float p) {
     if (!source)
         return;
     pitch = p;
     alSourcef(source, AL_PITCH, p);
 }
 
-void BassChannel::set_pan(float p)
-{
+void BassChannel::set_pan(float p) {
     if (!source)
         return;
     pan = p;
@@ -75,14 +69,12 @@ void BassChannel::set_pan(float p)
     alSource3f(source, AL_POSITION, cosf(a), 0.0f, -sinf(a));
 }
 
-void BassChannel::update()
-{
+void BassChannel::update() {
     if (source && stream)
         stream->update();
 }
 
-ALint BassChannel::get_state()
-{
+ALint BassChannel::get_state() {
     if (!source)
         return AL_STOPPED;
     if (stream)
@@ -92,8 +84,7 @@ ALint BassChannel::get_state()
     return state;
 }
 
-void BassChannel::play()
-{
+void BassChannel::play() {
     if (!source)
         return;
     ALint state = get_state();
@@ -105,8 +96,7 @@ void BassChannel::play()
         alSourcePlay(source);
 }
 
-void BassChannel::pause()
-{
+void BassChannel::pause() {
     if (!source || get_state() != AL_PLAYING)
         return;
     if (stream)
@@ -115,8 +105,7 @@ void BassChannel::pause()
         alSourcePause(source);
 }
 
-void BassChannel::stop()
-{
+void BassChannel::stop() {
     if (!source)
         return;
     ALint state = get_state();
@@ -128,8 +117,7 @@ void BassChannel::stop()
         alSourceStop(source);
 }
 
-void BassChannel::rewind()
-{
+void BassChannel::rewind() {
     if (!source)
         return;
     ALint state = get_state();

@@ -39,38 +39,35 @@ uint32_t g_SampleVolume = 100;
 uint32_t g_StreamVolume = 100;
 std::vector<std::string> g_DeviceNames;
 
-uint32_t NextHandle(uint32_t old, int slot)
-{
+uint32_t NextHandle(uint32_t old, int slot) {
     uint32_t generation = (old & 0xFFFF0000u) + 0x10000u;
     if (generation == 0)
         generation = 0x10000u;
     return generation | static_cast<uint32_t>(slot);
 }
 
-int SlotOf(uint32_t handle) { return static_cast<int>(handle & 0xFFFFu); }
+int SlotOf(uint32_t handle) {
+    return static_cast<int>(handle & 0xFFFFu);
+}
 
-void FreeChannelSlot(int slot)
-{
+void FreeChannelSlot(int slot) {
     delete g_ChannelSlots[slot].channel;
     g_ChannelSlots[slot].channel = nullptr;
 }
 
-void FreeAllChannels()
-{
+void FreeAllChannels() {
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i)
         FreeChannelSlot(i);
 }
 
-void FreeAllSamples()
-{
+void FreeAllSamples() {
     for (int i = 0; i < BASS_MAX_SAMPLES; ++i) {
         delete g_SampleSlots[i].sample;
         g_SampleSlots[i].sample = nullptr;
     }
 }
 
-void FreeChannelsOfSample(const BassSample* sample)
-{
+void FreeChannelsOfSample(const BassSample* sample) {
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i) {
         BassChannel* c = g_ChannelSlots[i].channel;
         if (c && c->sample == sample)
@@ -78,8 +75,7 @@ void FreeChannelsOfSample(const BassSample* sample)
     }
 }
 
-void ApplyGainOfKind(bool streams)
-{
+void ApplyGainOfKind(bool streams) {
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i) {
         BassChannel* c = g_ChannelSlots[i].channel;
         if (c && c->is_stream() == streams)
@@ -87,8 +83,7 @@ void ApplyGainOfKind(bool streams)
     }
 }
 
-bool NeedInit()
-{
+bool NeedInit() {
     if (!g_Initialised) {
         g_BassError = BASS_ERR_NOT_INIT;
         return false;
@@ -98,8 +93,7 @@ bool NeedInit()
 }
 
 // Looks up a channel for a call that needs one: null with error 37 or 5.
-BassChannel* ChannelForCall(uint32_t handle)
-{
+BassChannel* ChannelForCall(uint32_t handle) {
     if (!NeedInit())
         return nullptr;
     BassChannel* c = bass_lookup_channel(handle);
@@ -110,8 +104,7 @@ BassChannel* ChannelForCall(uint32_t handle)
 
 // Frees what is still in the tables when the program ends.
 struct TablesAtExit {
-    ~TablesAtExit()
-    {
+    ~TablesAtExit() {
         FreeAllChannels();
         FreeAllSamples();
     }
@@ -119,24 +112,21 @@ struct TablesAtExit {
 
 } // namespace
 
-BassChannel* bass_lookup_channel(uint32_t handle)
-{
+BassChannel* bass_lookup_channel(uint32_t handle) {
     const int slot = SlotOf(handle);
     if (handle == 0 || slot >= BASS_MAX_CHANNELS || g_ChannelSlots[slot].handle != handle)
         return nullptr;
     return g_ChannelSlots[slot].channel;
 }
 
-BassSample* bass_lookup_sample(uint32_t handle)
-{
+BassSample* bass_lookup_sample(uint32_t handle) {
     const int slot = SlotOf(handle);
     if (handle == 0 || slot >= BASS_MAX_SAMPLES || g_SampleSlots[slot].handle != handle)
         return nullptr;
     return g_SampleSlots[slot].sample;
 }
 
-uint32_t bass_allocate_channel()
-{
+uint32_t bass_allocate_channel() {
     if (!NeedInit())
         return 0;
     for (int pass = 0; pass < 3; ++pass) {
@@ -169,8 +159,7 @@ uint32_t bass_allocate_channel()
     return 0;
 }
 
-void bass_set_channel(uint32_t handle, BassChannel* channel)
-{
+void bass_set_channel(uint32_t handle, BassChannel* channel) {
     const int slot = SlotOf(handle);
     if (slot >= BASS_MAX_CHANNELS || g_ChannelSlots[slot].handle != handle) {
         delete channel;
@@ -180,18 +169,26 @@ void bass_set_channel(uint32_t handle, BassChannel* channel)
     g_ChannelSlots[slot].channel = channel;
 }
 
-float bass_sample_gain() { return static_cast<float>(g_SampleVolume) / 100.0f; }
-float bass_stream_gain() { return static_cast<float>(g_StreamVolume) / 100.0f; }
-void bass_set_error(int code) { g_BassError = code; }
-bool bass_is_initialised() { return g_Initialised; }
+float bass_sample_gain() {
+    return static_cast<float>(g_SampleVolume) / 100.0f;
+}
+float bass_stream_gain() {
+    return static_cast<float>(g_StreamVolume) / 100.0f;
+}
+void bass_set_error(int code) {
+    g_BassError = code;
+}
+bool bass_is_initialised() {
+    return g_Initialised;
+}
 
-int bass_enum_devices()
-{
+int bass_enum_devices() {
     BASS_Free();
     g_DeviceNames.push_back("nosound");
     const ALCchar* list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
     if (!list || !*list) {
-        fprintf(stderr, "OpenAL warning: No OpenAL devices found, only nosound will be available\n");
+        fprintf(stderr,
+                "OpenAL warning: No OpenAL devices found, only nosound will be available\n");
         return 1;
     }
     for (const ALCchar* p = list; *p; p += strlen(p) + 1)
@@ -199,8 +196,7 @@ int bass_enum_devices()
     return 1;
 }
 
-const char* BASS_GetDeviceDescription(int device)
-{
+const char* BASS_GetDeviceDescription(int device) {
     if (device < 0 || device >= static_cast<int>(g_DeviceNames.size())) {
         g_BassError = BASS_ERR_DEVICE_INDEX;
         return nullptr;
@@ -209,22 +205,23 @@ const char* BASS_GetDeviceDescription(int device)
     return g_DeviceNames[static_cast<size_t>(device)].c_str();
 }
 
-int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
-{
+int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid) {
     (void)freq;
     (void)win;
     (void)clsid;
     g_BassError = BASS_ERR_NONE;
     bass_close_device();
     if (device == 0) {
-        Log("OpenAL warning: BASS_Init( 0 ) - use 'sound 0' config option to turn off sound instead of choosing nosound device.");
+        Log("OpenAL warning: BASS_Init( 0 ) - use 'sound 0' config option to turn off sound "
+            "instead of choosing nosound device.");
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
     }
     // A device that cannot be opened is a failure here, so that the caller
     // goes on without sound instead of holding an interface that refuses every call.
     if (!tfp_al_open()) {
-        Log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device, using nosound", device);
+        Log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device, using nosound",
+            device);
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
     }
@@ -265,8 +262,7 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     return 1;
 }
 
-int BASS_Free()
-{
+int BASS_Free() {
     bass_close_device();
     FreeAllChannels();
     g_DeviceNames.clear();
@@ -274,8 +270,7 @@ int BASS_Free()
     return 1;
 }
 
-int bass_close_device()
-{
+int bass_close_device() {
     g_BassError = BASS_ERR_NONE;
     FreeAllChannels();
     if (g_HoldsDevice) {
@@ -293,10 +288,11 @@ int bass_close_device()
     return 1;
 }
 
-int BASS_ErrorGetCode() { return g_BassError; }
+int BASS_ErrorGetCode() {
+    return g_BassError;
+}
 
-uint32_t BASS_SetConfig(uint32_t option, uint32_t value)
-{
+uint32_t BASS_SetConfig(uint32_t option, uint32_t value) {
     g_BassError = BASS_ERR_NONE;
     if (value > 100)
         value = 100;
@@ -312,19 +308,18 @@ uint32_t BASS_SetConfig(uint32_t option, uint32_t value)
     case BASS_CONFIG_SWITCH:
         return value != 0 ? 1 : 0;
     default:
-        Log("OpenAL stub: BASS_SetConfig( %u, %u ) - option %u not implemented", option, value, option);
+        Log("OpenAL stub: BASS_SetConfig( %u, %u ) - option %u not implemented", option, value,
+            option);
         return value;
     }
 }
 
-uint32_t BASS_GetConfig(uint32_t option)
-{
+uint32_t BASS_GetConfig(uint32_t option) {
     Log("OpenAL stub: BASS_GetConfig( %u )", option);
     return 0;
 }
 
-int BASS_Start()
-{
+int BASS_Start() {
     if (!NeedInit())
         return 0;
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i)
@@ -333,8 +328,7 @@ int BASS_Start()
     return 1;
 }
 
-int BASS_Pause()
-{
+int BASS_Pause() {
     if (!NeedInit())
         return 0;
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i)
@@ -343,8 +337,7 @@ int BASS_Pause()
     return 1;
 }
 
-int BASS_Stop()
-{
+int BASS_Stop() {
     if (!NeedInit())
         return 0;
     FreeAllChannels();
@@ -352,8 +345,7 @@ int BASS_Stop()
 }
 
 HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t length, uint32_t max,
-                        uint32_t flags)
-{
+                        uint32_t flags) {
     (void)offset;
     (void)max;
     (void)flags;
@@ -379,7 +371,9 @@ HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t len
     g_SampleSlots[slot].handle = NextHandle(g_SampleSlots[slot].handle, slot);
     BassSample* sample = new BassSample();
     if (length > 0x7fffffffu || !sample->create_from_memory(data, static_cast<int>(length))) {
-        Log("OpenAL warning: BASS_SampleLoad() - unable to create sample from memory buffer (%u bytes)", length);
+        Log("OpenAL warning: BASS_SampleLoad() - unable to create sample from memory buffer (%u "
+            "bytes)",
+            length);
         delete sample;
         g_BassError = BASS_ERR_BAD_DATA;
         return 0;
@@ -388,8 +382,7 @@ HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t len
     return g_SampleSlots[slot].handle;
 }
 
-int BASS_SampleFree(HSAMPLE handle)
-{
+int BASS_SampleFree(HSAMPLE handle) {
     if (!NeedInit())
         return 0;
     BassSample* sample = bass_lookup_sample(handle);
@@ -405,8 +398,7 @@ int BASS_SampleFree(HSAMPLE handle)
     return 1;
 }
 
-int BASS_SampleStop(HSAMPLE handle)
-{
+int BASS_SampleStop(HSAMPLE handle) {
     if (!NeedInit())
         return 0;
     BassSample* sample = bass_lookup_sample(handle);
@@ -419,8 +411,7 @@ int BASS_SampleStop(HSAMPLE handle)
     return 1;
 }
 
-HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew)
-{
+HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew) {
     (void)onlyNew;
     uint32_t channel = bass_allocate_channel();
     if (!channel)
@@ -437,8 +428,8 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew)
     return channel;
 }
 
-HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32_t length, uint32_t flags)
-{
+HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32_t length,
+                              uint32_t flags) {
     if (!NeedInit())
         return 0;
     if (mem) {
@@ -470,18 +461,18 @@ HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32
     return channel;
 }
 
-int BASS_StreamFree(HSTREAM stream) { return BASS_ChannelStop(stream); }
+int BASS_StreamFree(HSTREAM stream) {
+    return BASS_ChannelStop(stream);
+}
 
-int BASS_ChannelStop(uint32_t handle)
-{
+int BASS_ChannelStop(uint32_t handle) {
     if (!ChannelForCall(handle))
         return 0;
     FreeChannelSlot(SlotOf(handle));
     return 1;
 }
 
-int BASS_ChannelPlay(uint32_t handle, int restart)
-{
+int BASS_ChannelPlay(uint32_t handle, int restart) {
     BassChannel* c = ChannelForCall(handle);
     if (!c)
         return 0;
@@ -491,8 +482,7 @@ int BASS_ChannelPlay(uint32_t handle, int restart)
     return 1;
 }
 
-int BASS_ChannelPause(uint32_t handle)
-{
+int BASS_ChannelPause(uint32_t handle) {
     BassChannel* c = ChannelForCall(handle);
     if (!c)
         return 0;
@@ -500,8 +490,7 @@ int BASS_ChannelPause(uint32_t handle)
     return 1;
 }
 
-uint32_t BASS_ChannelIsActive(uint32_t handle)
-{
+uint32_t BASS_ChannelIsActive(uint32_t handle) {
     g_BassError = BASS_ERR_NONE;
     if (!g_Initialised)
         return BASS_STATE_STOPPED;
@@ -509,14 +498,16 @@ uint32_t BASS_ChannelIsActive(uint32_t handle)
     if (!c)
         return BASS_STATE_STOPPED;
     switch (c->get_state()) {
-    case AL_PLAYING: return BASS_STATE_PLAYING;
-    case AL_PAUSED: return BASS_STATE_PAUSED;
-    default: return BASS_STATE_STOPPED;
+    case AL_PLAYING:
+        return BASS_STATE_PLAYING;
+    case AL_PAUSED:
+        return BASS_STATE_PAUSED;
+    default:
+        return BASS_STATE_STOPPED;
     }
 }
 
-int BASS_ChannelGetInfo(uint32_t handle, BassChannelInfo* info)
-{
+int BASS_ChannelGetInfo(uint32_t handle, BassChannelInfo* info) {
     if (!NeedInit())
         return 0;
     if (!bass_lookup_channel(handle) || !info)
@@ -525,21 +516,19 @@ int BASS_ChannelGetInfo(uint32_t handle, BassChannelInfo* info)
     return 1;
 }
 
-int BASS_ChannelSetFlags(uint32_t handle, uint32_t flags)
-{
+int BASS_ChannelSetFlags(uint32_t handle, uint32_t flags) {
     BassChannel* c = ChannelForCall(handle);
     if (!c)
         return 0;
     c->set_loop((flags & BASS_FLAG_LOOP) != 0);
     const uint32_t other = flags & ~BASS_FLAG_LOOP;
     if (other)
-        Log("OpenAL warning: BASS_ChannelSetFlags( 0x%08x, 0x%08x ) - subflags 0x%08x ignored", handle, flags,
-            other);
+        Log("OpenAL warning: BASS_ChannelSetFlags( 0x%08x, 0x%08x ) - subflags 0x%08x ignored",
+            handle, flags, other);
     return 1;
 }
 
-int BASS_ChannelSetAttributes(uint32_t handle, int freq, int volume, int pan)
-{
+int BASS_ChannelSetAttributes(uint32_t handle, int freq, int volume, int pan) {
     BassChannel* c = ChannelForCall(handle);
     if (!c)
         return 0;
@@ -554,8 +543,7 @@ int BASS_ChannelSetAttributes(uint32_t handle, int freq, int volume, int pan)
     return 1;
 }
 
-int BASS_ChannelGetAttributes(uint32_t handle, int* freq, int* volume, int* pan)
-{
+int BASS_ChannelGetAttributes(uint32_t handle, int* freq, int* volume, int* pan) {
     BassChannel* c = ChannelForCall(handle);
     if (!c)
         return 0;
@@ -568,15 +556,13 @@ int BASS_ChannelGetAttributes(uint32_t handle, int* freq, int* volume, int* pan)
     return 1;
 }
 
-uint64_t BASS_ChannelGetPosition(uint32_t handle)
-{
+uint64_t BASS_ChannelGetPosition(uint32_t handle) {
     if (g_Initialised)
         fprintf(stderr, "stub: BASS_ChannelGetPosition( %u )\n", handle);
     return 0;
 }
 
-int bass_get_channels(uint32_t* handles, int capacity)
-{
+int bass_get_channels(uint32_t* handles, int capacity) {
     int n = 0;
     for (int i = 0; i < BASS_MAX_CHANNELS && n < capacity; ++i)
         if (g_ChannelSlots[i].channel)
@@ -584,8 +570,7 @@ int bass_get_channels(uint32_t* handles, int capacity)
     return n;
 }
 
-int bass_update()
-{
+int bass_update() {
     g_BassError = BASS_ERR_NONE;
     for (int i = 0; i < BASS_MAX_CHANNELS; ++i)
         if (g_ChannelSlots[i].channel)
@@ -594,15 +579,13 @@ int bass_update()
 }
 
 HMUSIC BASS_MusicLoad(int mem, const void* data, uint32_t offset, uint32_t length, uint32_t flags,
-                      uint32_t freq)
-{
-    fprintf(stderr, "stub: BASS_MusicLoad( %s, %p, %u, %u, 0x%08x, %u )\n", mem ? "true" : "false", data, offset,
-            length, flags, freq);
+                      uint32_t freq) {
+    fprintf(stderr, "stub: BASS_MusicLoad( %s, %p, %u, %u, 0x%08x, %u )\n", mem ? "true" : "false",
+            data, offset, length, flags, freq);
     return 0;
 }
 
-int BASS_MusicFree(HMUSIC music)
-{
+int BASS_MusicFree(HMUSIC music) {
     fprintf(stderr, "stub: BASS_MusicFree( 0x%08x )\n", music);
     return 1;
 }

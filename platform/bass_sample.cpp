@@ -12,8 +12,7 @@
 #include "platform/tfp_utils.h"
 
 size_t bass_convert_pcm(const int16_t* in, size_t frames, int inChannels, int outChannels,
-                        int16_t* out)
-{
+                        int16_t* out) {
     size_t written = 0;
     for (size_t f = 0; f < frames; ++f) {
         const int16_t* frame = in + f * static_cast<size_t>(inChannels);
@@ -33,8 +32,7 @@ size_t bass_convert_pcm(const int16_t* in, size_t frames, int inChannels, int ou
     return written;
 }
 
-size_t vorbis_mem_read(void* dest, size_t size, size_t count, void* source)
-{
+size_t vorbis_mem_read(void* dest, size_t size, size_t count, void* source) {
     BassSample* s = static_cast<BassSample*>(source);
     if (!s->data || size == 0)
         return 0;
@@ -48,17 +46,23 @@ size_t vorbis_mem_read(void* dest, size_t size, size_t count, void* source)
     return copied;
 }
 
-int vorbis_mem_seek(void* source, ogg_int64_t offset, int whence)
-{
+int vorbis_mem_seek(void* source, ogg_int64_t offset, int whence) {
     BassSample* s = static_cast<BassSample*>(source);
     if (!s->data)
         return -1;
     ogg_int64_t pos;
     switch (whence) {
-    case SEEK_SET: pos = offset; break;
-    case SEEK_CUR: pos = s->readPosition + offset; break;
-    case SEEK_END: pos = s->dataLength + offset; break;
-    default: return -1;
+    case SEEK_SET:
+        pos = offset;
+        break;
+    case SEEK_CUR:
+        pos = s->readPosition + offset;
+        break;
+    case SEEK_END:
+        pos = s->dataLength + offset;
+        break;
+    default:
+        return -1;
     }
     if (pos < 0 || pos > s->dataLength)
         return -1;
@@ -66,8 +70,7 @@ int vorbis_mem_seek(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
-int vorbis_mem_close(void* source)
-{
+int vorbis_mem_close(void* source) {
     BassSample* s = static_cast<BassSample*>(source);
     free(s->data);
     // Cleared so that the sample's destructor does not free it again.
@@ -77,42 +80,39 @@ int vorbis_mem_close(void* source)
     return 0;
 }
 
-long vorbis_mem_tell(void* source)
-{
+long vorbis_mem_tell(void* source) {
     BassSample* s = static_cast<BassSample*>(source);
     if (!s->data)
         return -1;
     return s->readPosition;
 }
 
-BassSample::BassSample() { memset(&decoder, 0, sizeof(decoder)); }
+BassSample::BassSample() {
+    memset(&decoder, 0, sizeof(decoder));
+}
 
-BassSample::~BassSample()
-{
+BassSample::~BassSample() {
     free_buffer();
     close_decoder();
     free(data);
     data = nullptr;
 }
 
-void BassSample::close_decoder()
-{
+void BassSample::close_decoder() {
     if (decoderOpen) {
         ov_clear(&decoder);
         decoderOpen = false;
     }
 }
 
-void BassSample::free_buffer()
-{
+void BassSample::free_buffer() {
     if (buffer) {
         alDeleteBuffers(1, &buffer);
         buffer = 0;
     }
 }
 
-bool BassSample::create_from_memory(const void* bytes, int length)
-{
+bool BassSample::create_from_memory(const void* bytes, int length) {
     free_buffer();
     if (!bytes || length <= 0)
         return false;
@@ -124,8 +124,7 @@ bool BassSample::create_from_memory(const void* bytes, int length)
     return buffer != 0;
 }
 
-bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint32_t length)
-{
+bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint32_t length) {
     free_buffer();
     close_decoder();
     free(data);
@@ -142,7 +141,8 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
         if (fseek(f, 0, SEEK_END) == 0)
             size = ftell(f);
         if (size < 0 || static_cast<unsigned long>(size) <= offset) {
-            Log("OpenAL warning: BassSample::create_vorbis_from_file() - read offset %u behind file '%s' end",
+            Log("OpenAL warning: BassSample::create_vorbis_from_file() - read offset %u behind "
+                "file '%s' end",
                 offset, file);
             fclose(f);
             return false;
@@ -150,15 +150,16 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
         length = static_cast<uint32_t>(size - offset);
     }
     if (length > 0x7fffffffu || fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't seek to offset %u in file '%s'",
+        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't seek to offset %u in "
+            "file '%s'",
             offset, file);
         fclose(f);
         return false;
     }
     unsigned char* bytes = static_cast<unsigned char*>(malloc(length));
     if (!bytes || fread(bytes, 1, length, f) != length) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't read %u bytes from '%s'", length,
-            file);
+        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't read %u bytes from '%s'",
+            length, file);
         free(bytes);
         fclose(f);
         return false;
@@ -174,7 +175,9 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
     callbacks.close_func = vorbis_mem_close;
     callbacks.tell_func = vorbis_mem_tell;
     if (ov_open_callbacks(this, &decoder, nullptr, 0, callbacks) < 0) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s' as vorbis file", file);
+        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s' as vorbis "
+            "file",
+            file);
         free(data);
         data = nullptr;
         dataLength = 0;
@@ -185,8 +188,10 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
 
     vorbis_info* info = ov_info(&decoder, -1);
     if (info) {
-        Log("OpenAL info: Opened Ogg Vorbis stream '%s':\n  version          %d\n  channels         %d\n"
-            "  rate             %d\n  upper bitrate    %d\n  nominal bitrate  %d\n  lower bitrate    %d\n"
+        Log("OpenAL info: Opened Ogg Vorbis stream '%s':\n  version          %d\n  channels        "
+            " %d\n"
+            "  rate             %d\n  upper bitrate    %d\n  nominal bitrate  %d\n  lower bitrate  "
+            "  %d\n"
             "  streams          %d\n  seekable         %s",
             file, info->version, info->channels, static_cast<int>(info->rate),
             static_cast<int>(info->bitrate_upper), static_cast<int>(info->bitrate_nominal),
@@ -198,8 +203,7 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
     return true;
 }
 
-ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
-{
+ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop) {
     if (!data || !decoderOpen) {
         *atEnd = true;
         return 0;
@@ -220,7 +224,8 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
         long got = ov_read(&decoder, raw, kReadBytes, 0, 2, 1, &section);
         if (got < 0) {
             ++errors;
-            Log("OpenAL warning: error %d while decoding Vorbis stream (%d errors so far in this chunk)",
+            Log("OpenAL warning: error %d while decoding Vorbis stream (%d errors so far in this "
+                "chunk)",
                 static_cast<int>(got), errors);
             continue;
         }
@@ -234,8 +239,9 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
             int r = ov_pcm_seek_page(&decoder, startPosition);
             if (r != 0) {
                 ++errors;
-                Log("OpenAL warning: error %d while rewinding Vorbis stream (%d errors so far in this chunk)", r,
-                    errors);
+                Log("OpenAL warning: error %d while rewinding Vorbis stream (%d errors so far in "
+                    "this chunk)",
+                    r, errors);
             }
             rewound = true;
             sinceRewind = 0;
@@ -244,8 +250,9 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
         vorbis_info* info = ov_info(&decoder, section);
         if (!info) {
             ++errors;
-            Log("OpenAL warning: can't get vorbis info for section %d (%d errors so far in this chunk)", section,
-                errors);
+            Log("OpenAL warning: can't get vorbis info for section %d (%d errors so far in this "
+                "chunk)",
+                section, errors);
             continue;
         }
         sinceRewind += got;
@@ -256,7 +263,8 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
             memcpy(dest, raw, static_cast<size_t>(got));
             filled += static_cast<int>(got);
         } else {
-            const size_t frames = static_cast<size_t>(got) / (2 * static_cast<size_t>(info->channels));
+            const size_t frames =
+                static_cast<size_t>(got) / (2 * static_cast<size_t>(info->channels));
             std::vector<int16_t> in(frames * static_cast<size_t>(info->channels));
             memcpy(in.data(), raw, in.size() * 2);
             size_t n = bass_convert_pcm(in.data(), frames, info->channels, outChannels, dest);
@@ -272,8 +280,7 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop)
     return made;
 }
 
-void BassSample::rewind()
-{
+void BassSample::rewind() {
     if (!data || !decoderOpen)
         return;
     int r = ov_pcm_seek_page(&decoder, startPosition);

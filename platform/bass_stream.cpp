@@ -5,8 +5,7 @@
 
 BassStream::BassStream(BassSample* sample, ALuint source) : sample_(sample), source_(source) {}
 
-BassStream::~BassStream()
-{
+BassStream::~BassStream() {
     rewind();
     sample_ = nullptr;
     source_ = 0;
@@ -14,8 +13,7 @@ BassStream::~BassStream()
     atEnd_ = true;
 }
 
-void BassStream::delete_processed(int* count)
-{
+void BassStream::delete_processed(int* count) {
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     int done = 0;
@@ -30,8 +28,7 @@ void BassStream::delete_processed(int* count)
         *count = done;
 }
 
-void BassStream::update()
-{
+void BassStream::update() {
     if (!sample_ || !source_)
         return;
     int processed = 0;
@@ -70,16 +67,14 @@ void BassStream::update()
     }
 }
 
-ALint BassStream::get_state()
-{
+ALint BassStream::get_state() {
     if (!sample_ || !source_)
         return AL_STOPPED;
     update();
     return state_;
 }
 
-void BassStream::play()
-{
+void BassStream::play() {
     if (!sample_ || !source_)
         return;
     update();
@@ -96,8 +91,7 @@ void BassStream::play()
     }
 }
 
-void BassStream::pause()
-{
+void BassStream::pause() {
     if (!sample_ || !source_)
         return;
     update();
@@ -111,15 +105,13 @@ void BassStream::pause()
     }
 }
 
-void BassStream::stop()
-{
+void BassStream::stop() {
     if (!sample_ || !source_)
         return;
     stop_and_unqueue();
 }
 
-void BassStream::rewind()
-{
+void BassStream::rewind() {
     if (!sample_ || !source_)
         return;
     stop_and_unqueue();
@@ -128,8 +120,7 @@ void BassStream::rewind()
     atEnd_ = false;
 }
 
-void BassStream::stop_and_unqueue()
-{
+void BassStream::stop_and_unqueue() {
     if (!sample_ || !source_)
         return;
     alSourceStop(source_);
@@ -137,7 +128,8 @@ void BassStream::stop_and_unqueue()
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0)
-        Log("OpenAL warning: Stream on source %d still has %d buffers queued after it has been stopped - those will leak",
+        Log("OpenAL warning: Stream on source %d still has %d buffers queued after it has been "
+            "stopped - those will leak",
             static_cast<int>(source_), static_cast<int>(queued));
     state_ = AL_STOPPED;
 }

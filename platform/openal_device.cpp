@@ -23,8 +23,7 @@ int g_ProbeState = -1;
 void (*g_ProbeHook)() = nullptr;
 int g_ProbeTimeoutMs = 5000;
 
-bool PathExists(const std::string& path)
-{
+bool PathExists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
@@ -32,16 +31,14 @@ bool PathExists(const std::string& path)
 // Sets ALSOFT_CONF for one open attempt and puts the old value back after it.
 class ScopedAlConf {
 public:
-    explicit ScopedAlConf(const std::string& path)
-    {
+    explicit ScopedAlConf(const std::string& path) {
         const char* old = getenv("ALSOFT_CONF");
         hadOld_ = old != nullptr;
         if (old)
             old_ = old;
         setenv("ALSOFT_CONF", path.c_str(), 1);
     }
-    ~ScopedAlConf()
-    {
+    ~ScopedAlConf() {
         if (hadOld_)
             setenv("ALSOFT_CONF", old_.c_str(), 1);
         else
@@ -56,8 +53,7 @@ private:
 };
 
 // Opens the default device when none is open yet, then a context on it.
-bool OpenDeviceAndContext()
-{
+bool OpenDeviceAndContext() {
     if (!g_Device)
         g_Device = alcOpenDevice(nullptr);
     if (!g_Device)
@@ -67,22 +63,19 @@ bool OpenDeviceAndContext()
     return g_Context != nullptr;
 }
 
-bool RetryWithConf(const std::string& conf)
-{
+bool RetryWithConf(const std::string& conf) {
     ScopedAlConf scoped(conf);
     return OpenDeviceAndContext();
 }
 
-std::string DataFile(const char* name)
-{
+std::string DataFile(const char* name) {
     const char* path = tfp_find_path(name, 0);
     return path ? std::string(path) : std::string();
 }
 
 // Runs the open attempt in a child. 1 when the child ended by itself, 0 when
 // it was killed by a signal, did not end in time or could not be forked.
-int RunProbe()
-{
+int RunProbe() {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0)
@@ -121,8 +114,7 @@ int RunProbe()
 
 } // namespace
 
-int tfp_al_try_open()
-{
+int tfp_al_try_open() {
     if (OpenDeviceAndContext())
         return 0;
 
@@ -133,10 +125,9 @@ int tfp_al_try_open()
         const std::string userConf = homeDir + "/.alsoftrc";
         if (!PathExists(userConf)) {
             const std::string oldConf = homeDir + "/.openalrc";
-            std::string retries[4] = {DataFile("conf/alsoftrc"),
-                                      PathExists(oldConf) ? oldConf : std::string(),
-                                      DataFile("conf/openalrc"),
-                                      DataFile("conf/alsoftrc_final_fallback")};
+            std::string retries[4] = {
+                DataFile("conf/alsoftrc"), PathExists(oldConf) ? oldConf : std::string(),
+                DataFile("conf/openalrc"), DataFile("conf/alsoftrc_final_fallback")};
             for (const std::string& conf : retries) {
                 if (g_Context)
                     break;
@@ -148,8 +139,7 @@ int tfp_al_try_open()
     return g_Context ? 0 : 1;
 }
 
-int tfp_al_open()
-{
+int tfp_al_open() {
     if (!g_Context) {
         bool failed;
         if (g_ProbeState == -1) {
@@ -174,8 +164,7 @@ int tfp_al_open()
     return 1;
 }
 
-int tfp_al_close()
-{
+int tfp_al_close() {
     if (g_RefCount <= 0)
         return 0;
     if (--g_RefCount == 0) {
@@ -190,14 +179,26 @@ int tfp_al_close()
     return 1;
 }
 
-int tfp_al_is_open() { return g_RefCount > 0 ? 1 : 0; }
+int tfp_al_is_open() {
+    return g_RefCount > 0 ? 1 : 0;
+}
 
-ALCdevice* tfp_al_get_device() { return g_RefCount > 0 ? g_Device : nullptr; }
+ALCdevice* tfp_al_get_device() {
+    return g_RefCount > 0 ? g_Device : nullptr;
+}
 
-ALCcontext* tfp_al_get_context() { return g_RefCount > 0 ? g_Context : nullptr; }
+ALCcontext* tfp_al_get_context() {
+    return g_RefCount > 0 ? g_Context : nullptr;
+}
 
-int tfp_al_get_probe_state() { return g_ProbeState; }
+int tfp_al_get_probe_state() {
+    return g_ProbeState;
+}
 
-void tfp_al_set_probe_hook(void (*hook)()) { g_ProbeHook = hook; }
+void tfp_al_set_probe_hook(void (*hook)()) {
+    g_ProbeHook = hook;
+}
 
-void tfp_al_set_probe_timeout(int milliseconds) { g_ProbeTimeoutMs = milliseconds; }
+void tfp_al_set_probe_timeout(int milliseconds) {
+    g_ProbeTimeoutMs = milliseconds;
+}

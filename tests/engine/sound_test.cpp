@@ -37,22 +37,19 @@ const bool kNullAudio = [] {
 
 class SoundTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_TRUE(kNullAudio);
         ASSERT_EQ(1, bass_enum_devices());
         g_Screen = new CPZScreen();
         g_Screen->width = 800;
         g_Screen->height = 600;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         BASS_Free();
         delete g_Screen;
         g_Screen = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = vtxtest::MakeTempDir("sound");
         ASSERT_EQ(1, StartLog((dir_ + "/game.log").c_str(), 2));
         g_OptNoSound = 0;
@@ -65,35 +62,31 @@ protected:
             ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/" + name, wav));
         ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/empty.wav", ""));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SoundShutdown();
         StopLog();
         ProfileCacheFree();
         vtxtest::RemoveTree(dir_);
     }
 
-    void WriteSettings(const std::string& text)
-    {
+    void WriteSettings(const std::string& text) {
         const std::string path = dir_ + "/game.cfg";
         ASSERT_TRUE(vtxtest::WriteFile(path, text));
         ProfileCacheFree();
         lstrcpyn(g_IniPath, path.c_str(), sizeof(g_IniPath));
     }
     std::string LogText() const { return vtxtest::ReadFile(dir_ + "/game.log"); }
-    std::string WriteList(const std::string& lines)
-    {
+    std::string WriteList(const std::string& lines) {
         const std::string path = dir_ + "/sound_full.txt";
         EXPECT_TRUE(vtxtest::WriteFile(path, lines));
         return path;
     }
-    std::string ThreeSounds()
-    {
-        return WriteList("sound.SHOT = " + dir_ + "/a.wav\nnot a key line\nfont = x.txt\nSound.Explo = " + dir_ +
+    std::string ThreeSounds() {
+        return WriteList("sound.SHOT = " + dir_ +
+                         "/a.wav\nnot a key line\nfont = x.txt\nSound.Explo = " + dir_ +
                          "/b.wav\nsound.quiet = " + dir_ + "/empty.wav\n");
     }
-    static int PanOf(uint32_t channel)
-    {
+    static int PanOf(uint32_t channel) {
         int pan = -999;
         BASS_ChannelGetAttributes(channel, nullptr, nullptr, &pan);
         return pan;
@@ -103,8 +96,7 @@ protected:
 };
 
 // First in the file: no earlier case has opened the device yet.
-TEST_F(SoundTest, SoundOffMakesEveryCallANoOpAndNeverOpensTheDevice)
-{
+TEST_F(SoundTest, SoundOffMakesEveryCallANoOpAndNeverOpensTheDevice) {
     const int probe = tfp_al_get_probe_state();
     struct Case {
         const char* settings;
@@ -148,8 +140,7 @@ TEST_F(SoundTest, SoundOffMakesEveryCallANoOpAndNeverOpensTheDevice)
     EXPECT_EQ(std::string::npos, LogText().find("Sound system initialized"));
 }
 
-TEST_F(SoundTest, InitSoundTakesTheAudioSettings)
-{
+TEST_F(SoundTest, InitSoundTakesTheAudioSettings) {
     int devices = 0;
     while (BASS_GetDeviceDescription(devices))
         ++devices;
@@ -177,8 +168,7 @@ TEST_F(SoundTest, InitSoundTakesTheAudioSettings)
     EXPECT_NE(std::string::npos, LogText().find("Sound_Freq = 11025"));
 }
 
-TEST_F(SoundTest, VolumeSettingNeedsExactlyTwoNumbers)
-{
+TEST_F(SoundTest, VolumeSettingNeedsExactlyTwoNumbers) {
     struct Case {
         const char* settings;
         int sfx, music;
@@ -206,7 +196,8 @@ TEST_F(SoundTest, VolumeSettingNeedsExactlyTwoNumbers)
         EXPECT_NEAR(c.gain, gain, 1e-4);
         SoundShutdown();
     }
-    EXPECT_NE(std::string::npos, LogText().find("SetSoundByIni: Wrong param count (<>2) in 'Volume' key !"));
+    EXPECT_NE(std::string::npos,
+              LogText().find("SetSoundByIni: Wrong param count (<>2) in 'Volume' key !"));
     WriteSettings("Volume 40, 50\nNoMusic 1\nLevel_Music 0\n");
     ASSERT_EQ(1, SetSoundByIni());
     EXPECT_EQ(1, g_NoMusic);
@@ -214,8 +205,7 @@ TEST_F(SoundTest, VolumeSettingNeedsExactlyTwoNumbers)
     EXPECT_EQ(50, g_MusicFade.target);
 }
 
-TEST_F(SoundTest, TableLoadsInFileOrderAndPlaysByIndexWithPositionPan)
-{
+TEST_F(SoundTest, TableLoadsInFileOrderAndPlaysByIndexWithPositionPan) {
     ASSERT_EQ(0, InitSound());
     ASSERT_EQ(0, LoadSounds(ThreeSounds().c_str()));
     EXPECT_EQ(3, g_GlobalSoundCount);
@@ -243,8 +233,8 @@ TEST_F(SoundTest, TableLoadsInFileOrderAndPlaysByIndexWithPositionPan)
     struct Case {
         float x;
         int pan;
-    } cases[] = {{0.0f, -80}, {200.0f, -40}, {400.0f, 0}, {401.0f, 0}, {600.0f, 40},
-                 {800.0f, 80}, {1600.0f, 80}, {-800.0f, -80}};
+    } cases[] = {{0.0f, -80},  {200.0f, -40}, {400.0f, 0},   {401.0f, 0},
+                 {600.0f, 40}, {800.0f, 80},  {1600.0f, 80}, {-800.0f, -80}};
     for (const Case& c : cases) {
         uint32_t channel = PlaySoundAt(0, c.x, false, 100);
         ASSERT_NE(0u, channel);
@@ -255,14 +245,14 @@ TEST_F(SoundTest, TableLoadsInFileOrderAndPlaysByIndexWithPositionPan)
     }
 }
 
-TEST_F(SoundTest, BadListsEndTheLoadWithTheReadersReport)
-{
+TEST_F(SoundTest, BadListsEndTheLoadWithTheReadersReport) {
     ASSERT_EQ(0, InitSound());
     struct Case {
         std::string lines;
         std::string report;
     } cases[] = {
-        {"sound.A = " + dir_ + "/a.wav\nsound.B = " + dir_ + "/b.wav\nSOUND.a = " + dir_ + "/c.wav\n",
+        {"sound.A = " + dir_ + "/a.wav\nsound.B = " + dir_ + "/b.wav\nSOUND.a = " + dir_ +
+             "/c.wav\n",
          "LoadSounds: Sound.a already defined at line 3 in file '"},
         {"sound.A = " + dir_ + "/a.wav\nsound.GONE = " + dir_ + "/missing.wav\n",
          "LoadSounds: Unable to load global sound.GONE from '" + dir_ + "/missing.wav' at line 2"},
@@ -272,12 +262,12 @@ TEST_F(SoundTest, BadListsEndTheLoadWithTheReadersReport)
         EXPECT_EQ(PZ_FAIL, LoadSounds(WriteList(c.lines).c_str()));
         EXPECT_NE(std::string::npos, LogText().find(c.report)) << c.report << "\n" << LogText();
     }
-    EXPECT_NE(std::string::npos, LogText().find("CSample::Load: Unable to open sample file \"" + dir_ + "/missing.wav\""));
+    EXPECT_NE(std::string::npos, LogText().find("CSample::Load: Unable to open sample file \"" +
+                                                dir_ + "/missing.wav\""));
     EXPECT_EQ(PZ_FAIL, LoadSounds((dir_ + "/no_list.txt").c_str()));
 }
 
-TEST_F(SoundTest, LevelSoundsComeAndGoAboveTheGlobalOnes)
-{
+TEST_F(SoundTest, LevelSoundsComeAndGoAboveTheGlobalOnes) {
     ASSERT_EQ(0, InitSound());
     ASSERT_EQ(0, LoadSounds(ThreeSounds().c_str()));
     ASSERT_EQ(0, AddSound((dir_ + "/c.wav").c_str(), "BOSS"));
@@ -302,10 +292,10 @@ TEST_F(SoundTest, LevelSoundsComeAndGoAboveTheGlobalOnes)
     EXPECT_EQ(AL_NO_ERROR, alGetError());
 }
 
-TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive)
-{
+TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive) {
     const std::string content = dir_ + "/content";
-    ASSERT_EQ(0, system(("mkdir -p '" + content + "/data/defs' '" + content + "/data/sounds'").c_str()));
+    ASSERT_EQ(
+        0, system(("mkdir -p '" + content + "/data/defs' '" + content + "/data/sounds'").c_str()));
     // The project's own sound list and effects.
     const std::string src = std::string(VTX_SOURCE_DIR) + "/data";
     auto copy = [&](const std::string& rel) {
@@ -337,8 +327,7 @@ TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive)
 
 class SoundMusicTest : public SoundTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SoundTest::SetUp();
         ASSERT_EQ(0, mkdir((dir_ + "/data").c_str(), 0700));
         ASSERT_EQ(0, mkdir((dir_ + "/data/music").c_str(), 0700));
@@ -350,13 +339,11 @@ protected:
         ASSERT_EQ(0, chdir(dir_.c_str()));
         ASSERT_EQ(0, InitSound());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ASSERT_EQ(0, chdir(oldCwd_.c_str()));
         SoundTest::TearDown();
     }
-    static int MusicVolume()
-    {
+    static int MusicVolume() {
         int volume = -1;
         BASS_ChannelGetAttributes(g_MusicStream, nullptr, &volume, nullptr);
         return volume;
@@ -364,8 +351,7 @@ protected:
     std::string oldCwd_;
 };
 
-TEST_F(SoundMusicTest, MusicReplacesTheOldPieceOnlyWhenTheNewOneLoads)
-{
+TEST_F(SoundMusicTest, MusicReplacesTheOldPieceOnlyWhenTheNewOneLoads) {
     ASSERT_EQ(0, MusicPlay("MUSIC\\tune.ogg", true));
     const uint32_t first = g_MusicStream;
     ASSERT_NE(0u, first);
@@ -374,7 +360,9 @@ TEST_F(SoundMusicTest, MusicReplacesTheOldPieceOnlyWhenTheNewOneLoads)
     EXPECT_EQ(PZ_FAIL, MusicPlay("MUSIC\\missing.ogg", true));
     EXPECT_EQ(first, g_MusicStream);
     EXPECT_EQ(1u, SoundIsActive(first));
-    EXPECT_NE(std::string::npos, LogText().find("Unable to load sound stream \"data/MUSIC/missing.ogg\". Error code 0"));
+    EXPECT_NE(
+        std::string::npos,
+        LogText().find("Unable to load sound stream \"data/MUSIC/missing.ogg\". Error code 0"));
 
     // A piece asked to play once ends by itself; the old one is gone.
     ASSERT_EQ(0, MusicPlay("MUSIC\\other.ogg", false));
@@ -391,13 +379,14 @@ TEST_F(SoundMusicTest, MusicReplacesTheOldPieceOnlyWhenTheNewOneLoads)
     EXPECT_EQ(1u, SoundIsActive(level));
     EXPECT_EQ(1, SoundStreamFree(level));
     EXPECT_EQ(0, MusicLoad("data/music/tune.ogg"));
-    EXPECT_NE(std::string::npos, LogText().find("MusicLoad: Unable to load music \"data/music/tune.ogg\""));
+    EXPECT_NE(std::string::npos,
+              LogText().find("MusicLoad: Unable to load music \"data/music/tune.ogg\""));
     EXPECT_EQ(0, MusicLoad("data/music/none.mod"));
-    EXPECT_NE(std::string::npos, LogText().find("MusicLoad: Unable to open music file \"data/music/none.mod\""));
+    EXPECT_NE(std::string::npos,
+              LogText().find("MusicLoad: Unable to open music file \"data/music/none.mod\""));
 }
 
-TEST_F(SoundMusicTest, FadesMoveByTheFrameTimeAndStopAtTheTarget)
-{
+TEST_F(SoundMusicTest, FadesMoveByTheFrameTimeAndStopAtTheTarget) {
     ASSERT_EQ(0, MusicPlay("music/tune.ogg", true));
     struct Step {
         int frames;
@@ -412,7 +401,15 @@ TEST_F(SoundMusicTest, FadesMoveByTheFrameTimeAndStopAtTheTarget)
         std::vector<Step> steps;
     } cases[] = {
         // 100 to 0 at 50 per second: two seconds of unfrozen frames.
-        {100.0f, 50, 0, 0.1f, {{10, true, 50.0f, 50}, {5, false, 50.0f, 50}, {9, true, 5.0f, 50}, {1, true, 0.0f, 0}, {3, true, 0.0f, 0}}},
+        {100.0f,
+         50,
+         0,
+         0.1f,
+         {{10, true, 50.0f, 50},
+          {5, false, 50.0f, 50},
+          {9, true, 5.0f, 50},
+          {1, true, 0.0f, 0},
+          {3, true, 0.0f, 0}}},
         {0.0f, 40, 70, 0.1f, {{10, true, 40.0f, 40}, {8, true, 70.0f, 0}}},
         {30.0f, 25, 30, 0.1f, {{1, true, 30.0f, 0}}},
     };
@@ -436,8 +433,7 @@ TEST_F(SoundMusicTest, FadesMoveByTheFrameTimeAndStopAtTheTarget)
     }
 }
 
-TEST_F(SoundMusicTest, ChannelVolumeAndSlowTimeKeepPanAndBaseFrequency)
-{
+TEST_F(SoundMusicTest, ChannelVolumeAndSlowTimeKeepPanAndBaseFrequency) {
     ASSERT_EQ(0, LoadSounds(ThreeSounds().c_str()));
     ASSERT_EQ(0, MusicPlay("music/tune.ogg", true));
     uint32_t channel = PlaySound(0, true, 30, 50);
@@ -479,8 +475,7 @@ TEST_F(SoundMusicTest, ChannelVolumeAndSlowTimeKeepPanAndBaseFrequency)
     EXPECT_EQ(-1, SoundGetPosition(0));
 }
 
-TEST_F(SoundMusicTest, ShutdownReleasesEverything)
-{
+TEST_F(SoundMusicTest, ShutdownReleasesEverything) {
     ASSERT_EQ(0, LoadSounds(ThreeSounds().c_str()));
     ASSERT_EQ(0, MusicPlay("music/tune.ogg", true));
     ASSERT_NE(0u, PlaySound(0, true, 0, 100));

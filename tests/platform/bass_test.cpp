@@ -30,8 +30,7 @@ std::string g_LogPath;
 
 class BassTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_TRUE(kNullAudio);
         g_Dir = vtxtest::MakeTempDir("bass");
         g_LogPath = g_Dir + "/game.log";
@@ -42,33 +41,29 @@ protected:
         ASSERT_TRUE(bass_test::MakeOgg(g_Dir + "/short.ogg", 44100, 2, 0.1));
         ASSERT_TRUE(bass_test::MakeOgg(g_Dir + "/empty.ogg", 44100, 1, 0));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         BASS_Free();
         vtxtest::RemoveTree(g_Dir);
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(1, StartLog(g_LogPath.c_str(), 2));
         BASS_SetConfig(BASS_CONFIG_SAMPLE_VOLUME, 100);
         BASS_SetConfig(BASS_CONFIG_STREAM_VOLUME, 100);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         BASS_Stop();
         StopLog();
     }
     static std::string LogText() { return vtxtest::ReadFile(g_LogPath); }
 
-    static HSAMPLE LoadTone(double seconds = 0.5)
-    {
+    static HSAMPLE LoadTone(double seconds = 0.5) {
         const std::string wav = bass_test::MakeWav(22050, 1, seconds, 440, 0.5);
-        return BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, BASS_FLAG_SAMPLE_GAME);
+        return BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6,
+                               BASS_FLAG_SAMPLE_GAME);
     }
 };
 
-TEST_F(BassTest, DeviceListStartsWithNosoundAndEndsWithAnError)
-{
+TEST_F(BassTest, DeviceListStartsWithNosoundAndEndsWithAnError) {
     ASSERT_STREQ("nosound", BASS_GetDeviceDescription(0));
     EXPECT_EQ(BASS_ERR_NONE, BASS_ErrorGetCode());
     int n = 1;
@@ -79,8 +74,7 @@ TEST_F(BassTest, DeviceListStartsWithNosoundAndEndsWithAnError)
     EXPECT_EQ(nullptr, BASS_GetDeviceDescription(-1));
 }
 
-TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain)
-{
+TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain) {
     HSAMPLE sample = LoadTone();
     ASSERT_NE(0u, sample);
     HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
@@ -92,7 +86,10 @@ TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain)
         const char* what;
         std::function<uint32_t()> call;
     } cases[] = {
-        {"SampleLoad", [&] { return BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 1, 0); }},
+        {"SampleLoad",
+         [&] {
+             return BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 1, 0);
+         }},
         {"SampleGetChannel", [&] { return BASS_SampleGetChannel(sample, 0); }},
         {"SampleFree", [&] { return static_cast<uint32_t>(BASS_SampleFree(sample)); }},
         {"ChannelPlay", [&] { return static_cast<uint32_t>(BASS_ChannelPlay(channel, 1)); }},
@@ -117,8 +114,7 @@ TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain)
     EXPECT_NE(std::string::npos, LogText().find("sources"));
 }
 
-TEST_F(BassTest, SampleLoadFailures)
-{
+TEST_F(BassTest, SampleLoadFailures) {
     const std::string wav = bass_test::MakeWav(22050, 1, 0.1, 440, 0.5);
     const std::string junk = "this is no sound file at all";
     struct Case {
@@ -135,11 +131,11 @@ TEST_F(BassTest, SampleLoadFailures)
         EXPECT_EQ(0u, BASS_SampleLoad(c.mem, c.data->data(), 0, c.length, 1, 0));
         EXPECT_EQ(c.error, BASS_ErrorGetCode()) << "mem " << c.mem << " length " << c.length;
     }
-    EXPECT_NE(std::string::npos, LogText().find("unable to create sample from memory buffer (28 bytes)"));
+    EXPECT_NE(std::string::npos,
+              LogText().find("unable to create sample from memory buffer (28 bytes)"));
 }
 
-TEST_F(BassTest, StaleAndZeroHandlesAreRefused)
-{
+TEST_F(BassTest, StaleAndZeroHandlesAreRefused) {
     HSAMPLE first = LoadTone();
     ASSERT_NE(0u, first);
     ASSERT_EQ(1, BASS_SampleFree(first));
@@ -171,8 +167,7 @@ TEST_F(BassTest, StaleAndZeroHandlesAreRefused)
     BASS_SampleFree(second);
 }
 
-TEST_F(BassTest, AttributesReachTheSourceAndReadBack)
-{
+TEST_F(BassTest, AttributesReachTheSourceAndReadBack) {
     HSAMPLE sample = LoadTone();
     HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
     ASSERT_NE(0u, channel);
@@ -189,8 +184,10 @@ TEST_F(BassTest, AttributesReachTheSourceAndReadBack)
         {-1, -1, -101, 22050, 50, -100, -1.0f, 0.0f}, // nothing changes
         {88200, 100, 0, 88200, 100, 0, 0.0f, -1.0f},
         {0, 25, 100, 88200, 25, 100, 1.0f, 0.0f},
-        {44100, 0, 50, 44100, 0, 50, static_cast<float>(cos(M_PI / 4)), static_cast<float>(-sin(M_PI / 4))},
-        {-1, 70, 101, 44100, 70, 50, static_cast<float>(cos(M_PI / 4)), static_cast<float>(-sin(M_PI / 4))},
+        {44100, 0, 50, 44100, 0, 50, static_cast<float>(cos(M_PI / 4)),
+         static_cast<float>(-sin(M_PI / 4))},
+        {-1, 70, 101, 44100, 70, 50, static_cast<float>(cos(M_PI / 4)),
+         static_cast<float>(-sin(M_PI / 4))},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.freq << " " << k.volume << " " << k.pan);
@@ -214,8 +211,7 @@ TEST_F(BassTest, AttributesReachTheSourceAndReadBack)
     BASS_SampleFree(sample);
 }
 
-TEST_F(BassTest, GlobalVolumesLimitAndApplyByKind)
-{
+TEST_F(BassTest, GlobalVolumesLimitAndApplyByKind) {
     struct Case {
         uint32_t option, value, result;
     } cases[] = {
@@ -228,7 +224,8 @@ TEST_F(BassTest, GlobalVolumesLimitAndApplyByKind)
     };
     for (const Case& k : cases)
         EXPECT_EQ(k.result, BASS_SetConfig(k.option, k.value)) << k.option << " " << k.value;
-    EXPECT_NE(std::string::npos, LogText().find("OpenAL stub: BASS_SetConfig( 99, 42 ) - option 99 not implemented"));
+    EXPECT_NE(std::string::npos,
+              LogText().find("OpenAL stub: BASS_SetConfig( 99, 42 ) - option 99 not implemented"));
 
     HSAMPLE sample = LoadTone();
     HCHANNEL effect = BASS_SampleGetChannel(sample, 0);
@@ -251,8 +248,7 @@ TEST_F(BassTest, GlobalVolumesLimitAndApplyByKind)
     BASS_SampleFree(sample);
 }
 
-TEST_F(BassTest, ChannelStealingPrefersStoppedThenOldestSampleChannel)
-{
+TEST_F(BassTest, ChannelStealingPrefersStoppedThenOldestSampleChannel) {
     HSAMPLE sample = LoadTone(2.0);
     uint32_t channels[BASS_MAX_CHANNELS];
     int n = 0;
@@ -286,17 +282,18 @@ TEST_F(BassTest, ChannelStealingPrefersStoppedThenOldestSampleChannel)
     // Streams are never taken.
     ASSERT_EQ(1, BASS_Stop());
     int streams = 0;
-    while (streams < BASS_MAX_CHANNELS && BASS_StreamCreateFile(0, (g_Dir + "/short.ogg").c_str(), 0, 0, 0))
+    while (streams < BASS_MAX_CHANNELS &&
+           BASS_StreamCreateFile(0, (g_Dir + "/short.ogg").c_str(), 0, 0, 0))
         ++streams;
     EXPECT_EQ(BASS_MAX_CHANNELS, streams);
     EXPECT_EQ(0u, BASS_SampleGetChannel(sample, 0));
     EXPECT_EQ(BASS_ERR_NO_CHANNEL, BASS_ErrorGetCode());
-    EXPECT_NE(std::string::npos, LogText().find("allocate_channel() - no free channel is available"));
+    EXPECT_NE(std::string::npos,
+              LogText().find("allocate_channel() - no free channel is available"));
     BASS_SampleFree(sample);
 }
 
-TEST_F(BassTest, PlayStatesFollowRestart)
-{
+TEST_F(BassTest, PlayStatesFollowRestart) {
     HSAMPLE sample = LoadTone(0.05);
     HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
     ASSERT_NE(0u, channel);
@@ -307,10 +304,12 @@ TEST_F(BassTest, PlayStatesFollowRestart)
     EXPECT_EQ(BASS_STATE_PAUSED, BASS_ChannelIsActive(channel));
     ASSERT_EQ(1, BASS_Start());
     EXPECT_EQ(BASS_STATE_PLAYING, BASS_ChannelIsActive(channel));
-    ASSERT_TRUE(bass_test::WaitFor([&] { return BASS_ChannelIsActive(channel) == BASS_STATE_STOPPED; }, 2000));
+    ASSERT_TRUE(bass_test::WaitFor(
+        [&] { return BASS_ChannelIsActive(channel) == BASS_STATE_STOPPED; }, 2000));
 
     ASSERT_EQ(1, BASS_ChannelPlay(channel, 0));
-    EXPECT_EQ(BASS_STATE_STOPPED, BASS_ChannelIsActive(channel)) << "a stopped channel needs a restart";
+    EXPECT_EQ(BASS_STATE_STOPPED, BASS_ChannelIsActive(channel))
+        << "a stopped channel needs a restart";
     ASSERT_EQ(1, BASS_ChannelPlay(channel, 1));
     EXPECT_EQ(BASS_STATE_PLAYING, BASS_ChannelIsActive(channel));
 
@@ -321,8 +320,7 @@ TEST_F(BassTest, PlayStatesFollowRestart)
     BASS_SampleFree(sample);
 }
 
-TEST_F(BassTest, FreeingASampleFreesItsChannelsAndBuffer)
-{
+TEST_F(BassTest, FreeingASampleFreesItsChannelsAndBuffer) {
     HSAMPLE sample = LoadTone(1.0);
     ALuint buffer = bass_lookup_sample(sample)->buffer;
     HCHANNEL a = BASS_SampleGetChannel(sample, 0);
@@ -349,8 +347,7 @@ TEST_F(BassTest, FreeingASampleFreesItsChannelsAndBuffer)
     EXPECT_NE(std::string::npos, LogText().find("BASS_SampleStop( 0x"));
 }
 
-TEST_F(BassTest, SetFlagsTogglesLoopingAndWarnsOfOtherBits)
-{
+TEST_F(BassTest, SetFlagsTogglesLoopingAndWarnsOfOtherBits) {
     HSAMPLE sample = LoadTone();
     HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
     ALuint source = bass_lookup_channel(channel)->source;
@@ -369,8 +366,7 @@ TEST_F(BassTest, SetFlagsTogglesLoopingAndWarnsOfOtherBits)
     BASS_SampleFree(sample);
 }
 
-TEST_F(BassTest, StreamCreationChecksItsArguments)
-{
+TEST_F(BassTest, StreamCreationChecksItsArguments) {
     const std::string mono = g_Dir + "/mono.ogg";
     EXPECT_EQ(0u, BASS_StreamCreateFile(1, mono.c_str(), 0, 0, 0));
     EXPECT_EQ(BASS_ERR_NO_SLOT, BASS_ErrorGetCode());
@@ -393,20 +389,21 @@ TEST_F(BassTest, StreamCreationChecksItsArguments)
     }
     EXPECT_NE(std::string::npos, LogText().find("BASS_StreamCreateFile() - can't load '"));
 
-    HSTREAM quiet = BASS_StreamCreateFile(0, mono.c_str(), 0, 0, BASS_FLAG_LOOP | BASS_FLAG_STREAM_QUIET);
+    HSTREAM quiet =
+        BASS_StreamCreateFile(0, mono.c_str(), 0, 0, BASS_FLAG_LOOP | BASS_FLAG_STREAM_QUIET);
     ASSERT_NE(0u, quiet);
     EXPECT_EQ(std::string::npos, LogText().find("subflags"));
     EXPECT_TRUE(bass_lookup_channel(quiet)->is_stream());
     HSTREAM loud = BASS_StreamCreateFile(0, mono.c_str(), 0, 0, BASS_FLAG_LOOP | 0x10000);
     ASSERT_NE(0u, loud);
-    EXPECT_NE(std::string::npos, LogText().find("BASS_StreamCreateFile() - subflags 0x00010000 ignored"));
+    EXPECT_NE(std::string::npos,
+              LogText().find("BASS_StreamCreateFile() - subflags 0x00010000 ignored"));
     EXPECT_NE(std::string::npos, LogText().find("channels         1"));
     EXPECT_EQ(1, BASS_StreamFree(quiet));
     EXPECT_EQ(0, BASS_StreamFree(quiet));
 }
 
-TEST_F(BassTest, StreamsEndOrLoopOnTheirOwn)
-{
+TEST_F(BassTest, StreamsEndOrLoopOnTheirOwn) {
     HSTREAM once = BASS_StreamCreateFile(0, (g_Dir + "/short.ogg").c_str(), 0, 0, 0);
     HSTREAM looped = BASS_StreamCreateFile(0, (g_Dir + "/short.ogg").c_str(), 0, 0, BASS_FLAG_LOOP);
     ASSERT_TRUE(once && looped);
@@ -414,8 +411,8 @@ TEST_F(BassTest, StreamsEndOrLoopOnTheirOwn)
     ASSERT_EQ(1, BASS_ChannelPlay(once, 0));
     ASSERT_EQ(1, BASS_ChannelPlay(looped, 0));
     EXPECT_EQ(BASS_STATE_PLAYING, BASS_ChannelIsActive(once));
-    ASSERT_TRUE(bass_test::WaitFor([&] { return BASS_ChannelIsActive(once) == BASS_STATE_STOPPED; }, 2000,
-                                   [] { bass_update(); }));
+    ASSERT_TRUE(bass_test::WaitFor([&] { return BASS_ChannelIsActive(once) == BASS_STATE_STOPPED; },
+                                   2000, [] { bass_update(); }));
     // Ten times the file's length later the looping one still plays.
     bass_test::WaitFor([] { return false; }, 1000, [] { bass_update(); });
     EXPECT_EQ(BASS_STATE_PLAYING, BASS_ChannelIsActive(looped));
@@ -430,8 +427,7 @@ TEST_F(BassTest, StreamsEndOrLoopOnTheirOwn)
     EXPECT_EQ(std::string::npos, LogText().find("will leak"));
 }
 
-TEST_F(BassTest, StreamsStarveWhenNotPumpedAndRecover)
-{
+TEST_F(BassTest, StreamsStarveWhenNotPumpedAndRecover) {
     HSTREAM stream = BASS_StreamCreateFile(0, (g_Dir + "/short.ogg").c_str(), 0, 0, BASS_FLAG_LOOP);
     ASSERT_NE(0u, stream);
     ASSERT_EQ(1, BASS_ChannelPlay(stream, 0));
@@ -450,8 +446,7 @@ TEST_F(BassTest, StreamsStarveWhenNotPumpedAndRecover)
     EXPECT_EQ(AL_PLAYING, state);
 }
 
-TEST_F(BassTest, ChunksConvertChannelsAndFillLoops)
-{
+TEST_F(BassTest, ChunksConvertChannelsAndFillLoops) {
     struct Case {
         const char* file;
         bool stereo, loop;
@@ -484,8 +479,7 @@ TEST_F(BassTest, ChunksConvertChannelsAndFillLoops)
     }
 }
 
-TEST_F(BassTest, LoopingStreamWithoutSamplesEnds)
-{
+TEST_F(BassTest, LoopingStreamWithoutSamplesEnds) {
     BassSample sample;
     ASSERT_TRUE(sample.create_vorbis_from_file((g_Dir + "/empty.ogg").c_str(), 0, 0));
     bool atEnd = false;
@@ -498,8 +492,7 @@ TEST_F(BassTest, LoopingStreamWithoutSamplesEnds)
     EXPECT_EQ(BASS_STATE_STOPPED, BASS_ChannelIsActive(stream));
 }
 
-TEST(BassPcm, ConvertsChannelCounts)
-{
+TEST(BassPcm, ConvertsChannelCounts) {
     const int16_t mono[] = {100, -200, 300};
     const int16_t stereo[] = {10, 20, -7, 8, 32767, 32767};
     const int16_t six[] = {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6};
@@ -522,8 +515,7 @@ TEST(BassPcm, ConvertsChannelCounts)
     }
 }
 
-TEST(BassMemoryCallbacks, ReadSeekTellClose)
-{
+TEST(BassMemoryCallbacks, ReadSeekTellClose) {
     BassSample sample;
     sample.data = static_cast<unsigned char*>(malloc(10));
     for (int i = 0; i < 10; ++i)

@@ -16,21 +16,18 @@
 
 namespace bass_test {
 
-inline void Put16(std::string& s, uint16_t v)
-{
+inline void Put16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
     s.push_back(static_cast<char>(v >> 8));
 }
 
-inline void Put32(std::string& s, uint32_t v)
-{
+inline void Put32(std::string& s, uint32_t v) {
     Put16(s, static_cast<uint16_t>(v & 0xFFFF));
     Put16(s, static_cast<uint16_t>(v >> 16));
 }
 
 // A 16-bit PCM WAV image of a sine tone.
-inline std::string MakeWav(int rate, int channels, double seconds, double freq, double amplitude)
-{
+inline std::string MakeWav(int rate, int channels, double seconds, double freq, double amplitude) {
     const uint32_t frames = static_cast<uint32_t>(rate * seconds);
     const uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
     std::string s = "RIFF";
@@ -54,10 +51,9 @@ inline std::string MakeWav(int rate, int channels, double seconds, double freq, 
 }
 
 // An Ogg Vorbis file of a sine tone (seconds 0: no samples at all).
-inline bool MakeOgg(const std::string& path, int rate, int channels, double seconds)
-{
-    std::vector<std::string> argv = {"/usr/bin/sox", "-n", "-r", std::to_string(rate), "-c",
-                                     std::to_string(channels), path};
+inline bool MakeOgg(const std::string& path, int rate, int channels, double seconds) {
+    std::vector<std::string> argv = {
+        "/usr/bin/sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), path};
     if (seconds > 0) {
         argv.insert(argv.end(), {"synth", std::to_string(seconds), "sine", "440"});
     } else {
@@ -68,8 +64,8 @@ inline bool MakeOgg(const std::string& path, int rate, int channels, double seco
 }
 
 // Polls cond every 10 ms (running pump first) until it holds or ms pass.
-inline bool WaitFor(const std::function<bool()>& cond, int ms, const std::function<void()>& pump = nullptr)
-{
+inline bool WaitFor(const std::function<bool()>& cond, int ms,
+                    const std::function<void()>& pump = nullptr) {
     struct timespec step = {0, 10 * 1000 * 1000};
     for (int waited = 0; waited <= ms; waited += 10) {
         if (pump)
@@ -88,13 +84,17 @@ struct WavData {
 };
 
 // Reads a 16-bit PCM (or 32-bit float) WAV file; false when it is none.
-inline bool ReadWav(const std::string& path, WavData* out)
-{
+inline bool ReadWav(const std::string& path, WavData* out) {
     const std::string s = vtxtest::ReadFile(path);
     if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0)
         return false;
-    auto u16 = [&](size_t o) { return static_cast<uint16_t>(static_cast<uint8_t>(s[o]) | static_cast<uint8_t>(s[o + 1]) << 8); };
-    auto u32 = [&](size_t o) { return static_cast<uint32_t>(u16(o) | static_cast<uint32_t>(u16(o + 2)) << 16); };
+    auto u16 = [&](size_t o) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(s[o]) | static_cast<uint8_t>(s[o + 1])
+                                                                      << 8);
+    };
+    auto u32 = [&](size_t o) {
+        return static_cast<uint32_t>(u16(o) | static_cast<uint32_t>(u16(o + 2)) << 16);
+    };
     int bits = 0;
     int format = 0;
     size_t pos = 12;
@@ -133,13 +133,13 @@ inline bool ReadWav(const std::string& path, WavData* out)
 }
 
 // Root mean square of one channel over all frames.
-inline double ChannelRms(const WavData& w, int channel)
-{
+inline double ChannelRms(const WavData& w, int channel) {
     if (w.channels <= 0 || w.samples.empty())
         return 0.0;
     double sum = 0.0;
     size_t n = 0;
-    for (size_t i = static_cast<size_t>(channel); i < w.samples.size(); i += static_cast<size_t>(w.channels)) {
+    for (size_t i = static_cast<size_t>(channel); i < w.samples.size();
+         i += static_cast<size_t>(w.channels)) {
         sum += static_cast<double>(w.samples[i]) * w.samples[i];
         ++n;
     }
@@ -147,15 +147,15 @@ inline double ChannelRms(const WavData& w, int channel)
 }
 
 // Seconds between the first and the last frame louder than threshold.
-inline double SoundingSeconds(const WavData& w, int threshold)
-{
+inline double SoundingSeconds(const WavData& w, int threshold) {
     if (w.channels <= 0 || w.rate <= 0)
         return 0.0;
     const size_t frames = w.samples.size() / static_cast<size_t>(w.channels);
     long first = -1, last = -1;
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < w.channels; ++c) {
-            if (abs(w.samples[f * static_cast<size_t>(w.channels) + static_cast<size_t>(c)]) > threshold) {
+            if (abs(w.samples[f * static_cast<size_t>(w.channels) + static_cast<size_t>(c)]) >
+                threshold) {
                 if (first < 0)
                     first = static_cast<long>(f);
                 last = static_cast<long>(f);

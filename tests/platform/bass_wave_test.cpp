@@ -20,8 +20,7 @@
 
 namespace {
 
-double Now()
-{
+double Now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
@@ -29,21 +28,20 @@ double Now()
 
 class BassWaveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = vtxtest::MakeTempDir("bass_wave");
         out_ = dir_ + "/out.wav";
         conf_ = dir_ + "/alsoft.conf";
-        ASSERT_TRUE(vtxtest::WriteFile(conf_, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
-                                              "frequency=44100\nhrtf=false\n[wave]\nfile=" +
-                                                  out_ + "\n"));
+        ASSERT_TRUE(vtxtest::WriteFile(
+            conf_, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                   "frequency=44100\nhrtf=false\n[wave]\nfile=" +
+                       out_ + "\n"));
     }
     void TearDown() override { vtxtest::RemoveTree(dir_); }
 
     // Runs body in a child with the wave backend and the interface started;
     // the child's exit code is body's result (99: the interface did not start).
-    int InChild(const std::function<int()>& body, const std::vector<std::string>& env = {})
-    {
+    int InChild(const std::function<int()>& body, const std::vector<std::string>& env = {}) {
         fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
@@ -67,24 +65,22 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    bass_test::WavData Output()
-    {
+    bass_test::WavData Output() {
         bass_test::WavData w;
         EXPECT_TRUE(bass_test::ReadWav(out_, &w)) << out_;
         EXPECT_EQ(2, w.channels);
         return w;
     }
 
-    static void PumpFor(double seconds)
-    {
-        bass_test::WaitFor([] { return false; }, static_cast<int>(seconds * 1000), [] { bass_update(); });
+    static void PumpFor(double seconds) {
+        bass_test::WaitFor([] { return false; }, static_cast<int>(seconds * 1000),
+                           [] { bass_update(); });
     }
 
     std::string dir_, out_, conf_;
 };
 
-TEST_F(BassWaveTest, SamplePanAndVolumeShapeTheOutput)
-{
+TEST_F(BassWaveTest, SamplePanAndVolumeShapeTheOutput) {
     struct Case {
         int pan, volume;
         bool left, right;
@@ -97,19 +93,21 @@ TEST_F(BassWaveTest, SamplePanAndVolumeShapeTheOutput)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pan " << c.pan << " volume " << c.volume);
         const std::string wav = bass_test::MakeWav(22050, 1, 0.4, 440, 0.5);
-        ASSERT_EQ(0, InChild([&] {
-            HSAMPLE sample = BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6,
-                                             BASS_FLAG_SAMPLE_GAME);
-            HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
-            if (!channel)
-                return 1;
-            BASS_ChannelSetAttributes(channel, -1, c.volume, c.pan);
-            if (BASS_ChannelPlay(channel, 0) != 1)
-                return 2;
-            if (!bass_test::WaitFor([&] { return BASS_ChannelIsActive(channel) == BASS_STATE_STOPPED; }, 3000))
-                return 3;
-            return BASS_SampleFree(sample) == 1 ? 0 : 4;
-        }));
+        ASSERT_EQ(
+            0, InChild([&] {
+                HSAMPLE sample = BASS_SampleLoad(
+                    1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, BASS_FLAG_SAMPLE_GAME);
+                HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
+                if (!channel)
+                    return 1;
+                BASS_ChannelSetAttributes(channel, -1, c.volume, c.pan);
+                if (BASS_ChannelPlay(channel, 0) != 1)
+                    return 2;
+                if (!bass_test::WaitFor(
+                        [&] { return BASS_ChannelIsActive(channel) == BASS_STATE_STOPPED; }, 3000))
+                    return 3;
+                return BASS_SampleFree(sample) == 1 ? 0 : 4;
+            }));
         bass_test::WavData w = Output();
         const double left = bass_test::ChannelRms(w, 0);
         const double right = bass_test::ChannelRms(w, 1);
@@ -123,25 +121,25 @@ TEST_F(BassWaveTest, SamplePanAndVolumeShapeTheOutput)
     }
 }
 
-TEST_F(BassWaveTest, OggStreamPlaysToItsEndThroughTheQueue)
-{
+TEST_F(BassWaveTest, OggStreamPlaysToItsEndThroughTheQueue) {
     // 2.2 s is more than the five queued chunks (about 1.9 s), so the queue
     // must be refilled while it plays.
     const std::string ogg = dir_ + "/tune.ogg";
     ASSERT_TRUE(bass_test::MakeOgg(ogg, 44100, 2, 2.2));
     ASSERT_EQ(0, InChild([&] {
-        HSTREAM stream = BASS_StreamCreateFile(0, ogg.c_str(), 0, 0, 0);
-        if (!stream || BASS_ChannelPlay(stream, 0) != 1)
-            return 1;
-        const double start = Now();
-        if (!bass_test::WaitFor([&] { return BASS_ChannelIsActive(stream) == BASS_STATE_STOPPED; }, 6000,
-                                [] { bass_update(); }))
-            return 2;
-        const double took = Now() - start;
-        if (took < 2.0 || took > 4.0)
-            return 3;
-        return BASS_StreamFree(stream) == 1 ? 0 : 4;
-    }));
+                  HSTREAM stream = BASS_StreamCreateFile(0, ogg.c_str(), 0, 0, 0);
+                  if (!stream || BASS_ChannelPlay(stream, 0) != 1)
+                      return 1;
+                  const double start = Now();
+                  if (!bass_test::WaitFor(
+                          [&] { return BASS_ChannelIsActive(stream) == BASS_STATE_STOPPED; }, 6000,
+                          [] { bass_update(); }))
+                      return 2;
+                  const double took = Now() - start;
+                  if (took < 2.0 || took > 4.0)
+                      return 3;
+                  return BASS_StreamFree(stream) == 1 ? 0 : 4;
+              }));
     bass_test::WavData w = Output();
     const double sounding = bass_test::SoundingSeconds(w, 1000);
     EXPECT_GT(sounding, 2.0);
@@ -149,36 +147,38 @@ TEST_F(BassWaveTest, OggStreamPlaysToItsEndThroughTheQueue)
     EXPECT_EQ(std::string::npos, vtxtest::ReadFile(dir_ + "/game.log").find("starved"));
 }
 
-TEST_F(BassWaveTest, LoopingOggStreamWraps)
-{
+TEST_F(BassWaveTest, LoopingOggStreamWraps) {
     const std::string ogg = dir_ + "/loop.ogg";
     ASSERT_TRUE(bass_test::MakeOgg(ogg, 44100, 1, 0.3));
     ASSERT_EQ(0, InChild([&] {
-        HSTREAM stream = BASS_StreamCreateFile(0, ogg.c_str(), 0, 0, BASS_FLAG_LOOP | BASS_FLAG_STREAM_QUIET);
-        if (!stream || BASS_ChannelPlay(stream, 0) != 1)
-            return 1;
-        PumpFor(1.2);
-        if (BASS_ChannelIsActive(stream) != BASS_STATE_PLAYING)
-            return 2;
-        return BASS_StreamFree(stream) == 1 ? 0 : 3;
-    }));
+                  HSTREAM stream = BASS_StreamCreateFile(0, ogg.c_str(), 0, 0,
+                                                         BASS_FLAG_LOOP | BASS_FLAG_STREAM_QUIET);
+                  if (!stream || BASS_ChannelPlay(stream, 0) != 1)
+                      return 1;
+                  PumpFor(1.2);
+                  if (BASS_ChannelIsActive(stream) != BASS_STATE_PLAYING)
+                      return 2;
+                  return BASS_StreamFree(stream) == 1 ? 0 : 3;
+              }));
     bass_test::WavData w = Output();
     EXPECT_GT(bass_test::SoundingSeconds(w, 1000), 1.0) << "four passes of a 0.3 s file";
     // Mono streams play as stereo with both sides equal.
     EXPECT_NEAR(bass_test::ChannelRms(w, 0), bass_test::ChannelRms(w, 1), 50);
 }
 
-TEST_F(BassWaveTest, ShutdownLeavesNoErrorAndNoLeftoverObjects)
-{
+TEST_F(BassWaveTest, ShutdownLeavesNoErrorAndNoLeftoverObjects) {
     const std::string ogg = dir_ + "/loop.ogg";
     ASSERT_TRUE(bass_test::MakeOgg(ogg, 44100, 2, 0.3));
     const std::string alLog = dir_ + "/openal.log";
-    const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "ALSOFT_LOGLEVEL=3", "ALSOFT_LOGFILE=" + alLog};
+    const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "ALSOFT_LOGLEVEL=3",
+                                          "ALSOFT_LOGFILE=" + alLog};
     const std::string wav = bass_test::MakeWav(22050, 1, 0.3, 440, 0.5);
     auto session = [&](bool leak) {
         return [&, leak] {
-            HSAMPLE sample = BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, 0);
-            HSAMPLE kept = BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, 0);
+            HSAMPLE sample =
+                BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, 0);
+            HSAMPLE kept =
+                BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 6, 0);
             HSTREAM stream = BASS_StreamCreateFile(0, ogg.c_str(), 0, 0, BASS_FLAG_LOOP);
             if (!sample || !kept || !stream)
                 return 1;
@@ -201,7 +201,9 @@ TEST_F(BassWaveTest, ShutdownLeavesNoErrorAndNoLeftoverObjects)
     };
     ASSERT_EQ(0, InChild(session(false), env));
     std::string log = vtxtest::ReadFile(alLog);
-    ASSERT_NE(std::string::npos, log.find("alcOpenDevice: Created device")) << "OpenAL Soft logged its session:\n" << log;
+    ASSERT_NE(std::string::npos, log.find("alcOpenDevice: Created device"))
+        << "OpenAL Soft logged its session:\n"
+        << log;
     EXPECT_EQ(std::string::npos, log.find("Deleting")) << log;
     EXPECT_EQ(std::string::npos, log.find("Deleted")) << log;
     EXPECT_EQ(std::string::npos, log.find("not closed")) << log;
@@ -209,11 +211,11 @@ TEST_F(BassWaveTest, ShutdownLeavesNoErrorAndNoLeftoverObjects)
     // The check sees a buffer that was not deleted.
     ASSERT_EQ(0, InChild(session(true), env));
     log = vtxtest::ReadFile(alLog);
-    EXPECT_NE(std::string::npos, log.find("Deleted 1 Buffer")) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_NE(std::string::npos, log.find("Deleted 1 Buffer"))
+        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }
 
-TEST_F(BassWaveTest, InitFailsWhenNoDeviceOpens)
-{
+TEST_F(BassWaveTest, InitFailsWhenNoDeviceOpens) {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {

@@ -18,8 +18,7 @@
 
 namespace {
 
-std::map<std::string, std::string> ParseOutput(const std::string& out)
-{
+std::map<std::string, std::string> ParseOutput(const std::string& out) {
     std::map<std::string, std::string> values;
     std::istringstream in(out);
     std::string token;
@@ -31,8 +30,7 @@ std::map<std::string, std::string> ParseOutput(const std::string& out)
     return values;
 }
 
-void ListTree(const std::string& root, const std::string& rel, std::set<std::string>* out)
-{
+void ListTree(const std::string& root, const std::string& rel, std::set<std::string>* out) {
     DIR* d = opendir((root + rel).c_str());
     if (!d)
         return;
@@ -56,8 +54,7 @@ struct Case {
 
 class OpenAlDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root_ = vtxtest::MakeTempDir("openal_device");
         data_ = root_ + "/data";
         mkdir(data_.c_str(), 0700);
@@ -67,8 +64,7 @@ protected:
     }
     void TearDown() override { vtxtest::RemoveTree(root_); }
 
-    void Run(const Case& c)
-    {
+    void Run(const Case& c) {
         SCOPED_TRACE(c.name);
         const std::string home = root_ + "/home_" + c.name;
         mkdir(home.c_str(), 0700);
@@ -94,7 +90,8 @@ protected:
             EXPECT_EQ(ld ? ld : "(unset)", got["ld"]) << "the library path is left alone";
         }
         if (got.count("elapsed_ms")) {
-            EXPECT_LT(atoi(got["elapsed_ms"].c_str()), 4000) << "the probe is waited for a few seconds at most";
+            EXPECT_LT(atoi(got["elapsed_ms"].c_str()), 4000)
+                << "the probe is waited for a few seconds at most";
         }
 
         // Nothing was added to the home directory, and what was there is unchanged.
@@ -118,44 +115,74 @@ protected:
     std::string root_, data_;
 };
 
-TEST_F(OpenAlDeviceTest, ProbeOutcomesDecideLaterOpens)
-{
+TEST_F(OpenAlDeviceTest, ProbeOutcomesDecideLaterOpens) {
     const Case cases[] = {
-        {"ok", {"ok"}, {}, {}, {{"open", "1"}, {"probe", "1"}, {"current", "1"}, {"reopen", "1"}, {"probe_after", "1"}}},
-        {"crash", {"crash"}, {}, {}, {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}, {"probe_after", "0"}}},
+        {"ok",
+         {"ok"},
+         {},
+         {},
+         {{"open", "1"}, {"probe", "1"}, {"current", "1"}, {"reopen", "1"}, {"probe_after", "1"}}},
+        {"crash",
+         {"crash"},
+         {},
+         {},
+         {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}, {"probe_after", "0"}}},
         // The crash handler of the porting utilities would end the child
         // normally; the probe child must die of the signal instead.
-        {"crash_handler", {"crash", "init"}, {}, {}, {{"open", "1"}, {"probe", "0"}, {"conf", "/dev/null"}}},
+        {"crash_handler",
+         {"crash", "init"},
+         {},
+         {},
+         {{"open", "1"}, {"probe", "0"}, {"conf", "/dev/null"}}},
         {"hang", {"hang"}, {}, {}, {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}}},
     };
     for (const Case& c : cases)
         Run(c);
 }
 
-TEST_F(OpenAlDeviceTest, FailedOpensRestoreTheEnvironmentAndLeaveHomeAlone)
-{
+TEST_F(OpenAlDeviceTest, FailedOpensRestoreTheEnvironmentAndLeaveHomeAlone) {
     const Case cases[] = {
         // Every configuration retry runs (data files and the old-style home
         // file exist) and none helps against a driver that does not exist.
-        {"bad_driver", {"ok", "init"}, {"ALSOFT_DRIVERS=nosuchdriver"}, {{".openalrc", "[general]\n"}},
+        {"bad_driver",
+         {"ok", "init"},
+         {"ALSOFT_DRIVERS=nosuchdriver"},
+         {{".openalrc", "[general]\n"}},
          {{"open", "0"}, {"probe", "1"}, {"conf", "/dev/null"}}},
-        {"bad_driver_unset_conf", {"ok", "init"}, {"ALSOFT_DRIVERS=nosuchdriver", "ALSOFT_CONF="}, {},
+        {"bad_driver_unset_conf",
+         {"ok", "init"},
+         {"ALSOFT_DRIVERS=nosuchdriver", "ALSOFT_CONF="},
+         {},
          {{"open", "0"}, {"conf", ""}}},
         // A user's own configuration is never replaced or removed.
-        {"user_conf", {"ok", "init"}, {"ALSOFT_DRIVERS=nosuchdriver"}, {{".alsoftrc", "# mine\n"}},
+        {"user_conf",
+         {"ok", "init"},
+         {"ALSOFT_DRIVERS=nosuchdriver"},
+         {{".alsoftrc", "# mine\n"}},
          {{"open", "0"}}},
-        {"library_path", {"crash", "init"}, {"LD_LIBRARY_PATH=/nonexistent/lib"}, {},
+        {"library_path",
+         {"crash", "init"},
+         {"LD_LIBRARY_PATH=/nonexistent/lib"},
+         {},
          {{"open", "1"}, {"ld", "/nonexistent/lib"}}},
     };
     for (const Case& c : cases)
         Run(c);
 }
 
-TEST_F(OpenAlDeviceTest, ReferencesAreCounted)
-{
-    Run({"refcount", {"refcount"}, {}, {},
-         {{"open", "1"}, {"second", "1"}, {"close1", "1"}, {"open_after1", "1"}, {"close2", "1"},
-          {"open_after2", "0"}, {"device", "0"}, {"close3", "0"}}});
+TEST_F(OpenAlDeviceTest, ReferencesAreCounted) {
+    Run({"refcount",
+         {"refcount"},
+         {},
+         {},
+         {{"open", "1"},
+          {"second", "1"},
+          {"close1", "1"},
+          {"open_after1", "1"},
+          {"close2", "1"},
+          {"open_after2", "0"},
+          {"device", "0"},
+          {"close3", "0"}}});
 }
 
 } // namespace

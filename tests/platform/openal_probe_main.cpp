@@ -14,22 +14,21 @@
 
 namespace {
 
-void CrashHook() { raise(SIGSEGV); }
+void CrashHook() {
+    raise(SIGSEGV);
+}
 
-void HangHook()
-{
+void HangHook() {
     for (;;)
         pause();
 }
 
-const char* EnvOr(const char* name)
-{
+const char* EnvOr(const char* name) {
     const char* v = getenv(name);
     return v ? v : "(unset)";
 }
 
-double NowMs()
-{
+double NowMs() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
@@ -37,8 +36,7 @@ double NowMs()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     const char* mode = argv[1];
