@@ -19,6 +19,7 @@ public:
 
     CPZList<CPZString>* lines = nullptr; // oldest first; created by the first Print
     int maxLines = 1;
+    int visible = 0; // 1 while the panel is shown or sliding
 };
 
 extern CConsole* g_Console;

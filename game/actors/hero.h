@@ -19,6 +19,7 @@ class CPath;
 class CPZIList;
 class CPZSprite;
 class CPZTexture;
+class CPZTile;
 class CShopItem;
 class CWeapon;
 
@@ -125,6 +126,39 @@ public:
     // 0, 0, 15, 15 in the jet-pack modes, else the model's crect.
     void SetCollisionBox();
 
+    // Flight: the per-frame step, steering, fly-in and fly-out, autopilot,
+    // death with ejection, jet-pack modes, and the Hero.txt lists.
+    int LoadDefs(const char* path);
+    int ResetParticleNumbers();
+    void Update();
+    void HandleControls();
+    void StartFlyIn(float startY);
+    void UpdateFlyIn();
+    void StartFlyOut();
+    void UpdateFlyOut();
+    void SetAutopilotPath(CPath* path, float speed);
+    void UpdateAutopilot();
+    void Die();
+    void UpdateDeath();
+    void SetJetPackMode(int mode, int level);
+    void UpdateJetPack();
+
+    // Damage, heat and firing.
+    void Hit(int damage, float px, float py, uint8_t sparks);
+    void RamTile(CPZTile* tile);
+    void ApplyBonus(int kind);
+    void UpdateEffects();
+    int UpdateWeapons();
+    void UpdateRemcon();
+
+    // Drawing, propeller and maul.
+    void Draw();
+    void DrawWingLines(uint8_t front);
+    void SetPropeller(int s);
+    void UpdatePropeller();
+    void UpdateMaul();
+    void UpdateSoundPan();
+
     CPZTexture* engine_fire;
     CPZTexture* wing_lines;
     CPZTexture* engine_flare;
@@ -212,3 +246,13 @@ public:
 // Vertical follow speed of the level's scrolling and the hero's screen limits.
 extern int g_HeroFollowSpeed;
 extern int& g_VerticalFollowSpeed; // the same value under the level side's name
+
+// The hero definitions file.
+constexpr const char* HERO_DEFS_FILE = "DATA\\DEFS\\Hero.txt";
+
+// Mouse steering accumulators, -100..100, returning to 0 over time.
+extern float g_MouseSteerX;
+extern float g_MouseSteerY;
+// Alpha of the wing-line streaks (-80..200) and phase of the quad-damage glow.
+extern float g_WingLineAlpha;
+extern float g_GlowPhase;

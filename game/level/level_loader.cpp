@@ -5,3 +5,4 @@ float g_TileHitFactor = 1.0f;
 int g_DefaultGravity = 200;
 float g_EnemyHpFactor = 1.0f;
 int g_LevelType = 0;
+int g_JetpackLevel = -1;

@@ -17,3 +17,7 @@ extern float g_EnemyHpFactor;
 // Game mode of the loaded level: 0 mission, 1 hangar, 2 title, 3 a level
 // that the player may skip.
 extern int g_LevelType;
+
+// Jet-pack level of the running level (level key jetpack, at most 4); -1: the
+// level is flown in the ship. An ejection stores its level here.
+extern int g_JetpackLevel;

@@ -9,3 +9,6 @@ extern int g_BonusIndex;        // position in g_BonusLevels being played, -1 fo
 
 extern int g_Difficulty; // 0..9: new-game cash, doubled hull at 0, level factors
 extern int g_GameLoop;   // completed passes through the game definition
+
+// Starts the lost-level transition after delay seconds when no transition runs.
+void BeginLevelEnd(float delay);

@@ -9,3 +9,14 @@ extern float g_ScrollDeltaY; // vertical scroll of the last frame (pixels)
 extern float g_Quake;       // quake amplitude
 extern float g_QuakePhase;  // quake phase (radians)
 extern float g_TimeScale;   // time scale of the game, 1.0 normally, lowered by slow time
+
+// Slow time: 0 off, 1 slowing down, 2 holding, 3 speeding up; the hold time
+// in milliseconds. Setting state 1 starts the effect.
+extern int g_SlowTimeState;
+extern int g_SlowTimeMs;
+// Height of each movie bar (0..64); the heroes take no damage while above 0.
+extern float g_MovieBarHeight;
+// 1: the player steers and fires the heroes. 1: the heroes are drawn and
+// their weapons run.
+extern int g_HeroControl;
+extern int g_HeroVisibility;

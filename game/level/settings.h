@@ -19,3 +19,7 @@ struct DebugFlags {
     int shopShowAll;
 };
 extern DebugFlags g_DebugFlags;
+
+// OPTIONS mouse_sensitivity x 20: how fast the hero's mouse steering returns
+// to rest, units per second.
+extern int g_MouseSensitivity;
