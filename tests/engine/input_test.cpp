@@ -11,8 +11,16 @@
 
 #include "engine/external_text.h"
 #include "engine/log.h"
+#include "engine/screen.h"
+#include "game/level/shutdown.h"
 #include "game/level/startup.h"
 #include "tests/support/test_env.h"
+
+// The event pump ends the program when the window is closed; no test closes it.
+void ShutDown(int code) {
+    ADD_FAILURE() << "ShutDown(" << code << ")";
+    std::exit(code);
+}
 
 namespace {
 
@@ -45,11 +53,17 @@ TEST(InputTest, CodeStatesFollowPressHoldRelease) {
         int state;
     };
     const std::vector<Step> steps = {
-        {true, kKeyPressed},   {true, kKeyHeld},    {true, kKeyHeld},
-        {false, kKeyReleased}, {false, kKeyUp},     {true, kKeyPressed},
-        {false, kKeyReleased}, {true, kKeyPressed}, // pressed right after a release goes straight
-                                                    // to pressed
-        {false, kKeyReleased}, {false, kKeyUp},
+        {true, kKeyPressed},
+        {true, kKeyHeld},
+        {true, kKeyHeld},
+        {false, kKeyReleased},
+        {false, kKeyUp},
+        {true, kKeyPressed},
+        {false, kKeyReleased},
+        {true, kKeyPressed}, // pressed right after a release goes straight
+                             // to pressed
+        {false, kKeyReleased},
+        {false, kKeyUp},
     };
     CPZInput in;
     for (size_t i = 0; i < steps.size(); i++) {
@@ -434,9 +448,13 @@ protected:
         ASSERT_NE(SDL_SetVideoMode(320, 240, 0, 0), nullptr) << SDL_GetError();
         SDL_WM_GrabInput(SDL_GRAB_ON);
         in_.Enable(true, true, false);
+        g_Input = &in_;
         Frame();
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override {
+        g_Input = nullptr;
+        SDL_Quit();
+    }
 
     static void Xdo(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {"/usr/bin/xdotool"};
@@ -446,9 +464,7 @@ protected:
     }
     // One frame of the main loop: drain the queue, then poll.
     void Frame() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        PumpEvents();
         in_.Update();
     }
     // Polls until the code leaves the state it had, returning the states seen
@@ -568,6 +584,30 @@ TEST_F(InputXTest, RelativeMotionMovesTheClampedCursor) {
     in_.GetMousePos(x, y);
     EXPECT_EQ(x, 99);
     EXPECT_EQ(y, 0);
+}
+
+TEST_F(InputXTest, WheelStepsReachTheMouseDelta) {
+    struct Case {
+        const char* button;
+        int step;
+    };
+    int wheel = in_.mouse_pos[2];
+    for (Case c : {Case{"4", 1}, Case{"5", -1}, Case{"5", -1}}) {
+        SCOPED_TRACE(c.button);
+        Xdo({"click", c.button});
+        int delta = 0;
+        for (int i = 0; i < 200 && delta == 0; i++) {
+            SDL_Delay(5);
+            Frame();
+            delta = in_.mouse_delta[2];
+        }
+        EXPECT_EQ(delta, c.step);
+        wheel += c.step;
+        EXPECT_EQ(in_.mouse_pos[2], wheel);
+        Frame();
+        EXPECT_EQ(in_.mouse_delta[2], 0) << "one step per click";
+        EXPECT_EQ(in_.GetKeyState(kInputMouseMiddle), 0) << "the wheel is no button";
+    }
 }
 
 } // namespace
