@@ -12,4 +12,3 @@ extern int g_ScriptGlobalChanged[kScriptGlobalCount];
 
 // Events being run at the moment (nesting depth of CEnemy::FireEvent).
 extern int g_EventDepth;
-

@@ -108,6 +108,8 @@ public:
 
     // The part with that number, or null.
     CEnemyPart* GetPart(int n) const;
+    // Whether part is one of the live parts (not retired, not deleted).
+    bool HasPart(const CEnemyPart* part) const;
 
     CEnemyType* type;
     CEmitor* emitors[kEnemyEmitorSlots];
@@ -189,3 +191,20 @@ void FreeEnemyData();
 // 1 only strong ones, other modes none. Null when none is found.
 CEnemy* FindNearestEnemy(float x, float y, CEnemy* exclude, int mode);
 
+// Helpers shared by the enemy sources.
+constexpr int kEnemyHeroDevices = 21;
+constexpr int kEnemyBlockerClasses = 4;
+float EnemyFrameTime(); // the screen's frame time, 0 without a screen
+// Hot-spot point of a sprite object: position plus hot spot times scale, each
+// product cut toward zero first.
+float EnemyHotSpotX(const CPZSpriteObject* object);
+float EnemyHotSpotY(const CPZSpriteObject* object);
+// Enemy traces go to the debug console while DEBUG debuger is above 1 and
+// the enemy is a boss.
+bool EnemyTracesOn(const CEnemy* enemy);
+void EnemyConsoleLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+CHero* EnemyHero0();
+// Whether the hero owns device (0..20); its level into *level.
+bool HeroHoldsDevice(const CHero* hero, int device, int* level);
+const char* EnemyTypeName(const CEnemy* enemy);
+const char* EnemyBehaviorName(const CEnemy* enemy); // a placeholder without a behaviour
