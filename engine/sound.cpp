@@ -100,7 +100,7 @@ int CSample::Load(const char* file, int max) {
     unsigned char* data = ReadWholeFile(f, &size);
     if (!data) {
         pkio_fclose(f);
-        LogError("CSample::Load: Unable to open sample file \"%s\"", file);
+        LogError("CSample::Load: Unable to read sample file \"%s\"", file);
         return PZ_FAIL;
     }
     if (size > 0) {
