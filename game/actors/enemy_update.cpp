@@ -1,10 +1,14 @@
 // The once-per-frame step of a live enemy: position modes, steering, screen
-// and limit events, map contact, clocks, the parts pass, emitters, the hero
-// relation and the HUD markers.
+// and limit events, map contact, clocks, the parts pass with the parts'
+// collisions, wrecks, emitters, the hero relation and the HUD markers.
 #include <cmath>
 #include <cstdlib>
 
+#include <algorithm>
+
+#include "engine/bitmap_font.h"
 #include "engine/screen.h"
+#include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "engine/tile_type.h"
@@ -14,18 +18,32 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/explosion.h"
 #include "game/actors/hero.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
+#include "game/level/level_loader.h"
 #include "game/level/scroll.h"
 #include "game/level/settings.h"
+#include "game/level/startup.h"
+#include "tools/level_editor.h"
 
 namespace {
 
 constexpr int kBossDetectorDevice = 14;
 constexpr int kRemconDevice = 13;
 constexpr int kPirateDevice = 18;
+constexpr int kMaulDevice = 7;
+constexpr int kMaxPassRestarts = 16;
+
+int RandomSide() {
+    return (rand() & 1) ? 1 : -1;
+}
+
+int SideOf(float vx) {
+    return vx < 0.0f ? -1 : (vx > 0.0f ? 1 : RandomSide());
+}
 
 } // namespace
 
@@ -292,4 +310,330 @@ void CEnemy::CheckHeroRelation() {
     else if (old <= 2 && r > 2)
         FireEvent(BEH_EV_ON_HERO_DOWN, -1, 0);
     heroRelation = r;
+}
+
+static CEnemyPart* ParentOf(CEnemy* enemy, CEnemyPart* part) {
+    CEnemyPart* parent = part->type ? enemy->GetPart(part->type->parentPart) : nullptr;
+    if (!parent || parent == part)
+        parent = enemy->mainPart;
+    return parent;
+}
+
+void CEnemy::UpdateParts() {
+    behaviorChanged = 0;
+    ramTimer -= EnemyFrameTime();
+    int restarts = 0;
+    auto restart = [&](int& i) {
+        if (++restarts > kMaxPassRestarts)
+            return false;
+        i = -1;
+        return true;
+    };
+
+    for (int i = 0; parts && i < parts->count; ++i) {
+        CEnemyPart* p = parts->items[i];
+        if (!p)
+            continue;
+        if (p->state == PART_GONE) {
+            if (p == mainPart)
+                mainPart = nullptr;
+            parts->items[i] = nullptr;
+            delete p;
+            continue;
+        }
+        if (p->state == PART_HIDDEN) {
+            if (mainPart && p != mainPart)
+                p->AttachToParent(ParentOf(this, p));
+            else if (p == mainPart && p->sprite)
+                p->sprite->Animate();
+            continue;
+        }
+        if (p->state == PART_DESTROYED) {
+            p->Kill(false);
+            FireEvent(hitSide == -1 ? BEH_EV_ON_DESTROY_LEFT : BEH_EV_ON_DESTROY_RIGHT, i, 0);
+            if (HasPart(p)) {
+                if (p->soundChannel)
+                    SoundStopChannel(p->soundChannel);
+                p->soundChannel = 0;
+            }
+            FireEvent(BEH_EV_ON_DESTROY, i, 0);
+            if (behaviorChanged) {
+                behaviorChanged = 0;
+                if (restart(i))
+                    continue;
+                break;
+            }
+            if (!HasPart(p)) {
+                // The parts were rebuilt by the destroy events.
+                if (restart(i))
+                    continue;
+                break;
+            }
+            if (p->type->fatal) {
+                Destroy(p);
+                if (mainPart && mainPart->sprite) {
+                    anchorX = std::trunc(g_LevelX) + mainPart->sprite->x;
+                    anchorY = mainPart->sprite->y + g_LevelY;
+                }
+                break;
+            }
+            if (p->state != PART_ALIVE && p->state != PART_WRECK)
+                continue;
+        }
+
+        if (p != mainPart && mainPart)
+            p->AttachToParent(ParentOf(this, p));
+        if (p->state == PART_ALIVE) {
+            if (!g_EditorMode) {
+                p->CheckCollisions();
+                if (!HasPart(p)) {
+                    if (restart(i))
+                        continue;
+                    break;
+                }
+            }
+            if (p->type->shareAnim == kEnemyShareAnimOwn || !mainPart || p == mainPart) {
+                if (p->sprite->Animate() == 3) {
+                    FireEvent(BEH_EV_ON_ANIM_END, i, 0);
+                    if (partsRebuilt || !HasPart(p)) {
+                        partsRebuilt = 0;
+                        if (restart(i))
+                            continue;
+                        break;
+                    }
+                }
+            } else if (mainPart->sprite) {
+                p->sprite->frame = mainPart->sprite->frame + p->type->shareAnim;
+            }
+        }
+        if (p->state != PART_WRECK && (p->type->shareRotation == 0 || p == mainPart))
+            p->Track();
+    }
+
+    for (int i = 0; parts && i < parts->count; ++i) {
+        CEnemyPart* p = parts->items[i];
+        if (!p || p->state == PART_HIDDEN || !p->sprite)
+            continue;
+        if (p != mainPart && p->type->shareRotation) {
+            CEnemyPart* parent = ParentOf(this, p);
+            if (parent && parent->sprite)
+                p->sprite->angle = parent->sprite->angle;
+        }
+        p->Draw();
+        if (g_ShowRects) {
+            const uint32_t colour = p->state == PART_WRECK ? 0x7864e664u
+                                    : p->immortal == 0     ? 0x78e63296u
+                                                           : 0x780000ffu;
+            p->sprite->DrawCollision(colour);
+            if (g_Fonts[0]) {
+                char label[16];
+                snprintf(label, sizeof label, "%i", p->type->number);
+                g_Fonts[0]->Print(static_cast<int>(EnemyHotSpotX(p->sprite)),
+                                  static_cast<int>(EnemyHotSpotY(p->sprite)), label, 0xdcffffffu,
+                                  0);
+            }
+        }
+    }
+}
+
+int CEnemyPart::CheckCollisions() {
+    if (state != PART_ALIVE || !sprite || !type)
+        return 0;
+    CEnemyType* enemyType = enemy->type;
+    CHero* hero0 = EnemyHero0();
+    int power = hitPower;
+    if (hero0 && hero0->quad_damage_time > 0.0f)
+        power *= 4;
+    bool contact = false;
+
+    if (enemy->flags & ENEMY_HERO_CONTACT) {
+        for (int slot = 0; slot < 2; ++slot) {
+            CHero* hero = g_Heroes[slot];
+            if (!hero || hero->state != 0)
+                continue;
+            int level = -1;
+            if (flash <= 0.0f && hero->jetpack_mode == 0 &&
+                HeroHoldsDevice(hero, kMaulDevice, &level) && level >= 0) {
+                for (int k = 0; k <= std::min(level, 2); ++k) {
+                    if (enemyType->bonus != 0 || !hero->maul[k] ||
+                        sprite->Collide(hero->maul[k]) < 0)
+                        continue;
+                    enemy->hitSide = RandomSide();
+                    if (enemyType->oneHit == 1) {
+                        state = PART_DESTROYED;
+                        return 1;
+                    }
+                    Damage(200 + 50 * level, true);
+                    CreateExplosion(hero->maul[k], nullptr, hero->maul_explosion, 1);
+                    if (!enemy->HasPart(this) || state != PART_ALIVE)
+                        return 0;
+                }
+            }
+            if (enemy->ramTimer <= 0.0f && state == PART_ALIVE && sprite->Collide(hero) >= 0) {
+                if (enemyType->bonus == 0) {
+                    hero->Hit(hitPower, hero->x + RandInt(40, 60), hero->y + RandInt(20, 40), 1);
+                } else if (enemyType->bonus == 9) {
+                    const CPZSpriteObject* ms = enemy->mainPart ? enemy->mainPart->sprite : sprite;
+                    hero->SaveProfile(-2, "CHECK_POINT",
+                                      static_cast<int>(g_LevelX + ms->x - 800.0f),
+                                      static_cast<int>(g_LevelY + ms->y));
+                } else {
+                    hero->ApplyBonus(enemyType->bonus);
+                }
+                enemy->hitSide = SideOf(hero->vx);
+                enemy->ramTimer = 0.2f;
+                if (enemyType->oneHit != 0) {
+                    state = PART_DESTROYED;
+                    return 1;
+                }
+                return Damage(hero->ram_power, true);
+            }
+        }
+    }
+
+    if (!g_EditorMode && g_CollisionQuery) {
+        CPZTileCollision* q = g_CollisionQuery;
+        q->Reset();
+        q->mode = 2;
+        if (contactTimer < 0.0f && (enemy->flags & ENEMY_TILE_HIT)) {
+            if (CollideWithLevel(sprite, q) > 0 && q->hitTile) {
+                if (enemyType->oneHit == 1)
+                    state = PART_DESTROYED;
+                CPZTile* tile = q->hitTile;
+                int survived = 1;
+                if (!tile->type || tile->type->solid != 1)
+                    survived = tile->TakeHit(power) == 0 ? 1 : 0;
+                if (survived && immortal == 0)
+                    state = PART_DESTROYED;
+                contact = true;
+            }
+        } else if (enemy->flags & (ENEMY_TILE_DAMAGE | ENEMY_TILE_DAMAGE4)) {
+            q->mode = (enemy->flags & ENEMY_TILE_DAMAGE) ? 3 : 4;
+            q->hitPower = power;
+            q->firstOnly = 0;
+            if (hitCount == 0 && contactTimer <= 0.0f && CollideWithLevel(sprite, q) > 0) {
+                contact = true;
+                ++hitCount;
+            }
+        }
+    }
+
+    if ((enemy->flags & ENEMY_MISSILE) && !(enemy->flags & ENEMY_UNTOUCHABLE) &&
+        contactTimer <= 0.0f) {
+        const bool firstOnly = !(enemy->flags & ENEMY_TILE_DAMAGE);
+        for (CPZList<CEnemy>* list : g_EnemyLists) {
+            if (!list)
+                continue;
+            for (CEnemy* e = list->head; e; e = e->next) {
+                if (e == enemy || !(e->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS)) ||
+                    (e->flags & ENEMY_UNTOUCHABLE))
+                    continue;
+                CEnemyPart* hit = e->HitTest(sprite, power, firstOnly);
+                if (!hit)
+                    continue;
+                if (e->type && e->type->oneHit == 1)
+                    hit->state = PART_DESTROYED;
+                if (power > 0 && enemyType->oneHit == 1) {
+                    if (IsMain() && enemyType->surfaceExplosion == 1 && hit->sprite) {
+                        const CPZSpriteObject* hs = hit->sprite;
+                        const int r = hs->lastHitRect >= 0 && hs->lastHitRect < PZ_SPRITE_MAX_RECTS
+                                          ? hs->lastHitRect
+                                          : 0;
+                        sprite->vx = sprite->vy = 0.0f;
+                        sprite->y =
+                            hs->y + hs->collRects[r].top - sprite->collRects[0].bottom - 1.0f;
+                    }
+                    state = PART_DESTROYED;
+                    return 1;
+                }
+                if (immortal == 0)
+                    Damage(power, true);
+                contact = true;
+                ++hitCount;
+                e->FireEvent(BEH_EV_ON_SHOT_KIND, enemyType->kind, 0);
+                if (!enemy->HasPart(this))
+                    return 0;
+            }
+        }
+    }
+
+    if (contact) {
+        flash = 1.0f;
+        contactTimer = 0.2f;
+    }
+    return 0;
+}
+
+int CEnemy::UpdateWreck() {
+    CPZSpriteObject* s = mainPart ? mainPart->sprite : nullptr;
+    if (!s) {
+        active = 0;
+        return -1;
+    }
+    const float screenH = g_Screen ? static_cast<float>(g_Screen->height) : 600.0f;
+    if (s->y > screenH) {
+        active = 0;
+        return -1;
+    }
+    if (type->wreckMode) {
+        float x = anchorX - std::trunc(g_LevelX);
+        if (x <= -0.5f)
+            x -= 0.5f;
+        s->x = x;
+        s->y = anchorY - g_LevelY;
+        if (s->x <= hideOffset) {
+            active = 0;
+            return -1;
+        }
+        return 1;
+    }
+
+    s->Move();
+    if (s->vy > 800.0f)
+        s->vy = 800.0f;
+    bool crushed = false;
+    for (CPZList<CEnemy>* list : g_EnemyLists) {
+        if (!list)
+            continue;
+        for (CEnemy* e = list->head; e; e = e->next) {
+            if (e == this || !(e->flags & ENEMY_CRUSHABLE) || (e->flags & ENEMY_UNTOUCHABLE))
+                continue;
+            CEnemyPart* hit = e->HitTest(s, type->wreckPower, true);
+            if (!hit)
+                continue;
+            e->hitSide = hit->sprite && EnemyHotSpotX(hit->sprite) >= EnemyHotSpotX(s) ? 1 : -1;
+            if (hit->state == PART_ALIVE)
+                crushed = true;
+        }
+    }
+
+    CPZTileCollision query;
+    query.mode = 2;
+    query.hitPower = wreckPower;
+    query.firstOnly = 0;
+    if (CollideWithLevel(s, &query) > 0) {
+        if (query.allDestroyed) {
+            wreckPower -= query.maxHp;
+            if (wreckPower <= 0) {
+                wreckPower = 0;
+                crushed = true;
+            }
+        } else {
+            crushed = true;
+        }
+    }
+
+    if (mainPart->wreckSpin != 0 && s->vy > 0.0f) {
+        const float step = type->wreckSpinSpeed * EnemyFrameTime();
+        if (mainPart->wreckSpin < 0)
+            s->angle = std::max(type->wreckAngle, s->angle - step);
+        else
+            s->angle = std::min(type->wreckAngle, s->angle + step);
+    }
+
+    if (crushed) {
+        Destroy(nullptr);
+        active = 0;
+    }
+    return 1;
 }
