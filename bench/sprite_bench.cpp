@@ -28,8 +28,7 @@ constexpr int kObjects = 5000;
 
 pid_t g_xvfb = -1;
 
-bool StartXvfb()
-{
+bool StartXvfb() {
     if (getenv("DISPLAY") && getenv("DISPLAY")[0])
         return true;
     int fds[2];
@@ -39,8 +38,8 @@ bool StartXvfb()
     if (g_xvfb == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               (char*)nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -53,8 +52,7 @@ bool StartXvfb()
     return true;
 }
 
-void StopXvfb()
-{
+void StopXvfb() {
     if (g_xvfb > 0) {
         kill(g_xvfb, SIGTERM);
         waitpid(g_xvfb, nullptr, 0);
@@ -67,8 +65,7 @@ struct Scene {
     std::unique_ptr<CPZSprite> sheet;
     std::vector<std::unique_ptr<CPZSpriteObject>> objects;
 
-    Scene()
-    {
+    Scene() {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         char cfg[] = "/tmp/sprite_bench_XXXXXX";
         const int fd = mkstemp(cfg);
@@ -113,8 +110,7 @@ struct Scene {
         ok = true;
     }
 
-    ~Scene()
-    {
+    ~Scene() {
         objects.clear();
         sheet.reset();
         delete g_Screen;
@@ -123,8 +119,7 @@ struct Scene {
         SDL_Quit();
     }
 
-    void Frame(bool rotated)
-    {
+    void Frame(bool rotated) {
         g_Screen->BeginFrame();
         for (auto& o : objects) {
             o->Update();
@@ -141,8 +136,7 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-void RunFrames(benchmark::State& state, bool rotated)
-{
+void RunFrames(benchmark::State& state, bool rotated) {
     if (!g_scene || !g_scene->ok) {
         state.SkipWithError("no GL screen");
         return;
@@ -150,19 +144,23 @@ void RunFrames(benchmark::State& state, bool rotated)
     for (auto _ : state)
         g_scene->Frame(rotated);
     state.counters["objects"] = kObjects;
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Draw5000Sprites(benchmark::State& state) { RunFrames(state, false); }
-void BM_Draw5000RotatedSprites(benchmark::State& state) { RunFrames(state, true); }
+void BM_Draw5000Sprites(benchmark::State& state) {
+    RunFrames(state, false);
+}
+void BM_Draw5000RotatedSprites(benchmark::State& state) {
+    RunFrames(state, true);
+}
 
 BENCHMARK(BM_Draw5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Draw5000RotatedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!StartXvfb())
         fprintf(stderr, "sprite_bench: no X display\n");

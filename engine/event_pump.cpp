@@ -6,8 +6,7 @@
 #include "engine/screen.h"
 #include "game/level/shutdown.h"
 
-int PumpEvents()
-{
+int PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_MOUSEBUTTONDOWN) {
@@ -22,4 +21,6 @@ int PumpEvents()
     return 0;
 }
 
-void* GetMainWindowHandle() { return nullptr; }
+void* GetMainWindowHandle() {
+    return nullptr;
+}

@@ -6,16 +6,16 @@ CPZHPC::CPZHPC() : start(0) {}
 
 CPZHPC::~CPZHPC() = default;
 
-int CPZHPC::Start()
-{
+int CPZHPC::Start() {
     start = SDL_GetTicks();
     return 0;
 }
 
-unsigned int CPZHPC::GetTime() const { return SDL_GetTicks() - start; }
+unsigned int CPZHPC::GetTime() const {
+    return SDL_GetTicks() - start;
+}
 
-unsigned int CPZHPC::WaitUntil(unsigned int ms) const
-{
+unsigned int CPZHPC::WaitUntil(unsigned int ms) const {
     unsigned int now = GetTime();
     while (now < ms) {
         SDL_Delay(1);
@@ -24,6 +24,10 @@ unsigned int CPZHPC::WaitUntil(unsigned int ms) const
     return now;
 }
 
-void CPZHPC::Reset() { start = 0; }
+void CPZHPC::Reset() {
+    start = 0;
+}
 
-void CPZHPC::SetStart(unsigned int ticks) { start = ticks; }
+void CPZHPC::SetStart(unsigned int ticks) {
+    start = ticks;
+}

@@ -27,8 +27,7 @@ bool s_IntroPlayed = false;
 
 constexpr float kDefaultClear[3] = {0.0f, 0.0f, 255.0f / 256.0f};
 
-void ForEachTexture(void (CPZTexture::*op)())
-{
+void ForEachTexture(void (CPZTexture::*op)()) {
     for (CPZTexture* t = g_TextureList; t; t = t->next)
         (t->*op)();
 }
@@ -36,21 +35,17 @@ void ForEachTexture(void (CPZTexture::*op)())
 } // namespace
 
 CPZScreen::CPZScreen()
-    : renderer(nullptr), frameTime(0.0f), windowed(true), width(800), height(600), bpp(32),
-      clearColor{kDefaultClear[0], kDefaultClear[1], kDefaultClear[2]}, vsync(false),
+    : renderer(nullptr), frameTime(0.0f), windowed(true), width(800), height(600),
+      bpp(32), clearColor{kDefaultClear[0], kDefaultClear[1], kDefaultClear[2]}, vsync(false),
       clearBackbuf(false), backbufCount(1), grabInput(true), switchMode(true), viewX(0), viewY(0),
-      viewW(800), viewH(600), timer(nullptr), desktopW(800), desktopH(600)
-{
-}
+      viewW(800), viewH(600), timer(nullptr), desktopW(800), desktopH(600) {}
 
-CPZScreen::~CPZScreen()
-{
+CPZScreen::~CPZScreen() {
     delete renderer;
     delete timer;
 }
 
-void CPZScreen::ReadSettings(bool forceWindowed, bool forceFullscreen)
-{
+void CPZScreen::ReadSettings(bool forceWindowed, bool forceFullscreen) {
     width = GetPrivateProfileInt("VIDEO", "Width", 800, g_IniPath);
     height = GetPrivateProfileInt("VIDEO", "Height", 600, g_IniPath);
     const int windowedKey = GetPrivateProfileInt("VIDEO", "Windowed", 1, g_IniPath);
@@ -71,8 +66,7 @@ void CPZScreen::ReadSettings(bool forceWindowed, bool forceFullscreen)
     switchMode = GetPrivateProfileInt("VIDEO", "Switch_Mode", 1, g_IniPath) != 0;
 }
 
-bool CPZScreen::ParseClearColor(const char* text, float rgb[3])
-{
+bool CPZScreen::ParseClearColor(const char* text, float rgb[3]) {
     if (!text)
         return false;
     // A text that holds no number at all is no list, even though its pieces
@@ -91,8 +85,7 @@ bool CPZScreen::ParseClearColor(const char* text, float rgb[3])
     return true;
 }
 
-int CPZScreen::Init(bool forceWindowed, bool forceFullscreen)
-{
+int CPZScreen::Init(bool forceWindowed, bool forceFullscreen) {
     LogSection("Init GFX");
     if (!g_WindowCaption)
         return PZ_FAIL;
@@ -133,8 +126,7 @@ int CPZScreen::Init(bool forceWindowed, bool forceFullscreen)
 }
 
 void CPZScreen::ComputeViewport(int surfaceW, int surfaceH, int w, int h, int& x, int& y, int& vw,
-                                int& vh)
-{
+                                int& vh) {
     vw = surfaceW;
     vh = surfaceH;
     x = 0;
@@ -145,8 +137,7 @@ void CPZScreen::ComputeViewport(int surfaceW, int surfaceH, int w, int h, int& x
     }
 }
 
-bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow)
-{
+bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     int modeW = w, modeH = h, modeBpp = 0;
     Uint32 flags = SDL_OPENGL;
     if (!inWindow) {
@@ -163,9 +154,10 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow)
         LogError("CPZScreen::Init: Unable to set video mode %i x %i (%s).", w, h, SDL_GetError());
         return false;
     }
-    Log("Video mode %d * %d (%s) set -> %d * %d", w, h, inWindow ? "windowed" : "fullscreen", surface->w,
-        surface->h);
-    SDL_WM_SetCaption(g_WindowCaption && g_WindowCaption->text ? g_WindowCaption->text : "", nullptr);
+    Log("Video mode %d * %d (%s) set -> %d * %d", w, h, inWindow ? "windowed" : "fullscreen",
+        surface->w, surface->h);
+    SDL_WM_SetCaption(g_WindowCaption && g_WindowCaption->text ? g_WindowCaption->text : "",
+                      nullptr);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_WM_GrabInput(grabInput ? SDL_GRAB_ON : SDL_GRAB_OFF);
 
@@ -205,8 +197,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow)
     return true;
 }
 
-void CPZScreen::UpdateFrameTime()
-{
+void CPZScreen::UpdateFrameTime() {
     const unsigned int now = timer ? timer->GetTime() : 0;
     frameTime = static_cast<float>(now - s_PrevFrameTicks) * 0.001f;
     if (frameTime > 0.1f)
@@ -214,8 +205,7 @@ void CPZScreen::UpdateFrameTime()
     s_PrevFrameTicks = now;
 }
 
-int CPZScreen::BeginFrame()
-{
+int CPZScreen::BeginFrame() {
     UpdateFrameTime();
     if (clearBackbuf) {
         glClearColor(clearColor[0], clearColor[1], clearColor[2], 1.0f);
@@ -224,8 +214,7 @@ int CPZScreen::BeginFrame()
     return 0;
 }
 
-void CPZScreen::Flip()
-{
+void CPZScreen::Flip() {
     glFinish();
     SDL_GL_SwapBuffers();
 }
@@ -233,8 +222,7 @@ void CPZScreen::Flip()
 // A new mode brings a new GL context, so every texture gets a new name and is
 // uploaded again when next drawn; that holds for a failed switch too, after
 // the old mode is set back.
-int CPZScreen::ToggleFullscreen()
-{
+int CPZScreen::ToggleFullscreen() {
     ForEachTexture(&CPZTexture::ReleaseGLName);
     if (SetVideoMode(width, height, bpp, !windowed)) {
         windowed = !windowed;
@@ -246,14 +234,12 @@ int CPZScreen::ToggleFullscreen()
     return PZ_FAIL;
 }
 
-void CPZScreen::ToggleGrabInput()
-{
+void CPZScreen::ToggleGrabInput() {
     grabInput = !grabInput;
     SDL_WM_GrabInput(grabInput ? SDL_GRAB_ON : SDL_GRAB_OFF);
 }
 
-int CPZScreen::FindScreenshotPath(const char* dir, char* path, int size)
-{
+int CPZScreen::FindScreenshotPath(const char* dir, char* path, int size) {
     for (int n = 0; n <= 9999; ++n) {
         _snprintf(path, size, "%s/sshot_%04d.tga", dir, n);
         if (!IsRegularFile(path))
@@ -262,8 +248,7 @@ int CPZScreen::FindScreenshotPath(const char* dir, char* path, int size)
     return -1;
 }
 
-int CPZScreen::SaveScreenshot()
-{
+int CPZScreen::SaveScreenshot() {
     char path[PLATFORM_PATH_SIZE + 32];
     const int n = FindScreenshotPath(g_ScreenshotsDir, path, sizeof path);
     if (n < 0)
@@ -294,22 +279,26 @@ int CPZScreen::SaveScreenshot()
     return n;
 }
 
-void CPZScreen::SetTexEnvCombine4x()
-{
+void CPZScreen::SetTexEnvCombine4x() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 4.0f);
 }
 
-void CPZScreen::SetTexEnvCombine2x()
-{
+void CPZScreen::SetTexEnvCombine2x() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 2.0f);
 }
 
-void CPZScreen::SetTexEnvModulate() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }
+void CPZScreen::SetTexEnvModulate() {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
 
-void CPZScreen::SetBlendAdditive() { glBlendFunc(GL_ONE, GL_ONE); }
+void CPZScreen::SetBlendAdditive() {
+    glBlendFunc(GL_ONE, GL_ONE);
+}
 
-void CPZScreen::SetBlendAlpha() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+void CPZScreen::SetBlendAlpha() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}

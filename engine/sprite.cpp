@@ -5,20 +5,16 @@
 #include "engine/log.h"
 
 CPZSprite::CPZSprite()
-    : texture(nullptr), frameW(0), frameH(0), frameCount(0), frames(nullptr), collRects{}, collCount(0),
-      columns(0), rows(0), frameTimeMin(0.1f), frameTimeMax(0.1f), blendMode(0), hotX(0), hotY(0),
-      name{}
-{
-}
+    : texture(nullptr), frameW(0), frameH(0), frameCount(0), frames(nullptr), collRects{},
+      collCount(0), columns(0), rows(0), frameTimeMin(0.1f), frameTimeMax(0.1f), blendMode(0),
+      hotX(0), hotY(0), name{} {}
 
-CPZSprite::~CPZSprite()
-{
+CPZSprite::~CPZSprite() {
     delete texture;
     delete[] frames;
 }
 
-static CPZTexture* LoadTexture(const char* path)
-{
+static CPZTexture* LoadTexture(const char* path) {
     CPZTexture* t = new CPZTexture();
     if (t->Load(path, PZ_COLOUR_KEY) != 0) {
         delete t;
@@ -27,8 +23,7 @@ static CPZTexture* LoadTexture(const char* path)
     return t;
 }
 
-int CPZSprite::Load(const char* path, int count, int w, int h)
-{
+int CPZSprite::Load(const char* path, int count, int w, int h) {
     if (!path)
         return PZ_FAIL;
     delete texture;
@@ -38,8 +33,7 @@ int CPZSprite::Load(const char* path, int count, int w, int h)
     return LayoutFrames(path, count, w, h);
 }
 
-int CPZSprite::LoadWH(const char* path, int count, int countX, int countY)
-{
+int CPZSprite::LoadWH(const char* path, int count, int countX, int countY) {
     if (!path) {
         LogError("Unable to load sprite with NULL file path.");
         return PZ_FAIL;
@@ -55,15 +49,13 @@ int CPZSprite::LoadWH(const char* path, int count, int countX, int countY)
     return LayoutFramesWH(path, count, countX, countY);
 }
 
-int CPZSprite::LoadWH(const char* path, int countX, int countY)
-{
+int CPZSprite::LoadWH(const char* path, int countX, int countY) {
     return LoadWH(path, countX * countY, countX, countY);
 }
 
 // A frame side below one pixel would divide by zero below; the sheet is then
 // unusable, so it gives its picture up.
-static int RejectFrameSize(CPZSprite* s, const char* path)
-{
+static int RejectFrameSize(CPZSprite* s, const char* path) {
     LogError("CPZSprite::Load: Wrong frame size %i x %i in texture %s.", s->frameW, s->frameH,
              path ? path : "");
     delete s->texture;
@@ -71,8 +63,7 @@ static int RejectFrameSize(CPZSprite* s, const char* path)
     return PZ_FAIL;
 }
 
-int CPZSprite::LayoutFrames(const char* path, int count, int w, int h)
-{
+int CPZSprite::LayoutFrames(const char* path, int count, int w, int h) {
     const int iw = texture ? texture->imageW : 0;
     const int ih = texture ? texture->imageH : 0;
     if (w < 0 && h < 0 && count > 0) {
@@ -90,8 +81,7 @@ int CPZSprite::LayoutFrames(const char* path, int count, int w, int h)
     return BuildFrames();
 }
 
-int CPZSprite::LayoutFramesWH(const char* path, int count, int countX, int countY)
-{
+int CPZSprite::LayoutFramesWH(const char* path, int count, int countX, int countY) {
     const int iw = texture ? texture->imageW : 0;
     const int ih = texture ? texture->imageH : 0;
     frameW = countX > 0 ? iw / countX : 0;
@@ -104,8 +94,7 @@ int CPZSprite::LayoutFramesWH(const char* path, int count, int countX, int count
     return BuildFrames();
 }
 
-int CPZSprite::BuildFrames()
-{
+int CPZSprite::BuildFrames() {
     delete[] frames;
     frames = nullptr;
     const int n = frameCount > 0 ? frameCount : 0;

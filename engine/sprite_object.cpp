@@ -13,12 +13,13 @@
 
 namespace {
 
-float ScreenFrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float ScreenFrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
 // Whole pixels as the tile collision has them: cut toward zero, then one
 // lower for a negative position.
-int TilePixel(float v)
-{
+int TilePixel(float v) {
     int i = static_cast<int>(v);
     if (v < 0.0f)
         --i;
@@ -33,20 +34,18 @@ CPZSpriteObject::CPZSpriteObject()
     : sheet(nullptr), colour(0xFFFFFFFFu), x(0), y(0), vx(0), vy(0), dx(0), dy(0), hotX(0), hotY(0),
       frame(0), dir(1), firstFrame(0), lastFrame(0), finished(0), frameTimer(0), frameTime(0),
       gravity(0), loops(1), pingPong(0), flip(0), scaleX(1.0f), scaleY(1.0f), collRects{},
-      collCount(0), lastHitRect(0), angle(0), state(1), ownsSheet(false)
-{
+      collCount(0), lastHitRect(0), angle(0), state(1), ownsSheet(false) {}
+
+CPZSpriteObject::CPZSpriteObject(CPZSprite* sprite) : CPZSpriteObject() {
+    SetSprite(sprite, true);
 }
 
-CPZSpriteObject::CPZSpriteObject(CPZSprite* sprite) : CPZSpriteObject() { SetSprite(sprite, true); }
-
-CPZSpriteObject::~CPZSpriteObject()
-{
+CPZSpriteObject::~CPZSpriteObject() {
     if (ownsSheet)
         delete sheet;
 }
 
-int CPZSpriteObject::SetSprite(CPZSprite* sprite, bool keepCentre)
-{
+int CPZSpriteObject::SetSprite(CPZSprite* sprite, bool keepCentre) {
     if (sprite == sheet)
         return 0;
     float oldW = 0.0f, oldH = 0.0f;
@@ -80,8 +79,7 @@ int CPZSpriteObject::SetSprite(CPZSprite* sprite, bool keepCentre)
     return 0;
 }
 
-int CPZSpriteObject::CreateSprite(const char* path, int count, int w, int h)
-{
+int CPZSpriteObject::CreateSprite(const char* path, int count, int w, int h) {
     CPZSprite* s = new CPZSprite();
     if (s->Load(path, count, w, h) != 0) {
         delete s;
@@ -92,8 +90,7 @@ int CPZSpriteObject::CreateSprite(const char* path, int count, int w, int h)
     return 0;
 }
 
-int CPZSpriteObject::CreateSpriteWH(const char* path, int countX, int countY)
-{
+int CPZSpriteObject::CreateSpriteWH(const char* path, int countX, int countY) {
     CPZSprite* s = new CPZSprite();
     if (s->LoadWH(path, countX, countY) != 0) {
         delete s;
@@ -104,8 +101,7 @@ int CPZSpriteObject::CreateSpriteWH(const char* path, int countX, int countY)
     return 0;
 }
 
-void CPZSpriteObject::SetFrames(int from, int to)
-{
+void CPZSpriteObject::SetFrames(int from, int to) {
     if (from >= 0)
         frame = from;
     const int start = from >= 0 ? from : frame;
@@ -122,16 +118,14 @@ void CPZSpriteObject::SetFrames(int from, int to)
     frameTimer = frameTime;
 }
 
-void CPZSpriteObject::SetFrameTime(float t)
-{
+void CPZSpriteObject::SetFrameTime(float t) {
     if (t <= 0.0f && sheet)
         t = RandFloat(sheet->frameTimeMin, sheet->frameTimeMax);
     frameTime = t;
     frameTimer = t;
 }
 
-int CPZSpriteObject::Animate()
-{
+int CPZSpriteObject::Animate() {
     if (finished == 1)
         return 4;
     frameTimer -= ScreenFrameTime();
@@ -184,8 +178,7 @@ int CPZSpriteObject::Animate()
     return 3;
 }
 
-void CPZSpriteObject::Move()
-{
+void CPZSpriteObject::Move() {
     const float dt = ScreenFrameTime();
     vy += gravity * dt;
     dx = vx * dt;
@@ -194,28 +187,24 @@ void CPZSpriteObject::Move()
     y += dy;
 }
 
-int CPZSpriteObject::Update()
-{
+int CPZSpriteObject::Update() {
     Move();
     return Animate();
 }
 
-float CPZSpriteObject::GetAngleTo(float px, float py) const
-{
+float CPZSpriteObject::GetAngleTo(float px, float py) const {
     const float cx = x + static_cast<int>(hotX * scaleX);
     const float cy = y + static_cast<int>(hotY * scaleY);
     return static_cast<float>(M_PI) - std::atan2(py - cy, px - cx);
 }
 
-float CPZSpriteObject::GetDistanceTo(float px, float py) const
-{
+float CPZSpriteObject::GetDistanceTo(float px, float py) const {
     const float cx = x + static_cast<int>(hotX * scaleX);
     const float cy = y + static_cast<int>(hotY * scaleY);
     return std::hypot(px - cx, py - cy);
 }
 
-int CPZSpriteObject::DrawWith(int kind, float sx, float sy, int index)
-{
+int CPZSpriteObject::DrawWith(int kind, float sx, float sy, int index) {
     if (!sheet || !sheet->texture || !sheet->frames)
         return PZ_FAIL;
     int f = index >= 0 && index < sheet->frameCount ? index : frame;
@@ -246,23 +235,26 @@ int CPZSpriteObject::DrawWith(int kind, float sx, float sy, int index)
     return 0;
 }
 
-int CPZSpriteObject::Draw(int index) { return DrawWith(kDrawPlain, 1.0f, 1.0f, index); }
+int CPZSpriteObject::Draw(int index) {
+    return DrawWith(kDrawPlain, 1.0f, 1.0f, index);
+}
 
-int CPZSpriteObject::DrawScaled(float sx, float sy, int index)
-{
+int CPZSpriteObject::DrawScaled(float sx, float sy, int index) {
     return DrawWith(kDrawScaled, sx < 0.0f ? scaleX : sx, sy < 0.0f ? scaleY : sy, index);
 }
 
-int CPZSpriteObject::DrawRotated(float sx, float sy, int index) { return DrawWith(kDrawRotated, sx, sy, index); }
+int CPZSpriteObject::DrawRotated(float sx, float sy, int index) {
+    return DrawWith(kDrawRotated, sx, sy, index);
+}
 
-void CPZSpriteObject::DrawCollision(uint32_t rectColour)
-{
+void CPZSpriteObject::DrawCollision(uint32_t rectColour) {
     CPZTexture* panel = g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
     if (!panel)
         return;
     for (int i = 0; i < collCount; ++i) {
         const CPZRect& r = collRects[i];
-        const CPZRect box = {static_cast<int>(r.left * scaleX + x), static_cast<int>(r.top * scaleY + y),
+        const CPZRect box = {static_cast<int>(r.left * scaleX + x),
+                             static_cast<int>(r.top * scaleY + y),
                              static_cast<int>(r.right * scaleX + x) + 1,
                              static_cast<int>(r.bottom * scaleY + y) + 1};
         panel->Blt(&box, nullptr, rectColour, 0);
@@ -272,8 +264,7 @@ void CPZSpriteObject::DrawCollision(uint32_t rectColour)
     panel->Blt(&marker, nullptr, 0xc864ffffu, 0);
 }
 
-int CPZSpriteObject::Collide(CPZSpriteObject* other)
-{
+int CPZSpriteObject::Collide(CPZSpriteObject* other) {
     if (!other)
         return -1;
     for (int i = 0; i < collCount; ++i) {
@@ -282,8 +273,10 @@ int CPZSpriteObject::Collide(CPZSpriteObject* other)
         const float top = a.top * scaleY + y, bottom = a.bottom * scaleY + y;
         for (int j = 0; j < other->collCount; ++j) {
             const CPZRect& b = other->collRects[j];
-            const float oLeft = b.left * other->scaleX + other->x, oRight = b.right * other->scaleX + other->x;
-            const float oTop = b.top * other->scaleY + other->y, oBottom = b.bottom * other->scaleY + other->y;
+            const float oLeft = b.left * other->scaleX + other->x,
+                        oRight = b.right * other->scaleX + other->x;
+            const float oTop = b.top * other->scaleY + other->y,
+                        oBottom = b.bottom * other->scaleY + other->y;
             if (oBottom > top && oTop < bottom && oLeft < right && oRight > left) {
                 lastHitRect = i;
                 return i;
@@ -293,8 +286,7 @@ int CPZSpriteObject::Collide(CPZSpriteObject* other)
     return -1;
 }
 
-int CPZSpriteObject::HitTileRect(CPZTile* tile, int index)
-{
+int CPZSpriteObject::HitTileRect(CPZTile* tile, int index) {
     if (!tile || !tile->type || index < 0 || index >= collCount)
         return -1;
     const int ox = TilePixel(x), oy = TilePixel(y);
@@ -304,15 +296,15 @@ int CPZSpriteObject::HitTileRect(CPZTile* tile, int index)
     const float top = a.top * scaleY + oy, bottom = a.bottom * scaleY + oy;
     for (int i = 0; i < tile->type->crectCount; ++i) {
         const CPZTileRect& b = tile->type->crects[i];
-        const int tLeft = b.left + tx, tRight = b.right + tx, tTop = b.top + ty, tBottom = b.bottom + ty;
+        const int tLeft = b.left + tx, tRight = b.right + tx, tTop = b.top + ty,
+                  tBottom = b.bottom + ty;
         if (tBottom > top && tTop < bottom && tLeft < right && tRight > left)
             return i;
     }
     return -1;
 }
 
-int CPZSpriteObject::PointHitRect(float px, float py) const
-{
+int CPZSpriteObject::PointHitRect(float px, float py) const {
     for (int i = 0; i < collCount; ++i) {
         const CPZRect& a = collRects[i];
         if (a.left * scaleX + x <= px && px <= a.right * scaleX + x && a.top * scaleY + y <= py &&
@@ -322,8 +314,7 @@ int CPZSpriteObject::PointHitRect(float px, float py) const
     return -1;
 }
 
-int CPZSpriteObject::HitRect(float rx, float ry, float rw, float rh) const
-{
+int CPZSpriteObject::HitRect(float rx, float ry, float rw, float rh) const {
     for (int i = 0; i < collCount; ++i) {
         const CPZRect& a = collRects[i];
         const float left = a.left * scaleX + x, right = a.right * scaleX + x;

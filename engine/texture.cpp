@@ -21,16 +21,15 @@ constexpr uint32_t kGreenMask = 0x0000ff00u;
 constexpr uint32_t kBlueMask = 0x00ff0000u;
 constexpr uint32_t kAlphaMask = 0xff000000u;
 
-SDL_Surface* NewRgbaSurface(int w, int h)
-{
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, kRedMask, kGreenMask, kBlueMask, kAlphaMask);
+SDL_Surface* NewRgbaSurface(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, kRedMask, kGreenMask, kBlueMask,
+                                kAlphaMask);
 }
 
 // Copies the picture into the top-left corner of the padded area and fills
 // the rest by repeating the last column, the last row and the last pixel.
-void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, int pitchWords, int pw,
-               int ph)
-{
+void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, int pitchWords,
+               int pw, int ph) {
     for (int y = 0; y < ph; ++y) {
         const int sy = y < h ? y : h - 1;
         uint32_t* row = dst + size_t(y) * pitchWords;
@@ -41,8 +40,7 @@ void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, in
     }
 }
 
-unsigned int GenerateName()
-{
+unsigned int GenerateName() {
     if (!glGenTextures)
         return 0;
     GLuint name = 0;
@@ -50,8 +48,7 @@ unsigned int GenerateName()
     return name;
 }
 
-void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h)
-{
+void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h) {
     if (source) {
         w = source->right - source->left;
         h = source->bottom - source->top;
@@ -65,15 +62,13 @@ void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h)
 
 CPZTexture::CPZTexture()
     : surface(nullptr), glName(0), dirty(true), imageW(0), imageH(0), paddedW(0), paddedH(0),
-      uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0)
-{
+      uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0) {
     if (g_TextureList)
         g_TextureList->prev = this;
     g_TextureList = this;
 }
 
-CPZTexture::~CPZTexture()
-{
+CPZTexture::~CPZTexture() {
     Free();
     if (prev)
         prev->next = next;
@@ -83,8 +78,7 @@ CPZTexture::~CPZTexture()
         next->prev = prev;
 }
 
-void CPZTexture::Free()
-{
+void CPZTexture::Free() {
     ReleaseGLName();
     if (surface) {
         while (lockCount > 0)
@@ -95,8 +89,7 @@ void CPZTexture::Free()
     lockCount = 0;
 }
 
-int CPZTexture::Create(int w, int h)
-{
+int CPZTexture::Create(int w, int h) {
     Free();
     int pw = w, ph = h;
     RoundUpPowerOfTwo(pw, ph);
@@ -122,8 +115,7 @@ int CPZTexture::Create(int w, int h)
     return 0;
 }
 
-int CPZTexture::Load(const char* path, uint32_t colourKey)
-{
+int CPZTexture::Load(const char* path, uint32_t colourKey) {
     Free();
     FILE* f = pkio_fopen(path, "rb");
     if (!f) {
@@ -153,8 +145,7 @@ int CPZTexture::Load(const char* path, uint32_t colourKey)
     return 0;
 }
 
-int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey)
-{
+int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey) {
     Free();
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* image = rw ? IMG_Load_RW(rw, 0) : nullptr;
@@ -177,7 +168,8 @@ int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint
         SDL_FreeSurface(format);
     SDL_FreeSurface(image);
     if (!rgba || w < 1 || h < 1) {
-        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path, SDL_GetError());
+        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path,
+                 SDL_GetError());
         if (rgba)
             SDL_FreeSurface(rgba);
         return PZ_FAIL;
@@ -186,8 +178,8 @@ int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint
     std::vector<uint32_t> pixels(size_t(w) * h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
-        memcpy(&pixels[size_t(y) * w], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-               size_t(w) * 4);
+        memcpy(&pixels[size_t(y) * w],
+               static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     if (!hasAlpha)
@@ -198,7 +190,8 @@ int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint
     RoundUpPowerOfTwo(pw, ph);
     surface = NewRgbaSurface(pw, ph);
     if (!surface) {
-        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path, SDL_GetError());
+        LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path,
+                 SDL_GetError());
         return PZ_FAIL;
     }
     SDL_LockSurface(surface);
@@ -224,8 +217,7 @@ int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint
     return 0;
 }
 
-void CPZTexture::ReleaseGLName()
-{
+void CPZTexture::ReleaseGLName() {
     if (glName && glDeleteTextures) {
         GLuint name = glName;
         glDeleteTextures(1, &name);
@@ -233,8 +225,7 @@ void CPZTexture::ReleaseGLName()
     glName = 0;
 }
 
-void CPZTexture::CreateGLName()
-{
+void CPZTexture::CreateGLName() {
     if (!surface || glName)
         return;
     glName = GenerateName();
@@ -245,8 +236,7 @@ void CPZTexture::CreateGLName()
     dirty = true;
 }
 
-void CPZTexture::Bind()
-{
+void CPZTexture::Bind() {
     glBindTexture(GL_TEXTURE_2D, glName);
     if (!dirty || !surface)
         return;
@@ -261,8 +251,7 @@ void CPZTexture::Bind()
     Unlock();
 }
 
-void CPZTexture::UploadSize(int w, int h, int maxSize, int& targetW, int& targetH)
-{
+void CPZTexture::UploadSize(int w, int h, int maxSize, int& targetW, int& targetH) {
     if (maxSize < 1)
         maxSize = 64;
     targetW = NearestPowerOfTwo(w < 1 ? 1 : w);
@@ -273,8 +262,7 @@ void CPZTexture::UploadSize(int w, int h, int maxSize, int& targetW, int& target
         targetH = maxSize;
 }
 
-void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void* pixels)
-{
+void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void* pixels) {
     const int components = withAlpha ? 4 : 3;
     const GLenum format = withAlpha ? GL_RGBA : GL_RGB;
     GLint maxSize = 0;
@@ -301,7 +289,8 @@ void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void*
                                   : GLU_INVALID_OPERATION;
         if (err != 0) {
             const GLubyte* text = gluErrorString ? gluErrorString(err) : nullptr;
-            Log("CPZTexture: gluScaleImage() failed (%s)", text ? reinterpret_cast<const char*>(text) : "");
+            Log("CPZTexture: gluScaleImage() failed (%s)",
+                text ? reinterpret_cast<const char*>(text) : "");
         }
         data = scaled.data();
     }
@@ -312,23 +301,20 @@ void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void*
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, format, GL_UNSIGNED_BYTE, data);
 }
 
-int CPZTexture::Lock()
-{
+int CPZTexture::Lock() {
     if (!surface || SDL_LockSurface(surface) != 0)
         return -1;
     return ++lockCount;
 }
 
-int CPZTexture::Unlock()
-{
+int CPZTexture::Unlock() {
     if (!surface || lockCount < 1)
         return lockCount;
     SDL_UnlockSurface(surface);
     return --lockCount;
 }
 
-uint32_t CPZTexture::GetPixel(int x, int y, bool lock)
-{
+uint32_t CPZTexture::GetPixel(int x, int y, bool lock) {
     if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
         return 0;
     if (lock && Lock() < 0)
@@ -342,15 +328,16 @@ uint32_t CPZTexture::GetPixel(int x, int y, bool lock)
     return p;
 }
 
-int CPZTexture::PutPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, bool lock)
-{
+int CPZTexture::PutPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
+                         bool lock) {
     if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
         return PZ_FAIL;
     if (lock && Lock() < 0) {
         LogError("CPZTexture::PutPixel: Unable to lock texture (pos = %i, &i)", x);
         return PZ_FAIL;
     }
-    uint8_t* p = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch + size_t(x) * 4;
+    uint8_t* p =
+        static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch + size_t(x) * 4;
     p[0] = red;
     p[1] = green;
     p[2] = blue;
@@ -360,8 +347,7 @@ int CPZTexture::PutPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue,
     return 0;
 }
 
-int CPZTexture::CopyPixels(CPZTexture* source, CPZTexture* target, int dx, int dy)
-{
+int CPZTexture::CopyPixels(CPZTexture* source, CPZTexture* target, int dx, int dy) {
     if (!source || !target || source->Lock() < 0)
         return PZ_FAIL;
     if (target->Lock() < 0) {
@@ -372,8 +358,8 @@ int CPZTexture::CopyPixels(CPZTexture* source, CPZTexture* target, int dx, int d
         for (int x = 0; x < source->imageW && x + dx < target->imageW; ++x) {
             const uint32_t p = source->GetPixel(x, y, false);
             if (p & kAlphaMask)
-                target->PutPixel(x + dx, y + dy, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff, p >> 24,
-                                 false);
+                target->PutPixel(x + dx, y + dy, p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff,
+                                 p >> 24, false);
         }
     target->Unlock();
     source->Unlock();
@@ -381,8 +367,7 @@ int CPZTexture::CopyPixels(CPZTexture* source, CPZTexture* target, int dx, int d
     return 0;
 }
 
-int CPZTexture::Blt(const CPZRect* target, const CPZRect* source, uint32_t colour, int flags)
-{
+int CPZTexture::Blt(const CPZRect* target, const CPZRect* source, uint32_t colour, int flags) {
     if (!g_Screen || !g_Screen->renderer)
         return 0;
     if (!target) {
@@ -395,7 +380,8 @@ int CPZTexture::Blt(const CPZRect* target, const CPZRect* source, uint32_t colou
         sw = 1;
     if (sh == 0)
         sh = 1;
-    float scale[2] = {float(target->right - target->left) / sw, float(target->bottom - target->top) / sh};
+    float scale[2] = {float(target->right - target->left) / sw,
+                      float(target->bottom - target->top) / sh};
     float position[2] = {float(target->left), float(target->top)};
     if (flags & PZ_FLIP_H) {
         scale[0] = -scale[0];
@@ -408,28 +394,25 @@ int CPZTexture::Blt(const CPZRect* target, const CPZRect* source, uint32_t colou
     return g_Screen->renderer->DrawQuad(this, source, scale, nullptr, 0.0f, position, colour);
 }
 
-int CPZTexture::Blt(const int (&target)[4], const CPZRect* source, uint32_t colour, int flags)
-{
+int CPZTexture::Blt(const int (&target)[4], const CPZRect* source, uint32_t colour, int flags) {
     const CPZRect r = {target[0], target[1], target[2], target[3]};
     return Blt(&r, source, colour, flags);
 }
 
-int CPZTexture::BltAt(int x, int y, const CPZRect* source, uint32_t colour, int flags)
-{
+int CPZTexture::BltAt(int x, int y, const CPZRect* source, uint32_t colour, int flags) {
     int sw, sh;
     SideSize(this, source, sw, sh);
     const CPZRect r = {x, y, x + sw, y + sh};
     return Blt(&r, source, colour, flags);
 }
 
-int CPZTexture::BltScaled(int x, int y, const CPZRect* source, float scale, uint32_t colour, int flags)
-{
+int CPZTexture::BltScaled(int x, int y, const CPZRect* source, float scale, uint32_t colour,
+                          int flags) {
     return BltScaledXY(x, y, source, scale, scale, colour, flags);
 }
 
 int CPZTexture::BltScaledXY(int x, int y, const CPZRect* source, float scaleX, float scaleY,
-                            uint32_t colour, int flags)
-{
+                            uint32_t colour, int flags) {
     int sw, sh;
     SideSize(this, source, sw, sh);
     const CPZRect r = {x, y, x + static_cast<int>(sw * scaleX), y + static_cast<int>(sh * scaleY)};
@@ -439,9 +422,8 @@ int CPZTexture::BltScaledXY(int x, int y, const CPZRect* source, float scaleX, f
 // Mirroring negates the scale and the pivot on that axis and moves the
 // position to the far edge, so the picture keeps its rectangle and the pivot
 // stays on the same point of the picture.
-int CPZTexture::BltRotated(int x, int y, const CPZRect* source, float scaleX, float scaleY, float angle,
-                           const float* pivot, uint32_t colour, int flags)
-{
+int CPZTexture::BltRotated(int x, int y, const CPZRect* source, float scaleX, float scaleY,
+                           float angle, const float* pivot, uint32_t colour, int flags) {
     if (!g_Screen || !g_Screen->renderer)
         return 0;
     int sw, sh;
@@ -470,8 +452,7 @@ int CPZTexture::BltRotated(int x, int y, const CPZRect* source, float scaleX, fl
     return g_Screen->renderer->DrawQuad(this, source, scale, local, angle, position, colour);
 }
 
-int CPZTexture::NearestPowerOfTwo(int n)
-{
+int CPZTexture::NearestPowerOfTwo(int n) {
     if (n <= 1)
         return 1;
     int lower = 1;
@@ -483,8 +464,7 @@ int CPZTexture::NearestPowerOfTwo(int n)
     return n > (lower + upper) / 2 ? static_cast<int>(upper) : lower;
 }
 
-void CPZTexture::RoundUpPowerOfTwo(int& w, int& h)
-{
+void CPZTexture::RoundUpPowerOfTwo(int& w, int& h) {
     int pw = NearestPowerOfTwo(w);
     int ph = NearestPowerOfTwo(h);
     if (pw < w)
@@ -496,8 +476,8 @@ void CPZTexture::RoundUpPowerOfTwo(int& w, int& h)
 }
 
 void CPZRenderer::BuildQuad(const CPZTexture* texture, const CPZRect* source, const float* scale,
-                            const float* pivot, float angle, const float* position, CPZQuadVertex out[4])
-{
+                            const float* pivot, float angle, const float* position,
+                            CPZQuadVertex out[4]) {
     const float sx = scale ? scale[0] : 1.0f;
     const float sy = scale ? scale[1] : 1.0f;
     int sw, sh;
@@ -533,8 +513,7 @@ void CPZRenderer::BuildQuad(const CPZTexture* texture, const CPZRect* source, co
 }
 
 int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const float* scale,
-                          const float* pivot, float angle, const float* position, uint32_t colour)
-{
+                          const float* pivot, float angle, const float* position, uint32_t colour) {
     if (!texture)
         return 0;
     texture->Bind();

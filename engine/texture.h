@@ -57,8 +57,8 @@ public:
     int Blt(const int (&target)[4], const CPZRect* source, uint32_t colour, int flags);
     int BltAt(int x, int y, const CPZRect* source, uint32_t colour, int flags);
     int BltScaled(int x, int y, const CPZRect* source, float scale, uint32_t colour, int flags);
-    int BltScaledXY(int x, int y, const CPZRect* source, float scaleX, float scaleY, uint32_t colour,
-                    int flags);
+    int BltScaledXY(int x, int y, const CPZRect* source, float scaleX, float scaleY,
+                    uint32_t colour, int flags);
     // The pivot is in unscaled source pixels from the drawn part's top-left
     // corner (null: the source's centre). A mirrored picture covers the same
     // rectangle as the plain one and turns about the same picture point.

@@ -7,15 +7,15 @@
 
 namespace {
 
-bool ReadBytes(FILE* stream, void* buffer, size_t n)
-{
+bool ReadBytes(FILE* stream, void* buffer, size_t n) {
     return n == 0 || pkio_fread(buffer, 1, n, stream) == n;
 }
 
-bool Read8(FILE* stream, uint8_t& v) { return ReadBytes(stream, &v, 1); }
+bool Read8(FILE* stream, uint8_t& v) {
+    return ReadBytes(stream, &v, 1);
+}
 
-bool Read16(FILE* stream, uint16_t& v)
-{
+bool Read16(FILE* stream, uint16_t& v) {
     uint8_t b[2];
     if (!ReadBytes(stream, b, 2))
         return false;
@@ -23,12 +23,15 @@ bool Read16(FILE* stream, uint16_t& v)
     return true;
 }
 
-bool Write8(FILE* stream, uint8_t v) { return fputc(v, stream) != EOF; }
+bool Write8(FILE* stream, uint8_t v) {
+    return fputc(v, stream) != EOF;
+}
 
-bool Write16(FILE* stream, uint16_t v) { return Write8(stream, v & 0xff) && Write8(stream, v >> 8); }
+bool Write16(FILE* stream, uint16_t v) {
+    return Write8(stream, v & 0xff) && Write8(stream, v >> 8);
+}
 
-bool Skip(FILE* stream, size_t n)
-{
+bool Skip(FILE* stream, size_t n) {
     uint8_t scratch[256];
     while (n > 0) {
         size_t part = n < sizeof scratch ? n : sizeof scratch;
@@ -39,16 +42,14 @@ bool Skip(FILE* stream, size_t n)
     return true;
 }
 
-uint32_t PixelWord(const uint8_t* p, int bytes)
-{
+uint32_t PixelWord(const uint8_t* p, int bytes) {
     uint32_t alpha = bytes == 4 ? p[3] : 255u;
     return alpha << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
 } // namespace
 
-bool CTgaHeader::Read(FILE* stream)
-{
+bool CTgaHeader::Read(FILE* stream) {
     return Read8(stream, idLength) && Read8(stream, colorMapType) && Read8(stream, imageType) &&
            Read16(stream, colorMapFirst) && Read16(stream, colorMapLength) &&
            Read8(stream, colorMapEntrySize) && Read16(stream, xOrigin) && Read16(stream, yOrigin) &&
@@ -56,14 +57,12 @@ bool CTgaHeader::Read(FILE* stream)
            Read8(stream, descriptor);
 }
 
-bool CTgaHeader::CanRead() const
-{
+bool CTgaHeader::CanRead() const {
     return (imageType == 2 || imageType == 10) && (colorMapType == 0 || colorMapType == 1) &&
            width != 0 && height != 0 && (pixelDepth == 24 || pixelDepth == 32) && descriptor < 64;
 }
 
-void CTgaHeader::SetTrueColor(int w, int h)
-{
+void CTgaHeader::SetTrueColor(int w, int h) {
     idLength = 0;
     colorMapType = 0;
     imageType = 2;
@@ -78,13 +77,12 @@ void CTgaHeader::SetTrueColor(int w, int h)
     descriptor = 0;
 }
 
-bool CTgaHeader::Write(FILE* stream, const uint32_t* pixels) const
-{
+bool CTgaHeader::Write(FILE* stream, const uint32_t* pixels) const {
     if (!(Write8(stream, idLength) && Write8(stream, colorMapType) && Write8(stream, imageType) &&
           Write16(stream, colorMapFirst) && Write16(stream, colorMapLength) &&
-          Write8(stream, colorMapEntrySize) && Write16(stream, xOrigin) && Write16(stream, yOrigin) &&
-          Write16(stream, width) && Write16(stream, height) && Write8(stream, pixelDepth) &&
-          Write8(stream, descriptor)))
+          Write8(stream, colorMapEntrySize) && Write16(stream, xOrigin) &&
+          Write16(stream, yOrigin) && Write16(stream, width) && Write16(stream, height) &&
+          Write8(stream, pixelDepth) && Write8(stream, descriptor)))
         return false;
     const size_t count = size_t(width) * height;
     std::vector<uint8_t> block(count * 4);
@@ -98,8 +96,7 @@ bool CTgaHeader::Write(FILE* stream, const uint32_t* pixels) const
     return count == 0 || fwrite(block.data(), 1, block.size(), stream) == block.size();
 }
 
-bool ReadTgaPixels(const CTgaHeader& header, uint32_t* pixels, FILE* stream)
-{
+bool ReadTgaPixels(const CTgaHeader& header, uint32_t* pixels, FILE* stream) {
     if (header.pixelDepth != 24 && header.pixelDepth != 32)
         return false;
     if (!Skip(stream, header.idLength))

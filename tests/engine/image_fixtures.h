@@ -12,20 +12,17 @@ namespace vtxtest {
 // Colours are 0xRRGGBB (BMP) and 0xAARRGGBB (TGA) of the pixel at x, y (y down).
 using PixelFn = std::function<uint32_t(int x, int y)>;
 
-inline void Put16(std::string& s, unsigned v)
-{
+inline void Put16(std::string& s, unsigned v) {
     s += char(v & 0xff);
     s += char((v >> 8) & 0xff);
 }
 
-inline void Put32(std::string& s, uint32_t v)
-{
+inline void Put32(std::string& s, uint32_t v) {
     Put16(s, v & 0xffff);
     Put16(s, v >> 16);
 }
 
-inline std::string MakeBmp(int w, int h, const PixelFn& rgb)
-{
+inline std::string MakeBmp(int w, int h, const PixelFn& rgb) {
     const int rowBytes = (w * 3 + 3) / 4 * 4;
     std::string s = "BM";
     Put32(s, 54 + rowBytes * h);
@@ -56,8 +53,7 @@ inline std::string MakeBmp(int w, int h, const PixelFn& rgb)
     return s;
 }
 
-inline std::string MakeTga32(int w, int h, const PixelFn& argb)
-{
+inline std::string MakeTga32(int w, int h, const PixelFn& argb) {
     std::string s;
     s += char(0);
     s += char(0);

@@ -36,14 +36,15 @@ struct ShutDownCalled : std::runtime_error {
     int code;
 };
 
-void ShutDown(int code) { throw ShutDownCalled(code); }
+void ShutDown(int code) {
+    throw ShutDownCalled(code);
+}
 
 // Video modes go through this stand-in, which refuses as many as asked and
 // passes the rest to SDL.
 static int g_refuseModes = 0;
 
-extern "C" SDL_Surface* SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
-{
+extern "C" SDL_Surface* SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags) {
     using Fn = SDL_Surface* (*)(int, int, int, Uint32);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
     if (g_refuseModes > 0) {
@@ -59,8 +60,7 @@ namespace {
 std::string g_cfgDir;
 
 // A settings file of its own for each call; the profile reader caches files.
-void UseSettings(const std::string& text)
-{
+void UseSettings(const std::string& text) {
     static int n = 0;
     if (g_cfgDir.empty())
         g_cfgDir = vtxtest::MakeTempDir("screen_cfg");
@@ -70,8 +70,7 @@ void UseSettings(const std::string& text)
     lstrcpyn(g_IniPath, path.c_str(), sizeof g_IniPath);
 }
 
-TEST(ScreenViewport, BarsOnlyLeftAndRight)
-{
+TEST(ScreenViewport, BarsOnlyLeftAndRight) {
     struct Case {
         int sw, sh, w, h;
         int x, y, vw, vh;
@@ -79,7 +78,7 @@ TEST(ScreenViewport, BarsOnlyLeftAndRight)
     const Case cases[] = {
         {800, 600, 800, 600, 0, 0, 800, 600},
         {1280, 720, 800, 600, 160, 0, 960, 720},
-        {800, 800, 800, 600, 0, 0, 800, 800},   // taller: stretched, no bars
+        {800, 800, 800, 600, 0, 0, 800, 800}, // taller: stretched, no bars
         {1000, 600, 800, 600, 100, 0, 800, 600},
         {1281, 720, 800, 600, 160, 0, 960, 720}, // odd leftover goes right
         {640, 600, 800, 600, 0, 0, 640, 600},
@@ -94,8 +93,7 @@ TEST(ScreenViewport, BarsOnlyLeftAndRight)
     }
 }
 
-TEST(ScreenSettings, VideoKeys)
-{
+TEST(ScreenSettings, VideoKeys) {
     struct Case {
         const char* name;
         std::string cfg;
@@ -108,24 +106,125 @@ TEST(ScreenSettings, VideoKeys)
     };
     const float blue[3] = {0, 0, 255 / 256.0f};
     const Case cases[] = {
-        {"defaults", "", false, false, true, 1, {blue[0], blue[1], blue[2]}, false, true, true, 800, 600, 32},
-        {"keys", "Width 1024\nHeight 768\nBPP 16\nWindowed 0\nClear_Backbuf 1\nGrab_Input 0\nSwitch_Mode 0\n"
-                 "bgr_color 10,20,30\n",
-         false, false, false, 1, {10 / 256.0f, 20 / 256.0f, 30 / 256.0f}, true, false, false, 1024, 768, 16},
-        {"backbuffers above three", "Backbuf_count 7\n", false, false, true, 3, {blue[0], blue[1], blue[2]},
-         false, true, true, 800, 600, 32},
-        {"no backbuffer", "Backbuf_count 0\n", false, false, true, 1, {blue[0], blue[1], blue[2]}, false, true,
-         true, 800, 600, 32},
-        {"negative backbuffers", "Backbuf_count -4\n", false, false, true, 1, {blue[0], blue[1], blue[2]}, false,
-         true, true, 800, 600, 32},
-        {"-w beats the key", "Windowed 0\n", true, false, true, 1, {blue[0], blue[1], blue[2]}, false, true, true,
-         800, 600, 32},
-        {"-f beats the key", "Windowed 1\n", false, true, false, 1, {blue[0], blue[1], blue[2]}, false, true,
-         true, 800, 600, 32},
-        {"two colour values", "bgr_color 10,20\n", false, false, true, 1, {blue[0], blue[1], blue[2]}, false,
-         true, true, 800, 600, 32},
-        {"colour that is no list", "bgr_color red\n", false, false, true, 1, {blue[0], blue[1], blue[2]}, false,
-         true, true, 800, 600, 32},
+        {"defaults",
+         "",
+         false,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"keys",
+         "Width 1024\nHeight 768\nBPP 16\nWindowed 0\nClear_Backbuf 1\nGrab_Input 0\nSwitch_Mode "
+         "0\n"
+         "bgr_color 10,20,30\n",
+         false,
+         false,
+         false,
+         1,
+         {10 / 256.0f, 20 / 256.0f, 30 / 256.0f},
+         true,
+         false,
+         false,
+         1024,
+         768,
+         16},
+        {"backbuffers above three",
+         "Backbuf_count 7\n",
+         false,
+         false,
+         true,
+         3,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"no backbuffer",
+         "Backbuf_count 0\n",
+         false,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"negative backbuffers",
+         "Backbuf_count -4\n",
+         false,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"-w beats the key",
+         "Windowed 0\n",
+         true,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"-f beats the key",
+         "Windowed 1\n",
+         false,
+         true,
+         false,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"two colour values",
+         "bgr_color 10,20\n",
+         false,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
+        {"colour that is no list",
+         "bgr_color red\n",
+         false,
+         false,
+         true,
+         1,
+         {blue[0], blue[1], blue[2]},
+         false,
+         true,
+         true,
+         800,
+         600,
+         32},
     };
     for (const Case& c : cases) {
         UseSettings(c.cfg);
@@ -144,8 +243,7 @@ TEST(ScreenSettings, VideoKeys)
     }
 }
 
-TEST(ScreenSettings, ClearColourLists)
-{
+TEST(ScreenSettings, ClearColourLists) {
     struct Case {
         const char* text;
         bool ok;
@@ -174,8 +272,7 @@ TEST(ScreenSettings, ClearColourLists)
     }
 }
 
-TEST(ScreenFrameTime, ElapsedMillisecondsCappedAtATenth)
-{
+TEST(ScreenFrameTime, ElapsedMillisecondsCappedAtATenth) {
     ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
     CPZScreen s;
     s.timer = new CPZHPC();
@@ -202,8 +299,7 @@ TEST(ScreenFrameTime, ElapsedMillisecondsCappedAtATenth)
     SDL_Quit();
 }
 
-TEST(ScreenTimer, StartResetAndWait)
-{
+TEST(ScreenTimer, StartResetAndWait) {
     ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
     CPZHPC t;
     EXPECT_EQ(t.start, 0u);
@@ -217,8 +313,7 @@ TEST(ScreenTimer, StartResetAndWait)
     SDL_Quit();
 }
 
-TEST(ScreenScreenshots, FirstFreeNumber)
-{
+TEST(ScreenScreenshots, FirstFreeNumber) {
     const std::string dir = vtxtest::MakeTempDir("sshot_names");
     char path[1200];
     EXPECT_EQ(CPZScreen::FindScreenshotPath(dir.c_str(), path, sizeof path), 0);
@@ -232,8 +327,7 @@ TEST(ScreenScreenshots, FirstFreeNumber)
     vtxtest::RemoveTree(dir);
 }
 
-TEST(ScreenScreenshots, AllNumbersTakenWritesNothing)
-{
+TEST(ScreenScreenshots, AllNumbersTakenWritesNothing) {
     const std::string dir = vtxtest::MakeTempDir("sshot_full");
     char path[1200];
     for (int n = 0; n <= 9999; ++n) {
@@ -249,8 +343,7 @@ TEST(ScreenScreenshots, AllNumbersTakenWritesNothing)
     vtxtest::RemoveTree(dir);
 }
 
-TEST(ScreenInit, NeedsTheWindowCaption)
-{
+TEST(ScreenInit, NeedsTheWindowCaption) {
     CPZString* saved = g_WindowCaption;
     g_WindowCaption = nullptr;
     CPZScreen s;
@@ -259,8 +352,7 @@ TEST(ScreenInit, NeedsTheWindowCaption)
     g_WindowCaption = saved;
 }
 
-TEST(ScreenEvents, WheelStepsAndWindowClose)
-{
+TEST(ScreenEvents, WheelStepsAndWindowClose) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_NE(SDL_SetVideoMode(64, 64, 0, 0), nullptr);
@@ -315,8 +407,7 @@ struct Shot {
     uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
 };
 
-bool ReadShot(const std::string& path, Shot& shot)
-{
+bool ReadShot(const std::string& path, Shot& shot) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -339,23 +430,21 @@ struct Probe {
     int tolerance;
 };
 
-void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes)
-{
+void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes) {
     for (const Probe& p : probes) {
         ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < shot.w && p.y < shot.h) << p.what;
         const uint32_t c = shot.At(p.x, p.y);
         const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
         EXPECT_TRUE(std::abs(r - p.r) <= p.tolerance && std::abs(g - p.g) <= p.tolerance &&
                     std::abs(b - p.b) <= p.tolerance)
-            << p.what << " at " << p.x << "," << p.y << ": got " << r << "," << g << "," << b << " want " << p.r
-            << "," << p.g << "," << p.b;
+            << p.what << " at " << p.x << "," << p.y << ": got " << r << "," << g << "," << b
+            << " want " << p.r << "," << p.g << "," << p.b;
     }
 }
 
 // Mesa's driver modules are unloaded at SDL_Quit while they still own
 // memory; kept loaded, the leak report can name them for its suppressions.
-void PinLoadedLibraries()
-{
+void PinLoadedLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0])
@@ -365,8 +454,7 @@ void PinLoadedLibraries()
         nullptr);
 }
 
-uint32_t Quadrants(int x, int y)
-{
+uint32_t Quadrants(int x, int y) {
     if (x >= 56 && y >= 24)
         return 0xff00ff; // keyed out
     return x < 32 ? 0xff0000 : 0x00ff00;
@@ -374,8 +462,7 @@ uint32_t Quadrants(int x, int y)
 
 class ScreenGL : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(1280, 720))
             return;
@@ -391,19 +478,22 @@ protected:
         const std::string src = vtxtest::MakeTempDir("screen_pics");
         mkdir((src + "/gfx").c_str(), 0700);
         vtxtest::WriteFile(src + "/gfx/quad.bmp", vtxtest::MakeBmp(64, 32, Quadrants));
-        vtxtest::WriteFile(src + "/gfx/alpha.tga", vtxtest::MakeTga32(32, 32, [](int x, int y) -> uint32_t {
+        vtxtest::WriteFile(src + "/gfx/alpha.tga",
+                           vtxtest::MakeTga32(32, 32, [](int x, int y) -> uint32_t {
                                if (y < 16)
                                    return 0xff0000ffu;
                                return x < 16 ? 0x00ffffffu : 0xffff00ffu;
                            }));
-        vtxtest::WriteFile(src + "/gfx/frames.bmp", vtxtest::MakeBmp(64, 16, [](int x, int) -> uint32_t {
+        vtxtest::WriteFile(src + "/gfx/frames.bmp",
+                           vtxtest::MakeBmp(64, 16, [](int x, int) -> uint32_t {
                                const uint32_t c[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
                                return c[x / 16];
                            }));
         vtxtest::WriteFile(src + "/gfx/white.bmp",
                            vtxtest::MakeBmp(16, 16, [](int, int) -> uint32_t { return 0xffffff; }));
-        vtxtest::WriteFile(src + "/gfx/blocks.jpg",
-                           vtxtest::ReadFile(std::string(VTX_SOURCE_DIR) + "/tests/fixtures/images/blocks.jpg"));
+        vtxtest::WriteFile(
+            src + "/gfx/blocks.jpg",
+            vtxtest::ReadFile(std::string(VTX_SOURCE_DIR) + "/tests/fixtures/images/blocks.jpg"));
         archiveDir_ = vtxtest::MakeTempDir("screen_archive");
         const std::string archive = archiveDir_ + "/pics.dat";
         vtxtest::ProcessResult r =
@@ -411,16 +501,14 @@ protected:
         vtxtest::RemoveTree(src);
         archiveOpen_ = r.status == 0 && pkio_open_archive(archive.c_str(), -1) == PKIO_OK;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         pkio_close_all();
         vtxtest::RemoveTree(archiveDir_);
         delete xvfb_;
         xvfb_ = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
         ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
         ASSERT_TRUE(archiveOpen_) << "picture archive not made";
@@ -436,8 +524,7 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         objects_.clear();
         sheets_.clear();
         textures_.clear();
@@ -450,36 +537,31 @@ protected:
             vtxtest::RemoveTree(dir_);
     }
 
-    void OpenScreen(const std::string& cfg)
-    {
+    void OpenScreen(const std::string& cfg) {
         UseSettings("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + cfg);
         g_Screen = new CPZScreen();
         ASSERT_EQ(g_Screen->Init(false, false), 0);
         PinLoadedLibraries();
     }
 
-    CPZTexture* Texture(const char* path)
-    {
+    CPZTexture* Texture(const char* path) {
         textures_.emplace_back(new CPZTexture());
         EXPECT_EQ(textures_.back()->Load(path, PZ_COLOUR_KEY), 0) << path;
         return textures_.back().get();
     }
 
-    CPZSprite* Sheet(const char* path, int count)
-    {
+    CPZSprite* Sheet(const char* path, int count) {
         sheets_.emplace_back(new CPZSprite());
         EXPECT_EQ(sheets_.back()->Load(path, count, -1, -1), 0) << path;
         return sheets_.back().get();
     }
 
-    CPZSpriteObject* Object(CPZSprite* sheet)
-    {
+    CPZSpriteObject* Object(CPZSprite* sheet) {
         objects_.emplace_back(new CPZSpriteObject(sheet));
         return objects_.back().get();
     }
 
-    Shot Screenshot(int wantNumber)
-    {
+    Shot Screenshot(int wantNumber) {
         Shot shot;
         EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
         char name[32];
@@ -505,10 +587,11 @@ bool ScreenGL::glLoaded_ = false;
 bool ScreenGL::archiveOpen_ = false;
 std::string ScreenGL::archiveDir_;
 
-TEST_F(ScreenGL, WindowSceneOfEveryBlit)
-{
+TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     OpenScreen("");
-    EXPECT_NE(Log().find("- Video mode 800 * 600 (windowed) set -> 800 * 600.\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("- Video mode 800 * 600 (windowed) set -> 800 * 600.\n"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(g_Screen->viewX, 0);
     EXPECT_EQ(g_Screen->viewW, 800);
     EXPECT_EQ(g_Screen->viewH, 600);
@@ -609,12 +692,13 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit)
     g_Screen->Flip();
 }
 
-TEST_F(ScreenGL, WiderFullScreenKeepsTheAspectWithBars)
-{
+TEST_F(ScreenGL, WiderFullScreenKeepsTheAspectWithBars) {
     OpenScreen("Windowed 0\nSwitch_Mode 0\n");
     EXPECT_FALSE(g_Screen->windowed);
     EXPECT_EQ(g_Screen->desktopW, 1280);
-    EXPECT_NE(Log().find("- Video mode 800 * 600 (fullscreen) set -> 1280 * 720.\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("- Video mode 800 * 600 (fullscreen) set -> 1280 * 720.\n"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(g_Screen->viewX, 160);
     EXPECT_EQ(g_Screen->viewY, 0);
     EXPECT_EQ(g_Screen->viewW, 960);
@@ -667,8 +751,7 @@ TEST_F(ScreenGL, WiderFullScreenKeepsTheAspectWithBars)
     g_Screen->Flip();
 }
 
-TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures)
-{
+TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures) {
     OpenScreen("");
     CPZTexture* quad = Texture("gfx/quad.bmp");
     ASSERT_FALSE(HasFailure());
@@ -681,13 +764,16 @@ TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures)
     EXPECT_EQ(g_refuseModes, 0);
     EXPECT_TRUE(g_Screen->windowed);
     EXPECT_EQ(g_Screen->viewW, 800);
-    EXPECT_NE(Log().find("! CPZScreen::Init: Unable to set video mode 800 x 600 (mode refused by the test). !"),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find(
+            "! CPZScreen::Init: Unable to set video mode 800 x 600 (mode refused by the test). !"),
+        std::string::npos)
         << Log();
     EXPECT_NE(quad->glName, 0u);
     g_Screen->BeginFrame();
     quad->BltAt(10, 10, nullptr, 0xffffffffu, 0);
-    ExpectProbes(Screenshot(0), {{"red still drawn", 20, 20, 255, 0, 0, 1}, {"green still drawn", 60, 20, 0, 255, 0, 1}});
+    ExpectProbes(Screenshot(0), {{"red still drawn", 20, 20, 255, 0, 0, 1},
+                                 {"green still drawn", 60, 20, 0, 255, 0, 1}});
     g_Screen->Flip();
 
     // Refused both ways the first mode also fails Init.
@@ -698,8 +784,7 @@ TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures)
     EXPECT_EQ(g_Screen->renderer, nullptr);
 }
 
-TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint)
-{
+TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint) {
     OpenScreen("");
     CPZTexture* quad = Texture("gfx/quad.bmp");
     ASSERT_FALSE(HasFailure());
@@ -714,26 +799,48 @@ TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint)
     };
     const float quarter = float(M_PI / 2);
     const std::vector<Case> cases = {
-        {"plain", 40, 40, 0, 0.0f,
-         {{"red", 44, 48, 255, 0, 0, 1}, {"green", 68, 48, 0, 255, 0, 1}, {"right end", 73, 48, 0, 0, 0, 1}}},
-        {"mirrored: same rectangle", 140, 40, PZ_FLIP_H, 0.0f,
+        {"plain",
+         40,
+         40,
+         0,
+         0.0f,
+         {{"red", 44, 48, 255, 0, 0, 1},
+          {"green", 68, 48, 0, 255, 0, 1},
+          {"right end", 73, 48, 0, 0, 0, 1}}},
+        {"mirrored: same rectangle",
+         140,
+         40,
+         PZ_FLIP_H,
+         0.0f,
          {{"green left", 144, 48, 0, 255, 0, 1},
           {"red right", 168, 48, 255, 0, 0, 1},
           {"not left of x", 137, 48, 0, 0, 0, 1},
           {"right end", 173, 48, 0, 0, 0, 1}}},
         // Unmirrored the pivot sits at (x + 8, y + 8); a quarter turn puts
         // the green half above it.
-        {"quarter turn", 240, 100, 0, quarter,
+        {"quarter turn",
+         240,
+         100,
+         0,
+         quarter,
          {{"pivot red", 248, 108, 255, 0, 0, 1},
           {"green above", 248, 92, 0, 255, 0, 1},
           {"nothing below", 248, 124, 0, 0, 0, 1}}},
         // Mirrored, the same picture point lies at (x + 24, y + 8); the
         // turn keeps it there and the green half goes below.
-        {"mirrored quarter turn", 340, 100, PZ_FLIP_H, quarter,
+        {"mirrored quarter turn",
+         340,
+         100,
+         PZ_FLIP_H,
+         quarter,
          {{"pivot red", 364, 108, 255, 0, 0, 1},
           {"green below", 364, 124, 0, 255, 0, 1},
           {"nothing above", 364, 92, 0, 0, 0, 1}}},
-        {"mirrored half turn", 440, 100, PZ_FLIP_H, float(M_PI),
+        {"mirrored half turn",
+         440,
+         100,
+         PZ_FLIP_H,
+         float(M_PI),
          {{"red on the pivot", 464, 108, 255, 0, 0, 1},
           {"green past it", 484, 108, 0, 255, 0, 1},
           {"left part empty", 444, 108, 0, 0, 0, 1}}},
@@ -769,8 +876,7 @@ TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint)
     g_Screen->Flip();
 }
 
-TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported)
-{
+TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported) {
     OpenScreen("");
     g_Screen->BeginFrame();
     const std::string shots = dir_ + "/screenshots";
@@ -780,7 +886,8 @@ TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported)
     EXPECT_EQ(GetLogErrorCount(), errors + 1);
     EXPECT_NE(std::string(g_LastError).find("sshot_0000.tga"), std::string::npos) << g_LastError;
     struct stat st;
-    EXPECT_NE(lstat((shots + "/sshot_0000.tga").c_str(), &st), 0) << "the half-written name is freed";
+    EXPECT_NE(lstat((shots + "/sshot_0000.tga").c_str(), &st), 0)
+        << "the half-written name is freed";
 
     lstrcpyn(g_ScreenshotsDir, (dir_ + "/no/such/dir").c_str(), sizeof g_ScreenshotsDir);
     EXPECT_EQ(g_Screen->SaveScreenshot(), -1);

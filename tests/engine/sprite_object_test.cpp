@@ -13,8 +13,7 @@ namespace {
 
 // A sheet of count frames of w x h, without a picture.
 struct Sheet {
-    Sheet(int count, int w = 16, int h = 16)
-    {
+    Sheet(int count, int w = 16, int h = 16) {
         s.frameW = w;
         s.frameH = h;
         s.frameCount = count;
@@ -27,8 +26,7 @@ struct Sheet {
 
 class SpriteObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_ = g_Screen;
         g_Screen = &screen_;
         screen_.frameTime = 0.1f;
@@ -38,18 +36,14 @@ protected:
     CPZScreen* saved_ = nullptr;
 };
 
-TEST_F(SpriteObjectTest, SetFramesPicksRangeAndDirection)
-{
+TEST_F(SpriteObjectTest, SetFramesPicksRangeAndDirection) {
     struct Case {
         int frameBefore, from, to;
         int frame, first, last, dir;
     };
     const Case cases[] = {
-        {0, 0, 7, 0, 0, 7, 1},
-        {5, -1, 2, 5, 2, 5, -1}, // runs backwards from the current frame
-        {5, -1, 7, 5, 5, 7, 1},
-        {0, 6, 1, 6, 1, 6, -1},
-        {2, 3, 3, 3, 3, 3, 1},
+        {0, 0, 7, 0, 0, 7, 1},  {5, -1, 2, 5, 2, 5, -1}, // runs backwards from the current frame
+        {5, -1, 7, 5, 5, 7, 1}, {0, 6, 1, 6, 1, 6, -1},  {2, 3, 3, 3, 3, 3, 1},
     };
     Sheet sheet(8);
     for (const Case& c : cases) {
@@ -67,8 +61,7 @@ TEST_F(SpriteObjectTest, SetFramesPicksRangeAndDirection)
     }
 }
 
-TEST_F(SpriteObjectTest, AnimationSequences)
-{
+TEST_F(SpriteObjectTest, AnimationSequences) {
     struct Case {
         const char* name;
         int pingPong, loops, from, to;
@@ -79,7 +72,15 @@ TEST_F(SpriteObjectTest, AnimationSequences)
         {"loop twice", 0, 2, 0, 2, 0.1f, 0.1f, {1, 1, 2, 1, 1, 3, 4}, {1, 2, 0, 1, 2, 2, 2}},
         {"loop backwards once", 0, 1, 2, 0, 0.1f, 0.1f, {1, 1, 3, 4}, {1, 0, 0, 0}},
         {"single frame ends at once", 0, 1, 3, 3, 0.1f, 0.1f, {3, 4, 4}, {3, 3, 3}},
-        {"there and back once", 1, 1, 0, 3, 0.1f, 0.1f, {1, 1, 2, 1, 1, 3, 4}, {1, 2, 3, 2, 1, 0, 0}},
+        {"there and back once",
+         1,
+         1,
+         0,
+         3,
+         0.1f,
+         0.1f,
+         {1, 1, 2, 1, 1, 3, 4},
+         {1, 2, 3, 2, 1, 0, 0}},
         {"at most one step per call", 0, 5, 0, 7, 0.05f, 0.1f, {1, 1, 1}, {1, 2, 3}},
         {"waits for its frame time", 0, 5, 0, 7, 0.25f, 0.1f, {0, 0, 1, 0, 1}, {0, 0, 1, 1, 2}},
     };
@@ -98,8 +99,7 @@ TEST_F(SpriteObjectTest, AnimationSequences)
     }
 }
 
-TEST_F(SpriteObjectTest, MoveUsesTheNewVerticalSpeed)
-{
+TEST_F(SpriteObjectTest, MoveUsesTheNewVerticalSpeed) {
     CPZSpriteObject o;
     o.x = 10;
     o.y = 20;
@@ -117,8 +117,7 @@ TEST_F(SpriteObjectTest, MoveUsesTheNewVerticalSpeed)
     EXPECT_FLOAT_EQ(o.y, 21.0f);
 }
 
-TEST_F(SpriteObjectTest, AnglesAndDistancesFromTheHotSpot)
-{
+TEST_F(SpriteObjectTest, AnglesAndDistancesFromTheHotSpot) {
     CPZSpriteObject o;
     o.x = 100;
     o.y = 100;
@@ -129,15 +128,16 @@ TEST_F(SpriteObjectTest, AnglesAndDistancesFromTheHotSpot)
     struct Case {
         float px, py, angle;
     };
-    const Case cases[] = {
-        {50, 105, 0.0f}, {107, 200, float(M_PI / 2)}, {300, 105, float(M_PI)}, {107, 0, float(3 * M_PI / 2)}};
+    const Case cases[] = {{50, 105, 0.0f},
+                          {107, 200, float(M_PI / 2)},
+                          {300, 105, float(M_PI)},
+                          {107, 0, float(3 * M_PI / 2)}};
     for (const Case& c : cases)
         EXPECT_NEAR(o.GetAngleTo(c.px, c.py), c.angle, 1e-5) << c.px << "," << c.py;
     EXPECT_FLOAT_EQ(o.GetDistanceTo(110, 109), 5.0f);
 }
 
-TEST_F(SpriteObjectTest, AttachingASheet)
-{
+TEST_F(SpriteObjectTest, AttachingASheet) {
     Sheet sheet(4, 20, 10);
     sheet.s.collRects[1] = {2, 2, 6, 6};
     sheet.s.collCount = 2;
@@ -165,8 +165,7 @@ TEST_F(SpriteObjectTest, AttachingASheet)
     EXPECT_FLOAT_EQ(o.x, 7.0f);
 }
 
-TEST_F(SpriteObjectTest, KeepCentreMovesByHalfTheSizeChange)
-{
+TEST_F(SpriteObjectTest, KeepCentreMovesByHalfTheSizeChange) {
     struct Case {
         int oldW, oldH, newW, newH;
         float scale;
@@ -190,8 +189,7 @@ TEST_F(SpriteObjectTest, KeepCentreMovesByHalfTheSizeChange)
     }
 }
 
-TEST_F(SpriteObjectTest, OwnedSheetSurvivesBeingSetAgain)
-{
+TEST_F(SpriteObjectTest, OwnedSheetSurvivesBeingSetAgain) {
     CPZSpriteObject o;
     CPZSprite* own = new CPZSprite();
     own->frameW = own->frameH = 8;
@@ -210,8 +208,7 @@ TEST_F(SpriteObjectTest, OwnedSheetSurvivesBeingSetAgain)
 
 // An object with one collision rectangle of w x h at (x, y).
 struct Box {
-    Box(float x, float y, int w, int h, float scale = 1.0f)
-    {
+    Box(float x, float y, int w, int h, float scale = 1.0f) {
         o.x = x;
         o.y = y;
         o.collRects[0] = {0, 0, w, h};
@@ -221,8 +218,7 @@ struct Box {
     CPZSpriteObject o;
 };
 
-TEST_F(SpriteObjectTest, ObjectObjectCollision)
-{
+TEST_F(SpriteObjectTest, ObjectObjectCollision) {
     struct Case {
         const char* name;
         float ax, ay;
@@ -256,14 +252,14 @@ TEST_F(SpriteObjectTest, ObjectObjectCollision)
     EXPECT_EQ(a.o.lastHitRect, 1);
 }
 
-TEST_F(SpriteObjectTest, PointAndRectangleTests)
-{
+TEST_F(SpriteObjectTest, PointAndRectangleTests) {
     Box b(10, 10, 10, 10);
     struct PointCase {
         float x, y;
         int want;
     };
-    const PointCase points[] = {{10, 10, 0}, {20, 20, 0}, {15, 15, 0}, {20.1f, 15, -1}, {9.9f, 15, -1}};
+    const PointCase points[] = {
+        {10, 10, 0}, {20, 20, 0}, {15, 15, 0}, {20.1f, 15, -1}, {9.9f, 15, -1}};
     for (const PointCase& c : points)
         EXPECT_EQ(b.o.PointHitRect(c.x, c.y), c.want) << c.x << "," << c.y;
 
@@ -272,18 +268,16 @@ TEST_F(SpriteObjectTest, PointAndRectangleTests)
         int want;
     };
     const RectCase rects[] = {
-        {0, 0, 10, 10, 0},   // its left and top at most the far edges
-        {20, 10, 5, 5, -1},  // the object's right must lie beyond x
-        {19, 19, 5, 5, 0},
-        {0, 20, 30, 5, -1},  // the object's bottom must lie beyond y
+        {0, 0, 10, 10, 0},                      // its left and top at most the far edges
+        {20, 10, 5, 5, -1},                     // the object's right must lie beyond x
+        {19, 19, 5, 5, 0},  {0, 20, 30, 5, -1}, // the object's bottom must lie beyond y
         {0, 0, 9, 30, -1},
     };
     for (const RectCase& c : rects)
         EXPECT_EQ(b.o.HitRect(c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.y;
 }
 
-TEST_F(SpriteObjectTest, TileRectanglesInWholePixels)
-{
+TEST_F(SpriteObjectTest, TileRectanglesInWholePixels) {
     Sheet sheet(1, 16, 16);
     CPZTileType type;
     type.crects[0] = {0, 0, 3, 3};

@@ -10,8 +10,7 @@
 namespace {
 
 // A sheet whose texture holds a grey picture of w x h, decoded without GL.
-void GivePicture(CPZSprite& s, int w, int h)
-{
+void GivePicture(CPZSprite& s, int w, int h) {
     const std::string bmp = vtxtest::MakeBmp(w, h, [](int, int) -> uint32_t { return 0x808080; });
     s.texture = new CPZTexture();
     ASSERT_EQ(s.texture->LoadPixels(bmp.data(), bmp.size(), "sheet.bmp", PZ_COLOUR_KEY), 0);
@@ -25,8 +24,7 @@ struct FrameCase {
     CPZRect probeRect;
 };
 
-TEST(SpriteFrames, LayoutOfLoad)
-{
+TEST(SpriteFrames, LayoutOfLoad) {
     const FrameCase cases[] = {
         {"one row of count frames", 256, 64, 8, -1, -1, 32, 64, 8, 1, 8, 7, {224, 0, 256, 64}},
         {"rows from the frame size", 100, 64, 0, 32, 32, 32, 32, 3, 2, 6, 3, {0, 32, 32, 64}},
@@ -51,8 +49,7 @@ TEST(SpriteFrames, LayoutOfLoad)
     }
 }
 
-TEST(SpriteFrames, LayoutOfLoadWH)
-{
+TEST(SpriteFrames, LayoutOfLoadWH) {
     CPZSprite s;
     GivePicture(s, 90, 40);
     ASSERT_EQ(s.LayoutFramesWH("sheet.bmp", 5, 3, 2), 0);
@@ -66,8 +63,7 @@ TEST(SpriteFrames, LayoutOfLoadWH)
     EXPECT_EQ(s.frames[4].right, 60);
 }
 
-TEST(SpriteFrames, EveryLayoutHasOneWholeFrameRectAndACentredHotSpot)
-{
+TEST(SpriteFrames, EveryLayoutHasOneWholeFrameRectAndACentredHotSpot) {
     CPZSprite s;
     GivePicture(s, 99, 17);
     s.collRects[1] = {1, 2, 3, 4};
@@ -82,8 +78,7 @@ TEST(SpriteFrames, EveryLayoutHasOneWholeFrameRectAndACentredHotSpot)
     EXPECT_EQ(s.hotY, 8);
 }
 
-TEST(SpriteFrames, FrameSidesBelowOnePixelFailTheLoad)
-{
+TEST(SpriteFrames, FrameSidesBelowOnePixelFailTheLoad) {
     struct Case {
         const char* name;
         bool wh;
@@ -110,8 +105,7 @@ TEST(SpriteFrames, FrameSidesBelowOnePixelFailTheLoad)
     }
 }
 
-TEST(SpriteLoad, BadArgumentsFailBeforeAnyPictureIsRead)
-{
+TEST(SpriteLoad, BadArgumentsFailBeforeAnyPictureIsRead) {
     struct Case {
         const char* name;
         const char* path;
@@ -120,8 +114,10 @@ TEST(SpriteLoad, BadArgumentsFailBeforeAnyPictureIsRead)
     };
     const Case cases[] = {
         {"null path", nullptr, 2, 2, "Unable to load sprite with NULL file path."},
-        {"countX 0", "DATA\\GFX\\x.bmp", 0, 2, "CPZSprite::LoadWH: Wrong countX or countY in loading texture DATA\\GFX\\x.bmp."},
-        {"countY negative", "y.bmp", 2, -1, "CPZSprite::LoadWH: Wrong countX or countY in loading texture y.bmp."},
+        {"countX 0", "DATA\\GFX\\x.bmp", 0, 2,
+         "CPZSprite::LoadWH: Wrong countX or countY in loading texture DATA\\GFX\\x.bmp."},
+        {"countY negative", "y.bmp", 2, -1,
+         "CPZSprite::LoadWH: Wrong countX or countY in loading texture y.bmp."},
     };
     for (const Case& c : cases) {
         CPZSprite s;
@@ -135,8 +131,7 @@ TEST(SpriteLoad, BadArgumentsFailBeforeAnyPictureIsRead)
     EXPECT_EQ(s.texture, nullptr);
 }
 
-TEST(SpriteLoad, DefaultsOfANewSheet)
-{
+TEST(SpriteLoad, DefaultsOfANewSheet) {
     CPZSprite s;
     EXPECT_FLOAT_EQ(s.frameTimeMin, 0.1f);
     EXPECT_FLOAT_EQ(s.frameTimeMax, 0.1f);

@@ -16,19 +16,17 @@ using vtxtest::MakeBmp;
 using vtxtest::MakeTga32;
 
 // GetPixel words are 0xAABBGGRR.
-uint32_t Rgba(uint32_t rgb, uint32_t alpha = 255)
-{
+uint32_t Rgba(uint32_t rgb, uint32_t alpha = 255) {
     return alpha << 24 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff);
 }
 
-TEST(TextureSizes, PowersOfTwo)
-{
+TEST(TextureSizes, PowersOfTwo) {
     struct Case {
         int n, nearest, roundUp;
     };
-    const Case cases[] = {{0, 1, 1},      {1, 1, 1},     {2, 2, 2},     {3, 2, 4},     {30, 32, 32},
-                          {64, 64, 64},   {65, 64, 128}, {96, 64, 128}, {97, 128, 128}, {100, 128, 128},
-                          {1000, 1024, 1024}, {1537, 2048, 2048}};
+    const Case cases[] = {{0, 1, 1},      {1, 1, 1},       {2, 2, 2},          {3, 2, 4},
+                          {30, 32, 32},   {64, 64, 64},    {65, 64, 128},      {96, 64, 128},
+                          {97, 128, 128}, {100, 128, 128}, {1000, 1024, 1024}, {1537, 2048, 2048}};
     for (const Case& c : cases) {
         EXPECT_EQ(CPZTexture::NearestPowerOfTwo(c.n), c.nearest) << c.n;
         int w = c.n, h = c.n;
@@ -38,8 +36,7 @@ TEST(TextureSizes, PowersOfTwo)
     }
 }
 
-TEST(TextureSizes, UploadSizeClampsToTheMaximum)
-{
+TEST(TextureSizes, UploadSizeClampsToTheMaximum) {
     struct Case {
         int w, h, max, tw, th;
     };
@@ -59,8 +56,7 @@ TEST(TextureSizes, UploadSizeClampsToTheMaximum)
 
 // 100 x 30 without alpha: distinct last column and row, a magenta pixel in
 // the last column and one inside.
-uint32_t Picture100x30(int x, int y)
-{
+uint32_t Picture100x30(int x, int y) {
     if ((x == 99 && y == 10) || (x == 5 && y == 5))
         return 0xff00ff;
     if (x == 99 && y == 29)
@@ -72,8 +68,7 @@ uint32_t Picture100x30(int x, int y)
     return 0x808080;
 }
 
-TEST(TextureLoad, PadsByRepeatingEdgesAndKeysMagenta)
-{
+TEST(TextureLoad, PadsByRepeatingEdgesAndKeysMagenta) {
     const std::string bmp = MakeBmp(100, 30, Picture100x30);
     CPZTexture t;
     ASSERT_EQ(t.LoadPixels(bmp.data(), bmp.size(), "pad.bmp", PZ_COLOUR_KEY), 0);
@@ -91,16 +86,16 @@ TEST(TextureLoad, PadsByRepeatingEdgesAndKeysMagenta)
     const Case cases[] = {
         {0, 0, Rgba(0x808080)},
         {99, 3, Rgba(0x000013)},
-        {100, 3, Rgba(0x000013)},     // columns right of the picture repeat column 99
+        {100, 3, Rgba(0x000013)}, // columns right of the picture repeat column 99
         {127, 28, Rgba(0x00002c)},
         {40, 29, Rgba(0x202800)},
-        {40, 30, Rgba(0x202800)},     // rows below repeat row 29
+        {40, 30, Rgba(0x202800)}, // rows below repeat row 29
         {40, 31, Rgba(0x202800)},
-        {100, 30, Rgba(0x123456)},    // the corner block takes pixel (99, 29)
+        {100, 30, Rgba(0x123456)}, // the corner block takes pixel (99, 29)
         {127, 31, Rgba(0x123456)},
-        {5, 5, 0},                    // magenta becomes transparent black
+        {5, 5, 0}, // magenta becomes transparent black
         {99, 10, 0},
-        {120, 10, 0},                 // also where the border repeats it
+        {120, 10, 0}, // also where the border repeats it
         {99, 9, Rgba(0x000019)},
     };
     for (const Case& c : cases)
@@ -108,8 +103,7 @@ TEST(TextureLoad, PadsByRepeatingEdgesAndKeysMagenta)
     EXPECT_EQ(t.lockCount, 0);
 }
 
-TEST(TextureLoad, PictureWithAlphaKeepsItsMagenta)
-{
+TEST(TextureLoad, PictureWithAlphaKeepsItsMagenta) {
     const std::string tga = MakeTga32(64, 64, [](int x, int y) -> uint32_t {
         if (x < 8 && y < 8)
             return 0xffff00ff; // opaque magenta
@@ -126,14 +120,16 @@ TEST(TextureLoad, PictureWithAlphaKeepsItsMagenta)
     EXPECT_EQ(t.GetPixel(10, 40, true), Rgba(0x102030, 0x40));
 }
 
-TEST(TextureLoad, OtherColourKeys)
-{
-    const std::string bmp = MakeBmp(4, 4, [](int x, int) -> uint32_t { return x < 2 ? 0x00ff00 : 0xff00ff; });
+TEST(TextureLoad, OtherColourKeys) {
+    const std::string bmp =
+        MakeBmp(4, 4, [](int x, int) -> uint32_t { return x < 2 ? 0x00ff00 : 0xff00ff; });
     struct Case {
         uint32_t key;
         bool greenKept, magentaKept;
     };
-    const Case cases[] = {{0xff00ff, true, false}, {0x00ff00, false, true}, {0x000000, true, true},
+    const Case cases[] = {{0xff00ff, true, false},
+                          {0x00ff00, false, true},
+                          {0x000000, true, true},
                           {0xffff00ff, true, false}}; // only the low three bytes count
     for (const Case& c : cases) {
         CPZTexture t;
@@ -143,8 +139,7 @@ TEST(TextureLoad, OtherColourKeys)
     }
 }
 
-TEST(TextureLoad, UndecodableDataFailsAndHoldsNoPicture)
-{
+TEST(TextureLoad, UndecodableDataFailsAndHoldsNoPicture) {
     const std::string junk = "this is no picture at all, not even a TGA";
     CPZTexture t;
     const int errors = GetLogErrorCount();
@@ -155,15 +150,13 @@ TEST(TextureLoad, UndecodableDataFailsAndHoldsNoPicture)
     EXPECT_EQ(t.GetPixel(0, 0, true), 0u);
 }
 
-TEST(TextureLoad, MissingFileIsReported)
-{
+TEST(TextureLoad, MissingFileIsReported) {
     CPZTexture t;
     EXPECT_EQ(t.Load("no/such/picture.bmp", PZ_COLOUR_KEY), PZ_FAIL);
     EXPECT_STREQ(g_LastError, "CPZTexture :: Load: Unable to open file \"no/such/picture.bmp\"");
 }
 
-TEST(TexturePixels, CopySkipsTransparentPixelsAndClipsAtTheTarget)
-{
+TEST(TexturePixels, CopySkipsTransparentPixelsAndClipsAtTheTarget) {
     const std::string src = MakeBmp(3, 2, [](int x, int y) -> uint32_t {
         return x == 1 && y == 0 ? 0xff00ff : 0x0000ff + (x << 16) + (y << 8);
     });
@@ -182,8 +175,7 @@ TEST(TexturePixels, CopySkipsTransparentPixelsAndClipsAtTheTarget)
     EXPECT_EQ(t.lockCount, 0);
 }
 
-TEST(TexturePixels, PutAndGetStayInsideTheSurface)
-{
+TEST(TexturePixels, PutAndGetStayInsideTheSurface) {
     const std::string bmp = MakeBmp(2, 2, [](int, int) -> uint32_t { return 0; });
     CPZTexture t;
     ASSERT_EQ(t.LoadPixels(bmp.data(), bmp.size(), "p", PZ_COLOUR_KEY), 0);
@@ -194,8 +186,7 @@ TEST(TexturePixels, PutAndGetStayInsideTheSurface)
     EXPECT_EQ(t.GetPixel(0, 5, true), 0u);
 }
 
-TEST(TextureList, EveryTextureIsListedUntilDeleted)
-{
+TEST(TextureList, EveryTextureIsListedUntilDeleted) {
     CPZTexture* a = new CPZTexture();
     CPZTexture* b = new CPZTexture();
     CPZTexture* c = new CPZTexture();
@@ -217,8 +208,7 @@ struct Corner {
     float x, y, u, v;
 };
 
-void ExpectQuad(const CPZQuadVertex* got, const Corner (&want)[4], const char* name)
-{
+void ExpectQuad(const CPZQuadVertex* got, const Corner (&want)[4], const char* name) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(got[i].x, want[i].x, 1e-4) << name << " corner " << i;
         EXPECT_NEAR(got[i].y, want[i].y, 1e-4) << name << " corner " << i;
@@ -227,8 +217,7 @@ void ExpectQuad(const CPZQuadVertex* got, const Corner (&want)[4], const char* n
     }
 }
 
-TEST(RendererQuad, CornersAndTextureCoordinates)
-{
+TEST(RendererQuad, CornersAndTextureCoordinates) {
     CPZTexture t;
     t.imageW = 48;
     t.imageH = 32;
@@ -248,17 +237,37 @@ TEST(RendererQuad, CornersAndTextureCoordinates)
         Corner want[4]; // top-right, top-left, bottom-right, bottom-left
     };
     const Case cases[] = {
-        {"whole image", nullptr, nullptr, nullptr, 0,
+        {"whole image",
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
          {{58, 20, 0.75f, 0}, {10, 20, 0, 0}, {58, 52, 0.75f, 1}, {10, 52, 0, 1}}},
-        {"part scaled", &part, twice, nullptr, 0,
+        {"part scaled",
+         &part,
+         twice,
+         nullptr,
+         0,
          {{42, 20, 0.5f, 0}, {10, 20, 0.25f, 0}, {42, 52, 0.5f, 0.5f}, {10, 52, 0.25f, 0.5f}}},
-        {"negative scale mirrors", nullptr, mirror, nullptr, 0,
+        {"negative scale mirrors",
+         nullptr,
+         mirror,
+         nullptr,
+         0,
          {{-38, 20, 0.75f, 0}, {10, 20, 0, 0}, {-38, 52, 0.75f, 1}, {10, 52, 0, 1}}},
-        {"angle without pivot is ignored", nullptr, nullptr, nullptr, 1.0f,
+        {"angle without pivot is ignored",
+         nullptr,
+         nullptr,
+         nullptr,
+         1.0f,
          {{58, 20, 0.75f, 0}, {10, 20, 0, 0}, {58, 52, 0.75f, 1}, {10, 52, 0, 1}}},
         // A quarter turn about the centre is counter-clockwise on screen: the
         // top-right corner moves to the top-left.
-        {"quarter turn", nullptr, nullptr, centre, float(M_PI / 2),
+        {"quarter turn",
+         nullptr,
+         nullptr,
+         centre,
+         float(M_PI / 2),
          {{18, 12, 0.75f, 0}, {18, 60, 0, 0}, {50, 12, 0.75f, 1}, {50, 60, 0, 1}}},
     };
     for (const Case& c : cases) {

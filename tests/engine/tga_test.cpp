@@ -9,17 +9,15 @@
 namespace {
 
 // A temporary stream holding bytes, rewound for reading.
-FILE* StreamOf(const std::string& bytes)
-{
+FILE* StreamOf(const std::string& bytes) {
     FILE* f = tmpfile();
     fwrite(bytes.data(), 1, bytes.size(), f);
     rewind(f);
     return f;
 }
 
-std::string Header(uint8_t idLength, uint8_t mapType, uint8_t type, uint16_t mapLength, uint8_t entryBits,
-                   uint16_t w, uint16_t h, uint8_t depth, uint8_t descriptor)
-{
+std::string Header(uint8_t idLength, uint8_t mapType, uint8_t type, uint16_t mapLength,
+                   uint8_t entryBits, uint16_t w, uint16_t h, uint8_t depth, uint8_t descriptor) {
     std::string s;
     s += char(idLength);
     s += char(mapType);
@@ -39,10 +37,11 @@ std::string Header(uint8_t idLength, uint8_t mapType, uint8_t type, uint16_t map
     return s;
 }
 
-std::string Bgr(uint8_t b, uint8_t g, uint8_t r) { return std::string{char(b), char(g), char(r)}; }
+std::string Bgr(uint8_t b, uint8_t g, uint8_t r) {
+    return std::string{char(b), char(g), char(r)};
+}
 
-TEST(Tga, WriteThenReadGivesTheSamePixels)
-{
+TEST(Tga, WriteThenReadGivesTheSamePixels) {
     const std::vector<uint32_t> pixels = {0x80112233u, 0xff445566u, 0x00778899u,
                                           0x01aabbccu, 0xfeddeeffu, 0x7f010203u};
     CTgaHeader out;
@@ -75,8 +74,7 @@ TEST(Tga, WriteThenReadGivesTheSamePixels)
     fclose(f);
 }
 
-TEST(Tga, RunLengthPacketsAndCutRuns)
-{
+TEST(Tga, RunLengthPacketsAndCutRuns) {
     // 3 x 2 at depth 24: a run of two, two literals, then a run of six that
     // only has two pixels left to fill.
     std::string file = Header(0, 0, 10, 0, 0, 3, 2, 24, 0);
@@ -94,8 +92,7 @@ TEST(Tga, RunLengthPacketsAndCutRuns)
     fclose(f);
 }
 
-TEST(Tga, TopFirstRowsAreTurnedAndPrefixFieldsSkipped)
-{
+TEST(Tga, TopFirstRowsAreTurnedAndPrefixFieldsSkipped) {
     // An ID field of 3 bytes and a colour map of two 24-bit entries precede
     // the pixels; descriptor bit 5 says the top row comes first.
     std::string file = Header(3, 1, 2, 2, 24, 2, 3, 32, 0x28);
@@ -117,8 +114,7 @@ TEST(Tga, TopFirstRowsAreTurnedAndPrefixFieldsSkipped)
     fclose(f);
 }
 
-TEST(Tga, WhichHeadersCanBeRead)
-{
+TEST(Tga, WhichHeadersCanBeRead) {
     struct Case {
         const char* name;
         uint8_t mapType, type;
@@ -147,8 +143,7 @@ TEST(Tga, WhichHeadersCanBeRead)
     }
 }
 
-TEST(Tga, ShortFilesFail)
-{
+TEST(Tga, ShortFilesFail) {
     const std::string full = Header(0, 0, 2, 0, 0, 2, 1, 24, 0) + Bgr(1, 2, 3) + Bgr(4, 5, 6);
     const std::string rle = Header(0, 0, 10, 0, 0, 4, 1, 24, 0) + char(0x83);
     struct Case {
@@ -174,8 +169,7 @@ TEST(Tga, ShortFilesFail)
     }
 }
 
-TEST(Tga, WriteFailsWhenThePixelBlockIsLost)
-{
+TEST(Tga, WriteFailsWhenThePixelBlockIsLost) {
     // The header fits the stream's buffer; the block does not, and the
     // device refuses every byte.
     FILE* f = fopen("/dev/full", "wb");
