@@ -1,0 +1,420 @@
+#include "game/actors/hero_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "engine/ini_file.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/sprite.h"
+#include "engine/sprite_object.h"
+#include "engine/texture.h"
+#include "game/actors/emitter.h"
+#include "game/actors/hero.h"
+
+CPZArray<CHeroModel>* g_HeroModels = nullptr;
+
+CHeroModelSlot::CHeroModelSlot() : kind(0), desc_offset(-999), angle(0.0f)
+{
+    offset_big[0] = offset_big[1] = 0;
+    offset_small[0] = offset_small[1] = 0;
+}
+
+CHeroModel::CHeroModel()
+    : name(nullptr), engine_fire_pos{}, big_pos{0, 0}, big_engine_pos{0, 0}, big_nose_pos{0, 0},
+      wing_lines_pos{-1, -1, 0, 0}, shell_pos{0, 0}, propeller_pos{-666, -666},
+      remcon_pos{60, 30}, overheat_pos{27, 0}, shield_pos{0, 0}, nano_pos{0, 0},
+      circulus_pos{30, 16, 70, 60}, shield_scale{1.5f, 1.0f}, nano_scale{1.0f, 1.0f},
+      damage_emitor{0, 0, 0, 0}, engine_factor{200, 0}, wing_factor{1000, 2000},
+      nose_factor{1500, 1000, 150, 400}, hull_factor{2000, 500}, device_count(0),
+      anim_mode{0, 100}, ground_collision(1), device_state(nullptr), bitmap_big(nullptr),
+      bitmap_small(nullptr), nose_bitmap_big(nullptr), nose_bitmap_small(nullptr),
+      engine_bitmap_small(nullptr), engine_bitmap_big(nullptr), engine_fire_bitmap(nullptr),
+      engine_flare_bitmap(nullptr), ship_item(nullptr), crect{0, 0, 0, 0}
+{
+}
+
+CHeroModel::~CHeroModel()
+{
+    delete name;
+    delete device_state;
+    slots.DeleteAll();
+    delete bitmap_big;
+    delete bitmap_small;
+    delete nose_bitmap_big;
+    delete nose_bitmap_small;
+    delete engine_bitmap_small;
+    delete engine_bitmap_big;
+    delete engine_fire_bitmap;
+    delete engine_flare_bitmap;
+}
+
+int CHeroModel::DeviceLevels(int device) const
+{
+    if (!device_state || device < 0 || device >= device_state->count)
+        return 0;
+    return device_state->data[device];
+}
+
+void FreeHeroModels()
+{
+    if (!g_HeroModels)
+        return;
+    g_HeroModels->DeleteAll();
+    delete g_HeroModels;
+    g_HeroModels = nullptr;
+}
+
+int FindHeroModel(const char* name)
+{
+    return FindByName(g_HeroModels, name,
+                      [](const CHeroModel& m) { return m.name ? m.name->text : nullptr; });
+}
+
+namespace {
+
+struct IntKey {
+    const char* key;
+    int count;
+    int CHeroModel::*single; // a one-value key
+    int* (*target)(CHeroModel&);
+};
+
+#define VTX_FIELD(field) [](CHeroModel& m) { return &m.field[0]; }
+
+const IntKey kModelIntKeys[] = {
+    {"big_pos", 2, nullptr, VTX_FIELD(big_pos)},
+    {"big_engine_pos", 2, nullptr, VTX_FIELD(big_engine_pos)},
+    {"shield_pos", 4, nullptr, nullptr},
+    {"nano_pos", 4, nullptr, nullptr},
+    {"circulus_pos", 4, nullptr, VTX_FIELD(circulus_pos)},
+    {"big_nose_pos", 2, nullptr, VTX_FIELD(big_nose_pos)},
+    {"shell_pos", 2, nullptr, VTX_FIELD(shell_pos)},
+    {"ground_collision", 1, &CHeroModel::ground_collision, nullptr},
+    {"propeller_pos", 2, nullptr, VTX_FIELD(propeller_pos)},
+    {"overheat_pos", 2, nullptr, VTX_FIELD(overheat_pos)},
+    {"remcon_pos", 2, nullptr, VTX_FIELD(remcon_pos)},
+    {"damage_emitor", 4, nullptr, VTX_FIELD(damage_emitor)},
+    {"engine_fire_pos_x", kEngineFireLevels, nullptr, nullptr},
+    {"engine_fire_pos_y", kEngineFireLevels, nullptr, nullptr},
+    {"crect", 4, nullptr, VTX_FIELD(crect)},
+    {"anim_mode", 2, nullptr, VTX_FIELD(anim_mode)},
+    {"device_state", 0, nullptr, nullptr},
+    {"engine_factor", 2, nullptr, VTX_FIELD(engine_factor)},
+    {"wing_factor", 2, nullptr, VTX_FIELD(wing_factor)},
+    {"hull_factor", 2, nullptr, VTX_FIELD(hull_factor)},
+    {"nose_factor", 4, nullptr, VTX_FIELD(nose_factor)},
+    {"wing_lines_pos", 4, nullptr, VTX_FIELD(wing_lines_pos)},
+};
+
+#undef VTX_FIELD
+
+struct TextKey {
+    const char* key;
+    CPZString* CHeroModel::*field;
+    bool namedMessage; // the repeat message names the key as written
+};
+
+const TextKey kModelTextKeys[] = {
+    {"bitmap_big", &CHeroModel::bitmap_big, false},
+    {"bitmap_small", &CHeroModel::bitmap_small, false},
+    {"engine_fire_bitmap", &CHeroModel::engine_fire_bitmap, false},
+    {"engine_flare_bitmap", &CHeroModel::engine_flare_bitmap, false},
+    {"nose_bitmap_big", &CHeroModel::nose_bitmap_big, true},
+    {"nose_bitmap_small", &CHeroModel::nose_bitmap_small, true},
+    {"engine_bitmap_big", &CHeroModel::engine_bitmap_big, true},
+    {"engine_bitmap_small", &CHeroModel::engine_bitmap_small, true},
+};
+
+struct ModelLoader {
+    CPZIniFile ini;
+    CHeroModel* model = nullptr;
+    CHeroModelSlot* slot = nullptr;
+    int models = 0;
+
+    bool Is(const char* name) const { return strcasecmp(ini.key, name) == 0; }
+
+    // 1 consumed, 0 no slot key, PZ_FAIL on error.
+    int SlotKey()
+    {
+        CPZIList v;
+        if (Is("offset_big") || Is("offset_small")) {
+            if (ini.GetIntList(ini.key, &v, 2) < 0)
+                return PZ_FAIL;
+            int* out = Is("offset_big") ? slot->offset_big : slot->offset_small;
+            out[0] = v.data[0];
+            out[1] = v.data[1];
+            return 1;
+        }
+        if (Is("angle")) {
+            int degrees = 0;
+            ini.GetInt("angle", &degrees);
+            slot->angle = degrees * 0.017453292f;
+            return 1;
+        }
+        if (Is("desc_offset")) {
+            ini.GetInt("desc_offset", &slot->desc_offset);
+            return 1;
+        }
+        return 0;
+    }
+
+    int ModelKey()
+    {
+        for (const IntKey& k : kModelIntKeys) {
+            if (!Is(k.key))
+                continue;
+            CPZIList v;
+            if (ini.GetIntList(k.key, &v, k.count) < 0)
+                return PZ_FAIL;
+            if (k.count == 0) {
+                if (model->device_state) {
+                    ini.Error("Key device_state already defined for [model = %s]",
+                              model->name->text);
+                    return PZ_FAIL;
+                }
+                model->device_state = new CPZIList(v);
+            } else if (k.single) {
+                model->*k.single = v.data[0];
+            } else if (k.target) {
+                int* out = k.target(*model);
+                for (int i = 0; i < k.count; ++i)
+                    out[i] = v.data[i];
+            } else if (Is("shield_pos") || Is("nano_pos")) {
+                const bool shield = Is("shield_pos");
+                int* pos = shield ? model->shield_pos : model->nano_pos;
+                float* scale = shield ? model->shield_scale : model->nano_scale;
+                pos[0] = v.data[0];
+                pos[1] = v.data[1];
+                scale[0] = v.data[2] * 0.01f;
+                scale[1] = v.data[3] * 0.01f;
+            } else {
+                const int axis = Is("engine_fire_pos_x") ? 0 : 1;
+                for (int i = 0; i < kEngineFireLevels; ++i)
+                    model->engine_fire_pos[i][axis] = v.data[i];
+            }
+            return 1;
+        }
+        for (const TextKey& k : kModelTextKeys) {
+            if (!Is(k.key))
+                continue;
+            CPZString*& field = model->*k.field;
+            if (field) {
+                if (k.namedMessage)
+                    ini.Error("Key %s already defined", ini.key);
+                else
+                    ini.Error("Key %s already defined", k.key);
+                return PZ_FAIL;
+            }
+            field = new CPZString(ini.value);
+            return 1;
+        }
+        return 0;
+    }
+
+    int Record()
+    {
+        if (FindHeroModel(ini.value) >= 0) {
+            ini.Error("[Model = %s] already defined", ini.value);
+            return PZ_FAIL;
+        }
+        if (!g_HeroModels)
+            g_HeroModels = new CPZArray<CHeroModel>();
+        model = new CHeroModel();
+        model->name = new CPZString(ini.value);
+        g_HeroModels->Add(model);
+        ++models;
+        slot = nullptr;
+        return 0;
+    }
+
+    int SubRecord()
+    {
+        const int kind = atoi(ini.value);
+        if (kind < 0 || kind > kHeroModelMaxSlotKind) {
+            ini.Error("<slot = %i> number out of range [0 - %i]", kind, kHeroModelMaxSlotKind);
+            return PZ_FAIL;
+        }
+        if (model->slots.count >= kHeroModelMaxSlots) {
+            ini.Error("Too many weapon slots for [MODEL = %s]. Max count of slots is %i",
+                      model->name->text, kHeroModelMaxSlots);
+            return PZ_FAIL;
+        }
+        slot = new CHeroModelSlot();
+        slot->kind = kind;
+        model->slots.Add(slot);
+        return 0;
+    }
+
+    int Run(const char* path)
+    {
+        if (ini.Open(path, "LoadHeroModels") != 0)
+            return PZ_FAIL;
+        for (;;) {
+            const int line = ini.ReadKey();
+            if (line == 0)
+                break;
+            if (line < 0)
+                return PZ_FAIL;
+            int r = 0;
+            if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+                if (Is("model"))
+                    r = Record();
+            } else if (!model) {
+                continue;
+            } else if (ini.lineKind == CPZIniFile::KIND_SUBRECORD) {
+                if (Is("slot"))
+                    r = SubRecord();
+            } else {
+                r = slot ? SlotKey() : ModelKey();
+            }
+            if (r < 0)
+                return PZ_FAIL;
+        }
+        if (models == 0) {
+            ini.FileError("Not defined any hero model!");
+            return PZ_FAIL;
+        }
+        for (int i = 0; i < g_HeroModels->count; ++i) {
+            CHeroModel* m = g_HeroModels->items[i];
+            if (!m)
+                continue;
+            m->device_count = 0;
+            for (int d = 0; m->device_state && d < m->device_state->count; ++d)
+                if (m->device_state->data[d] > 0)
+                    ++m->device_count;
+        }
+        Log("Loaded %i hero ship models", models);
+        return 0;
+    }
+};
+
+// A picture name built from a base name and levels.
+void PictureName(char* out, size_t size, const CPZString* base, int a)
+{
+    snprintf(out, size, "%s_%i.bmp", base->text ? base->text : "", a);
+}
+
+void PictureName(char* out, size_t size, const CPZString* base, int a, int b)
+{
+    snprintf(out, size, "%s_%i_%i.bmp", base->text ? base->text : "", a, b);
+}
+
+// Loads a picture and lays its opaque pixels over the sheet's texture.
+int Overlay(CPZTexture* target, const char* path, const char* copyError)
+{
+    CPZTexture picture;
+    if (picture.Load(path, PZ_COLOUR_KEY) != 0)
+        return PZ_FAIL;
+    if (CPZTexture::CopyPixels(&picture, target, 0, 0) != 0) {
+        LogError("%s", copyError);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+// An engine picture of the model, or null when the key is missing or the
+// picture does not load.
+CPZTexture* EnginePicture(const CPZString* base, int level)
+{
+    if (!base)
+        return nullptr;
+    char path[1024];
+    PictureName(path, sizeof path, base, level);
+    CPZTexture* t = new CPZTexture();
+    if (t->Load(path, PZ_COLOUR_KEY) != 0) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+} // namespace
+
+int LoadHeroModels(const char* path)
+{
+    FreeHeroModels();
+    ModelLoader loader;
+    return loader.Run(path);
+}
+
+int CHero::BuildShipBitmaps()
+{
+    delete engine_fire;
+    engine_fire = nullptr;
+    delete engine_flare;
+    engine_flare = nullptr;
+    if (!model)
+        return PZ_FAIL;
+    if (!model->bitmap_small) {
+        LogError("Undefined bitmap_small key in hero [model = %s]",
+                 model->name ? model->name->text : "");
+        return PZ_FAIL;
+    }
+    // A device level picks a picture only where the model carries the device.
+    auto levelOf = [this](int device) {
+        if (model->DeviceLevels(device) < 1)
+            return 0;
+        const int level = GetDeviceLevel(device);
+        return level < 0 ? 0 : level;
+    };
+    const int l3 = levelOf(DEV_ENGINE), l4 = levelOf(DEV_WINGS), l20 = levelOf(DEV_FRAME);
+
+    // Composed apart and swapped in only when whole, so a missing part keeps
+    // the old sheet.
+    CPZSprite* sheet = new CPZSprite();
+    char path[1024];
+    PictureName(path, sizeof path, model->bitmap_small, l20, l4);
+    int result;
+    if (!model->engine_bitmap_small) {
+        result = sheet->Load(path, 5, -1, -1);
+    } else {
+        char enginePath[1024];
+        PictureName(enginePath, sizeof enginePath, model->engine_bitmap_small, l3);
+        result = sheet->Load(enginePath, 5, -1, -1);
+        if (result == 0)
+            result = Overlay(sheet->texture, path, "Copy failed 1!");
+    }
+    if (result == 0 && model->nose_bitmap_small) {
+        const int l2 = GetDeviceLevel(DEV_NOSE);
+        PictureName(path, sizeof path, model->nose_bitmap_small, l2 < 0 ? 0 : l2);
+        result = Overlay(sheet->texture, path, "Copy failed 2!");
+    }
+    if (result != 0) {
+        delete sheet;
+        return PZ_FAIL;
+    }
+
+    engine_fire = EnginePicture(model->engine_fire_bitmap, l3);
+    engine_flare = EnginePicture(model->engine_flare_bitmap, l3);
+
+    CPZSprite* old = ship_sprite;
+    ship_sprite = sheet;
+    ownsSheet = false; // the hero owns its sheets, the base never does
+    if (jetpack_mode == 0)
+        SetSprite(ship_sprite, false);
+    else if (this->sheet == old)
+        SetSprite(jetpack_sprite ? jetpack_sprite : ship_sprite, false);
+    delete old;
+
+    SetCollisionBox();
+    if (jetpack_mode == 0) {
+        SetFrameTime(model->anim_mode[1] * 0.001f);
+        frame = 2;
+    }
+    if (overheat_emitor) {
+        overheat_emitor->x = model->overheat_pos[0];
+        overheat_emitor->y = model->overheat_pos[1];
+    }
+    if (shield_fx) {
+        shield_fx->scaleX = model->shield_scale[0];
+        shield_fx->scaleY = model->shield_scale[1];
+    }
+    if (nano_fx) {
+        nano_fx->scaleX = model->nano_scale[0];
+        nano_fx->scaleY = model->nano_scale[1];
+    }
+    return 0;
+}
