@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,18 +38,23 @@ bool StartXvfb() {
     g_xvfb = fork();
     if (g_xvfb == 0) {
         close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    std::string num;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        num += c;
     close(fds[0]);
-    if (n <= 0)
+    if (num.empty())
         return false;
-    setenv("DISPLAY", (":" + std::to_string(atoi(buf))).c_str(), 1);
+    setenv("DISPLAY", (":" + num).c_str(), 1);
     return true;
 }
 
@@ -76,26 +82,34 @@ struct Scene {
             return;
         close(fd);
         lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load())
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
+            fprintf(stderr, "sprite_bench: no SDL video or GL (%s)\n", SDL_GetError());
             return;
+        }
         caption.reset(new CPZString("sprite bench"));
         g_WindowCaption = caption.get();
         g_Screen = new CPZScreen();
         const bool screen = g_Screen->Init(true, false) == 0;
         unlink(cfg);
-        if (!screen)
+        if (!screen) {
+            fprintf(stderr, "sprite_bench: the screen did not open\n");
             return;
+        }
 
         // A 32 x 32 sheet of four 16 x 16 frames, made in memory.
         sheet.reset(new CPZSprite());
         sheet->texture = new CPZTexture();
-        if (sheet->texture->Create(32, 32) != 0)
+        if (sheet->texture->Create(32, 32) != 0) {
+            fprintf(stderr, "sprite_bench: no texture\n");
             return;
+        }
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
                 sheet->texture->PutPixel(x, y, x * 8, y * 8, 128, (x + y) % 7 ? 255 : 0, true);
-        if (sheet->LayoutFrames("bench", 4, 16, 16) != 0)
+        if (sheet->LayoutFrames("bench", 4, 16, 16) != 0) {
+            fprintf(stderr, "sprite_bench: no sprite sheet\n");
             return;
+        }
         sheet->frameTimeMin = 0.03f;
         sheet->frameTimeMax = 0.08f;
         for (int i = 0; i < kObjects; ++i) {
