@@ -42,8 +42,8 @@ bool StartXvfb() {
         dup2(devnull, 1);
         dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", (char*)nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
+               "-nolisten", "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
@@ -158,8 +158,6 @@ void RunFrames(benchmark::State& state, bool rotated) {
     for (auto _ : state)
         g_scene->Frame(rotated);
     state.counters["objects"] = kObjects;
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Draw5000Sprites(benchmark::State& state) {
