@@ -20,10 +20,7 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/hero.h"
-#if __has_include("game/actors/shot.h")
 #include "game/actors/shot.h"
-#define VTX_HAVE_SHOTS 1
-#endif
 #include "game/level/level_loader.h"
 #include "game/level/sprite_types.h"
 #include "game/level/statistics.h"
@@ -260,11 +257,7 @@ struct Loader {
         if (Is("shot")) {
             if (!Values("shot", &v, 4))
                 return PZ_FAIL;
-#ifdef VTX_HAVE_SHOTS
             const int index = FindShotType(ini.keySuffix);
-#else
-            const int index = -1;
-#endif
             if (index < 0) {
                 ini.Error("Unable to set shot.%s - unknown shot ID.", ini.keySuffix);
                 return PZ_FAIL;
@@ -576,7 +569,6 @@ int CWeaponStream::Fire(float x, float y, CHero* hero)
     const float vx = -std::cos(d) * def->shot_speed[l];
     const float vy = std::sin(d) * def->shot_speed[l];
 
-#ifdef VTX_HAVE_SHOTS
     if (def->shot[l] >= 0) {
         CPZList<CShot>* list = g_ShotLists[def->shot_layer ? 0 : 1];
         CShot* shot = list ? FireShot(list, def->shot[l], sx, sy, vx, vy, def->scale_w_start[l],
@@ -598,9 +590,6 @@ int CWeaponStream::Fire(float x, float y, CHero* hero)
             CountShot(weapon);
         }
     }
-#else
-    (void)sx, (void)sy, (void)vx, (void)vy;
-#endif
     if (def->trigger[l] >= 0 && hero) {
         ExecuteTriggerByIndex(def->trigger[l],
                               static_cast<int>(weapon->offset_x + hero->x + def->trigger_x[l]),
