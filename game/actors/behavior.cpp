@@ -13,11 +13,9 @@
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
 #include "game/actors/path.h"
+#include "game/actors/shot.h"
 #include "game/level/game_defs.h"
 #include "game/level/triggers.h"
-
-// Shot type look-up of the shot module.
-int FindShotType(const char* name);
 
 CPZArray<CBehavior>* g_Behaviors = nullptr;
 int g_ParseEvent = -1;

@@ -25,10 +25,13 @@ constexpr int kEmitorMax = kEnemyEmitorCount - 1;
 constexpr int kExplosionMax = kEnemyPartExplosions - 1;
 constexpr int kWeaponBlockerMax = 3;
 
+constexpr int kEmitorDefaultLayer = 1; // an emitter type's layer unless its file sets one
+
 // Particle layer of emitter type index; a mount without emitor_pos keeps it.
-int EmitorTypeLayer(int)
+int EmitorTypeLayer(int index)
 {
-    return 1;
+    const CEmitorType* type = g_EmitorTypes ? g_EmitorTypes->GetAt(index) : nullptr;
+    return type ? type->layer : kEmitorDefaultLayer;
 }
 
 // Result of one key handler: the line was not this key, it was handled, or
