@@ -4,18 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/hpc.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
+#include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
 #include "game/level/startup.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "platform/tfp_mpeg.h"
 #include "platform/tfp_utils.h"
 
 CPZScreen* g_Screen = nullptr;
@@ -137,6 +140,23 @@ void CPZScreen::ComputeViewport(int surfaceW, int surfaceH, int w, int h, int& x
     }
 }
 
+// Plays "data/tfp.mpg" once over the new surface; without sound it plays
+// silently and never opens the sound device.
+static void PlayIntroMovie(SDL_Surface* surface) {
+    const char* path = tfp_find_path("data/tfp.mpg", 0);
+    if (!path) {
+        Log("Intro movie not found, skipped");
+        return;
+    }
+    std::string moviePath = path;
+    if (!g_SoundOn) {
+        tfp_mpeg_set_volume(0.0);
+        tfp_mpeg_set_audio_mode(2);
+    }
+    if (tfp_mpeg_play(moviePath.c_str(), surface) == TFP_MPEG_FAILED)
+        Log("Intro movie '%s' could not be played, skipped", moviePath.c_str());
+}
+
 bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     int modeW = w, modeH = h, modeBpp = 0;
     Uint32 flags = SDL_OPENGL;
@@ -164,6 +184,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     if (!s_IntroPlayed) {
         // The intro movie plays here, on the first mode of the run only.
         s_IntroPlayed = true;
+        PlayIntroMovie(surface);
     }
 
     ComputeViewport(surface->w, surface->h, w, h, viewX, viewY, viewW, viewH);
