@@ -29,6 +29,7 @@
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 // The shut-down sequence never returns; the test's stand-in leaves by throwing.
 struct ShutDownCalled : std::runtime_error {
@@ -648,6 +649,18 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     glow->colour = 0x80ffff64u; // red 100 at alpha 128 becomes 50
     glow->x = 60;
     glow->DrawScaled(2.0f, 2.0f, -1);
+    // The collision view stretches the editor's panel picture over the boxes.
+    CLevelEditor editor;
+    editor.panelTexture = Texture("gfx/white.bmp");
+    CLevelEditor* savedEditor = g_LevelEditor;
+    g_LevelEditor = &editor;
+    CPZSpriteObject* boxed = Object(frames);
+    boxed->x = 300.5f;
+    boxed->y = 300;
+    boxed->DrawCollision(0xff0000ffu);
+    g_LevelEditor = savedEditor;
+    editor.panelTexture = nullptr;
+
     GLint src = 0, dst = 0;
     glGetIntegerv(GL_BLEND_SRC, &src);
     glGetIntegerv(GL_BLEND_DST, &dst);
@@ -686,6 +699,10 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
                            {"animated frame 3", 208, 208, 255, 255, 255, 1},
                            {"frame 99 is the current one", 248, 208, 255, 255, 255, 1},
                            {"frame 1", 288, 208, 0, 255, 0, 1},
+                           {"collision box", 302, 302, 255, 0, 0, 1},
+                           {"collision box right edge inclusive", 316, 316, 255, 0, 0, 1},
+                           {"collision box ends", 318, 302, 0, 0, 0, 1},
+                           {"hot spot marker", 308, 308, 255, 200, 78, 3},
                            {"additive white at alpha 128", 28, 208, 128, 128, 128, 1},
                            {"additive red 100 at alpha 128", 75, 215, 50, 128, 128, 1},
                        });
