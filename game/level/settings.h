@@ -23,3 +23,6 @@ extern DebugFlags g_DebugFlags;
 // OPTIONS mouse_sensitivity x 20: how fast the hero's mouse steering returns
 // to rest, units per second.
 extern int g_MouseSensitivity;
+
+// OPTIONS blood_disabled: blood triggers, emitters and explosions make nothing.
+extern int g_BloodDisabled;

@@ -45,11 +45,13 @@ CStarter::CStarter(int index, int sx, int sy)
     name[0] = '\0';
 }
 
-CPZArray<CEmitorType>* g_EmitorTypes = nullptr;
+// The emitter, explosion and score doubles are weak: a test that links the
+// real effect modules gets those, the tile tests keep the recording ones.
+__attribute__((weak)) CPZArray<CEmitorType>* g_EmitorTypes = nullptr;
 
-int FindEmitorType(const char* name) { return IndexOf(TileServices().emitorNames, name); }
+__attribute__((weak)) int FindEmitorType(const char* name) { return IndexOf(TileServices().emitorNames, name); }
 
-void CEmitor::Init(CEmitorType* emitorType)
+__attribute__((weak)) void CEmitor::Init(CEmitorType* emitorType)
 {
     type = emitorType;
     x = y = w = h = 0;
@@ -58,17 +60,17 @@ void CEmitor::Init(CEmitorType* emitorType)
     ++TileServices().emitorInits;
 }
 
-void CEmitor::Update(CPZSpriteObject*) { ++TileServices().emitorUpdates; }
+__attribute__((weak)) void CEmitor::Update(CPZSpriteObject*) { ++TileServices().emitorUpdates; }
 
-CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int*, int index, int layer)
+__attribute__((weak)) CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int*, int index, int layer)
 {
     TileServices().explosions.push_back({owner, index, layer});
     return nullptr;
 }
 
-int FindExplosionType(const char* name) { return IndexOf(TileServices().explosionNames, name); }
+__attribute__((weak)) int FindExplosionType(const char* name) { return IndexOf(TileServices().explosionNames, name); }
 
-int AddScore(CHero* hero, int points, int x, int y)
+__attribute__((weak)) int AddScore(CHero* hero, int points, int x, int y)
 {
     TileServices().scores.push_back({hero, points, x, y});
     return 0;
