@@ -97,14 +97,14 @@ float TowardZero(float v, float step)
     return v;
 }
 
-// A new emitter of the type at index with its spawn offset; null when the
-// table has no such type.
+// A new emitter of the type a look-up found, with its spawn offset; null for
+// a failed look-up.
 CEmitor* NewEmitor(int type, int ox, int oy)
 {
-    if (!g_EmitorTypes || type < 0 || type >= g_EmitorTypes->count || !g_EmitorTypes->items[type])
+    if (type < 0)
         return nullptr;
     CEmitor* e = new CEmitor();
-    e->Init(g_EmitorTypes->items[type]);
+    e->Init(g_EmitorTypes && type < g_EmitorTypes->count ? g_EmitorTypes->items[type] : nullptr);
     e->x = ox;
     e->y = oy;
     return e;
