@@ -1,0 +1,34 @@
+// Recording doubles of the level-flow and menu services the hero's equipment
+// calls (shut-down, checkpoint reset, menu pictures) while their modules are
+// not built. Tests read and reset the record.
+#pragma once
+
+namespace herotest {
+
+// Thrown by the ShutDown double so that a test can catch the exit code.
+struct ShutDownRequest {
+    int code;
+};
+
+struct HeroServiceRecord {
+    int checkpointResets = 0;
+    int menuOpens = 0;
+    int itemPictureLoads = 0;
+    int shipPictureLoads = 0;
+
+    void Reset() { *this = HeroServiceRecord(); }
+};
+
+HeroServiceRecord& HeroServices();
+
+// Texture names without a GL context, so pictures load in memory; undone by
+// the destructor.
+class FakeGlNames {
+public:
+    FakeGlNames();
+    ~FakeGlNames();
+    FakeGlNames(const FakeGlNames&) = delete;
+    FakeGlNames& operator=(const FakeGlNames&) = delete;
+};
+
+} // namespace herotest
