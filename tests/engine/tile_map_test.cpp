@@ -28,6 +28,7 @@
 #include "game/level/settings.h"
 #include "game/level/starters.h"
 #include "game/level/startup.h"
+#include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 #include "tests/support/test_env.h"
 #include "tests/support/tile_service_doubles.h"
@@ -68,6 +69,15 @@ std::string SelfExe()
 
 int AcceptAny(const char*) { return 1; }
 
+// The file tests load tile pictures without a window: texture names come
+// from a counter instead of a GL context, and nothing is drawn.
+void APIENTRY CountTextureNames(GLsizei n, GLuint* names)
+{
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
 std::string UserFile(const std::string& name) { return std::string(tfp_get_user_dir()) + "/" + name; }
 
 class TileFiles : public ::testing::Test {
@@ -82,6 +92,7 @@ protected:
             const char* home = getenv("VTX_TILE_HOME");
             ASSERT_TRUE(home && tfp_get_user_dir());
             ASSERT_EQ(std::string(tfp_get_user_dir()), std::string(home) + "/.tfp/vort");
+            glGenTextures = CountTextureNames;
             ready = true;
         }
         SetScreen();
