@@ -182,28 +182,33 @@ public:
     CPZArray<CPZTileMap> layers;
 };
 
-// The level's explosion, emitter and particle tables, filled with named
-// empty types; explosion i runs trigger 100 + i, so the trigger record shows
+// The level's explosion, emitter and particle tables (those given names),
+// filled with named empty types; explosion i runs trigger 100 + i, so the trigger record shows
 // which explosions were created.
 class ActorTables {
 public:
     ActorTables(const std::vector<std::string>& explosions, const std::vector<std::string>& emitors,
                 const std::vector<std::string>& particles)
+        : ownsExplosions(!explosions.empty()), ownsEmitors(!emitors.empty()),
+          ownsParticles(!particles.empty())
     {
-        g_ExplosionTypes = new CPZArray<CExplosionType>();
+        if (ownsExplosions)
+            g_ExplosionTypes = new CPZArray<CExplosionType>();
         for (size_t i = 0; i < explosions.size(); ++i) {
             CExplosionType* t = new CExplosionType();
             snprintf(t->name, sizeof t->name, "%s", explosions[i].c_str());
             t->trigger = 100 + static_cast<int>(i);
             g_ExplosionTypes->Add(t);
         }
-        g_EmitorTypes = new CPZArray<CEmitorType>();
+        if (ownsEmitors)
+            g_EmitorTypes = new CPZArray<CEmitorType>();
         for (const std::string& n : emitors) {
             CEmitorType* t = new CEmitorType();
             snprintf(t->name, sizeof t->name, "%s", n.c_str());
             g_EmitorTypes->Add(t);
         }
-        g_ParticleTypes = new CPZArray<CParticleType>();
+        if (ownsParticles)
+            g_ParticleTypes = new CPZArray<CParticleType>();
         for (const std::string& n : particles) {
             CParticleType* t = new CParticleType();
             snprintf(t->name, sizeof t->name, "%s", n.c_str());
@@ -212,18 +217,27 @@ public:
     }
     ~ActorTables()
     {
-        g_ExplosionTypes->DeleteAll();
-        delete g_ExplosionTypes;
-        g_ExplosionTypes = nullptr;
-        g_EmitorTypes->DeleteAll();
-        delete g_EmitorTypes;
-        g_EmitorTypes = nullptr;
-        g_ParticleTypes->DeleteAll();
-        delete g_ParticleTypes;
-        g_ParticleTypes = nullptr;
+        if (ownsExplosions) {
+            g_ExplosionTypes->DeleteAll();
+            delete g_ExplosionTypes;
+            g_ExplosionTypes = nullptr;
+        }
+        if (ownsEmitors) {
+            g_EmitorTypes->DeleteAll();
+            delete g_EmitorTypes;
+            g_EmitorTypes = nullptr;
+        }
+        if (ownsParticles) {
+            g_ParticleTypes->DeleteAll();
+            delete g_ParticleTypes;
+            g_ParticleTypes = nullptr;
+        }
     }
     ActorTables(const ActorTables&) = delete;
     ActorTables& operator=(const ActorTables&) = delete;
+
+private:
+    bool ownsExplosions, ownsEmitors, ownsParticles;
 };
 
 } // namespace herotest
