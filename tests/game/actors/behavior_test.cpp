@@ -24,29 +24,11 @@
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/tile_service_doubles.h"
 
+using deftest::DeleteTable;
 using deftest::Fixture;
 using deftest::GameLog;
 using deftest::LineError;
 using vtxtest::TileServices;
-
-namespace {
-
-std::vector<std::string>& ShotNames()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-
-} // namespace
-
-// The shot module's look-up over the names the test sets.
-int FindShotType(const char* name)
-{
-    for (size_t i = 0; name && i < ShotNames().size(); ++i)
-        if (strcasecmp(ShotNames()[i].c_str(), name) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
 
 namespace {
 
@@ -73,18 +55,9 @@ CBehavior* Behavior(const char* name)
     return index < 0 ? nullptr : g_Behaviors->items[index];
 }
 
-template <class T> void DeleteTable(CPZArray<T>*& table)
-{
-    if (!table)
-        return;
-    table->DeleteAll();
-    delete table;
-    table = nullptr;
-}
-
 // The tables a behaviour file looks names up in: paths ALL_KINDS (0) and
 // Empty (1), enemy types HELI (0) and TANK (1), triggers GO (2), explosions
-// BOOM (1), shots BULLET (3), sounds BANG (0) and FIRE (1), three bonus levels.
+// EXPL_BIG (1), shots BULLET (3), sounds BANG (0) and FIRE (1), three bonus levels.
 class BehaviorFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,8 +67,7 @@ protected:
         g_ParseEventParam = -1;
         TileServices().Reset();
         TileServices().triggerNames = {"T0", "T1", "GO"};
-        TileServices().explosionNames = {"SMALL", "BOOM"};
-        ShotNames() = {"S0", "S1", "S2", "BULLET"};
+        ASSERT_TRUE(deftest::LoadEffectTables());
         ASSERT_EQ(LoadPaths(Fixture("paths/all_kinds.txt").c_str()), 0);
         g_EnemyTypes = new CPZArray<CEnemyType>();
         for (const char* n : {"HELI", "TANK"}) {
@@ -128,6 +100,7 @@ protected:
     static void FreeAll()
     {
         DeleteTable(g_Behaviors);
+        deftest::FreeEffectTables();
         DeleteTable(g_Paths);
         DeleteTable(g_EnemyTypes);
         DeleteTable(g_Sounds);

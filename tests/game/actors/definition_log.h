@@ -1,10 +1,21 @@
 // Helpers of the definition loader tests: a fresh "game.log" per test in a
-// temporary directory, and the paths of the loader fixtures.
+// temporary directory, the paths of the loader fixtures, and the effect
+// tables (particles, emitters, explosions, shots) that enemy and behaviour
+// files name.
 #pragma once
+
+#include <string.h>
 
 #include <string>
 
 #include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/sprite.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/actors/particle.h"
+#include "game/actors/shot.h"
+#include "game/level/sprite_types.h"
 #include "tests/support/test_env.h"
 
 namespace deftest {
@@ -56,6 +67,42 @@ inline std::string LineError(const std::string& caller, const std::string& messa
 inline std::string FileError(const std::string& caller, const std::string& message)
 {
     return "! " + caller + ": " + message + " in file '";
+}
+
+template <class T> void DeleteTable(CPZArray<T>*& table)
+{
+    if (!table)
+        return;
+    table->DeleteAll();
+    delete table;
+    table = nullptr;
+}
+
+// Explosions EXPL_SMALL (0) and EXPL_BIG (1); emitters SMOKE (0, layer 4)
+// and FIRE (1, the default layer); shots S0, S1, S2 and BULLET (3); one
+// particle type on a sheet named FX, added to the level's sheets.
+inline bool LoadEffectTables()
+{
+    if (!g_SpriteTypes)
+        g_SpriteTypes = new CPZArray<CPZSprite>();
+    CPZSprite* fx = new CPZSprite();
+    strcpy(fx->name, "FX");
+    fx->frameW = fx->frameH = 8;
+    fx->frameCount = 1;
+    g_SpriteTypes->Add(fx);
+    return LoadParticleTypes(Fixture("enemies/fx_particles.txt").c_str()) == 0 &&
+           LoadEmitorTypes(Fixture("enemies/fx_emitters.txt").c_str()) == 0 &&
+           LoadExplosions(Fixture("enemies/fx_explosions.txt").c_str()) == 0 &&
+           LoadShotTypes(Fixture("enemies/fx_shots.txt").c_str()) == 0;
+}
+
+inline void FreeEffectTables()
+{
+    DeleteTable(g_ShotTypes);
+    DeleteTable(g_ExplosionTypes);
+    DeleteTable(g_EmitorTypes);
+    DeleteTable(g_ParticleTypes);
+    DeleteTable(g_SpriteTypes);
 }
 
 } // namespace deftest

@@ -22,26 +22,16 @@
 #include "game/level/level_loader.h"
 #include "game/level/sprite_types.h"
 #include "tests/game/actors/definition_log.h"
-#include "tests/support/tile_service_doubles.h"
 
+using deftest::DeleteTable;
 using deftest::FileError;
 using deftest::Fixture;
 using deftest::GameLog;
 using deftest::LineError;
-using vtxtest::TileServices;
 
 namespace {
 
 constexpr float kDeg = 0.017453294f;
-
-template <class T> void DeleteTable(CPZArray<T>*& table)
-{
-    if (!table)
-        return;
-    table->DeleteAll();
-    delete table;
-    table = nullptr;
-}
 
 CPZSprite* Sheet(const char* name, int w, int h, int frames, int hotX, int hotY)
 {
@@ -62,7 +52,8 @@ std::vector<int> Values(const CPZIList* list)
 
 // The tables an enemy file looks names up in: sheets SHIP (32 x 16, hot spot
 // 16, 8, four frames) and TURRET (16 x 16, hot spot 8, 8, two frames),
-// explosions EXPL_SMALL (0) and EXPL_BIG (1), emitters SMOKE (0) and FIRE (1),
+// explosions EXPL_SMALL (0) and EXPL_BIG (1), emitters SMOKE (0, layer 4) and
+// FIRE (1, default layer 1),
 // item types GOLD (0) and SILVER (1), and a text bundle with REMCON_TANK.
 class EnemyFiles : public ::testing::Test {
 protected:
@@ -72,9 +63,7 @@ protected:
         g_SpriteTypes = new CPZArray<CPZSprite>();
         g_SpriteTypes->Add(Sheet("SHIP", 32, 16, 4, 16, 8));
         g_SpriteTypes->Add(Sheet("TURRET", 16, 16, 2, 8, 8));
-        TileServices().Reset();
-        TileServices().explosionNames = {"EXPL_SMALL", "EXPL_BIG"};
-        TileServices().emitorNames = {"SMOKE", "FIRE"};
+        ASSERT_TRUE(deftest::LoadEffectTables());
         g_ShopItemTypes = new CPZArray<CShopItemType>();
         for (const char* n : {"GOLD", "SILVER"}) {
             CShopItemType* t = new CShopItemType();
@@ -90,7 +79,7 @@ protected:
     static void FreeAll()
     {
         DeleteTable(g_EnemyTypes);
-        DeleteTable(g_SpriteTypes);
+        deftest::FreeEffectTables();
         DeleteTable(g_ShopItemTypes);
         DeleteTable(g_Sounds);
         g_SoundOn = false;
@@ -145,6 +134,7 @@ TEST_F(EnemyFiles, TypeKeysWithTheirConversions)
     EXPECT_EQ(t->emitorCount, 4);
     ASSERT_NE(t->emitors[0], nullptr);
     EXPECT_EQ(t->emitors[0]->emitorType, 0);
+    EXPECT_EQ(t->emitors[0]->layer, 4); // no emitor_pos: the emitter type's layer
     EXPECT_EQ(t->emitors[0]->x, 0);
     EXPECT_EQ(t->emitors[0]->w, 1);
     EXPECT_EQ(t->emitors[1], nullptr);
