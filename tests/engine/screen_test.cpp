@@ -618,7 +618,12 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     g_Screen->BeginFrame();
     const CPZRect whole = {0, 0, 64, 32};
     const CPZRect mirrorInto = {400, 20, 464, 52};
+    EXPECT_TRUE(quad->dirty);
+    EXPECT_EQ(quad->uploadedW, 0);
     quad->BltAt(20, 20, nullptr, 0xffffffffu, 0);
+    EXPECT_FALSE(quad->dirty); // uploaded on its first draw
+    EXPECT_EQ(quad->uploadedW, 64);
+    EXPECT_EQ(quad->uploadedH, 32);
     quad->BltScaled(120, 20, nullptr, 2.0f, 0xffffffffu, 0);
     quad->BltRotated(300, 20, &whole, 1.0f, 1.0f, float(M_PI / 2), nullptr, 0xffffffffu, 0);
     quad->Blt(&mirrorInto, nullptr, 0xffffffffu, PZ_FLIP_H);
