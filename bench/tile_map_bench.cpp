@@ -1,36 +1,51 @@
 // Tile map costs per frame: a full screen of collision queries against a
-// filled main layer, and one frame's update and draw of four layers.
+// filled main layer, and one frame's update and draw of four layers on a real
+// GL window (Mesa's software GL on a private Xvfb unless DISPLAY is set),
+// with the sample level's tile sheet.
 #include <benchmark/benchmark.h>
 
+#include <SDL/SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_map.h"
 #include "game/level/settings.h"
 #include "game/level/startup.h"
+#include "platform/profile.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 constexpr int kTile = 40;
 
-// A 200 x 15 layer of 40-pixel tiles (no picture): every cell filled, with
-// the collision classes mixed so that the mode filter works.
-std::unique_ptr<CPZTileMap> MakeLayer(int detail)
+void SetScreenSize()
 {
     if (!g_Screen)
         g_Screen = new CPZScreen();
     g_Screen->width = 800;
     g_Screen->height = 600;
     g_Screen->frameTime = 0.016f;
+}
+
+// A 200 x 15 layer of 40-pixel tiles on sheet (owned by the caller): every
+// cell filled, the collision classes mixed so that the mode filter works, and
+// each type animating between two frames.
+std::unique_ptr<CPZTileMap> MakeLayer(CPZSprite* sheet, int detail)
+{
+    SetScreenSize();
     std::unique_ptr<CPZTileMap> map(new CPZTileMap());
-    map->sheet = new CPZSprite();
-    map->sheet->frameW = kTile;
-    map->sheet->frameH = kTile;
-    map->sheet->frameCount = 8;
     map->types = new CPZArray<CPZTileType>();
     for (int id = 0; id < 4; ++id) {
         CPZTileType* t = new CPZTileType();
@@ -39,14 +54,22 @@ std::unique_ptr<CPZTileMap> MakeLayer(int detail)
         t->hp = 1 << 30;
         t->crects[0] = {0, 0, kTile - 1, kTile - 1};
         t->crectCount = 1;
+        t->frames = new CPZIList();
+        t->frames->Add(id);
+        t->frames->Add(id + 4);
+        t->animDelayMin = 100;
+        t->animDelayMax = 300;
         map->types->SetAt(id, t);
     }
+    // The layer's own sheet pointer is borrowed for filling and given back
+    // before the map is deleted, so several layers share one picture.
+    map->sheet = sheet;
     map->width = 200;
     map->height = 15;
     map->detailLevel = detail;
     for (int c = 0; c < map->width; ++c)
         for (int r = 0; r < map->height; ++r) {
-            CPZTile* t = new CPZTile((c + r) % 4, map->sheet, map.get());
+            CPZTile* t = new CPZTile((c + r) % 4, sheet, map.get());
             t->column = c;
             t->row = r;
             t->pixelX = c * kTile;
@@ -59,11 +82,29 @@ std::unique_ptr<CPZTileMap> MakeLayer(int detail)
     return map;
 }
 
+void ReleaseLayer(std::unique_ptr<CPZTileMap>& map)
+{
+    if (map)
+        map->sheet = nullptr;
+    map.reset();
+}
+
+// A sheet of 8 frames of 40 x 40 without a picture, for the collision run.
+std::unique_ptr<CPZSprite> BareSheet()
+{
+    std::unique_ptr<CPZSprite> sheet(new CPZSprite());
+    sheet->frameW = kTile;
+    sheet->frameH = kTile;
+    sheet->frameCount = 8;
+    return sheet;
+}
+
 // 20 x 15 objects of 30 x 30 pixels, one per screen tile, each asking a
 // first-only mode-1 query and a hit-counting mode-2 query.
 void BM_FullScreenCollisionQueries(benchmark::State& state)
 {
-    std::unique_ptr<CPZTileMap> map = MakeLayer(0);
+    std::unique_ptr<CPZSprite> tiles = BareSheet();
+    std::unique_ptr<CPZTileMap> map = MakeLayer(tiles.get(), 0);
     CPZSprite sheet;
     sheet.frameW = sheet.frameH = 30;
     sheet.collRects[0] = {0, 0, 30, 30};
@@ -89,22 +130,70 @@ void BM_FullScreenCollisionQueries(benchmark::State& state)
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()) * 2);
+    objects.clear();
+    ReleaseLayer(map);
 }
 BENCHMARK(BM_FullScreenCollisionQueries);
 
-// Visible range, update and draw of four layers with parallax, all drawn.
-void BM_FourLayerFrame(benchmark::State& state)
-{
-    g_DrawTiles = 1;
-    g_DetailLevel = 4;
+// The window, the sample main layer's tile sheet and four layers on it.
+struct Scene {
+    bool ok = false;
+    std::unique_ptr<CPZString> caption;
+    std::unique_ptr<CPZSprite> sheet;
     std::vector<std::unique_ptr<CPZTileMap>> layers;
-    for (int i = 0; i < 4; ++i)
-        layers.push_back(MakeLayer(i));
-    float levelX = 0.0f;
-    for (auto _ : state) {
-        levelX += 2.0f;
-        if (levelX > 4000.0f)
-            levelX = 0.0f;
+
+    Scene()
+    {
+        char cfg[] = "/tmp/tile_map_bench_XXXXXX";
+        const int fd = mkstemp(cfg);
+        if (fd < 0)
+            return;
+        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n";
+        const bool written = write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
+        close(fd);
+        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
+        if (!written || SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
+            fprintf(stderr, "tile_map_bench: no SDL video or GL (%s)\n", SDL_GetError());
+            unlink(cfg);
+            return;
+        }
+        caption.reset(new CPZString("tile map bench"));
+        g_WindowCaption = caption.get();
+        delete g_Screen;
+        g_Screen = new CPZScreen();
+        const bool screen = g_Screen->Init(true, false) == 0;
+        unlink(cfg);
+        if (!screen) {
+            fprintf(stderr, "tile_map_bench: the screen did not open\n");
+            return;
+        }
+        const std::string picture = std::string(VTX_SOURCE_DIR) + "/data/levels/sample/main_tiles.bmp";
+        sheet.reset(new CPZSprite());
+        if (sheet->Load(picture.c_str(), 8, kTile, kTile) != 0) {
+            fprintf(stderr, "tile_map_bench: cannot load %s\n", picture.c_str());
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            layers.push_back(MakeLayer(sheet.get(), i));
+        ok = true;
+    }
+
+    ~Scene()
+    {
+        for (auto& layer : layers)
+            ReleaseLayer(layer);
+        sheet.reset();
+        delete g_Screen;
+        g_Screen = nullptr;
+        g_WindowCaption = nullptr;
+        SDL_Quit();
+    }
+
+    // Visible range, update and draw of the four layers with parallax, back
+    // to front, then the GL work finished and the buffers flipped.
+    void Frame(float levelX)
+    {
+        g_Screen->BeginFrame();
         for (int i = 3; i >= 0; --i) {
             CPZTileMap* layer = layers[i].get();
             layer->scrollX = levelX * (0.25f * (i + 1));
@@ -113,10 +202,54 @@ void BM_FourLayerFrame(benchmark::State& state)
         }
         for (int i = 3; i >= 0; --i)
             layers[i]->Draw();
+        g_Screen->Flip();
     }
+};
+
+Scene* g_scene = nullptr;
+
+void BM_FourLayerFrame(benchmark::State& state)
+{
+    if (!g_scene || !g_scene->ok) {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    g_DrawTiles = 1;
+    g_DetailLevel = 4;
+    float levelX = 0.0f;
+    for (auto _ : state) {
+        levelX += 2.0f;
+        if (levelX > 4000.0f)
+            levelX = 0.0f;
+        g_scene->Frame(levelX);
+    }
+    int drawn = 0;
+    for (auto& layer : g_scene->layers)
+        drawn += (layer->endColumn - layer->firstColumn) * (layer->endRow - layer->firstRow);
+    state.counters["cells"] = drawn;
 }
-BENCHMARK(BM_FourLayerFrame);
+BENCHMARK(BM_FourLayerFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::unique_ptr<vtxtest::XvfbServer> xvfb;
+    if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) {
+        xvfb.reset(new vtxtest::XvfbServer());
+        if (xvfb->Start(1024, 768)) {
+            for (const std::string& e : xvfb->Env()) {
+                const size_t eq = e.find('=');
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+            }
+        } else {
+            fprintf(stderr, "tile_map_bench: no X display\n");
+        }
+    }
+    g_scene = new Scene();
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_scene;
+    benchmark::Shutdown();
+    return 0;
+}
