@@ -151,6 +151,10 @@ public:
     int UpdateWeapons();
     void UpdateRemcon();
 
+    // Writes the hero's save file in the saves directory; slot -2 is the
+    // checkpoint save. Defined with the level side's profile save.
+    int SaveProfile(int slot, const char* saveName, int x, int y);
+
     // Drawing, propeller and maul.
     void Draw();
     void DrawWingLines(uint8_t front);
