@@ -258,6 +258,37 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_present_unknown", "Unable to set 'present = NOPE' for [item = A]", 0},
         ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0}));
 
+TEST_F(ItemFiles, TheGamesItemFile)
+{
+    const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";
+    ASSERT_EQ(LoadExternalStrings((data + "defs/text_en.txt").c_str()), 0);
+    GameLog log;
+    ASSERT_EQ(LoadShopItemTypes((data + "defs/item.txt").c_str()), 0) << log.Text();
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+    // The 24 medals follow MEDAL_0 in medal order.
+    ASSERT_GE(g_MedalTypeIndex, 0);
+    for (int m = 0; m < 24; ++m) {
+        const CShopItemType* medal = g_ShopItemTypes->GetAt(g_MedalTypeIndex + m);
+        ASSERT_NE(medal, nullptr) << m;
+        EXPECT_EQ(std::string(medal->name->text), "MEDAL_" + std::to_string(m));
+    }
+    // Every device D0..D20 exists, and the new game's weapon.
+    for (int d = 0; d <= 20; ++d) {
+        const CShopItemType* device = Type(("D" + std::to_string(d)).c_str());
+        ASSERT_NE(device, nullptr) << d;
+        EXPECT_EQ(device->type, ITEM_KIND_DEVICE);
+        EXPECT_EQ(device->modelIndex, d);
+        EXPECT_GE(device->max_level, 1);
+    }
+    const CShopItemType* daisy = Type("DAISYCUTTER");
+    ASSERT_NE(daisy, nullptr);
+    EXPECT_EQ(daisy->type, ITEM_KIND_FRONT_REAR);
+    EXPECT_FALSE(Lines(daisy).empty());
+    EXPECT_EQ(Type("MISSILES")->presentIndex, FindShopItemTypeIndex("BOUNTY_SCRAP"));
+    for (int i = 0; i < g_ShopItemTypes->count; ++i)
+        EXPECT_NE(g_ShopItemTypes->items[i]->longName, nullptr) << i;
+}
+
 TEST(ItemDescriptions, WrapAtHashWordsAndAt230Pixels)
 {
     FixedFont font; // 10 pixels a character: 23 characters fit

@@ -389,6 +389,31 @@ TEST_F(BehaviorFiles, MissingFileFails)
     EXPECT_EQ(g_Behaviors, nullptr);
 }
 
+TEST_F(BehaviorFiles, SampleLevelBehaviours)
+{
+    const std::string sample = std::string(VTX_SOURCE_DIR) + "/data/levels/sample/";
+    DeleteTable(g_Paths);
+    DeleteTable(g_EnemyTypes);
+    ASSERT_EQ(LoadPaths((sample + "sample_p.txt").c_str()), 0);
+    g_EnemyTypes = new CPZArray<CEnemyType>();
+    for (const char* n : {"DRONE", "TANK", "PICKUP_HULL"}) {
+        CEnemyType* t = new CEnemyType();
+        strcpy(t->name, n);
+        g_EnemyTypes->Add(t);
+    }
+    GameLog log;
+    ASSERT_EQ(LoadBehavior((sample + "sample_b.txt").c_str()), 0) << log.Text();
+    EXPECT_EQ(log.ErrorLines(), 0);
+    ASSERT_EQ(g_Behaviors->count, 3);
+    for (int i = 0; i < g_Behaviors->count; ++i)
+        EXPECT_EQ(g_Behaviors->items[i]->defined, 1) << g_Behaviors->items[i]->name;
+    // DRONE_WAVE names DRONE_FLEE before its section.
+    EXPECT_EQ(Records(Behavior("DRONE_WAVE"), BEH_EV_ON_HIT).back(),
+              (Record{BEH_CMD_BEHAVIOR, 50, FindBehaviorByName("DRONE_FLEE")}));
+    EXPECT_EQ(Records(Behavior("TANK_PATROL"), BEH_EV_IF_GLOBAL + 1).front(),
+              (Record{BEH_CMD_ENEMY_DEF, 1, 0}));
+}
+
 TEST(BehaviorRecords, AddCommandNeedsAnExistingEventList)
 {
     CBehavior b;

@@ -351,6 +351,28 @@ TEST_F(EnemyFiles, EmptyFileAndMissingFile)
     EXPECT_TRUE(log.Has("LoadEnemyTypes: Unable to open file"));
 }
 
+TEST_F(EnemyFiles, SampleLevelEnemies)
+{
+    const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";
+    g_SpriteTypes->Add(Sheet("DRONE_SHEET", 48, 32, 4, 24, 16));
+    g_SpriteTypes->Add(Sheet("TANK_SHEET", 64, 32, 4, 32, 16));
+    g_SpriteTypes->Add(Sheet("TURRET_SHEET", 32, 16, 2, 8, 8));
+    FreeExternalStrings();
+    ASSERT_EQ(LoadExternalStrings((data + "defs/text_en.txt").c_str()), 0);
+    ASSERT_EQ(LoadShopItemTypes((data + "defs/item.txt").c_str()), 0);
+    GameLog log;
+    ASSERT_EQ(LoadEnemyTypes((data + "levels/sample/sample_e.txt").c_str()), 0) << log.Text();
+    EXPECT_EQ(log.ErrorLines(), 0);
+    ASSERT_EQ(g_EnemyTypes->count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(g_EnemyTypes->items[i]->validated) << i;
+    const CEnemyType* tank = Type("TANK");
+    EXPECT_EQ(tank->bountyItem, FindShopItemTypeIndex("BOUNTY_GOLD"));
+    EXPECT_EQ(tank->parts->items[1]->hitPart, 0);
+    EXPECT_EQ(tank->parts->items[1]->hp, 225); // 150 x 1.5
+    EXPECT_EQ(Type("PICKUP_HULL")->body, 2);
+}
+
 TEST(EnemyPartTypes, SetSpriteTakesTheSheetsFramesAndBox)
 {
     g_SpriteTypes = new CPZArray<CPZSprite>();

@@ -152,6 +152,27 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}));
 
+TEST_F(PathFiles, SampleLevelPaths)
+{
+    GameLog log;
+    ASSERT_EQ(LoadPaths((std::string(VTX_SOURCE_DIR) + "/data/levels/sample/sample_p.txt").c_str()), 0);
+    EXPECT_EQ(log.ErrorLines(), 0);
+    ASSERT_EQ(g_Paths->count, 4);
+    struct Case {
+        const char* name;
+        int nodes, lastKind;
+    } cases[] = {{"SWEEP", 4, NODE_LOOP},
+                 {"DIVE", 3, NODE_DIRECT},
+                 {"HUNTER", 3, NODE_RELATIVE},
+                 {"GROUND_PATROL", 2, NODE_RELATIVE}};
+    for (const Case& c : cases) {
+        int index = FindPathByName(c.name);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_EQ(g_Paths->items[index]->nodes->count, c.nodes) << c.name;
+        EXPECT_EQ(g_Paths->items[index]->nodes->tail->kind, c.lastKind) << c.name;
+    }
+}
+
 TEST(PathRecords, NodeDefaultsAndPathFreesItsNodes)
 {
     CNode node(3, -4);
