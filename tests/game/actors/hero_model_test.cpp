@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 #include "engine/pz_ilist.h"
@@ -301,6 +304,43 @@ TEST_F(ShipPictureTest, JetPackSheetStaysCurrent)
     EXPECT_NE(old, hero_.ship_sprite);
     EXPECT_EQ(hero_.jetpack_sprite, hero_.sheet);
     EXPECT_EQ(15, hero_.collRects[0].right);
+}
+
+// Every device level a sample model allows has its pictures.
+TEST_F(HeroModelTest, SampleModelsComposeAtEveryDeviceLevel)
+{
+    herotest::FakeGlNames gl;
+    char cwd[1024];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+    ASSERT_EQ(0, LoadHeroModels(HERO_MODEL_FILE));
+    EXPECT_GE(FindHeroModel("HAWK"), 0);
+    EXPECT_GE(FindHeroModel("FALCON"), 0);
+    int built = 0;
+    for (int m = 0; m < g_HeroModels->count; ++m) {
+        CHeroModel* model = g_HeroModels->items[m];
+        CHero hero;
+        for (int d = 0; d < kHeroDevices; ++d)
+            hero.devices[d] = new CShopItem();
+        hero.model = model;
+        const int l3s = std::max(1, model->DeviceLevels(DEV_ENGINE));
+        const int l4s = std::max(1, model->DeviceLevels(DEV_WINGS));
+        for (int l2 = 0; l2 < 5; ++l2)
+            for (int l3 = 0; l3 < l3s; ++l3)
+                for (int l4 = 0; l4 < l4s; ++l4) {
+                    hero.devices[DEV_NOSE]->level = l2;
+                    hero.devices[DEV_ENGINE]->level = l3;
+                    hero.devices[DEV_WINGS]->level = l4;
+                    EXPECT_EQ(0, hero.BuildShipBitmaps())
+                        << model->name->text << " " << l2 << l3 << l4;
+                    EXPECT_EQ(model->engine_fire_bitmap != nullptr, hero.engine_fire != nullptr);
+                    EXPECT_EQ(model->engine_flare_bitmap != nullptr, hero.engine_flare != nullptr);
+                    ++built;
+                }
+        hero.model = nullptr;
+    }
+    EXPECT_GT(built, 2);
+    ASSERT_EQ(0, chdir(cwd));
 }
 
 } // namespace

@@ -731,4 +731,78 @@ TEST_F(WeaponShotTest, MuzzleEmitterSitsAtTheMountAndFacesBackOnRearSlots)
     EXPECT_EQ(nullptr, weapon.streams->items[0]->emitor);
 }
 
+TEST_F(WeaponShotTest, SampleWeaponFileLoads)
+{
+    for (const char* name : {"SHOT_LASER", "SHOT_MISSILE", "SHOT_BOMB"}) {
+        CShotType* type = new CShotType();
+        snprintf(type->name, sizeof type->name, "%s", name);
+        g_ShotTypes->Add(type);
+    }
+    snprintf(g_ShotTypes->items[0]->name, sizeof g_ShotTypes->items[0]->name, "SHOT_BULLET");
+    g_SpriteTypes = new CPZArray<CPZSprite>();
+    CPZSprite* flash = new CPZSprite();
+    snprintf(flash->name, sizeof flash->name, "MUZZLE_FLASH");
+    g_SpriteTypes->Add(flash);
+    g_SoundOn = true;
+    g_Sounds = new CPZArray<CSample>();
+    g_Sounds->Add(new CSample());
+    snprintf(g_Sounds->items[0]->name, sizeof g_Sounds->items[0]->name, "SHOT");
+
+    deftest::GameLog log;
+    const std::string path = std::string(VTX_SOURCE_DIR) + "/data/defs/weapon.txt";
+    ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
+    EXPECT_TRUE(log.Has("Loaded 6 weapon and 7 fire defs")) << log.Text();
+    // Every weapon the sample item file and the jet pack name.
+    for (const char* name : {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "JET_PACK_GUN"})
+        EXPECT_GE(FindWeaponDef(name), 0) << name;
+    for (int i = 0; i < g_WeaponDefs->count; ++i) {
+        CWeaponDef* def = g_WeaponDefs->items[i];
+        def->CompleteLevels();
+        for (int l = 0; l < kWeaponLevels; ++l)
+            EXPECT_GE(def->lead_stream[l], 0) << def->name << " level " << l;
+    }
+    const CWeaponDef* daisy = Def(FindWeaponDef("DAISYCUTTER"));
+    EXPECT_EQ(flash, daisy->fire_sprite);
+    EXPECT_EQ(0, daisy->sound_fire[9]);
+    EXPECT_EQ(0, daisy->streams->items[1]->state[1]);
+    EXPECT_EQ(8, Def(FindWeaponDef("MISSILES"))->magazine[9]);
+}
+
+TEST_F(WeaponShotTest, MuzzleFlashPlaysOncePerVolley)
+{
+    ASSERT_EQ(0,
+              LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
+    CWeaponDef* def = Def(0);
+    def->CompleteLevels();
+    CPZSprite flash;
+    flash.frameCount = 3;
+    flash.frameW = flash.frameH = 4;
+    def->fire_sprite = &flash;
+    def->fire_sprite_x = 5;
+    CHero hero;
+    hero.x = 10.0f;
+    CWeapon weapon;
+    weapon.offset_x = 3;
+    ASSERT_EQ(0, weapon.Init(&hero, def, nullptr));
+    weapon.SetSprite();
+    ASSERT_NE(nullptr, weapon.fire_sprite);
+    EXPECT_EQ(0, weapon.fire_sprite->state);
+    weapon.ArmForLevelStart();
+    weapon.StartFiring();
+    screen_.frameTime = 0.01f;
+    ASSERT_EQ(-1, weapon.Update(&hero));
+    EXPECT_EQ(1, weapon.fire_sprite->state);
+    EXPECT_EQ(1, weapon.fire_sprite->loops);
+    EXPECT_EQ(2, weapon.fire_sprite->lastFrame);
+    EXPECT_FLOAT_EQ(18.0f, weapon.fire_sprite->x);
+    EXPECT_FLOAT_EQ(weapon.aim_angle - kPi, weapon.fire_sprite->angle);
+    // Played through, it switches itself off.
+    weapon.StopFiring();
+    screen_.frameTime = 1.0f;
+    for (int i = 0; i < 8 && weapon.fire_sprite->state != 0; ++i)
+        weapon.Update(&hero);
+    EXPECT_EQ(0, weapon.fire_sprite->state);
+    def->fire_sprite = nullptr;
+}
+
 } // namespace
