@@ -11,6 +11,7 @@ using enemytest::Sized;
 namespace {
 
 constexpr float kDeg = 0.017453294f;
+constexpr float kPi = 3.1415927f;
 
 class Interpreter : public enemytest::World {
 protected:
@@ -756,6 +757,110 @@ TEST_F(Interpreter, CommandEffects) {
         if (c.check)
             c.check(enemy);
     }
+}
+
+TEST_F(Interpreter, ShootCommandsFireFromThePartWithTheEnemysSettings) {
+    g_ShotTypes = new CPZArray<CShotType>();
+    CShotType* bullet = new CShotType();
+    bullet->sprite = MakeSheet(8, 8, 1);
+    g_ShotTypes->Add(bullet);
+    for (auto*& list : g_ShotLists)
+        list = new CPZList<CShot>();
+    enemy->shotLevelCollision = 3;
+    enemy->shotHitsEnemies = 1;
+    CEnemyPart* gun = enemy->GetPart(1);
+    gun->sprite->x = 200;
+    gun->sprite->y = 100;
+    gun->sprite->angle = kPi / 2; // pointing down: direction (0, 1)
+
+    struct Case {
+        const char* what;
+        std::vector<int> record;
+        int list;
+        float x, y, vx, vy, angle;
+        int power;
+    };
+    // Hot spot of the gun (216, 116); the shot is centred on its start point.
+    const Case cases[] = {
+        {"aimed along and across",
+         {BEH_CMD_SHOOT, 0, 1, 10, 5, 1, 30, 200, 0},
+         0,
+         216 + 5 - 4,
+         116 + 10 - 4,
+         0.0f,
+         200.0f,
+         kPi / 2,
+         30},
+        {"aimed on list 1",
+         {BEH_CMD_SHOOT, 0, 1, 0, 0, 0, 7, 50, 0},
+         1,
+         212,
+         112,
+         0.0f,
+         50.0f,
+         kPi / 2,
+         7},
+        {"free shot from the position",
+         {BEH_CMD_SHOOT_XY, 0, 1, 4, 6, 1, 9, 100, 0, 0},
+         0,
+         204 - 4,
+         106 - 4,
+         100.0f,
+         0.0f,
+         kPi,
+         9},
+        {"a missing part fires nothing",
+         {BEH_CMD_SHOOT, 0, 7, 0, 0, 1, 9, 100, 0},
+         -1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"an unknown shot type fires nothing",
+         {BEH_CMD_SHOOT, 0, 1, 0, 0, 1, 9, 100, 4},
+         -1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto* list : g_ShotLists)
+            list->Clear(true);
+        CPZIList record;
+        for (int v : c.record)
+            record.Add(v);
+        EXPECT_EQ(enemy->ExecuteCommand(&record), 1);
+        const int fired = g_ShotLists[0]->count + g_ShotLists[1]->count;
+        if (c.list < 0) {
+            EXPECT_EQ(fired, 0);
+            continue;
+        }
+        ASSERT_EQ(g_ShotLists[c.list]->count, 1);
+        EXPECT_EQ(fired, 1);
+        const CShot* shot = g_ShotLists[c.list]->head;
+        EXPECT_NEAR(shot->x, c.x, 1e-3);
+        EXPECT_NEAR(shot->y, c.y, 1e-3);
+        EXPECT_NEAR(shot->vx, c.vx, 1e-3);
+        EXPECT_NEAR(shot->vy, c.vy, 1e-3);
+        EXPECT_NEAR(shot->angle, c.angle, 1e-4);
+        EXPECT_EQ(shot->power, c.power);
+        EXPECT_EQ(shot->collision_mode, 3);
+        EXPECT_EQ(shot->hits_enemies, 1);
+    }
+    for (auto*& list : g_ShotLists) {
+        list->Clear(true);
+        delete list;
+        list = nullptr;
+    }
+    g_ShotTypes->DeleteAll();
+    delete g_ShotTypes;
+    g_ShotTypes = nullptr;
 }
 
 TEST_F(Interpreter, ShortRecordsReadMissingOperandsAsZero) {

@@ -26,6 +26,7 @@
 #include "game/actors/hero.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
+#include "game/actors/shot.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
