@@ -9,8 +9,7 @@
 CShopItem::CShopItem() = default;
 CShopItem::~CShopItem() = default;
 
-int ClampShopItemLevel(const CShopItemType* itemType, int level)
-{
+int ClampShopItemLevel(const CShopItemType* itemType, int level) {
     int levels = itemType ? itemType->max_level : 0;
     if (levels > kShopItemLevels)
         levels = kShopItemLevels;
@@ -19,8 +18,7 @@ int ClampShopItemLevel(const CShopItemType* itemType, int level)
     return level >= levels ? levels - 1 : level;
 }
 
-int CShopItem::SetType(CShopItemType* itemType)
-{
+int CShopItem::SetType(CShopItemType* itemType) {
     if (!itemType)
         return PZ_FAIL;
     type = itemType;
@@ -28,15 +26,13 @@ int CShopItem::SetType(CShopItemType* itemType)
     return 0;
 }
 
-int CShopItem::GetIconFrame() const
-{
+int CShopItem::GetIconFrame() const {
     if (!type)
         return -1;
     return type->iconFrames[ClampShopItemLevel(type, level)];
 }
 
-int CShopItem::GetSellPrice() const
-{
+int CShopItem::GetSellPrice() const {
     if (!type)
         return 0;
     const CHero* hero = g_Heroes[0];
@@ -50,8 +46,7 @@ int CShopItem::GetSellPrice() const
     return static_cast<int>(type->price[ClampShopItemLevel(type, level)] * sellFactor);
 }
 
-CShopItem* CreateShopItemByName(const char* name)
-{
+CShopItem* CreateShopItemByName(const char* name) {
     int index = FindShopItemTypeIndex(name);
     if (index < 0)
         return nullptr;

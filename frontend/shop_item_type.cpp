@@ -32,20 +32,22 @@ struct KindName {
 };
 
 const KindName kKinds[] = {
-    {"front_rear", ITEM_KIND_FRONT_REAR, -1}, {"front_only", ITEM_KIND_FRONT_ONLY, -1},
-    {"rear_only", ITEM_KIND_REAR_ONLY, -1},   {"bomb", ITEM_KIND_BOMB, 4},
-    {"missile", ITEM_KIND_MISSILE, 3},        {"bounty", ITEM_KIND_BOUNTY, 0},
-    {"ship", ITEM_KIND_SHIP, 0},              {"other", ITEM_KIND_OTHER, 0},
+    {"front_rear", ITEM_KIND_FRONT_REAR, -1},
+    {"front_only", ITEM_KIND_FRONT_ONLY, -1},
+    {"rear_only", ITEM_KIND_REAR_ONLY, -1},
+    {"bomb", ITEM_KIND_BOMB, 4},
+    {"missile", ITEM_KIND_MISSILE, 3},
+    {"bounty", ITEM_KIND_BOUNTY, 0},
+    {"ship", ITEM_KIND_SHIP, 0},
+    {"other", ITEM_KIND_OTHER, 0},
 };
 
-const char* TypeName(const CShopItemType* t)
-{
+const char* TypeName(const CShopItemType* t) {
     return t->name && t->name->text ? t->name->text : "";
 }
 
 // "D7": two or three characters, a d and a digit; the device number follows the letter.
-bool IsDeviceName(const char* name, int* number)
-{
+bool IsDeviceName(const char* name, int* number) {
     size_t n = strlen(name);
     if ((n != 2 && n != 3) || (name[0] != 'd' && name[0] != 'D') ||
         !isdigit(static_cast<unsigned char>(name[1])))
@@ -54,18 +56,18 @@ bool IsDeviceName(const char* name, int* number)
     return true;
 }
 
-void CopyText(char* dst, size_t size, const char* src)
-{
+void CopyText(char* dst, size_t size, const char* src) {
     size_t n = strnlen(src, size - 1);
     memcpy(dst, src, n);
     dst[n] = '\0';
 }
 
-bool IsKey(const CPZIniFile& ini, const char* key) { return strcasecmp(ini.key, key) == 0; }
+bool IsKey(const CPZIniFile& ini, const char* key) {
+    return strcasecmp(ini.key, key) == 0;
+}
 
 // One key line of the current type: 1 handled or ignored, PZ_FAIL on error.
-int ParseItemKey(CPZIniFile& ini, CShopItemType* t)
-{
+int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
     CPZIList v;
     int value = 0;
 
@@ -223,8 +225,7 @@ int ParseItemKey(CPZIniFile& ini, CShopItemType* t)
 
 } // namespace
 
-CShopItemType::CShopItemType()
-{
+CShopItemType::CShopItemType() {
     for (int i = 0; i < kShopItemLevels; ++i) {
         iconFrames[i] = -1;
         bigVersions[i] = 0;
@@ -235,8 +236,7 @@ CShopItemType::CShopItemType()
     bigName[0] = '\0';
 }
 
-CShopItemType::~CShopItemType()
-{
+CShopItemType::~CShopItemType() {
     delete name;
     delete modelName;
     delete atarixList;
@@ -248,8 +248,7 @@ CShopItemType::~CShopItemType()
     delete presentName;
 }
 
-int CShopItemType::WrapDescription()
-{
+int CShopItemType::WrapDescription() {
     if (!desc)
         return 0;
     if (descLines) {
@@ -271,8 +270,8 @@ int CShopItemType::WrapDescription()
         if (start == std::string::npos)
             break;
         size_t end = text.find_first_of(separators, start);
-        std::string word = text.substr(start, end == std::string::npos ? std::string::npos
-                                                                         : end - start);
+        std::string word =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         pos = end == std::string::npos ? text.size() : end;
 
         if (word.find('#') != std::string::npos) {
@@ -304,8 +303,7 @@ int CShopItemType::WrapDescription()
     return breaks;
 }
 
-void FreeShopItemTypes()
-{
+void FreeShopItemTypes() {
     if (!g_ShopItemTypes)
         return;
     g_ShopItemTypes->DeleteAll();
@@ -313,13 +311,11 @@ void FreeShopItemTypes()
     g_ShopItemTypes = nullptr;
 }
 
-int FindShopItemTypeIndex(const char* name)
-{
+int FindShopItemTypeIndex(const char* name) {
     return FindByName(g_ShopItemTypes, name, [](const CShopItemType& t) { return TypeName(&t); });
 }
 
-int LoadShopItemTypes(const char* path)
-{
+int LoadShopItemTypes(const char* path) {
     g_MedalTypeIndex = -1;
     FreeShopItemTypes();
 
@@ -386,8 +382,7 @@ int LoadShopItemTypes(const char* path)
     return 0;
 }
 
-int ResolveShopItemModels()
-{
+int ResolveShopItemModels() {
     for (int i = 0; g_ShopItemTypes && i < g_ShopItemTypes->count; ++i) {
         CShopItemType* t = g_ShopItemTypes->items[i];
         if (!t || !t->modelName || !t->modelName->text)
@@ -396,7 +391,8 @@ int ResolveShopItemModels()
         if (t->type == ITEM_KIND_SHIP) {
             int index = FindHeroModel(model);
             if (index < 0) {
-                LogError("Undefined [model = %s] for ship model in [item = %s]", model, TypeName(t));
+                LogError("Undefined [model = %s] for ship model in [item = %s]", model,
+                         TypeName(t));
                 return PZ_FAIL;
             }
             t->modelIndex = index;

@@ -15,6 +15,9 @@ constexpr int kShopItemParamMax = 7; // highest rating of a param
 constexpr int kShopItemBigNameSize = 256;
 constexpr int kShopItemDescWidth = 230; // pixels of a description line
 
+// The item file start-up reads.
+constexpr const char* SHOP_ITEM_FILE = "DATA\\DEFS\\item.txt";
+
 enum ShopItemKind {
     ITEM_KIND_NONE = 0,
     ITEM_KIND_FRONT_REAR = 1,
@@ -60,11 +63,11 @@ public:
     int shopLoop = 0;
     CExternalText* shortName = nullptr; // bundle texts, not owned
     CExternalText* longName = nullptr;
-    CPZString* modelName = nullptr;   // owned
-    CPZIList* atarixList = nullptr;   // owned
+    CPZString* modelName = nullptr;           // owned
+    CPZIList* atarixList = nullptr;           // owned
     CPZArray<CPZString>* descLines = nullptr; // owned with its strings
-    CPZString* desc = nullptr;        // owned; dropped once wrapped
-    CPZString* presentName = nullptr; // owned; dropped once resolved
+    CPZString* desc = nullptr;                // owned; dropped once wrapped
+    CPZString* presentName = nullptr;         // owned; dropped once resolved
     int type = ITEM_KIND_NONE;
     int params[kShopItemLevels][kShopItemParams];
 };

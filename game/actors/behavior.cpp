@@ -139,8 +139,7 @@ const CommandKey kCommandKeys[] = {
     {"hp", BEH_CMD_HP, SUF_NUMBER, VAL_FIXED, 1},
 };
 
-const CommandKey* FindCommandKey(const char* key)
-{
+const CommandKey* FindCommandKey(const char* key) {
     for (const CommandKey& k : kCommandKeys)
         if (strcasecmp(k.key, key) == 0)
             return &k;
@@ -148,8 +147,7 @@ const CommandKey* FindCommandKey(const char* key)
 }
 
 // A suffix that reads whole as a negative number ("part_sound.-1").
-bool IsNegativeNumber(const char* text)
-{
+bool IsNegativeNumber(const char* text) {
     if (!text || text[0] != '-')
         return false;
     char* end = nullptr;
@@ -157,24 +155,21 @@ bool IsNegativeNumber(const char* text)
     return end != text && *end == '\0' && v < 0;
 }
 
-void CopyName(char* dst, const char* src)
-{
+void CopyName(char* dst, const char* src) {
     size_t n = src ? strnlen(src, kBehaviorNameSize - 1) : 0;
     memcpy(dst, src ? src : "", n);
     dst[n] = '\0';
 }
 
 // A bonus level number that names an entry of the game definition's list.
-bool IsBonusLevel(int number)
-{
+bool IsBonusLevel(int number) {
     if (!g_BonusLevelList || number < 0 || number >= g_BonusLevelList->count)
         return false;
     return g_BonusLevelList->GetAt(number) != nullptr;
 }
 
 // The behaviour of that name, appended undefined when the table lacks it.
-int FindOrAddBehavior(const char* name, bool* added)
-{
+int FindOrAddBehavior(const char* name, bool* added) {
     *added = false;
     int index = FindBehaviorByName(name);
     if (index >= 0)
@@ -193,15 +188,13 @@ int FindOrAddBehavior(const char* name, bool* added)
 
 } // namespace
 
-CBehavior::CBehavior() : defined(0)
-{
+CBehavior::CBehavior() : defined(0) {
     for (CPZArray<CPZIList>*& list : events)
         list = nullptr;
     name[0] = '\0';
 }
 
-CBehavior::~CBehavior()
-{
+CBehavior::~CBehavior() {
     for (CPZArray<CPZIList>*& list : events) {
         if (!list)
             continue;
@@ -211,8 +204,7 @@ CBehavior::~CBehavior()
     }
 }
 
-CPZIList* CBehavior::AddCommand(int event, int code, int param, const CPZIList* operands)
-{
+CPZIList* CBehavior::AddCommand(int event, int code, int param, const CPZIList* operands) {
     if (event < 0 || event >= kBehaviorEventCount || !events[event])
         return nullptr;
     CPZIList* record = new CPZIList();
@@ -228,8 +220,7 @@ CPZIList* CBehavior::AddCommand(int event, int code, int param, const CPZIList* 
 }
 
 CPZIList* CBehavior::AddIndexedCommand(int event, int code, int param, int index,
-                                       const CPZIList* operands)
-{
+                                       const CPZIList* operands) {
     CPZIList withIndex;
     withIndex.Add(index);
     for (int i = 0; operands && i < operands->count; ++i)
@@ -237,8 +228,7 @@ CPZIList* CBehavior::AddIndexedCommand(int event, int code, int param, int index
     return AddCommand(event, code, param, &withIndex);
 }
 
-int CBehavior::ParseLine(CPZIniFile* ini)
-{
+int CBehavior::ParseLine(CPZIniFile* ini) {
     if (ini->lineKind == CPZIniFile::KIND_SUBRECORD) {
         const EventKey* ev = nullptr;
         for (const EventKey& k : kEventKeys)
@@ -444,8 +434,7 @@ int CBehavior::ParseLine(CPZIniFile* ini)
     return result;
 }
 
-int LoadBehavior(const char* path)
-{
+int LoadBehavior(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadBehavior") != 0)
         return PZ_FAIL;

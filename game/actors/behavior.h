@@ -123,7 +123,7 @@ public:
     CPZIList* AddIndexedCommand(int event, int code, int param, int index,
                                 const CPZIList* operands);
 
-    unsigned char defined;                        // 1 once its section header was read
+    unsigned char defined;                           // 1 once its section header was read
     CPZArray<CPZIList>* events[kBehaviorEventCount]; // null until a sub-record selects it
     char name[kBehaviorNameSize];
 };

@@ -28,8 +28,7 @@ constexpr int kWeaponBlockerMax = 3;
 constexpr int kEmitorDefaultLayer = 1; // an emitter type's layer unless its file sets one
 
 // Particle layer of emitter type index; a mount without emitor_pos keeps it.
-int EmitorTypeLayer(int index)
-{
+int EmitorTypeLayer(int index) {
     const CEmitorType* type = g_EmitorTypes ? g_EmitorTypes->GetAt(index) : nullptr;
     return type ? type->layer : kEmitorDefaultLayer;
 }
@@ -40,16 +39,14 @@ enum { KEY_NONE = 0, KEY_DONE = 1, KEY_FAIL = -1 };
 
 // Reads exactly count integers of key into list: KEY_DONE, KEY_NONE for
 // another key, KEY_FAIL after the reader's count message.
-int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count)
-{
+int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count) {
     if (strcasecmp(ini.key, key) != 0)
         return KEY_NONE;
     return ini.GetIntList(key, list, count) < 0 ? KEY_FAIL : KEY_DONE;
 }
 
 // One integer of key into *out.
-int ReadInt(CPZIniFile& ini, const char* key, int* out)
-{
+int ReadInt(CPZIniFile& ini, const char* key, int* out) {
     CPZIList v;
     int r = ReadInts(ini, key, &v, 1);
     if (r == KEY_DONE)
@@ -57,8 +54,7 @@ int ReadInt(CPZIniFile& ini, const char* key, int* out)
     return r;
 }
 
-int ParseTypeKey(CPZIniFile& ini, CEnemyType* t)
-{
+int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
     CPZIList v;
     int r;
     int value = 0;
@@ -217,8 +213,7 @@ int ParseTypeKey(CPZIniFile& ini, CEnemyType* t)
     return KEY_NONE;
 }
 
-int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p)
-{
+int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p) {
     CPZIList v;
     int r;
     int value = 0;
@@ -361,14 +356,12 @@ int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p)
     return KEY_NONE;
 }
 
-CEnemyPartType* PartAt(const CEnemyType* t, int number)
-{
+CEnemyPartType* PartAt(const CEnemyType* t, int number) {
     return t->parts ? t->parts->GetAt(number) : nullptr;
 }
 
 // The end-of-file check of one type; 0, or PZ_FAIL after its file error.
-int ValidateType(CPZIniFile& ini, CEnemyType* t, int typeIndex)
-{
+int ValidateType(CPZIniFile& ini, CEnemyType* t, int typeIndex) {
     int count = t->parts ? t->parts->count : 0;
     if (count == 0) {
         ini.FileError("No <part> defined for [enemy = %i]", typeIndex);
@@ -397,7 +390,8 @@ int ValidateType(CPZIniFile& ini, CEnemyType* t, int typeIndex)
         }
         if (part->hitPart >= 0) {
             if (!PartAt(t, part->hitPart)) {
-                ini.FileError("Wrong share_hits = %i number in [enemy =%s]", part->hitPart, t->name);
+                ini.FileError("Wrong share_hits = %i number in [enemy =%s]", part->hitPart,
+                              t->name);
                 return PZ_FAIL;
             }
             if (part->hitPart == p) {
@@ -442,8 +436,7 @@ int ValidateType(CPZIniFile& ini, CEnemyType* t, int typeIndex)
     return 0;
 }
 
-void CopyName(char* dst, const char* src)
-{
+void CopyName(char* dst, const char* src) {
     size_t n = strnlen(src, kEnemyNameSize - 1);
     memcpy(dst, src, n);
     dst[n] = '\0';
@@ -451,8 +444,7 @@ void CopyName(char* dst, const char* src)
 
 } // namespace
 
-int DecodeEnemyCollision(int a, int b, int c)
-{
+int DecodeEnemyCollision(int a, int b, int c) {
     int flags = 0;
     if (a == 1)
         flags |= 0x2 | 0x4;
@@ -462,13 +454,26 @@ int DecodeEnemyCollision(int a, int b, int c)
         flags |= 0x4;
 
     switch (b) {
-    case 1: flags |= 0x10; break;
-    case 2: flags |= 0x20; break;
-    case 3: flags |= 0x10 | 0x20; break;
-    case 4: flags |= 0x100; break;
-    case 5: flags |= 0x200; break;
-    case 6: flags |= 0x800; break;
-    default: break;
+    case 1:
+        flags |= 0x10;
+        break;
+    case 2:
+        flags |= 0x20;
+        break;
+    case 3:
+        flags |= 0x10 | 0x20;
+        break;
+    case 4:
+        flags |= 0x100;
+        break;
+    case 5:
+        flags |= 0x200;
+        break;
+    case 6:
+        flags |= 0x800;
+        break;
+    default:
+        break;
     }
 
     if (c == 4)
@@ -484,14 +489,12 @@ int DecodeEnemyCollision(int a, int b, int c)
 
 CEnemyPartType::CEnemyPartType() = default;
 
-CEnemyPartType::~CEnemyPartType()
-{
+CEnemyPartType::~CEnemyPartType() {
     delete explodeParts;
     explodeParts = nullptr;
 }
 
-int CEnemyPartType::SetSprite(const char* spriteName)
-{
+int CEnemyPartType::SetSprite(const char* spriteName) {
     CPZSprite* sheet = FindSpriteTypeByName(spriteName);
     if (!sheet)
         return PZ_FAIL;
@@ -505,15 +508,13 @@ int CEnemyPartType::SetSprite(const char* spriteName)
     return 0;
 }
 
-CEnemyType::CEnemyType()
-{
+CEnemyType::CEnemyType() {
     name[0] = '\0';
     for (CEmitorRef*& e : emitors)
         e = nullptr;
 }
 
-CEnemyType::~CEnemyType()
-{
+CEnemyType::~CEnemyType() {
     for (CEmitorRef*& e : emitors) {
         delete e;
         e = nullptr;
@@ -529,13 +530,11 @@ CEnemyType::~CEnemyType()
     destroyItems = nullptr;
 }
 
-int FindEnemyType(const char* name)
-{
+int FindEnemyType(const char* name) {
     return FindByName(g_EnemyTypes, name, [](const CEnemyType& t) { return t.name; });
 }
 
-int LoadEnemyTypes(const char* file)
-{
+int LoadEnemyTypes(const char* file) {
     CPZIniFile ini;
     if (ini.Open(file, "LoadEnemyTypes") != 0)
         return PZ_FAIL;

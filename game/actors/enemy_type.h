@@ -73,8 +73,8 @@ public:
     CEnemyType& operator=(const CEnemyType&) = delete;
 
     char name[kEnemyNameSize];
-    CEmitorRef* emitors[kEnemyEmitorCount];   // owned; null where no emitor.N was given
-    CPZArray<CEnemyPartType>* parts = nullptr; // owned; indexed by part number
+    CEmitorRef* emitors[kEnemyEmitorCount];         // owned; null where no emitor.N was given
+    CPZArray<CEnemyPartType>* parts = nullptr;      // owned; indexed by part number
     CPZArray<CExternalText>* remconTexts = nullptr; // the array is owned, its texts are not
     float wreckAngle = 1.4f;
     float wreckSpinSpeed = 1.0f;

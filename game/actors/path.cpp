@@ -32,16 +32,14 @@ const NodeKey kHeroKeys[] = {
     {"hero_hunt_y", NODE_HERO_HUNT_Y},
 };
 
-void AppendNode(CPath* path, CNode* node)
-{
+void AppendNode(CPath* path, CNode* node) {
     if (!path->nodes)
         path->nodes = new CPZList<CNode>();
     path->nodes->Add(node, true);
 }
 
 // 1 when the line was a node key of the path, 0 when it was none, PZ_FAIL on error.
-int ParseNodeLine(CPZIniFile& ini, CPath* path)
-{
+int ParseNodeLine(CPZIniFile& ini, CPath* path) {
     for (const NodeKey& k : kPointKeys) {
         if (strcasecmp(ini.key, k.key) != 0)
             continue;
@@ -83,10 +81,11 @@ int ParseNodeLine(CPZIniFile& ini, CPath* path)
 
 CNode::CNode(int nx, int ny) : x(nx), y(ny), time(kNodeDefaultTime), kind(NODE_RELATIVE) {}
 
-CPath::CPath() : nodes(nullptr) { name[0] = '\0'; }
+CPath::CPath() : nodes(nullptr) {
+    name[0] = '\0';
+}
 
-CPath::~CPath()
-{
+CPath::~CPath() {
     if (!nodes)
         return;
     nodes->Clear(true);
@@ -94,13 +93,11 @@ CPath::~CPath()
     nodes = nullptr;
 }
 
-int FindPathByName(const char* name)
-{
+int FindPathByName(const char* name) {
     return FindByName(g_Paths, name, [](const CPath& p) { return p.name; });
 }
 
-int LoadPaths(const char* file)
-{
+int LoadPaths(const char* file) {
     CPZIniFile ini;
     if (ini.Open(file, "LoadPaths") != 0)
         return PZ_FAIL;

@@ -6,7 +6,7 @@
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 
-constexpr int kPathNameSize = 48; // 47 characters kept
+constexpr int kPathNameSize = 48;            // 47 characters kept
 constexpr float kNodeDefaultTime = 60000.0f; // seconds
 
 enum NodeKind {

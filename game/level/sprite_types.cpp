@@ -5,8 +5,7 @@
 
 CPZArray<CPZSprite>* g_SpriteTypes = nullptr;
 
-CPZSprite* FindSpriteTypeByName(const char* name)
-{
+CPZSprite* FindSpriteTypeByName(const char* name) {
     int index = FindByName(g_SpriteTypes, name, [](const CPZSprite& s) { return s.name; });
     return index < 0 ? nullptr : g_SpriteTypes->items[index];
 }

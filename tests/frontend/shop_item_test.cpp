@@ -23,14 +23,12 @@ namespace {
 
 class OwnedItems : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FreeShopItemTypes();
         ASSERT_EQ(LoadExternalStrings(Fixture("items/text_items.txt").c_str()), 0);
         ASSERT_EQ(LoadShopItemTypes(Fixture("items/items.txt").c_str()), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete g_Heroes[0];
         g_Heroes[0] = nullptr;
         FreeHeroModels();
@@ -38,25 +36,20 @@ protected:
         FreeExternalStrings();
     }
 
-    static CShopItemType* Type(const char* name)
-    {
+    static CShopItemType* Type(const char* name) {
         return g_ShopItemTypes->GetAt(FindShopItemTypeIndex(name));
     }
 };
 
-TEST_F(OwnedItems, CreatedByNameWithTheTypesTrialCount)
-{
+TEST_F(OwnedItems, CreatedByNameWithTheTypesTrialCount) {
     struct Case {
         const char* name;
         const char* type; // null: no item
         int trial;
     } cases[] = {
-        {"GUN", "GUN", 40},
-        {"daisycutter", "DAISYCUTTER", 0},
-        {"D7", "D7", 0},
-        {"NO_SUCH_ITEM", nullptr, 0},
-        {"", nullptr, 0},
-        {nullptr, nullptr, 0},
+        {"GUN", "GUN", 40}, {"daisycutter", "DAISYCUTTER", 0},
+        {"D7", "D7", 0},    {"NO_SUCH_ITEM", nullptr, 0},
+        {"", nullptr, 0},   {nullptr, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
@@ -75,8 +68,7 @@ TEST_F(OwnedItems, CreatedByNameWithTheTypesTrialCount)
     }
 }
 
-TEST_F(OwnedItems, SetTypeNeedsAType)
-{
+TEST_F(OwnedItems, SetTypeNeedsAType) {
     CShopItem item;
     item.trial = 3;
     EXPECT_EQ(item.SetType(nullptr), PZ_FAIL);
@@ -90,8 +82,7 @@ TEST_F(OwnedItems, SetTypeNeedsAType)
     EXPECT_EQ(none.GetSellPrice(), 0);
 }
 
-TEST_F(OwnedItems, PricesUpgradesAndSellValuesAtEachLevel)
-{
+TEST_F(OwnedItems, PricesUpgradesAndSellValuesAtEachLevel) {
     // GUN: three levels priced 100, 250, 400, icons 4, 5, 6. Levels outside
     // 0 .. max_level - 1 count as the nearest level.
     CShopItem* gun = CreateShopItemByName("GUN");
@@ -127,8 +118,7 @@ TEST_F(OwnedItems, PricesUpgradesAndSellValuesAtEachLevel)
     delete device;
 }
 
-TEST_F(OwnedItems, SellFactorOfTheFirstHero)
-{
+TEST_F(OwnedItems, SellFactorOfTheFirstHero) {
     g_Heroes[0] = new CHero();
     struct Case {
         float factor;
@@ -143,8 +133,7 @@ TEST_F(OwnedItems, SellFactorOfTheFirstHero)
     delete gun;
 }
 
-TEST_F(OwnedItems, ChangingShipsCostsTheDifferenceOfShipValues)
-{
+TEST_F(OwnedItems, ChangingShipsCostsTheDifferenceOfShipValues) {
     // Two models; the hero flies HAWK (ship value 800), the item offers
     // FALCON (1000). No devices are held, so the values are the base prices.
     g_HeroModels = new CPZArray<CHeroModel>();
@@ -181,13 +170,12 @@ TEST_F(OwnedItems, ChangingShipsCostsTheDifferenceOfShipValues)
     g_HeroModels->items[0]->ship_item = nullptr;
 }
 
-TEST_F(OwnedItems, LevelsFromFilesAreHeldToTheTypesLevels)
-{
+TEST_F(OwnedItems, LevelsFromFilesAreHeldToTheTypesLevels) {
     struct Case {
         const char* type;
         int level, held;
     } cases[] = {
-        {"GUN", -1, 0}, {"GUN", 0, 0}, {"GUN", 2, 2}, {"GUN", 3, 2}, {"D7", 3, 0},
+        {"GUN", -1, 0}, {"GUN", 0, 0},   {"GUN", 2, 2},     {"GUN", 3, 2},     {"D7", 3, 0},
         {"BOMB", 9, 9}, {"BOMB", 10, 9}, {"MISSILE", 4, 0}, {"MEDAL_1", 4, 4}, {"MEDAL_1", 5, 4},
     };
     for (const Case& c : cases)

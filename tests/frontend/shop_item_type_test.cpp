@@ -30,8 +30,7 @@ namespace {
 // A font whose every glyph, blank included, is 10 pixels wide.
 class FixedFont {
 public:
-    FixedFont()
-    {
+    FixedFont() {
         font.firstChar = 0;
         font.defaultWidth = 10;
         font.spaceWidth = 10;
@@ -48,33 +47,33 @@ public:
     CPZBitmapFont font;
 };
 
-std::vector<std::string> Lines(const CShopItemType* t)
-{
+std::vector<std::string> Lines(const CShopItemType* t) {
     std::vector<std::string> out;
     for (int i = 0; t->descLines && i < t->descLines->count; ++i)
         out.push_back(t->descLines->items[i]->text ? t->descLines->items[i]->text : "");
     return out;
 }
 
-std::vector<int> Ints(const int* values, int n) { return std::vector<int>(values, values + n); }
+std::vector<int> Ints(const int* values, int n) {
+    return std::vector<int>(values, values + n);
+}
 
-const char* Text(const CExternalText* t) { return t && t->text ? t->text : "(none)"; }
+const char* Text(const CExternalText* t) {
+    return t && t->text ? t->text : "(none)";
+}
 
 class ItemFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FreeShopItemTypes();
         ASSERT_EQ(LoadExternalStrings(Fixture("items/text_items.txt").c_str()), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FreeShopItemTypes();
         FreeExternalStrings();
     }
 
-    static CShopItemType* Type(const char* name)
-    {
+    static CShopItemType* Type(const char* name) {
         int index = FindShopItemTypeIndex(name);
         return index < 0 ? nullptr : g_ShopItemTypes->items[index];
     }
@@ -82,8 +81,7 @@ protected:
     FixedFont font;
 };
 
-TEST_F(ItemFiles, KeysOfAWeaponType)
-{
+TEST_F(ItemFiles, KeysOfAWeaponType) {
     GameLog log;
     ASSERT_EQ(LoadShopItemTypes(Fixture("items/items.txt").c_str()), 0) << log.Text();
     ASSERT_EQ(g_ShopItemTypes->count, 11);
@@ -122,15 +120,14 @@ TEST_F(ItemFiles, KeysOfAWeaponType)
     EXPECT_EQ(gun->bonus_offer, -1);
 
     // The reader's count messages were logged and their lines ignored.
-    EXPECT_TRUE(log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 10)",
-                                  50)));
-    EXPECT_TRUE(log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 5)",
-                                  67)));
+    EXPECT_TRUE(
+        log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 10)", 50)));
+    EXPECT_TRUE(
+        log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 5)", 67)));
     EXPECT_EQ(log.ErrorLines(), 2);
 }
 
-TEST_F(ItemFiles, KindsDevicesNamesAndLevelLists)
-{
+TEST_F(ItemFiles, KindsDevicesNamesAndLevelLists) {
     ASSERT_EQ(LoadShopItemTypes(Fixture("items/items.txt").c_str()), 0);
     struct Case {
         const char* name;
@@ -188,8 +185,7 @@ TEST_F(ItemFiles, KindsDevicesNamesAndLevelLists)
     EXPECT_EQ(medal->iconSheet, 0);
 }
 
-TEST_F(ItemFiles, LookUpsAndReloading)
-{
+TEST_F(ItemFiles, LookUpsAndReloading) {
     EXPECT_EQ(FindShopItemTypeIndex("GUN"), -1); // no table
     ASSERT_EQ(LoadShopItemTypes(Fixture("items/items.txt").c_str()), 0);
     EXPECT_EQ(FindShopItemTypeIndex("daisycutter"), 0);
@@ -203,8 +199,7 @@ TEST_F(ItemFiles, LookUpsAndReloading)
     EXPECT_EQ(FindShopItemTypeIndex("GUN"), -1);
 }
 
-TEST_F(ItemFiles, AMissingDescriptionKeepsTheFirstOne)
-{
+TEST_F(ItemFiles, AMissingDescriptionKeepsTheFirstOne) {
     GameLog log;
     ASSERT_EQ(LoadShopItemTypes(Fixture("items/desc_kept.txt").c_str()), 0);
     EXPECT_TRUE(log.Has("! Undefined bundle string 'NO_TEXT' !"));
@@ -219,8 +214,7 @@ struct ErrorCase {
 
 class ItemErrors : public ItemFiles, public ::testing::WithParamInterface<ErrorCase> {};
 
-TEST_P(ItemErrors, StopTheLoadWithTheirMessage)
-{
+TEST_P(ItemErrors, StopTheLoadWithTheirMessage) {
     const ErrorCase& c = GetParam();
     GameLog log;
     EXPECT_EQ(LoadShopItemTypes(Fixture(std::string("items/") + c.file + ".txt").c_str()), PZ_FAIL);
@@ -258,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_present_unknown", "Unable to set 'present = NOPE' for [item = A]", 0},
         ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0}));
 
-TEST_F(ItemFiles, TheGamesItemFile)
-{
+TEST_F(ItemFiles, TheGamesItemFile) {
     const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";
     ASSERT_EQ(LoadExternalStrings((data + "defs/text_en.txt").c_str()), 0);
     GameLog log;
@@ -289,8 +282,7 @@ TEST_F(ItemFiles, TheGamesItemFile)
         EXPECT_NE(g_ShopItemTypes->items[i]->longName, nullptr) << i;
 }
 
-TEST(ItemDescriptions, WrapAtHashWordsAndAt230Pixels)
-{
+TEST(ItemDescriptions, WrapAtHashWordsAndAt230Pixels) {
     FixedFont font; // 10 pixels a character: 23 characters fit
     struct Case {
         const char* text;
@@ -319,8 +311,7 @@ TEST(ItemDescriptions, WrapAtHashWordsAndAt230Pixels)
 
 class ItemModels : public ItemFiles {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ItemFiles::SetUp();
         ASSERT_EQ(LoadShopItemTypes(Fixture("items/items.txt").c_str()), 0);
         g_HeroModels = new CPZArray<CHeroModel>();
@@ -336,8 +327,7 @@ protected:
             g_WeaponDefs->Add(d);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FreeHeroModels();
         if (g_WeaponDefs) {
             g_WeaponDefs->DeleteAll();
@@ -348,8 +338,7 @@ protected:
     }
 };
 
-TEST_F(ItemModels, ShipsAndWeaponsResolveByName)
-{
+TEST_F(ItemModels, ShipsAndWeaponsResolveByName) {
     ASSERT_EQ(ResolveShopItemModels(), 0);
     EXPECT_EQ(Type("GUN")->modelIndex, 2);
     EXPECT_EQ(Type("DAISYCUTTER")->modelIndex, 2);
@@ -359,8 +348,7 @@ TEST_F(ItemModels, ShipsAndWeaponsResolveByName)
     EXPECT_EQ(Type("D7")->modelIndex, 7); // types without a model name keep theirs
 }
 
-TEST_F(ItemModels, UnknownModelNamesFail)
-{
+TEST_F(ItemModels, UnknownModelNamesFail) {
     // Without the ship model: the types before the ship are resolved, the
     // ones after it are not.
     g_HeroModels->items[1]->name->Set("OTHER");

@@ -34,13 +34,11 @@ namespace {
 
 using Record = std::vector<int>;
 
-Record ToRecord(const CPZIList* list)
-{
+Record ToRecord(const CPZIList* list) {
     return list ? Record(list->data, list->data + list->count) : Record();
 }
 
-std::vector<Record> Records(const CBehavior* b, int event)
-{
+std::vector<Record> Records(const CBehavior* b, int event) {
     std::vector<Record> out;
     if (!b || !b->events[event])
         return out;
@@ -49,8 +47,7 @@ std::vector<Record> Records(const CBehavior* b, int event)
     return out;
 }
 
-CBehavior* Behavior(const char* name)
-{
+CBehavior* Behavior(const char* name) {
     int index = FindBehaviorByName(name);
     return index < 0 ? nullptr : g_Behaviors->items[index];
 }
@@ -60,8 +57,7 @@ CBehavior* Behavior(const char* name)
 // EXPL_BIG (1), shots BULLET (3), sounds BANG (0) and FIRE (1), three bonus levels.
 class BehaviorFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FreeAll();
         g_ParseEvent = -1;
         g_ParseEventParam = -1;
@@ -83,8 +79,7 @@ protected:
 
     void TearDown() override { FreeAll(); }
 
-    void SetSound(bool on)
-    {
+    void SetSound(bool on) {
         DeleteTable(g_Sounds);
         g_SoundOn = on;
         if (!on)
@@ -97,8 +92,7 @@ protected:
         }
     }
 
-    static void FreeAll()
-    {
+    static void FreeAll() {
         DeleteTable(g_Behaviors);
         deftest::FreeEffectTables();
         DeleteTable(g_Paths);
@@ -113,8 +107,7 @@ protected:
     }
 };
 
-TEST_F(BehaviorFiles, EveryCommandKeyBuildsItsRecord)
-{
+TEST_F(BehaviorFiles, EveryCommandKeyBuildsItsRecord) {
     GameLog log;
     ASSERT_EQ(LoadBehavior(Fixture("behaviors/commands.txt").c_str()), 0);
     const int p = 1500;
@@ -205,8 +198,7 @@ TEST_F(BehaviorFiles, EveryCommandKeyBuildsItsRecord)
     EXPECT_EQ(log.ErrorLines(), 0);
 }
 
-TEST_F(BehaviorFiles, EverySubRecordSelectsItsEvent)
-{
+TEST_F(BehaviorFiles, EverySubRecordSelectsItsEvent) {
     ASSERT_EQ(LoadBehavior(Fixture("behaviors/events.txt").c_str()), 0);
     CBehavior* b = Behavior("EVENTS");
     ASSERT_NE(b, nullptr);
@@ -225,8 +217,7 @@ TEST_F(BehaviorFiles, EverySubRecordSelectsItsEvent)
     EXPECT_EQ(g_ParseEventParam, 6);
 }
 
-TEST_F(BehaviorFiles, ParseStateCarriesAcrossSectionsAndFiles)
-{
+TEST_F(BehaviorFiles, ParseStateCarriesAcrossSectionsAndFiles) {
     ASSERT_EQ(LoadBehavior(Fixture("behaviors/sequence_a.txt").c_str()), 0);
     ASSERT_EQ(g_Behaviors->count, 4);
     const char* order[] = {"FIRST", "SECOND", "LATER", "THIRD"};
@@ -263,8 +254,7 @@ TEST_F(BehaviorFiles, ParseStateCarriesAcrossSectionsAndFiles)
     EXPECT_EQ(FindBehaviorByName(longName.c_str()), -1);
 }
 
-TEST_F(BehaviorFiles, ForwardReferenceIsFilledByTheLaterSection)
-{
+TEST_F(BehaviorFiles, ForwardReferenceIsFilledByTheLaterSection) {
     ASSERT_EQ(LoadBehavior(Fixture("behaviors/sequence_a.txt").c_str()), 0);
     const int later = FindBehaviorByName("later");
     ASSERT_GE(later, 0);
@@ -284,8 +274,7 @@ TEST_F(BehaviorFiles, ForwardReferenceIsFilledByTheLaterSection)
     EXPECT_NE(entry->events[BEH_EV_ON_INIT], nullptr);
 }
 
-TEST_F(BehaviorFiles, SoundLinesAreSkippedWhileSoundIsOff)
-{
+TEST_F(BehaviorFiles, SoundLinesAreSkippedWhileSoundIsOff) {
     SetSound(false);
     GameLog log;
     // With sound on this file fails on play_sound.NOSUCH.
@@ -309,8 +298,7 @@ class BehaviorErrors : public BehaviorFiles, public ::testing::WithParamInterfac
 
 // Each fixture holds one stored line (homing = 1) before its bad line 4 and
 // one (homing = 2) after it.
-TEST_P(BehaviorErrors, StopTheLoadAtTheBadLine)
-{
+TEST_P(BehaviorErrors, StopTheLoadAtTheBadLine) {
     const ErrorCase& c = GetParam();
     GameLog log;
     EXPECT_EQ(LoadBehavior(Fixture(std::string("behaviors/") + c.file + ".txt").c_str()), PZ_FAIL);
@@ -346,12 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_play_sound", "Unable to set 'play_sound.NOSUCH' in [Behavior = B]"},
         ErrorCase{"err_bonus_level", "Undefined bonus level number 3"},
         ErrorCase{"err_bonus_level_negative", "Undefined bonus level number -1"},
-        ErrorCase{"err_path_scale", "Wrong param count in key path_scale (param count 3 <> 2 or 4)"},
+        ErrorCase{"err_path_scale",
+                  "Wrong param count in key path_scale (param count 3 <> 2 or 4)"},
         ErrorCase{"err_count", "Wrong param count in key 'speed' (1 <> 2)"},
         ErrorCase{"err_count_empty", "Wrong param count in key 'collision' (0 <> 3)"}));
 
-TEST_F(BehaviorFiles, CountMessagesThatLetTheLoadGoOn)
-{
+TEST_F(BehaviorFiles, CountMessagesThatLetTheLoadGoOn) {
     struct Case {
         const char* file;
         const char* message;
@@ -371,8 +359,7 @@ TEST_F(BehaviorFiles, CountMessagesThatLetTheLoadGoOn)
     }
 }
 
-TEST_F(BehaviorFiles, BonusLevelsNeedTheGameDefinitionList)
-{
+TEST_F(BehaviorFiles, BonusLevelsNeedTheGameDefinitionList) {
     g_BonusLevelList->Clear(true);
     delete g_BonusLevelList;
     g_BonusLevelList = nullptr;
@@ -381,16 +368,14 @@ TEST_F(BehaviorFiles, BonusLevelsNeedTheGameDefinitionList)
     EXPECT_TRUE(log.Has("Undefined bonus level number 0 at line"));
 }
 
-TEST_F(BehaviorFiles, MissingFileFails)
-{
+TEST_F(BehaviorFiles, MissingFileFails) {
     GameLog log;
     EXPECT_EQ(LoadBehavior(Fixture("behaviors/no_such_file.txt").c_str()), PZ_FAIL);
     EXPECT_TRUE(log.Has("LoadBehavior: Unable to open file"));
     EXPECT_EQ(g_Behaviors, nullptr);
 }
 
-TEST_F(BehaviorFiles, SampleLevelBehaviours)
-{
+TEST_F(BehaviorFiles, SampleLevelBehaviours) {
     const std::string sample = std::string(VTX_SOURCE_DIR) + "/data/levels/sample/";
     DeleteTable(g_Paths);
     DeleteTable(g_EnemyTypes);
@@ -414,8 +399,7 @@ TEST_F(BehaviorFiles, SampleLevelBehaviours)
               (Record{BEH_CMD_ENEMY_DEF, 1, 0}));
 }
 
-TEST(BehaviorRecords, AddCommandNeedsAnExistingEventList)
-{
+TEST(BehaviorRecords, AddCommandNeedsAnExistingEventList) {
     CBehavior b;
     CPZIList ops;
     ops.Add(7);

@@ -22,13 +22,11 @@ namespace deftest {
 
 class GameLog {
 public:
-    GameLog() : dir_(vtxtest::MakeTempDir("deflog"))
-    {
+    GameLog() : dir_(vtxtest::MakeTempDir("deflog")) {
         path_ = dir_ + "/game.log";
         StartLog(path_.c_str(), 2);
     }
-    ~GameLog()
-    {
+    ~GameLog() {
         StopLog();
         vtxtest::RemoveTree(dir_);
     }
@@ -38,8 +36,7 @@ public:
     std::string Text() const { return vtxtest::ReadFile(path_); }
     bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
     // Error lines ("! ... !") written since the log was started.
-    int ErrorLines() const
-    {
+    int ErrorLines() const {
         std::string t = Text();
         int n = 0;
         for (size_t at = t.find("\n! "); at != std::string::npos; at = t.find("\n! ", at + 1))
@@ -52,25 +49,21 @@ private:
     std::string path_;
 };
 
-inline std::string Fixture(const std::string& relative)
-{
+inline std::string Fixture(const std::string& relative) {
     return std::string(VTX_SOURCE_DIR) + "/tests/fixtures/" + relative;
 }
 
 // The reader's line error as the log shows it, without the file name.
-inline std::string LineError(const std::string& caller, const std::string& message, int line)
-{
+inline std::string LineError(const std::string& caller, const std::string& message, int line) {
     return "! " + caller + ": " + message + " at line " + std::to_string(line) + " in file '";
 }
 
 // The reader's file error as the log shows it, up to the file name.
-inline std::string FileError(const std::string& caller, const std::string& message)
-{
+inline std::string FileError(const std::string& caller, const std::string& message) {
     return "! " + caller + ": " + message + " in file '";
 }
 
-template <class T> void DeleteTable(CPZArray<T>*& table)
-{
+template <class T> void DeleteTable(CPZArray<T>*& table) {
     if (!table)
         return;
     table->DeleteAll();
@@ -81,8 +74,7 @@ template <class T> void DeleteTable(CPZArray<T>*& table)
 // Explosions EXPL_SMALL (0) and EXPL_BIG (1); emitters SMOKE (0, layer 4)
 // and FIRE (1, the default layer); shots S0, S1, S2 and BULLET (3); one
 // particle type on a sheet named FX, added to the level's sheets.
-inline bool LoadEffectTables()
-{
+inline bool LoadEffectTables() {
     if (!g_SpriteTypes)
         g_SpriteTypes = new CPZArray<CPZSprite>();
     CPZSprite* fx = new CPZSprite();
@@ -96,8 +88,7 @@ inline bool LoadEffectTables()
            LoadShotTypes(Fixture("enemies/fx_shots.txt").c_str()) == 0;
 }
 
-inline void FreeEffectTables()
-{
+inline void FreeEffectTables() {
     DeleteTable(g_ShotTypes);
     DeleteTable(g_ExplosionTypes);
     DeleteTable(g_EmitorTypes);

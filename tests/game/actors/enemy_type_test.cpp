@@ -33,8 +33,7 @@ namespace {
 
 constexpr float kDeg = 0.017453294f;
 
-CPZSprite* Sheet(const char* name, int w, int h, int frames, int hotX, int hotY)
-{
+CPZSprite* Sheet(const char* name, int w, int h, int frames, int hotX, int hotY) {
     CPZSprite* s = new CPZSprite();
     strcpy(s->name, name);
     s->frameW = w;
@@ -45,8 +44,7 @@ CPZSprite* Sheet(const char* name, int w, int h, int frames, int hotX, int hotY)
     return s;
 }
 
-std::vector<int> Values(const CPZIList* list)
-{
+std::vector<int> Values(const CPZIList* list) {
     return list ? std::vector<int>(list->data, list->data + list->count) : std::vector<int>();
 }
 
@@ -57,8 +55,7 @@ std::vector<int> Values(const CPZIList* list)
 // item types GOLD (0) and SILVER (1), and a text bundle with REMCON_TANK.
 class EnemyFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FreeAll();
         g_SpriteTypes = new CPZArray<CPZSprite>();
         g_SpriteTypes->Add(Sheet("SHIP", 32, 16, 4, 16, 8));
@@ -76,8 +73,7 @@ protected:
 
     void TearDown() override { FreeAll(); }
 
-    static void FreeAll()
-    {
+    static void FreeAll() {
         DeleteTable(g_EnemyTypes);
         deftest::FreeEffectTables();
         DeleteTable(g_ShopItemTypes);
@@ -87,15 +83,13 @@ protected:
         g_EnemyHpFactor = 1.0f;
     }
 
-    static CEnemyType* Type(const char* name)
-    {
+    static CEnemyType* Type(const char* name) {
         int index = FindEnemyType(name);
         return index < 0 ? nullptr : g_EnemyTypes->items[index];
     }
 };
 
-TEST_F(EnemyFiles, TypeKeysWithTheirConversions)
-{
+TEST_F(EnemyFiles, TypeKeysWithTheirConversions) {
     GameLog log;
     ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/good.txt").c_str()), 0) << log.Text();
     EXPECT_EQ(log.ErrorLines(), 0);
@@ -158,8 +152,7 @@ TEST_F(EnemyFiles, TypeKeysWithTheirConversions)
     EXPECT_EQ(plain->destroyItems, nullptr);
 }
 
-TEST_F(EnemyFiles, PartKeysOffsetsAndHitParts)
-{
+TEST_F(EnemyFiles, PartKeysOffsetsAndHitParts) {
     ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/good.txt").c_str()), 0);
     const CEnemyType* t = Type("TANK");
     ASSERT_NE(t, nullptr);
@@ -167,8 +160,8 @@ TEST_F(EnemyFiles, PartKeysOffsetsAndHitParts)
     const CEnemyPartType* p0 = t->parts->items[0];
     EXPECT_STREQ(p0->sprite->name, "SHIP");
     EXPECT_EQ(p0->main, 1);
-    EXPECT_EQ(p0->fatal, 1); // main sets fatal too
-    EXPECT_EQ(p0->hp, 150);  // 100 x 1.5
+    EXPECT_EQ(p0->fatal, 1);           // main sets fatal too
+    EXPECT_EQ(p0->hp, 150);            // 100 x 1.5
     EXPECT_FLOAT_EQ(p0->scaleX, 1.0f); // 0 % gives 1.0
     EXPECT_FLOAT_EQ(p0->scaleY, 0.5f);
     EXPECT_EQ(p0->offsetX, 5);
@@ -193,7 +186,7 @@ TEST_F(EnemyFiles, PartKeysOffsetsAndHitParts)
     EXPECT_EQ(p0->quake, 7);
     EXPECT_EQ(p0->score, 250);
     EXPECT_EQ(Values(p0->explodeParts), (std::vector<int>{1, 2}));
-    EXPECT_EQ(p0->sound, -1); // sound off: the key is not read
+    EXPECT_EQ(p0->sound, -1);                  // sound off: the key is not read
     EXPECT_EQ(p0->hitPart, kEnemyHitPartMain); // the main part keeps its own hits
 
     // Part 1 hangs on the main part with its hot spot corrected:
@@ -227,8 +220,7 @@ TEST_F(EnemyFiles, PartKeysOffsetsAndHitParts)
     EXPECT_EQ(FindEnemyType("later"), 2);
 }
 
-TEST_F(EnemyFiles, HitPointsTakeTheLevelFactor)
-{
+TEST_F(EnemyFiles, HitPointsTakeTheLevelFactor) {
     struct Case {
         float factor;
         int tank, plain;
@@ -243,24 +235,22 @@ TEST_F(EnemyFiles, HitPointsTakeTheLevelFactor)
     }
 }
 
-TEST(EnemyCollision, FlagDecoding)
-{
+TEST(EnemyCollision, FlagDecoding) {
     struct Case {
         int a, b, c, flags;
     } cases[] = {
-        {0, 0, 0, 0},        {1, 0, 0, 0x6},        {2, 0, 0, 0x2},      {3, 0, 0, 0x4},
-        {9, 0, 0, 0x4},      {-1, 0, 0, 0},         {0, 1, 0, 0x10},     {0, 2, 0, 0x20},
-        {0, 3, 0, 0x30},     {0, 4, 0, 0x100},      {0, 5, 0, 0x200},    {0, 6, 0, 0x800},
-        {0, 7, 0, 0},        {0, 0, 1, 0x8},        {0, 0, 2, 0x40},     {0, 0, 3, 0x48},
-        {0, 0, 4, 0x80},     {0, 0, 5, 0x408},      {0, 0, 6, 0x440},    {0, 0, 7, 0x448},
-        {0, 0, 8, 0},        {2, 6, 4, 0x882},
+        {0, 0, 0, 0},     {1, 0, 0, 0x6},   {2, 0, 0, 0x2},   {3, 0, 0, 0x4},   {9, 0, 0, 0x4},
+        {-1, 0, 0, 0},    {0, 1, 0, 0x10},  {0, 2, 0, 0x20},  {0, 3, 0, 0x30},  {0, 4, 0, 0x100},
+        {0, 5, 0, 0x200}, {0, 6, 0, 0x800}, {0, 7, 0, 0},     {0, 0, 1, 0x8},   {0, 0, 2, 0x40},
+        {0, 0, 3, 0x48},  {0, 0, 4, 0x80},  {0, 0, 5, 0x408}, {0, 0, 6, 0x440}, {0, 0, 7, 0x448},
+        {0, 0, 8, 0},     {2, 6, 4, 0x882},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecodeEnemyCollision(c.a, c.b, c.c), c.flags) << c.a << ", " << c.b << ", " << c.c;
+        EXPECT_EQ(DecodeEnemyCollision(c.a, c.b, c.c), c.flags)
+            << c.a << ", " << c.b << ", " << c.c;
 }
 
-TEST_F(EnemyFiles, LocalSoundsLoadWhileSoundIsOn)
-{
+TEST_F(EnemyFiles, LocalSoundsLoadWhileSoundIsOn) {
     g_SoundOn = true;
     g_Sounds = new CPZArray<CSample>();
     GameLog log;
@@ -277,8 +267,7 @@ struct ErrorCase {
 
 class EnemyErrors : public EnemyFiles, public ::testing::WithParamInterface<ErrorCase> {};
 
-TEST_P(EnemyErrors, StopTheLoadWithTheirMessage)
-{
+TEST_P(EnemyErrors, StopTheLoadWithTheirMessage) {
     const ErrorCase& c = GetParam();
     GameLog log;
     EXPECT_EQ(LoadEnemyTypes(Fixture(std::string("enemies/") + c.file + ".txt").c_str()), PZ_FAIL);
@@ -304,10 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_emitor_twice", "Emitor.1 already defined for [enemy = E]", 6},
         ErrorCase{"err_emitor_unknown", "Unable to set emitor.2 = NO_EMITOR in [Enemy = E]", 5},
         ErrorCase{"err_emitor_pos_range", "Emitor_pos.7 number out of range (0 - 4)", 5},
-        ErrorCase{"err_emitor_pos_first", "Emitor.2 not defined before key emitor_pos in [enemy = E]",
-                  5},
+        ErrorCase{"err_emitor_pos_first",
+                  "Emitor.2 not defined before key emitor_pos in [enemy = E]", 5},
         ErrorCase{"err_sprite_twice", "Sprite is already defined for this <part>", 5},
-        ErrorCase{"err_sprite_unknown", "Unable to set sprite = NO_SPRITE (sprite not defined?)", 6},
+        ErrorCase{"err_sprite_unknown", "Unable to set sprite = NO_SPRITE (sprite not defined?)",
+                  6},
         ErrorCase{"err_explode_part_twice", "Parametr explode_part already defined", 6},
         ErrorCase{"err_explosion_range",
                   "Unable to set explosion.4 = EXPL_BIG. Explosion number must be in range <0 - 3>",
@@ -317,33 +307,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unable to set explosion.1 = NO_EXPLOSION. [Explosion] not defined?", 5},
         ErrorCase{"err_count", "Wrong param count in key 'offset' (1 <> 2)", 5},
         ErrorCase{"err_no_part", "No <part> defined for [enemy = 0]", 0},
-        ErrorCase{"err_gap", "Omited <part = 1> for [enemy = E]! Numeric line must be continual.", 0},
-        ErrorCase{"err_two_mains",
-                  "Key 'main' is defined for more than one part in [Enemy = 0]. Founded in <part = 0 "
-                  "and 2>",
+        ErrorCase{"err_gap", "Omited <part = 1> for [enemy = E]! Numeric line must be continual.",
                   0},
+        ErrorCase{
+            "err_two_mains",
+            "Key 'main' is defined for more than one part in [Enemy = 0]. Founded in <part = 0 "
+            "and 2>",
+            0},
         ErrorCase{"err_no_sprite", "No sprite definition for <part> #1 in [enemy = 0]", 0},
         ErrorCase{"err_hit_part_missing", "Wrong share_hits = 3 number in [enemy =E]", 0},
         ErrorCase{"err_hit_part_self", "Unable to se share_hits = 1 to self in [enemy =E]", 0},
         ErrorCase{"err_no_main", "Key 'main' is not defined for any <part> in [Enemy = E]", 0}));
 
-TEST_F(EnemyFiles, AFailedTypeIsCheckedAgainByTheNextFile)
-{
+TEST_F(EnemyFiles, AFailedTypeIsCheckedAgainByTheNextFile) {
     ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/err_no_main.txt").c_str()), PZ_FAIL);
     const CEnemyPartType* turret = Type("E")->parts->items[1];
     const int offsetX = turret->offsetX;
     GameLog log;
     EXPECT_EQ(LoadEnemyTypes(Fixture("enemies/good.txt").c_str()), PZ_FAIL);
-    EXPECT_TRUE(log.Has(FileError("LoadEnemyTypes",
-                                  "Key 'main' is not defined for any <part> in [Enemy = E]")));
+    EXPECT_TRUE(log.Has(
+        FileError("LoadEnemyTypes", "Key 'main' is not defined for any <part> in [Enemy = E]")));
     // The failed check corrected no offset, neither time.
     EXPECT_EQ(turret->offsetX, offsetX);
     EXPECT_EQ(turret->offsetX, 0);
     EXPECT_EQ(g_EnemyTypes->count, 3);
 }
 
-TEST_F(EnemyFiles, EmptyFileAndMissingFile)
-{
+TEST_F(EnemyFiles, EmptyFileAndMissingFile) {
     GameLog log;
     EXPECT_EQ(LoadEnemyTypes(Fixture("paths/err_hero_pos_count.txt").c_str()), 0);
     EXPECT_EQ(g_EnemyTypes, nullptr);
@@ -351,8 +341,7 @@ TEST_F(EnemyFiles, EmptyFileAndMissingFile)
     EXPECT_TRUE(log.Has("LoadEnemyTypes: Unable to open file"));
 }
 
-TEST_F(EnemyFiles, SampleLevelEnemies)
-{
+TEST_F(EnemyFiles, SampleLevelEnemies) {
     const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";
     g_SpriteTypes->Add(Sheet("DRONE_SHEET", 48, 32, 4, 24, 16));
     g_SpriteTypes->Add(Sheet("TANK_SHEET", 64, 32, 4, 32, 16));
@@ -373,8 +362,7 @@ TEST_F(EnemyFiles, SampleLevelEnemies)
     EXPECT_EQ(Type("PICKUP_HULL")->body, 2);
 }
 
-TEST(EnemyPartTypes, SetSpriteTakesTheSheetsFramesAndBox)
-{
+TEST(EnemyPartTypes, SetSpriteTakesTheSheetsFramesAndBox) {
     g_SpriteTypes = new CPZArray<CPZSprite>();
     g_SpriteTypes->Add(Sheet("ODD", 33, 17, 5, 0, 0));
     CEnemyPartType part;

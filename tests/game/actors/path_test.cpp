@@ -20,8 +20,7 @@ namespace {
 
 const std::string kLongName = "A_PATH_NAME_OF_FIFTY_CHARACTERS_THAT_GETS_CUT_0123";
 
-void FreePaths()
-{
+void FreePaths() {
     if (!g_Paths)
         return;
     g_Paths->DeleteAll();
@@ -41,8 +40,7 @@ struct NodeExpect {
     float time;
 };
 
-TEST_F(PathFiles, EveryNodeKindInFileOrder)
-{
+TEST_F(PathFiles, EveryNodeKindInFileOrder) {
     GameLog log;
     ASSERT_EQ(LoadPaths(Fixture("paths/all_kinds.txt").c_str()), 0);
     ASSERT_NE(g_Paths, nullptr);
@@ -82,8 +80,7 @@ TEST_F(PathFiles, EveryNodeKindInFileOrder)
     EXPECT_EQ(log.ErrorLines(), 0);
 }
 
-TEST_F(PathFiles, LookUpIgnoresCaseAndNeedsTheCutName)
-{
+TEST_F(PathFiles, LookUpIgnoresCaseAndNeedsTheCutName) {
     EXPECT_EQ(FindPathByName("ALL_KINDS"), -1); // no table yet
     ASSERT_EQ(LoadPaths(Fixture("paths/all_kinds.txt").c_str()), 0);
     const std::string cut = kLongName.substr(0, 47);
@@ -91,20 +88,14 @@ TEST_F(PathFiles, LookUpIgnoresCaseAndNeedsTheCutName)
         const char* name;
         int index;
     } cases[] = {
-        {"all_kinds", 0},
-        {"EMPTY", 1},
-        {kLongName.c_str(), -1},
-        {cut.c_str(), 2},
-        {"NOT_A_PATH", -1},
-        {"", -1},
-        {nullptr, -1},
+        {"all_kinds", 0},   {"EMPTY", 1}, {kLongName.c_str(), -1}, {cut.c_str(), 2},
+        {"NOT_A_PATH", -1}, {"", -1},     {nullptr, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindPathByName(c.name), c.index) << (c.name ? c.name : "(null)");
 }
 
-TEST_F(PathFiles, SecondFileAppendsAndRejectsKnownNames)
-{
+TEST_F(PathFiles, SecondFileAppendsAndRejectsKnownNames) {
     ASSERT_EQ(LoadPaths(Fixture("paths/all_kinds.txt").c_str()), 0);
     GameLog log;
     // all_kinds again: its first section name is already in the table.
@@ -123,8 +114,7 @@ struct ErrorCase {
 
 class PathErrors : public PathFiles, public ::testing::WithParamInterface<ErrorCase> {};
 
-TEST_P(PathErrors, StopTheLoadWithTheirMessage)
-{
+TEST_P(PathErrors, StopTheLoadWithTheirMessage) {
     const ErrorCase& c = GetParam();
     GameLog log;
     EXPECT_EQ(LoadPaths(Fixture(std::string("paths/") + c.file).c_str()), PZ_FAIL);
@@ -138,24 +128,24 @@ TEST_P(PathErrors, StopTheLoadWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PathErrors,
-    ::testing::Values(
-        ErrorCase{"err_node_count.txt", "Wrong param count in key 'node'. 1 <> 2 or 3", 5, 2, 0},
-        ErrorCase{"err_direct_count.txt", "Wrong param count in key 'direct'. 4 <> 2 or 3", 2, 1,
-                  0},
-        ErrorCase{"err_absolute_count.txt", "Wrong param count in key 'absolute'. 0 <> 2 or 3", 2,
-                  1, 0},
-        ErrorCase{"err_absolute_direct_count.txt",
-                  "Wrong param count in key 'absolute_direct'. 1 <> 2 or 3", 3, 1, 1},
-        ErrorCase{"err_hero_hunt_count.txt", "Wrong param count in key 'hero_hunt' (2 <> 1)", 2, 1,
-                  0},
-        ErrorCase{"err_hero_pos_count.txt", "Wrong param count in key 'hero_pos' (0 <> 1)", 2, 1,
-                  0},
-        ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}));
+    ::testing::Values(ErrorCase{"err_node_count.txt",
+                                "Wrong param count in key 'node'. 1 <> 2 or 3", 5, 2, 0},
+                      ErrorCase{"err_direct_count.txt",
+                                "Wrong param count in key 'direct'. 4 <> 2 or 3", 2, 1, 0},
+                      ErrorCase{"err_absolute_count.txt",
+                                "Wrong param count in key 'absolute'. 0 <> 2 or 3", 2, 1, 0},
+                      ErrorCase{"err_absolute_direct_count.txt",
+                                "Wrong param count in key 'absolute_direct'. 1 <> 2 or 3", 3, 1, 1},
+                      ErrorCase{"err_hero_hunt_count.txt",
+                                "Wrong param count in key 'hero_hunt' (2 <> 1)", 2, 1, 0},
+                      ErrorCase{"err_hero_pos_count.txt",
+                                "Wrong param count in key 'hero_pos' (0 <> 1)", 2, 1, 0},
+                      ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}));
 
-TEST_F(PathFiles, SampleLevelPaths)
-{
+TEST_F(PathFiles, SampleLevelPaths) {
     GameLog log;
-    ASSERT_EQ(LoadPaths((std::string(VTX_SOURCE_DIR) + "/data/levels/sample/sample_p.txt").c_str()), 0);
+    ASSERT_EQ(LoadPaths((std::string(VTX_SOURCE_DIR) + "/data/levels/sample/sample_p.txt").c_str()),
+              0);
     EXPECT_EQ(log.ErrorLines(), 0);
     ASSERT_EQ(g_Paths->count, 4);
     struct Case {
@@ -173,8 +163,7 @@ TEST_F(PathFiles, SampleLevelPaths)
     }
 }
 
-TEST(PathRecords, NodeDefaultsAndPathFreesItsNodes)
-{
+TEST(PathRecords, NodeDefaultsAndPathFreesItsNodes) {
     CNode node(3, -4);
     EXPECT_EQ(node.x, 3);
     EXPECT_EQ(node.y, -4);
