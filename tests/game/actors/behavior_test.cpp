@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
@@ -397,6 +398,36 @@ TEST_F(BehaviorFiles, SampleLevelBehaviours) {
               (Record{BEH_CMD_BEHAVIOR, 50, FindBehaviorByName("DRONE_FLEE")}));
     EXPECT_EQ(Records(Behavior("TANK_PATROL"), BEH_EV_IF_GLOBAL + 1).front(),
               (Record{BEH_CMD_ENEMY_DEF, 1, 0}));
+}
+
+TEST_F(BehaviorFiles, ParseLineResults) {
+    struct Case {
+        int result;
+        size_t records; // records of on_timer after the line
+    } cases[] = {
+        {1, 0},       // before any sub-record since the start
+        {2, 0},       // the sub-record
+        {1, 1},       // a stored command
+        {0, 2},       // emitor: stored
+        {0, 3},       // crect with 2 values: stored
+        {0, 3},       // crect with 1 value: message, nothing stored
+        {0, 3},       // no command key
+        {0, 3},       // a header of another kind with no command key
+        {1, 4},       // a header of another kind with a command key
+        {0, 4},       // no integers for a key of any count
+        {PZ_FAIL, 4}, // wrong count
+    };
+    CBehavior b;
+    strcpy(b.name, "R");
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(Fixture("behaviors/parse_results.txt").c_str(), "LoadBehavior"), 0);
+    for (const Case& c : cases) {
+        ASSERT_GT(ini.ReadKey(false), 0);
+        SCOPED_TRACE(ini.line);
+        EXPECT_EQ(b.ParseLine(&ini), c.result);
+        EXPECT_EQ(Records(&b, BEH_EV_ON_TIMER).size(), c.records);
+    }
+    EXPECT_EQ(ini.ReadKey(false), 0);
 }
 
 TEST(BehaviorRecords, AddCommandNeedsAnExistingEventList) {
