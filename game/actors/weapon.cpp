@@ -324,8 +324,9 @@ struct Loader {
                 break;
             if (line < 0)
                 return PZ_FAIL;
-            if (ini.lineKind == CPZIniFile::KIND_RECORD && Is("weapon")) {
-                if (Header() != 0)
+            if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+                // Headers of other kinds name nothing here.
+                if (Is("weapon") && Header() != 0)
                     return PZ_FAIL;
                 continue;
             }
