@@ -29,30 +29,31 @@ int& g_VerticalFollowSpeed = g_HeroFollowSpeed;
 namespace {
 
 const char* const kHeroSoundNames[kHeroSounds] = {
-    "HERO_HIT_0",           "HERO_HIT_1",          "HERO_OVERHEAT",     "HERO_SHIELD_HIT",
-    "HERO_WARNING",         "HERO_PROPELLER_START", "HERO_PROPELLER_STOP", "HERO_PROPELLER_GO",
-    "HERO_REMCON",          "HERO_WEAPONSET_TURN"};
+    "HERO_HIT_0",   "HERO_HIT_1",           "HERO_OVERHEAT",       "HERO_SHIELD_HIT",
+    "HERO_WARNING", "HERO_PROPELLER_START", "HERO_PROPELLER_STOP", "HERO_PROPELLER_GO",
+    "HERO_REMCON",  "HERO_WEAPONSET_TURN"};
 
 // D0..D4 and D20 are always held and priced at level 0.
-bool IsBaseDevice(int device) { return device <= DEV_WINGS || device == DEV_FRAME; }
+bool IsBaseDevice(int device) {
+    return device <= DEV_WINGS || device == DEV_FRAME;
+}
 
-bool IsFrontKind(int kind) { return kind >= SLOT_FRONT_0 && kind <= SLOT_FRONT_2; }
+bool IsFrontKind(int kind) {
+    return kind >= SLOT_FRONT_0 && kind <= SLOT_FRONT_2;
+}
 
 // Empties a set's table without touching the items.
-void ClearSlots(CWeaponSet* set)
-{
+void ClearSlots(CWeaponSet* set) {
     free(set->slots.items);
     set->slots.items = nullptr;
     set->slots.count = 0;
 }
 
-int PriceAt(const CShopItemType* type, int level, float factor)
-{
+int PriceAt(const CShopItemType* type, int level, float factor) {
     return static_cast<int>(type->price[ClampShopItemLevel(type, level)] * factor);
 }
 
-CPZSpriteObject* LoadEffect(const char* path, int frames, int w, int h)
-{
+CPZSpriteObject* LoadEffect(const char* path, int frames, int w, int h) {
     CPZSpriteObject* object = new CPZSpriteObject();
     if (object->CreateSprite(path, frames, w, h) != 0) {
         delete object;
@@ -61,8 +62,7 @@ CPZSpriteObject* LoadEffect(const char* path, int frames, int w, int h)
     return object;
 }
 
-CPZTexture* LoadPicture(const char* path)
-{
+CPZTexture* LoadPicture(const char* path) {
     CPZTexture* t = new CPZTexture();
     if (t->Load(path, PZ_COLOUR_KEY) != 0) {
         delete t;
@@ -71,8 +71,7 @@ CPZTexture* LoadPicture(const char* path)
     return t;
 }
 
-void DeleteWeapons(CPZArray<CWeapon>*& weapons)
-{
+void DeleteWeapons(CPZArray<CWeapon>*& weapons) {
     if (!weapons)
         return;
     weapons->DeleteAll();
@@ -82,8 +81,7 @@ void DeleteWeapons(CPZArray<CWeapon>*& weapons)
 
 } // namespace
 
-int CWeaponSet::Count()
-{
+int CWeaponSet::Count() {
     count = 0;
     for (int i = 0; i < slots.count; ++i)
         if (slots.items[i])
@@ -93,24 +91,24 @@ int CWeaponSet::Count()
 
 CHero::CHero()
     : engine_fire(nullptr), wing_lines(nullptr), engine_flare(nullptr), nano_fx(nullptr),
-      shield_fx(nullptr), propeller(nullptr), jetpack_sprite(nullptr), jetpack_fire(nullptr),
-      maul{nullptr, nullptr, nullptr}, maul_flare(nullptr), jetpack_flare(nullptr),
-      ship_sprite(nullptr), model(nullptr), shell_particle(-1), max_hull(2000), hull(2000.0f),
-      score(0), cash(0), level_end_called(0), damage_emitor(nullptr), medals{}, level_medals{},
-      overheat_emitor(nullptr), max_heat(1000), heat(0.0f), cool_time(0.0f),
-      quad_damage_time(0.0f), maul_angle(0.0f), invulnerable_time(0.0f), cooling(20),
-      ram_power(250), face(0), maul_explosion(-1), magneto_explosion(-1), overheated(0),
-      maul_hit_time{0.0f, 0.0f, 0.0f}, ram_damage_factor(1.0f), acceleration(2000),
-      max_speed(400), hit_flash(0.0f), ram_cooldown(0.0f), weapons(new CPZArray<CWeapon>()),
-      bomb_weapon(nullptr), curr_ws(0), controllable(1), remcon_shot(0), remcon_time(0.0f),
-      propeller_state(0), jetpack_mode(0), eject_time(0.0f), jetpack_emitor(nullptr),
-      nano_rate(0), totals{}, secrets{}, combo(0), combo_time(0.0f), remcon_interval(0.1f),
-      nano_limit(0.0f), sell_factor(1.0f), atarix(0), old_ship_model(-1), items(nullptr),
-      particle_hit(nullptr), devices{}, weapon_sets{}, autopilot_node(nullptr),
-      autopilot_path(nullptr), autopilot_target{0.0f, 0.0f}, autopilot_speed(0.0f),
-      fire_angle(0.0f), fire(0), stuck_frames(0), jetpack_gun(-1), flame_scale(0.0f),
-      flame_step(10), explosions(nullptr), death_step(0), death_time(0.0f), loop_channels{}
-{
+      shield_fx(nullptr), propeller(nullptr), jetpack_sprite(nullptr),
+      jetpack_fire(nullptr), maul{nullptr, nullptr, nullptr}, maul_flare(nullptr),
+      jetpack_flare(nullptr), ship_sprite(nullptr), model(nullptr), shell_particle(-1),
+      max_hull(2000), hull(2000.0f), score(0), cash(0), level_end_called(0),
+      damage_emitor(nullptr), medals{}, level_medals{}, overheat_emitor(nullptr), max_heat(1000),
+      heat(0.0f), cool_time(0.0f), quad_damage_time(0.0f), maul_angle(0.0f),
+      invulnerable_time(0.0f), cooling(20), ram_power(250), face(0), maul_explosion(-1),
+      magneto_explosion(-1), overheated(0), maul_hit_time{0.0f, 0.0f, 0.0f},
+      ram_damage_factor(1.0f), acceleration(2000), max_speed(400), hit_flash(0.0f),
+      ram_cooldown(0.0f), weapons(new CPZArray<CWeapon>()), bomb_weapon(nullptr), curr_ws(0),
+      controllable(1), remcon_shot(0), remcon_time(0.0f), propeller_state(0), jetpack_mode(0),
+      eject_time(0.0f), jetpack_emitor(nullptr), nano_rate(0), totals{}, secrets{}, combo(0),
+      combo_time(0.0f), remcon_interval(0.1f), nano_limit(0.0f), sell_factor(1.0f), atarix(0),
+      old_ship_model(-1), items(nullptr), particle_hit(nullptr), devices{}, weapon_sets{},
+      autopilot_node(nullptr), autopilot_path(nullptr), autopilot_target{0.0f, 0.0f},
+      autopilot_speed(0.0f), fire_angle(0.0f), fire(0), stuck_frames(0), jetpack_gun(-1),
+      flame_scale(0.0f), flame_step(10), explosions(nullptr), death_step(0),
+      death_time(0.0f), loop_channels{} {
     for (int& s : sounds)
         s = -1;
     for (int& d : old_devices)
@@ -120,8 +118,7 @@ CHero::CHero()
     snprintf(name, sizeof name, "%.15s", source);
 }
 
-CHero::~CHero()
-{
+CHero::~CHero() {
     // The base never owns the hero's sheets; let go of them before deleting.
     ownsSheet = false;
     SetSprite(nullptr, false);
@@ -151,8 +148,7 @@ CHero::~CHero()
     delete ship_sprite;
 }
 
-int CHero::Init()
-{
+int CHero::Init() {
     nano_fx = LoadEffect("DATA\\HERO\\SPECIAL\\nanoFX.bmp", 6, 50, 32);
     if (!nano_fx)
         return PZ_FAIL;
@@ -212,15 +208,13 @@ int CHero::Init()
     return 0;
 }
 
-int CHero::LoadSounds()
-{
+int CHero::LoadSounds() {
     for (int i = 0; i < kHeroSounds; ++i)
         sounds[i] = FindSound(kHeroSoundNames[i]);
     return 0;
 }
 
-void CHero::StopSounds()
-{
+void CHero::StopSounds() {
     for (uint32_t& channel : loop_channels) {
         if (channel)
             SoundStopChannel(channel);
@@ -228,15 +222,13 @@ void CHero::StopSounds()
     }
 }
 
-int CHero::GetDeviceLevel(int device) const
-{
+int CHero::GetDeviceLevel(int device) const {
     if (device < 0 || device >= kHeroDevices || !devices[device])
         return 0;
     return devices[device]->level;
 }
 
-int CHero::CheckDevices()
-{
+int CHero::CheckDevices() {
     if (!devices[0]) {
         LogError("Hero device[0] are not defined");
         return PZ_FAIL;
@@ -244,8 +236,7 @@ int CHero::CheckDevices()
     return 0;
 }
 
-void CHero::SetDevice(int device, int level, int maxLevel)
-{
+void CHero::SetDevice(int device, int level, int maxLevel) {
     if (device < 0 || device >= kHeroDevices || !devices[device])
         return;
     CShopItem* d = devices[device];
@@ -269,8 +260,7 @@ void CHero::SetDevice(int device, int level, int maxLevel)
     UpdateShipParams();
 }
 
-int CHero::UpdateShipParams()
-{
+int CHero::UpdateShipParams() {
     if (!model)
         return 0;
     const int l2 = GetDeviceLevel(DEV_NOSE);
@@ -296,15 +286,13 @@ int CHero::UpdateShipParams()
     return 0;
 }
 
-void CHero::UpdateFireAngle()
-{
+void CHero::UpdateFireAngle() {
     static const float kAngles[] = {0.0f, 0.2f, 0.75f, 1.57f, 2.2f};
     const int level = GetDeviceLevel(DEV_FIRE_ANGLE);
     fire_angle = level >= 1 && level <= 4 ? kAngles[level] : 0.0f;
 }
 
-int CHero::GetShipValue() const
-{
+int CHero::GetShipValue() const {
     int value = model && model->ship_item ? model->ship_item->price[0] : 0;
     for (int i = 0; i < kHeroDevices; ++i) {
         const CShopItem* d = devices[i];
@@ -314,8 +302,7 @@ int CHero::GetShipValue() const
     return value;
 }
 
-int CHero::GetShipValueForModel(const CHeroModel* other) const
-{
+int CHero::GetShipValueForModel(const CHeroModel* other) const {
     if (!other)
         return 0;
     int value = other->ship_item ? other->ship_item->price[0] : 0;
@@ -334,8 +321,7 @@ int CHero::GetShipValueForModel(const CHeroModel* other) const
     return value;
 }
 
-void CHero::AddItem(int typeIndex)
-{
+void CHero::AddItem(int typeIndex) {
     CShopItemType* type = g_ShopItemTypes ? g_ShopItemTypes->GetAt(typeIndex) : nullptr;
     CShopItem* item = new CShopItem();
     if (item->SetType(type) != 0) {
@@ -348,8 +334,7 @@ void CHero::AddItem(int typeIndex)
     items->Add(item, true);
 }
 
-void CHero::ClearInventory()
-{
+void CHero::ClearInventory() {
     delete particle_hit;
     particle_hit = nullptr;
     delete overheat_emitor;
@@ -379,8 +364,7 @@ void CHero::ClearInventory()
         g_Menu->shownItem = nullptr;
 }
 
-void CHero::ResetEquipment(bool keepScore)
-{
+void CHero::ResetEquipment(bool keepScore) {
     if (!keepScore) {
         g_GameLoop = g_DebugFlags.finishCount;
         score = 0;
@@ -403,8 +387,7 @@ void CHero::ResetEquipment(bool keepScore)
     }
 }
 
-void CHero::NewGame(bool resetFace)
-{
+void CHero::NewGame(bool resetFace) {
     ClearInventory();
     SetShipModel(g_HeroModels ? g_HeroModels->GetAt(0) : nullptr);
     ResetEquipment(false);
@@ -444,16 +427,15 @@ void CHero::NewGame(bool resetFace)
         g_CheckPoint->Reset();
 }
 
-void CHero::RecountWeaponSets()
-{
+void CHero::RecountWeaponSets() {
     for (CWeaponSet* set : weapon_sets)
         if (set)
             set->Count();
 }
 
-CHeroModelSlot* CHero::GetItemSlot(const CShopItem* item) const
-{
-    const CWeaponSet* set = curr_ws >= 0 && curr_ws < kHeroWeaponSets ? weapon_sets[curr_ws] : nullptr;
+CHeroModelSlot* CHero::GetItemSlot(const CShopItem* item) const {
+    const CWeaponSet* set =
+        curr_ws >= 0 && curr_ws < kHeroWeaponSets ? weapon_sets[curr_ws] : nullptr;
     if (!set || !item || !model)
         return nullptr;
     for (int i = 0; i < set->slots.count; ++i)
@@ -462,8 +444,7 @@ CHeroModelSlot* CHero::GetItemSlot(const CShopItem* item) const
     return nullptr;
 }
 
-void CHero::RemoveItemFromWeaponSets(const CShopItem* item)
-{
+void CHero::RemoveItemFromWeaponSets(const CShopItem* item) {
     for (CWeaponSet* set : weapon_sets) {
         if (!set)
             continue;
@@ -474,8 +455,7 @@ void CHero::RemoveItemFromWeaponSets(const CShopItem* item)
     }
 }
 
-int CHero::ReplaceWeaponInSet(CShopItem* item, CShopItem* other)
-{
+int CHero::ReplaceWeaponInSet(CShopItem* item, CShopItem* other) {
     CWeaponSet* set = curr_ws >= 0 && curr_ws < kHeroWeaponSets ? weapon_sets[curr_ws] : nullptr;
     if (!set)
         return -1;
@@ -505,8 +485,7 @@ int CHero::ReplaceWeaponInSet(CShopItem* item, CShopItem* other)
     return -1;
 }
 
-void CHero::SelectWeaponSet(int index, bool force, bool requireItems, bool playSound)
-{
+void CHero::SelectWeaponSet(int index, bool force, bool requireItems, bool playSound) {
     if (index < 0 || index >= kHeroWeaponSets || !weapon_sets[index])
         return;
     if (!force && index == curr_ws)
@@ -525,8 +504,7 @@ void CHero::SelectWeaponSet(int index, bool force, bool requireItems, bool playS
         PlaySound(g_Menu->sounds[kMenuSoundSwitch], false, -1, -1);
 }
 
-void CHero::CopyWeaponSet(int from, int to)
-{
+void CHero::CopyWeaponSet(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= kHeroWeaponSets || to >= kHeroWeaponSets)
         return;
     CWeaponSet* source = weapon_sets[from];
@@ -540,8 +518,7 @@ void CHero::CopyWeaponSet(int from, int to)
     SelectWeaponSet(to, false, false, true);
 }
 
-int CHero::ReBuildWeaponsByWeaponSet()
-{
+int CHero::ReBuildWeaponsByWeaponSet() {
     CWeaponSet* set = curr_ws >= 0 && curr_ws < kHeroWeaponSets ? weapon_sets[curr_ws] : nullptr;
     if (!set)
         return -1;
@@ -611,8 +588,7 @@ int CHero::ReBuildWeaponsByWeaponSet()
     return built;
 }
 
-void CHero::SetShipModel(CHeroModel* newModel)
-{
+void CHero::SetShipModel(CHeroModel* newModel) {
     if (!newModel)
         return;
     for (int i = 0; i < kHeroDevices; ++i) {
@@ -678,8 +654,7 @@ void CHero::SetShipModel(CHeroModel* newModel)
     }
 }
 
-void CHero::SetCollisionBox()
-{
+void CHero::SetCollisionBox() {
     CPZRect box;
     if (jetpack_mode != 0) {
         box = {0, 0, 15, 15};

@@ -16,28 +16,24 @@
 
 CPZArray<CHeroModel>* g_HeroModels = nullptr;
 
-CHeroModelSlot::CHeroModelSlot() : kind(0), desc_offset(-999), angle(0.0f)
-{
+CHeroModelSlot::CHeroModelSlot() : kind(0), desc_offset(-999), angle(0.0f) {
     offset_big[0] = offset_big[1] = 0;
     offset_small[0] = offset_small[1] = 0;
 }
 
 CHeroModel::CHeroModel()
     : name(nullptr), engine_fire_pos{}, big_pos{0, 0}, big_engine_pos{0, 0}, big_nose_pos{0, 0},
-      wing_lines_pos{-1, -1, 0, 0}, shell_pos{0, 0}, propeller_pos{-666, -666},
-      remcon_pos{60, 30}, overheat_pos{27, 0}, shield_pos{0, 0}, nano_pos{0, 0},
-      circulus_pos{30, 16, 70, 60}, shield_scale{1.5f, 1.0f}, nano_scale{1.0f, 1.0f},
-      damage_emitor{0, 0, 0, 0}, engine_factor{200, 0}, wing_factor{1000, 2000},
-      nose_factor{1500, 1000, 150, 400}, hull_factor{2000, 500}, device_count(0),
-      anim_mode{0, 100}, ground_collision(1), device_state(nullptr), bitmap_big(nullptr),
-      bitmap_small(nullptr), nose_bitmap_big(nullptr), nose_bitmap_small(nullptr),
-      engine_bitmap_small(nullptr), engine_bitmap_big(nullptr), engine_fire_bitmap(nullptr),
-      engine_flare_bitmap(nullptr), ship_item(nullptr), crect{0, 0, 0, 0}
-{
-}
+      wing_lines_pos{-1, -1, 0, 0}, shell_pos{0, 0}, propeller_pos{-666, -666}, remcon_pos{60, 30},
+      overheat_pos{27, 0}, shield_pos{0, 0}, nano_pos{0, 0}, circulus_pos{30, 16, 70, 60},
+      shield_scale{1.5f, 1.0f}, nano_scale{1.0f, 1.0f}, damage_emitor{0, 0, 0, 0},
+      engine_factor{200, 0}, wing_factor{1000, 2000}, nose_factor{1500, 1000, 150, 400},
+      hull_factor{2000, 500}, device_count(0), anim_mode{0, 100}, ground_collision(1),
+      device_state(nullptr), bitmap_big(nullptr), bitmap_small(nullptr), nose_bitmap_big(nullptr),
+      nose_bitmap_small(nullptr), engine_bitmap_small(nullptr), engine_bitmap_big(nullptr),
+      engine_fire_bitmap(nullptr), engine_flare_bitmap(nullptr),
+      ship_item(nullptr), crect{0, 0, 0, 0} {}
 
-CHeroModel::~CHeroModel()
-{
+CHeroModel::~CHeroModel() {
     delete name;
     delete device_state;
     slots.DeleteAll();
@@ -51,15 +47,13 @@ CHeroModel::~CHeroModel()
     delete engine_flare_bitmap;
 }
 
-int CHeroModel::DeviceLevels(int device) const
-{
+int CHeroModel::DeviceLevels(int device) const {
     if (!device_state || device < 0 || device >= device_state->count)
         return 0;
     return device_state->data[device];
 }
 
-void FreeHeroModels()
-{
+void FreeHeroModels() {
     if (!g_HeroModels)
         return;
     g_HeroModels->DeleteAll();
@@ -67,8 +61,7 @@ void FreeHeroModels()
     g_HeroModels = nullptr;
 }
 
-int FindHeroModel(const char* name)
-{
+int FindHeroModel(const char* name) {
     return FindByName(g_HeroModels, name,
                       [](const CHeroModel& m) { return m.name ? m.name->text : nullptr; });
 }
@@ -137,8 +130,7 @@ struct ModelLoader {
     bool Is(const char* name) const { return strcasecmp(ini.key, name) == 0; }
 
     // 1 consumed, 0 no slot key, PZ_FAIL on error.
-    int SlotKey()
-    {
+    int SlotKey() {
         CPZIList v;
         if (Is("offset_big") || Is("offset_small")) {
             if (ini.GetIntList(ini.key, &v, 2) < 0)
@@ -161,8 +153,7 @@ struct ModelLoader {
         return 0;
     }
 
-    int ModelKey()
-    {
+    int ModelKey() {
         for (const IntKey& k : kModelIntKeys) {
             if (!Is(k.key))
                 continue;
@@ -214,8 +205,7 @@ struct ModelLoader {
         return 0;
     }
 
-    int Record()
-    {
+    int Record() {
         if (FindHeroModel(ini.value) >= 0) {
             ini.Error("[Model = %s] already defined", ini.value);
             return PZ_FAIL;
@@ -230,8 +220,7 @@ struct ModelLoader {
         return 0;
     }
 
-    int SubRecord()
-    {
+    int SubRecord() {
         const int kind = atoi(ini.value);
         if (kind < 0 || kind > kHeroModelMaxSlotKind) {
             ini.Error("<slot = %i> number out of range [0 - %i]", kind, kHeroModelMaxSlotKind);
@@ -248,8 +237,7 @@ struct ModelLoader {
         return 0;
     }
 
-    int Run(const char* path)
-    {
+    int Run(const char* path) {
         if (ini.Open(path, "LoadHeroModels") != 0)
             return PZ_FAIL;
         for (;;) {
@@ -292,19 +280,16 @@ struct ModelLoader {
 };
 
 // A picture name built from a base name and levels.
-void PictureName(char* out, size_t size, const CPZString* base, int a)
-{
+void PictureName(char* out, size_t size, const CPZString* base, int a) {
     snprintf(out, size, "%s_%i.bmp", base->text ? base->text : "", a);
 }
 
-void PictureName(char* out, size_t size, const CPZString* base, int a, int b)
-{
+void PictureName(char* out, size_t size, const CPZString* base, int a, int b) {
     snprintf(out, size, "%s_%i_%i.bmp", base->text ? base->text : "", a, b);
 }
 
 // Loads a picture and lays its opaque pixels over the sheet's texture.
-int Overlay(CPZTexture* target, const char* path, const char* copyError)
-{
+int Overlay(CPZTexture* target, const char* path, const char* copyError) {
     CPZTexture picture;
     if (picture.Load(path, PZ_COLOUR_KEY) != 0)
         return PZ_FAIL;
@@ -317,8 +302,7 @@ int Overlay(CPZTexture* target, const char* path, const char* copyError)
 
 // An engine picture of the model, or null when the key is missing or the
 // picture does not load.
-CPZTexture* EnginePicture(const CPZString* base, int level)
-{
+CPZTexture* EnginePicture(const CPZString* base, int level) {
     if (!base)
         return nullptr;
     char path[1024];
@@ -333,15 +317,13 @@ CPZTexture* EnginePicture(const CPZString* base, int level)
 
 } // namespace
 
-int LoadHeroModels(const char* path)
-{
+int LoadHeroModels(const char* path) {
     FreeHeroModels();
     ModelLoader loader;
     return loader.Run(path);
 }
 
-int CHero::BuildShipBitmaps()
-{
+int CHero::BuildShipBitmaps() {
     delete engine_fire;
     engine_fire = nullptr;
     delete engine_flare;

@@ -32,9 +32,9 @@ public:
     CHeroModelSlot();
 
     int kind;
-    int desc_offset;   // hangar label offset, -999 none
-    float angle;       // firing direction, radians
-    int offset_big[2]; // on the big hangar picture
+    int desc_offset;     // hangar label offset, -999 none
+    float angle;         // firing direction, radians
+    int offset_big[2];   // on the big hangar picture
     int offset_small[2]; // relative to the ship in flight
 };
 
@@ -72,7 +72,7 @@ public:
     int device_count;
     int anim_mode[2]; // mode, frame time ms
     int ground_collision;
-    CPZIList* device_state; // owned; levels per device, null none
+    CPZIList* device_state;         // owned; levels per device, null none
     CPZArray<CHeroModelSlot> slots; // owned slots
     CPZString* bitmap_big;
     CPZString* bitmap_small;

@@ -36,10 +36,11 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kShotsFiredStat = 5;
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-int ClampLevel(int level)
-{
+int ClampLevel(int level) {
     if (level < 0)
         return 0;
     return level >= kWeaponLevels ? kWeaponLevels - 1 : level;
@@ -47,8 +48,8 @@ int ClampLevel(int level)
 
 // Fills a per-level table from a list line: value i to level i, later
 // levels 0, values past the tenth ignored.
-template <class T> void SetPerLevel(T (&table)[kWeaponLevels], const CPZIList& values, float factor)
-{
+template <class T>
+void SetPerLevel(T (&table)[kWeaponLevels], const CPZIList& values, float factor) {
     for (int i = 0; i < kWeaponLevels; ++i)
         table[i] = i < values.count ? static_cast<T>(values.data[i] * factor) : static_cast<T>(0);
 }
@@ -62,16 +63,14 @@ struct Loader {
 
     // Values of a key with a fixed count: true when read, false after the
     // reader's count error.
-    bool Values(const char* name, CPZIList* list, int expected)
-    {
+    bool Values(const char* name, CPZIList* list, int expected) {
         return ini.GetIntList(name, list, expected) >= 0;
     }
 
     bool Is(const char* name) const { return strcasecmp(ini.key, name) == 0; }
 
     // 1 consumed, 0 not a weapon key, PZ_FAIL on error.
-    int WeaponKey()
-    {
+    int WeaponKey() {
         CPZIList v;
         if (Is("sound_fire")) {
             if (!def || !g_SoundOn)
@@ -160,8 +159,7 @@ struct Loader {
     }
 
     // A level value of a stream key: true when inside 0..9, else the error.
-    bool StreamLevel(int level, const char* format, const char* name)
-    {
+    bool StreamLevel(int level, const char* format, const char* name) {
         if (level >= 0 && level < kWeaponLevels)
             return true;
         if (name)
@@ -172,12 +170,11 @@ struct Loader {
     }
 
     // 1 consumed, 0 not a stream key, PZ_FAIL on error.
-    int StreamKey()
-    {
+    int StreamKey() {
         static const char* const kStreamKeys[] = {
-            "shot_delay", "track", "state",   "heat",    "angle",       "shot_collision",
-            "power",      "shot_speed", "start_delay", "emitor", "trigger", "shot",
-            "alpha",      "scale_w", "scale_h", "shot_layer", "start_angle"};
+            "shot_delay", "track",      "state",       "heat",       "angle",      "shot_collision",
+            "power",      "shot_speed", "start_delay", "emitor",     "trigger",    "shot",
+            "alpha",      "scale_w",    "scale_h",     "shot_layer", "start_angle"};
         bool known = false;
         for (const char* k : kStreamKeys)
             known = known || Is(k);
@@ -195,8 +192,8 @@ struct Loader {
         }
         if (Is("state") || Is("heat") || Is("power") || Is("shot_speed")) {
             ini.GetIntList(ini.key, &v, 0);
-            int(&table)[kWeaponLevels] = Is("state")  ? s->state
-                                         : Is("heat") ? s->heat
+            int(&table)[kWeaponLevels] = Is("state")   ? s->state
+                                         : Is("heat")  ? s->heat
                                          : Is("power") ? s->power
                                                        : s->shot_speed;
             SetPerLevel(table, v, 1.0f);
@@ -298,8 +295,7 @@ struct Loader {
         return 1;
     }
 
-    int Header()
-    {
+    int Header() {
         if (!g_WeaponDefs)
             g_WeaponDefs = new CPZArray<CWeaponDef>();
         if (FindWeaponDef(ini.value) >= 0) {
@@ -314,8 +310,7 @@ struct Loader {
         return 0;
     }
 
-    int Run(const char* path)
-    {
+    int Run(const char* path) {
         if (ini.Open(path, "LoadWeapons") != 0)
             return PZ_FAIL;
         for (;;) {
@@ -343,8 +338,7 @@ struct Loader {
 
 } // namespace
 
-CFireDef::CFireDef() : shot_layer(0), track(0), shot_collision(2), start_angle(kWeaponNoAngle)
-{
+CFireDef::CFireDef() : shot_layer(0), track(0), shot_collision(2), start_angle(kWeaponNoAngle) {
     for (int i = 0; i < kWeaponLevels; ++i) {
         angle_from[i] = angle_to[i] = kWeaponNoAngle;
         angle_speed[i] = 0.0f;
@@ -372,8 +366,7 @@ CFireDef::CFireDef() : shot_layer(0), track(0), shot_collision(2), start_angle(k
 
 CWeaponDef::CWeaponDef()
     : fire_sprite(nullptr), shell_type(0), blocker_class(-1), blocker_limit(0), fire_sprite_x(0),
-      fire_sprite_y(0), streams(nullptr)
-{
+      fire_sprite_y(0), streams(nullptr) {
     name[0] = '\0';
     for (int i = 0; i < kWeaponLevels; ++i) {
         lead_stream[i] = -1;
@@ -384,10 +377,11 @@ CWeaponDef::CWeaponDef()
     }
 }
 
-CWeaponDef::~CWeaponDef() { FreeWeaponDefs(this); }
+CWeaponDef::~CWeaponDef() {
+    FreeWeaponDefs(this);
+}
 
-void CWeaponDef::SelectLeadStreams()
-{
+void CWeaponDef::SelectLeadStreams() {
     if (!streams)
         return;
     for (int level = 0; level < kWeaponLevels; ++level) {
@@ -402,8 +396,7 @@ void CWeaponDef::SelectLeadStreams()
     }
 }
 
-void CWeaponDef::CompleteLevels()
-{
+void CWeaponDef::CompleteLevels() {
     int lastSound = -1;
     float lastTime = 0.0f;
     for (int l = 0; l < kWeaponLevels; ++l) {
@@ -435,8 +428,7 @@ void CWeaponDef::CompleteLevels()
     SelectLeadStreams();
 }
 
-void FreeWeaponDefs(CWeaponDef* def)
-{
+void FreeWeaponDefs(CWeaponDef* def) {
     if (!def || !def->streams)
         return;
     def->streams->DeleteAll();
@@ -444,8 +436,7 @@ void FreeWeaponDefs(CWeaponDef* def)
     def->streams = nullptr;
 }
 
-void FreeAllWeaponDefs()
-{
+void FreeAllWeaponDefs() {
     if (!g_WeaponDefs)
         return;
     g_WeaponDefs->DeleteAll();
@@ -453,27 +444,24 @@ void FreeAllWeaponDefs()
     g_WeaponDefs = nullptr;
 }
 
-int LoadWeapons(const char* path)
-{
+int LoadWeapons(const char* path) {
     Loader loader;
     return loader.Run(path);
 }
 
-int FindWeaponDef(const char* name)
-{
+int FindWeaponDef(const char* name) {
     return FindByName(g_WeaponDefs, name, [](const CWeaponDef& d) { return d.name; });
 }
 
 CWeaponStream::CWeaponStream()
     : def(nullptr), timer(0.0f), weapon(nullptr), emitor(nullptr), angle(0.0f), phase(0.0f),
-      sweep(0), level(0)
-{
+      sweep(0), level(0) {}
+
+CWeaponStream::~CWeaponStream() {
+    delete emitor;
 }
 
-CWeaponStream::~CWeaponStream() { delete emitor; }
-
-int CWeaponStream::Init(CWeapon* owner, CFireDef* fireDef)
-{
+int CWeaponStream::Init(CWeapon* owner, CFireDef* fireDef) {
     weapon = owner;
     def = fireDef;
     level = ClampLevel(owner->level);
@@ -501,14 +489,12 @@ int CWeaponStream::Init(CWeapon* owner, CFireDef* fireDef)
     return 0;
 }
 
-bool CWeaponStream::CountDown()
-{
+bool CWeaponStream::CountDown() {
     timer -= FrameTime();
     return timer <= 0.0f;
 }
 
-void CWeaponStream::UpdateAngle()
-{
+void CWeaponStream::UpdateAngle() {
     const float speed = def->angle_speed[level];
     const float from = def->angle_from[level], to = def->angle_to[level];
     if (speed > 0.0f) {
@@ -519,8 +505,7 @@ void CWeaponStream::UpdateAngle()
     }
 }
 
-bool CWeaponStream::TrackTarget(float x, float y)
-{
+bool CWeaponStream::TrackTarget(float x, float y) {
     CEnemy* enemy = FindNearestEnemy(x, y, nullptr, 0);
     if (!enemy || !enemy->mainPart || !enemy->mainPart->sprite)
         return false;
@@ -529,15 +514,13 @@ bool CWeaponStream::TrackTarget(float x, float y)
 }
 
 // The shots counter and, in a mission, the trial count of a lent item.
-static void CountShot(CWeapon* weapon)
-{
+static void CountShot(CWeapon* weapon) {
     ++g_LevelStats[kShotsFiredStat];
     if (g_LevelType == 0 && weapon->item && weapon->item_type && weapon->item_type->trial != 0)
         --weapon->item->trial;
 }
 
-int CWeaponStream::Fire(float x, float y, CHero* hero)
-{
+int CWeaponStream::Fire(float x, float y, CHero* hero) {
     const int l = level;
     if (def->state[l] < 1)
         return 0;
@@ -576,8 +559,8 @@ int CWeaponStream::Fire(float x, float y, CHero* hero)
                                       def->scale_h_start[l])
                            : nullptr;
         if (shot) {
-            shot->angle = def->start_angle != kWeaponNoAngle ? def->start_angle
-                                                             : kPi - std::atan2(vy, vx);
+            shot->angle =
+                def->start_angle != kWeaponNoAngle ? def->start_angle : kPi - std::atan2(vy, vx);
             shot->hits_enemies = 1;
             shot->power = def->power[l];
             shot->collision_mode = def->shot_collision;
@@ -605,20 +588,16 @@ CWeapon::CWeapon()
     : def(nullptr), fire_sprite(nullptr), streams(nullptr), level(0), offset_x(0), offset_y(0),
       rounds(0), reload_timer(0.0f), aim_angle(0.0f), silent(0), sound_channel(0),
       sound_timer(0.0f), slot_kind(-1), started(0), item(nullptr), item_type(nullptr),
-      hero(nullptr), state(0)
-{
-}
+      hero(nullptr), state(0) {}
 
-CWeapon::~CWeapon()
-{
+CWeapon::~CWeapon() {
     if (sound_channel)
         SoundStopChannel(sound_channel);
     delete fire_sprite;
     ClearStreams();
 }
 
-int CWeapon::Init(CHero* owner, CWeaponDef* weaponDef, CShopItem* fromItem)
-{
+int CWeapon::Init(CHero* owner, CWeaponDef* weaponDef, CShopItem* fromItem) {
     if (!weaponDef)
         return PZ_FAIL;
     item = fromItem;
@@ -645,8 +624,7 @@ int CWeapon::Init(CHero* owner, CWeaponDef* weaponDef, CShopItem* fromItem)
     return 0;
 }
 
-void CWeapon::SetSprite()
-{
+void CWeapon::SetSprite() {
     delete fire_sprite;
     fire_sprite = nullptr;
     if (def && def->fire_sprite) {
@@ -655,24 +633,21 @@ void CWeapon::SetSprite()
     }
 }
 
-void CWeapon::StartFiring()
-{
+void CWeapon::StartFiring() {
     if (state == 1)
         return;
     state = 1;
     sound_timer = def ? def->sound_time[level] : 0.0f;
 }
 
-void CWeapon::StopFiring()
-{
+void CWeapon::StopFiring() {
     if (state != 1)
         return;
     state = 2;
     started = 0;
 }
 
-void CWeapon::ClearStreams()
-{
+void CWeapon::ClearStreams() {
     if (!streams)
         return;
     streams->DeleteAll();
@@ -680,8 +655,7 @@ void CWeapon::ClearStreams()
     streams = nullptr;
 }
 
-void CWeapon::ArmForLevelStart()
-{
+void CWeapon::ArmForLevelStart() {
     rounds = 0;
     if (def)
         reload_timer = def->reload_time[level];
@@ -691,8 +665,7 @@ void CWeapon::ArmForLevelStart()
     started = 1;
 }
 
-int CWeapon::Update(CHero* owner)
-{
+int CWeapon::Update(CHero* owner) {
     if (!streams || !def)
         return kWeaponNoStreams;
     const float dt = FrameTime();

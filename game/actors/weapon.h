@@ -13,8 +13,8 @@ class CPZSpriteObject;
 class CShopItem;
 class CShopItemType;
 
-constexpr int kWeaponLevels = 10;         // per-level tables hold levels 0..9
-constexpr int kWeaponBlockerClasses = 4;  // weapon_blocker classes 0..3
+constexpr int kWeaponLevels = 10;        // per-level tables hold levels 0..9
+constexpr int kWeaponBlockerClasses = 4; // weapon_blocker classes 0..3
 constexpr int kWeaponNameSize = 48;
 constexpr float kWeaponNoAngle = -666.0f; // an angle the file did not give
 
@@ -41,7 +41,7 @@ public:
     float angle_to[kWeaponLevels];
     float angle_speed[kWeaponLevels]; // > 0 sweep, -1 random per shot, else fixed
     int heat[kWeaponLevels];
-    int shot[kWeaponLevels]; // shot type index, -1 none
+    int shot[kWeaponLevels];  // shot type index, -1 none
     int state[kWeaponLevels]; // > 0: the stream fires at this level
     int power[kWeaponLevels];
     float shot_delay[kWeaponLevels]; // seconds
@@ -86,11 +86,11 @@ public:
     int blocker_limit;
     int fire_sprite_x, fire_sprite_y;
     int lead_stream[kWeaponLevels];
-    int sound_fire[kWeaponLevels]; // sound id, -1 none
-    int magazine[kWeaponLevels];   // 0 = no magazine
+    int sound_fire[kWeaponLevels];    // sound id, -1 none
+    int magazine[kWeaponLevels];      // 0 = no magazine
     float reload_time[kWeaponLevels]; // seconds per reloaded round
     float sound_time[kWeaponLevels];  // > 0: looping fire sound held this long
-    CPZArray<CFireDef>* streams;       // owned with its fire definitions; null before the first
+    CPZArray<CFireDef>* streams;      // owned with its fire definitions; null before the first
 };
 
 class CWeapon;
@@ -149,7 +149,7 @@ public:
     void ArmForLevelStart();
 
     CWeaponDef* def;
-    CPZSpriteObject* fire_sprite; // owned
+    CPZSpriteObject* fire_sprite;     // owned
     CPZArray<CWeaponStream>* streams; // owned
     int level;
     int offset_x, offset_y; // mount position relative to the hero

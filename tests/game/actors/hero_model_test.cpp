@@ -25,13 +25,11 @@ namespace {
 class HeroModelTest : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = vtxtest::MakeTempDir("models"); }
-    void TearDown() override
-    {
+    void TearDown() override {
         FreeHeroModels();
         vtxtest::RemoveTree(dir_);
     }
-    std::string Write(const std::string& text)
-    {
+    std::string Write(const std::string& text) {
         const std::string path = dir_ + "/m" + std::to_string(files_++) + ".txt";
         vtxtest::WriteFile(path, text);
         return path;
@@ -40,16 +38,14 @@ protected:
     int files_ = 0;
 };
 
-std::string Slots(int n)
-{
+std::string Slots(int n) {
     std::string s;
     for (int i = 0; i < n; ++i)
         s += "<slot = 0>\n";
     return s;
 }
 
-TEST_F(HeroModelTest, LoaderReportsEveryBadEntry)
-{
+TEST_F(HeroModelTest, LoaderReportsEveryBadEntry) {
     struct Case {
         std::string body;
         std::string message;
@@ -86,8 +82,9 @@ TEST_F(HeroModelTest, LoaderReportsEveryBadEntry)
         SCOPED_TRACE(c.body);
         deftest::GameLog log;
         EXPECT_EQ(PZ_FAIL, LoadHeroModels(Write(c.body).c_str()));
-        const std::string expected = c.line ? deftest::LineError("LoadHeroModels", c.message, c.line)
-                                            : deftest::FileError("LoadHeroModels", c.message);
+        const std::string expected = c.line
+                                         ? deftest::LineError("LoadHeroModels", c.message, c.line)
+                                         : deftest::FileError("LoadHeroModels", c.message);
         EXPECT_TRUE(log.Has(expected)) << log.Text();
         EXPECT_FALSE(log.Has("hero ship models"));
         if (c.line) {
@@ -103,8 +100,7 @@ TEST_F(HeroModelTest, LoaderReportsEveryBadEntry)
     EXPECT_EQ(nullptr, g_HeroModels);
 }
 
-TEST_F(HeroModelTest, FixtureModelsKeepTheirValuesAndDefaults)
-{
+TEST_F(HeroModelTest, FixtureModelsKeepTheirValuesAndDefaults) {
     deftest::GameLog log;
     ASSERT_EQ(0, LoadHeroModels(deftest::Fixture("hero_models/models.txt").c_str()));
     EXPECT_TRUE(log.Has("- Loaded 2 hero ship models")) << log.Text();
@@ -163,11 +159,9 @@ TEST_F(HeroModelTest, FixtureModelsKeepTheirValuesAndDefaults)
 // Ship pictures: 5 frames of 10 x 8 built from generated parts.
 class ShipPictureTest : public HeroModelTest {
 protected:
-    static constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff,
-                              kKey = 0xff00ff;
+    static constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kKey = 0xff00ff;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         HeroModelTest::SetUp();
         model_.name = new CPZString("Hornet");
         model_.bitmap_small = new CPZString((dir_ + "/ship").c_str());
@@ -197,28 +191,22 @@ protected:
         Bmp("nose_3.bmp", [](int x, int y) { return x == 40 && y == 4 ? kBlue : kKey; });
         Bmp("fire_1.bmp", [](int, int) { return kRed; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         hero_.model = nullptr;
         HeroModelTest::TearDown();
     }
-    void Bmp(const std::string& file, const vtxtest::PixelFn& fn)
-    {
+    void Bmp(const std::string& file, const vtxtest::PixelFn& fn) {
         vtxtest::WriteFile(dir_ + "/" + file, vtxtest::MakeBmp(50, 8, fn));
     }
     // 0xAABBGGRR of the ship sheet.
-    uint32_t Pixel(int x, int y)
-    {
-        return hero_.ship_sprite->texture->GetPixel(x, y, true);
-    }
+    uint32_t Pixel(int x, int y) { return hero_.ship_sprite->texture->GetPixel(x, y, true); }
 
     herotest::FakeGlNames gl_;
     CHeroModel model_;
     CHero hero_;
 };
 
-TEST_F(ShipPictureTest, PartsAreLaidOverTheEngineSheet)
-{
+TEST_F(ShipPictureTest, PartsAreLaidOverTheEngineSheet) {
     deftest::GameLog log;
     ASSERT_EQ(0, hero_.BuildShipBitmaps()) << log.Text();
     ASSERT_NE(nullptr, hero_.ship_sprite);
@@ -246,8 +234,7 @@ TEST_F(ShipPictureTest, PartsAreLaidOverTheEngineSheet)
     EXPECT_EQ(nullptr, hero_.engine_flare);
 }
 
-TEST_F(ShipPictureTest, WithoutEngineTheShipPictureIsTheSheet)
-{
+TEST_F(ShipPictureTest, WithoutEngineTheShipPictureIsTheSheet) {
     delete model_.engine_bitmap_small;
     model_.engine_bitmap_small = nullptr;
     delete model_.nose_bitmap_small;
@@ -257,8 +244,7 @@ TEST_F(ShipPictureTest, WithoutEngineTheShipPictureIsTheSheet)
     EXPECT_EQ(0u, Pixel(30, 4) >> 24) << "magenta is the colour key";
 }
 
-TEST_F(ShipPictureTest, AMissingPartKeepsTheOldSheet)
-{
+TEST_F(ShipPictureTest, AMissingPartKeepsTheOldSheet) {
     ASSERT_EQ(0, hero_.BuildShipBitmaps());
     CPZSprite* old = hero_.ship_sprite;
     struct Case {
@@ -292,8 +278,7 @@ TEST_F(ShipPictureTest, AMissingPartKeepsTheOldSheet)
     EXPECT_EQ(old, hero_.sheet);
 }
 
-TEST_F(ShipPictureTest, JetPackSheetStaysCurrent)
-{
+TEST_F(ShipPictureTest, JetPackSheetStaysCurrent) {
     ASSERT_EQ(0, hero_.BuildShipBitmaps());
     hero_.jetpack_sprite = new CPZSprite();
     ASSERT_EQ(0, hero_.jetpack_sprite->Load((dir_ + "/fire_1.bmp").c_str(), 1, -1, -1));
@@ -307,8 +292,7 @@ TEST_F(ShipPictureTest, JetPackSheetStaysCurrent)
 }
 
 // Every device level a sample model allows has its pictures.
-TEST_F(HeroModelTest, SampleModelsComposeAtEveryDeviceLevel)
-{
+TEST_F(HeroModelTest, SampleModelsComposeAtEveryDeviceLevel) {
     herotest::FakeGlNames gl;
     char cwd[1024];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));

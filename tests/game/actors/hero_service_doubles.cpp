@@ -7,31 +7,43 @@
 
 namespace herotest {
 
-HeroServiceRecord& HeroServices()
-{
+HeroServiceRecord& HeroServices() {
     static HeroServiceRecord record;
     return record;
 }
 
-static void GenNames(GLsizei n, GLuint* names)
-{
+static void GenNames(GLsizei n, GLuint* names) {
     static GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i)
         names[i] = next++;
 }
 
-FakeGlNames::FakeGlNames() { glGenTextures = GenNames; }
+FakeGlNames::FakeGlNames() {
+    glGenTextures = GenNames;
+}
 
-FakeGlNames::~FakeGlNames() { glGenTextures = nullptr; }
+FakeGlNames::~FakeGlNames() {
+    glGenTextures = nullptr;
+}
 
 } // namespace herotest
 
-void ShutDown(int code) { throw herotest::ShutDownRequest{code}; }
+void ShutDown(int code) {
+    throw herotest::ShutDownRequest{code};
+}
 
-void CCheckPoint::Reset() { ++herotest::HeroServices().checkpointResets; }
+void CCheckPoint::Reset() {
+    ++herotest::HeroServices().checkpointResets;
+}
 
-void CMenu::Open() { ++herotest::HeroServices().menuOpens; }
+void CMenu::Open() {
+    ++herotest::HeroServices().menuOpens;
+}
 
-int CMenu::LoadItemPicture(int) { return ++herotest::HeroServices().itemPictureLoads, 0; }
+int CMenu::LoadItemPicture(int) {
+    return ++herotest::HeroServices().itemPictureLoads, 0;
+}
 
-int CMenu::LoadHeroShipBitmaps() { return ++herotest::HeroServices().shipPictureLoads, 0; }
+int CMenu::LoadHeroShipBitmaps() {
+    return ++herotest::HeroServices().shipPictureLoads, 0;
+}

@@ -35,8 +35,7 @@ constexpr int kGunA = 21, kGunB = 22, kMissile = 23, kDaisy = 24;
 // the missile; ship models built per test.
 class HeroTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_ShopItemTypes = new CPZArray<CShopItemType>();
         for (int d = 0; d < kHeroDevices; ++d)
             AddType(("D" + std::to_string(d)).c_str(), -1, 100 * (d + 1));
@@ -54,8 +53,7 @@ protected:
         g_CheckPoint = &checkpoint_;
         herotest::HeroServices().Reset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_Menu = nullptr;
         g_CheckPoint = nullptr;
         FreeHeroModels();
@@ -66,8 +64,7 @@ protected:
         g_DebugFlags.finishCount = 0;
     }
 
-    static void AddType(const char* name, int model, int priceStep)
-    {
+    static void AddType(const char* name, int model, int priceStep) {
         CShopItemType* t = new CShopItemType();
         t->name = new CPZString(name);
         t->modelIndex = model;
@@ -76,8 +73,7 @@ protected:
         g_ShopItemTypes->Add(t);
     }
 
-    static void AddWeapon(const char* name, std::initializer_list<float> delays, int sound)
-    {
+    static void AddWeapon(const char* name, std::initializer_list<float> delays, int sound) {
         CWeaponDef* def = new CWeaponDef();
         snprintf(def->name, sizeof def->name, "%s", name);
         def->streams = new CPZArray<CFireDef>();
@@ -98,8 +94,7 @@ protected:
     };
     // A model with the given slots; devices[i] levels allowed (-1: no entry).
     static CHeroModel* AddModel(const char* name, std::initializer_list<SlotSpec> slots,
-                                std::vector<int> devices)
-    {
+                                std::vector<int> devices) {
         CHeroModel* m = new CHeroModel();
         m->name = new CPZString(name);
         for (const SlotSpec& s : slots) {
@@ -117,11 +112,12 @@ protected:
         return m;
     }
 
-    static std::vector<int> AllDevices(int levels) { return std::vector<int>(kHeroDevices, levels); }
+    static std::vector<int> AllDevices(int levels) {
+        return std::vector<int>(kHeroDevices, levels);
+    }
 
     // Devices made as Init makes them, without the effect pictures.
-    static void GiveDevices(CHero& hero)
-    {
+    static void GiveDevices(CHero& hero) {
         for (int d = 0; d < kHeroDevices; ++d) {
             hero.devices[d] = CreateShopItemByName(("D" + std::to_string(d)).c_str());
             hero.devices[d]->state = ITEM_STATE_DEVICE;
@@ -129,16 +125,14 @@ protected:
     }
 
     // An inventory item of the type at index.
-    static CShopItem* Own(CHero& hero, int typeIndex, int level = 0)
-    {
+    static CShopItem* Own(CHero& hero, int typeIndex, int level = 0) {
         hero.AddItem(typeIndex);
         CShopItem* item = hero.items->tail;
         item->level = level;
         return item;
     }
 
-    static void Put(CHero& hero, int set, int slot, CShopItem* item)
-    {
+    static void Put(CHero& hero, int set, int slot, CShopItem* item) {
         hero.weapon_sets[set]->slots.SetAt(slot, item);
         hero.weapon_sets[set]->Count();
     }
@@ -147,8 +141,7 @@ protected:
     CCheckPoint checkpoint_;
 };
 
-TEST_F(HeroTest, ConstructionDefaultsAndPilotName)
-{
+TEST_F(HeroTest, ConstructionDefaultsAndPilotName) {
     CHero plain;
     EXPECT_STREQ("Unkown Hero", plain.name);
     EXPECT_EQ(2000, plain.max_hull);
@@ -177,13 +170,11 @@ TEST_F(HeroTest, ConstructionDefaultsAndPilotName)
 // Init reads the project's own hero pictures from the data directory.
 class HeroInitTest : public HeroTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HeroTest::SetUp();
         ASSERT_NE(nullptr, getcwd(cwd_, sizeof cwd_));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (chdir(cwd_) != 0)
             ADD_FAILURE() << "cannot return to " << cwd_;
         HeroTest::TearDown();
@@ -192,8 +183,7 @@ protected:
     herotest::FakeGlNames gl_;
 };
 
-TEST_F(HeroInitTest, InitLoadsEffectsAndDevices)
-{
+TEST_F(HeroInitTest, InitLoadsEffectsAndDevices) {
     ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
     deftest::GameLog log;
     CHero hero;
@@ -217,8 +207,7 @@ TEST_F(HeroInitTest, InitLoadsEffectsAndDevices)
     EXPECT_EQ(1, hero.jetpack_sprite->frameCount);
 }
 
-TEST_F(HeroInitTest, InitFailsOnAMissingPictureOrDeviceType)
-{
+TEST_F(HeroInitTest, InitFailsOnAMissingPictureOrDeviceType) {
     {
         const std::string empty = vtxtest::MakeTempDir("nohero");
         ASSERT_EQ(0, chdir(empty.c_str()));
@@ -238,8 +227,7 @@ TEST_F(HeroInitTest, InitFailsOnAMissingPictureOrDeviceType)
     EXPECT_NE(nullptr, hero.devices[6]);
 }
 
-TEST_F(HeroTest, DevicesSetTheShipParameters)
-{
+TEST_F(HeroTest, DevicesSetTheShipParameters) {
     CHeroModel* model = AddModel("Hornet", {}, AllDevices(5));
     model->engine_factor[0] = 300;
     model->engine_factor[1] = 40;
@@ -297,8 +285,7 @@ TEST_F(HeroTest, DevicesSetTheShipParameters)
     EXPECT_EQ(PZ_FAIL, hero.CheckDevices());
 }
 
-TEST_F(HeroTest, ResetEquipmentHoldsOnlyTheBaseDevices)
-{
+TEST_F(HeroTest, ResetEquipmentHoldsOnlyTheBaseDevices) {
     CHero hero;
     GiveDevices(hero);
     hero.model = AddModel("Hornet", {}, AllDevices(5));
@@ -328,8 +315,7 @@ TEST_F(HeroTest, ResetEquipmentHoldsOnlyTheBaseDevices)
     EXPECT_EQ(2, g_GameLoop);
 }
 
-TEST_F(HeroTest, ShipValueFollowsHeldDevicesAndTheModel)
-{
+TEST_F(HeroTest, ShipValueFollowsHeldDevicesAndTheModel) {
     CHeroModel* own = AddModel("Hornet", {}, AllDevices(5));
     own->ship_item = g_ShopItemTypes->items[kGunB]; // price 2000 at level 0
     CHero hero;
@@ -357,8 +343,7 @@ TEST_F(HeroTest, ShipValueFollowsHeldDevicesAndTheModel)
     EXPECT_EQ(0, hero.GetShipValueForModel(nullptr));
 }
 
-TEST_F(HeroTest, InventoryItemsAndClearing)
-{
+TEST_F(HeroTest, InventoryItemsAndClearing) {
     CHero hero;
     hero.AddItem(kGunA);
     hero.AddItem(99);
@@ -378,8 +363,7 @@ TEST_F(HeroTest, InventoryItemsAndClearing)
     EXPECT_EQ(nullptr, hero.weapons);
 }
 
-TEST_F(HeroTest, ReplaceWeaponInSetSwapsMovesAndRemoves)
-{
+TEST_F(HeroTest, ReplaceWeaponInSetSwapsMovesAndRemoves) {
     CHero hero;
     hero.ResetEquipment(false);
     CShopItem* a = Own(hero, kGunA);
@@ -418,8 +402,7 @@ TEST_F(HeroTest, ReplaceWeaponInSetSwapsMovesAndRemoves)
     }
 }
 
-TEST_F(HeroTest, SelectAndCopyWeaponSets)
-{
+TEST_F(HeroTest, SelectAndCopyWeaponSets) {
     CHero hero;
     GiveDevices(hero);
     hero.model = AddModel("Hornet", {{0, 60, 20}, {2, 50, 30}, {4, 30, 35}}, AllDevices(5));
@@ -462,8 +445,7 @@ TEST_F(HeroTest, SelectAndCopyWeaponSets)
     EXPECT_EQ(nullptr, hero.GetItemSlot(a));
 }
 
-TEST_F(HeroTest, RebuildMountsWeaponsAndSharesFireSounds)
-{
+TEST_F(HeroTest, RebuildMountsWeaponsAndSharesFireSounds) {
     CHero hero;
     GiveDevices(hero);
     hero.model =
@@ -481,8 +463,9 @@ TEST_F(HeroTest, RebuildMountsWeaponsAndSharesFireSounds)
     Put(hero, 0, 6, beyond); // no slot 6 on this model
     deftest::GameLog log;
     EXPECT_EQ(3, hero.ReBuildWeaponsByWeaponSet());
-    EXPECT_TRUE(log.Has(
-        "- CHero::ReBuildWeaponsByWeaponSet: Unable to init weapon by [item =  MISSILE].")) << log.Text();
+    EXPECT_TRUE(
+        log.Has("- CHero::ReBuildWeaponsByWeaponSet: Unable to init weapon by [item =  MISSILE]."))
+        << log.Text();
     ASSERT_EQ(3, hero.weapons->count);
     const CWeapon* w0 = hero.weapons->items[0];
     EXPECT_EQ(60, w0->offset_x);
@@ -504,14 +487,13 @@ TEST_F(HeroTest, RebuildMountsWeaponsAndSharesFireSounds)
     EXPECT_EQ(-1, hero.ReBuildWeaponsByWeaponSet());
 }
 
-TEST_F(HeroTest, ModelChangeRemapsSlotsAndClampsDevices)
-{
-    CHeroModel* big = AddModel(
-        "Big", {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {4, 4, 4}, {3, 5, 5}}, AllDevices(5));
+TEST_F(HeroTest, ModelChangeRemapsSlotsAndClampsDevices) {
+    CHeroModel* big =
+        AddModel("Big", {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {4, 4, 4}, {3, 5, 5}}, AllDevices(5));
     std::vector<int> smallDevices = AllDevices(5);
-    smallDevices[5] = 0;      // no shield
-    smallDevices[6] = 3;      // nano up to level 2
-    smallDevices.resize(20);  // no entry for D20
+    smallDevices[5] = 0;     // no shield
+    smallDevices[6] = 3;     // nano up to level 2
+    smallDevices.resize(20); // no entry for D20
     CHeroModel* small = AddModel("Small", {{3, 9, 9}, {2, 8, 8}, {4, 7, 7}}, smallDevices);
     CHero hero;
     GiveDevices(hero);
@@ -576,8 +558,7 @@ TEST_F(HeroTest, ModelChangeRemapsSlotsAndClampsDevices)
     EXPECT_EQ(big, hero.model);
 }
 
-TEST_F(HeroTest, NewGameGivesTheStartingEquipment)
-{
+TEST_F(HeroTest, NewGameGivesTheStartingEquipment) {
     AddModel("First", {{0, 1, 1}, {3, 2, 2}, {2, 3, 3}}, AllDevices(5));
     AddModel("Second", {{2, 1, 1}}, AllDevices(5));
     struct Case {
@@ -628,8 +609,7 @@ TEST_F(HeroTest, NewGameGivesTheStartingEquipment)
     }
 }
 
-TEST_F(HeroInitTest, WholeLifeOfAHero)
-{
+TEST_F(HeroInitTest, WholeLifeOfAHero) {
     ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
     ASSERT_EQ(0, LoadHeroModels(HERO_MODEL_FILE));
     CHero* hero = new CHero();

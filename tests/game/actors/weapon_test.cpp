@@ -35,8 +35,7 @@ constexpr float kDeg = 0.017453292f;
 // A clean weapon table, frame clock and service record per test.
 class WeaponTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FreeAllWeaponDefs();
         vtxtest::TileServices().Reset();
         vtxtest::TileServices().triggerNames = {"SPARK", "BOOM"};
@@ -51,8 +50,7 @@ protected:
             s = 0;
         dir_ = vtxtest::MakeTempDir("weapons");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FreeAllWeaponDefs();
         g_EmitorTypes->DeleteAll();
         delete g_EmitorTypes;
@@ -72,8 +70,7 @@ protected:
         vtxtest::RemoveTree(dir_);
     }
 
-    std::string Write(const std::string& text)
-    {
+    std::string Write(const std::string& text) {
         const std::string path = dir_ + "/w" + std::to_string(files_++) + ".txt";
         vtxtest::WriteFile(path, text);
         return path;
@@ -88,8 +85,7 @@ protected:
     int files_ = 0;
 };
 
-TEST_F(WeaponTest, LoaderReportsEveryBadEntry)
-{
+TEST_F(WeaponTest, LoaderReportsEveryBadEntry) {
     struct Case {
         const char* body;
         const char* message;
@@ -143,8 +139,7 @@ TEST_F(WeaponTest, LoaderReportsEveryBadEntry)
     }
 }
 
-TEST_F(WeaponTest, FireSoundLinesCountOnlyWithSound)
-{
+TEST_F(WeaponTest, FireSoundLinesCountOnlyWithSound) {
     const std::string outOfRange = Write("[Weapon = GUN]\nsound_fire.BANG = 12, 100\n");
     const std::string unknown = Write("[Weapon = GUN]\nsound_fire.NOPE = 1, 100\n");
     const std::string good = Write("[Weapon = GUN]\nsound_fire.bang = 2, 1500\n");
@@ -179,8 +174,7 @@ TEST_F(WeaponTest, FireSoundLinesCountOnlyWithSound)
     }
 }
 
-TEST_F(WeaponTest, FixtureLoadsWithPerLevelValues)
-{
+TEST_F(WeaponTest, FixtureLoadsWithPerLevelValues) {
     deftest::GameLog log;
     const std::string path = deftest::Fixture("weapons/weapons.txt");
     ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
@@ -239,8 +233,7 @@ TEST_F(WeaponTest, FixtureLoadsWithPerLevelValues)
     EXPECT_EQ(PZ_FAIL, LoadWeapons((dir_ + "/missing.txt").c_str()));
 }
 
-TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams)
-{
+TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams) {
     ASSERT_EQ(0, LoadWeapons(deftest::Fixture("weapons/weapons.txt").c_str()));
     CWeaponDef* cannon = Def(0);
     cannon->sound_fire[2] = 7;
@@ -278,16 +271,13 @@ TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams)
 // A definition built in code: one stream per entry of delays (seconds).
 struct DefSpec {
     DefSpec(std::vector<float> d, std::vector<int> h = {}, std::vector<float> s = {})
-        : delays(std::move(d)), heat(std::move(h)), startDelays(std::move(s))
-    {
-    }
+        : delays(std::move(d)), heat(std::move(h)), startDelays(std::move(s)) {}
     std::vector<float> delays;
     std::vector<int> heat;
     std::vector<float> startDelays;
 };
 
-CWeaponDef* MakeDef(const DefSpec& spec)
-{
+CWeaponDef* MakeDef(const DefSpec& spec) {
     CWeaponDef* def = new CWeaponDef();
     snprintf(def->name, sizeof def->name, "TEST");
     def->streams = new CPZArray<CFireDef>();
@@ -305,8 +295,7 @@ CWeaponDef* MakeDef(const DefSpec& spec)
     return def;
 }
 
-TEST_F(WeaponTest, InitBuildsStreamsWithTheirFirstCountdown)
-{
+TEST_F(WeaponTest, InitBuildsStreamsWithTheirFirstCountdown) {
     CWeaponDef* def = MakeDef({{0.2f, 0.5f}, {}, {0.1f, 0.0f}});
     CHero hero;
     CWeapon weapon;
@@ -343,8 +332,7 @@ TEST_F(WeaponTest, InitBuildsStreamsWithTheirFirstCountdown)
 }
 
 // Runs frames of dt and returns each frame's update result.
-std::vector<int> RunFrames(CWeapon& weapon, CHero& hero, CPZScreen& screen, float dt, int frames)
-{
+std::vector<int> RunFrames(CWeapon& weapon, CHero& hero, CPZScreen& screen, float dt, int frames) {
     std::vector<int> results;
     screen.frameTime = dt;
     for (int i = 0; i < frames; ++i)
@@ -352,8 +340,7 @@ std::vector<int> RunFrames(CWeapon& weapon, CHero& hero, CPZScreen& screen, floa
     return results;
 }
 
-TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired)
-{
+TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired) {
     struct Case {
         DefSpec spec;
         int blocked; // live enemies of blocker class 2 (limit 3)
@@ -388,8 +375,7 @@ TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired)
     }
 }
 
-TEST_F(WeaponTest, TapFiringNeverBeatsTheLeadDelay)
-{
+TEST_F(WeaponTest, TapFiringNeverBeatsTheLeadDelay) {
     CWeaponDef* def = MakeDef({{0.5f}, {1}});
     CHero hero;
     CWeapon weapon;
@@ -420,8 +406,7 @@ TEST_F(WeaponTest, TapFiringNeverBeatsTheLeadDelay)
     delete def;
 }
 
-TEST_F(WeaponTest, MagazineReloadsOneRoundPerReloadTime)
-{
+TEST_F(WeaponTest, MagazineReloadsOneRoundPerReloadTime) {
     CWeaponDef* def = MakeDef({{0.05f}, {1}});
     def->magazine[0] = 3;
     def->reload_time[0] = 0.5f;
@@ -450,8 +435,7 @@ TEST_F(WeaponTest, MagazineReloadsOneRoundPerReloadTime)
     delete def;
 }
 
-TEST_F(WeaponTest, AnglesSweepOrDrawAtRandom)
-{
+TEST_F(WeaponTest, AnglesSweepOrDrawAtRandom) {
     CWeaponDef* def = MakeDef({{1.0f}, {0}});
     CFireDef* fd = def->streams->items[0];
     fd->angle_from[0] = -0.5f;
@@ -490,8 +474,7 @@ TEST_F(WeaponTest, AnglesSweepOrDrawAtRandom)
     delete def;
 }
 
-TEST_F(WeaponTest, TriggerStreamsRunAtTheMountWithPower)
-{
+TEST_F(WeaponTest, TriggerStreamsRunAtTheMountWithPower) {
     ASSERT_EQ(0, LoadWeapons(deftest::Fixture("weapons/weapons.txt").c_str()));
     CWeaponDef* popper = Def(1);
     popper->CompleteLevels();
@@ -516,8 +499,7 @@ TEST_F(WeaponTest, TriggerStreamsRunAtTheMountWithPower)
     EXPECT_EQ(1, g_LevelStats[5]);
 }
 
-TEST_F(WeaponTest, StatesAndReleasedSoundTimer)
-{
+TEST_F(WeaponTest, StatesAndReleasedSoundTimer) {
     CWeaponDef* def = MakeDef({{0.1f}, {0}});
     def->sound_time[0] = 0.3f;
     CHero hero;
@@ -543,8 +525,7 @@ TEST_F(WeaponTest, StatesAndReleasedSoundTimer)
 // Shots land in the lists a test can read.
 class WeaponShotTest : public WeaponTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WeaponTest::SetUp();
         bulletSheet_.frameW = 10;
         bulletSheet_.frameH = 6;
@@ -556,8 +537,7 @@ protected:
         for (auto& list : g_ShotLists)
             list = new CPZList<CShot>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (auto& list : g_ShotLists) {
             list->Clear(true);
             delete list;
@@ -572,8 +552,7 @@ protected:
     CPZSprite bulletSheet_;
 };
 
-TEST_F(WeaponShotTest, ShotsSpawnAtTheTurnedOffsetOrTheHotSpot)
-{
+TEST_F(WeaponShotTest, ShotsSpawnAtTheTurnedOffsetOrTheHotSpot) {
     struct Case {
         int origin;
         float aim;
@@ -650,10 +629,9 @@ TEST_F(WeaponShotTest, ShotsSpawnAtTheTurnedOffsetOrTheHotSpot)
     EXPECT_FLOAT_EQ(0.25f, g_ShotLists[0]->head->angle);
 }
 
-TEST_F(WeaponShotTest, LentItemsCountTheirShotsInMissions)
-{
-    ASSERT_EQ(0,
-              LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
+TEST_F(WeaponShotTest, LentItemsCountTheirShotsInMissions) {
+    ASSERT_EQ(
+        0, LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
     Def(0)->CompleteLevels();
     CShopItemType lent;
     lent.trial = 20;
@@ -678,10 +656,9 @@ TEST_F(WeaponShotTest, LentItemsCountTheirShotsInMissions)
     }
 }
 
-TEST_F(WeaponShotTest, StaleShotIndexFiresNothingButStillCounts)
-{
-    ASSERT_EQ(0,
-              LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
+TEST_F(WeaponShotTest, StaleShotIndexFiresNothingButStillCounts) {
+    ASSERT_EQ(
+        0, LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
     Def(0)->CompleteLevels();
     Def(0)->streams->items[0]->shot[0] = 7; // the shot file was reloaded shorter
     CHero hero;
@@ -694,10 +671,9 @@ TEST_F(WeaponShotTest, StaleShotIndexFiresNothingButStillCounts)
     EXPECT_EQ(0, g_ShotLists[1]->count);
 }
 
-TEST_F(WeaponShotTest, MuzzleEmitterSitsAtTheMountAndFacesBackOnRearSlots)
-{
-    ASSERT_EQ(0, LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nemitor.SMOKE = 2, 3, -4\n")
-                                 .c_str()));
+TEST_F(WeaponShotTest, MuzzleEmitterSitsAtTheMountAndFacesBackOnRearSlots) {
+    ASSERT_EQ(
+        0, LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nemitor.SMOKE = 2, 3, -4\n").c_str()));
     CWeaponDef* def = Def(0);
     def->fire_sprite_x = 7;
     def->fire_sprite_y = 1;
@@ -731,8 +707,7 @@ TEST_F(WeaponShotTest, MuzzleEmitterSitsAtTheMountAndFacesBackOnRearSlots)
     EXPECT_EQ(nullptr, weapon.streams->items[0]->emitor);
 }
 
-TEST_F(WeaponShotTest, SampleWeaponFileLoads)
-{
+TEST_F(WeaponShotTest, SampleWeaponFileLoads) {
     for (const char* name : {"SHOT_LASER", "SHOT_MISSILE", "SHOT_BOMB"}) {
         CShotType* type = new CShotType();
         snprintf(type->name, sizeof type->name, "%s", name);
@@ -753,7 +728,8 @@ TEST_F(WeaponShotTest, SampleWeaponFileLoads)
     ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
     EXPECT_TRUE(log.Has("Loaded 6 weapon and 7 fire defs")) << log.Text();
     // Every weapon the sample item file and the jet pack name.
-    for (const char* name : {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "JET_PACK_GUN"})
+    for (const char* name :
+         {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "JET_PACK_GUN"})
         EXPECT_GE(FindWeaponDef(name), 0) << name;
     for (int i = 0; i < g_WeaponDefs->count; ++i) {
         CWeaponDef* def = g_WeaponDefs->items[i];
@@ -768,10 +744,9 @@ TEST_F(WeaponShotTest, SampleWeaponFileLoads)
     EXPECT_EQ(8, Def(FindWeaponDef("MISSILES"))->magazine[9]);
 }
 
-TEST_F(WeaponShotTest, MuzzleFlashPlaysOncePerVolley)
-{
-    ASSERT_EQ(0,
-              LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
+TEST_F(WeaponShotTest, MuzzleFlashPlaysOncePerVolley) {
+    ASSERT_EQ(
+        0, LoadWeapons(Write("[Weapon = GUN]\n<stream = 0>\nshot.BULLET = 0, 0, 0, 0\n").c_str()));
     CWeaponDef* def = Def(0);
     def->CompleteLevels();
     CPZSprite flash;
