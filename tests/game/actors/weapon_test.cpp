@@ -295,6 +295,16 @@ CWeaponDef* MakeDef(const DefSpec& spec) {
     return def;
 }
 
+TEST_F(WeaponTest, FireDefinitionsAreFreedOnce) {
+    // The level release frees the fire definitions, then the definition.
+    CWeaponDef* def = MakeDef({{0.1f, 0.2f}});
+    FreeWeaponDefs(def);
+    EXPECT_EQ(nullptr, def->streams);
+    FreeWeaponDefs(def);
+    delete def;
+    FreeWeaponDefs(nullptr);
+}
+
 TEST_F(WeaponTest, InitBuildsStreamsWithTheirFirstCountdown) {
     CWeaponDef* def = MakeDef({{0.2f, 0.5f}, {}, {0.1f, 0.0f}});
     CHero hero;
