@@ -43,16 +43,16 @@ constexpr float kPi = 3.14159265f;
 constexpr int kBombFirst = 17, kBombLast = 21;
 constexpr int kRemconFirst = 22, kRemconLast = 26;
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-bool DeviceHeld(const CHero* hero, int device)
-{
+bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
     return d && d->count > 0;
 }
 
-bool AnyControlHeld(int first, int last)
-{
+bool AnyControlHeld(int first, int last) {
     if (!g_Input)
         return false;
     for (int s = first; s <= last; ++s) {
@@ -64,16 +64,14 @@ bool AnyControlHeld(int first, int last)
 }
 
 // The model carries device i when its device list gives it a level.
-bool ModelLists(const CHeroModel* model, int device)
-{
+bool ModelLists(const CHeroModel* model, int device) {
     return model && model->device_state && model->device_state->count > device &&
            model->device_state->data[device] >= 1;
 }
 
 // The expiry message: the bundle text with the first %s replaced by name;
 // the bundle text is never used as a printf format.
-void ShowExpiredText(const CShopItem* item)
-{
+void ShowExpiredText(const CShopItem* item) {
     char name[256] = "";
     const CShopItemType* type = item->type;
     const char* source = nullptr;
@@ -93,7 +91,8 @@ void ShowExpiredText(const CShopItem* item)
         format = "%s";
     const char* at = strstr(format, "%s");
     if (at)
-        snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(at - format), format, name, at + 2);
+        snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(at - format), format, name,
+                 at + 2);
     else
         snprintf(text, sizeof text, "%s", format);
 
@@ -114,8 +113,7 @@ void ShowExpiredText(const CShopItem* item)
 
 } // namespace
 
-void CHero::Hit(int damage, float px, float py, uint8_t sparks)
-{
+void CHero::Hit(int damage, float px, float py, uint8_t sparks) {
     if (eject_time != 0.0f || g_MovieBarHeight > 0.0f || invulnerable_time > 0.0f)
         return;
     const float shipX = x + static_cast<int>(hotX * scaleX);
@@ -136,7 +134,8 @@ void CHero::Hit(int damage, float px, float py, uint8_t sparks)
             PlaySoundAt(sounds[HERO_SND_SHIELD_HIT], shipX, false, -1);
         }
         const CShopItem* shield = devices[DEV_SHIELD];
-        const int maxLevel = shield->type && shield->type->max_level > 0 ? shield->type->max_level : 1;
+        const int maxLevel =
+            shield->type && shield->type->max_level > 0 ? shield->type->max_level : 1;
         const float f = std::min(1.0f, (shield->level + 1) / static_cast<float>(maxLevel) + 0.1f);
         const int absorbed = static_cast<int>(damage * f * 0.5f);
         hull -= static_cast<float>(damage - absorbed);
@@ -160,8 +159,7 @@ void CHero::Hit(int damage, float px, float py, uint8_t sparks)
     }
 }
 
-void CHero::RamTile(CPZTile* tile)
-{
+void CHero::RamTile(CPZTile* tile) {
     if (ram_cooldown > 0.0f || !model || !model->ground_collision || !tile || !tile->type)
         return;
     int damage = static_cast<int>(tile->type->hitPower * ram_damage_factor);
@@ -194,8 +192,7 @@ void CHero::RamTile(CPZTile* tile)
     ram_cooldown = 1.0f;
 }
 
-void CHero::UpdateEffects()
-{
+void CHero::UpdateEffects() {
     if (state == 3 || jetpack_mode != 0)
         return;
     const float dt = FrameTime();
@@ -227,12 +224,17 @@ void CHero::UpdateEffects()
         damage_emitor->Update(this);
 }
 
-void CHero::ApplyBonus(int kind)
-{
+void CHero::ApplyBonus(int kind) {
     switch (kind) {
-    case 1: hull = std::min(static_cast<float>(max_hull), hull + max_hull / 4); break;
-    case 2: hull = std::min(static_cast<float>(max_hull), hull + max_hull / 2); break;
-    case 3: hull = static_cast<float>(max_hull); break;
+    case 1:
+        hull = std::min(static_cast<float>(max_hull), hull + max_hull / 4);
+        break;
+    case 2:
+        hull = std::min(static_cast<float>(max_hull), hull + max_hull / 2);
+        break;
+    case 3:
+        hull = static_cast<float>(max_hull);
+        break;
     case 4:
     case 5:
     case 6: {
@@ -246,14 +248,18 @@ void CHero::ApplyBonus(int kind)
         heat = std::min(heat, 0.75f * max_heat);
         overheated = 0;
         break;
-    case 8: invulnerable_time = 10.0f; break;
-    case 10: quad_damage_time = 20.0f; break;
-    default: break;
+    case 8:
+        invulnerable_time = 10.0f;
+        break;
+    case 10:
+        quad_damage_time = 20.0f;
+        break;
+    default:
+        break;
     }
 }
 
-int CHero::UpdateWeapons()
-{
+int CHero::UpdateWeapons() {
     if (g_Freeze)
         return 0;
     const float dt = FrameTime();
@@ -343,8 +349,7 @@ int CHero::UpdateWeapons()
     return 0;
 }
 
-void CHero::UpdateRemcon()
-{
+void CHero::UpdateRemcon() {
     if (!DeviceHeld(this, DEV_REMCON) || g_EditorMode || (g_Menu && g_Menu->visibility != 0))
         return;
     if (jetpack_mode != 0) {

@@ -30,24 +30,23 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRectColour = 0x78e63296u;
 constexpr int kEndlessLoops = 999999999;
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-bool DeviceHeld(const CHero* hero, int device)
-{
+bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
     return d && d->count > 0;
 }
 
-uint32_t Grey(int a)
-{
+uint32_t Grey(int a) {
     const uint32_t v = static_cast<uint32_t>(std::max(0, std::min(255, a)));
     return v | v << 8 | v << 16 | v << 24;
 }
 
 } // namespace
 
-void CHero::Draw()
-{
+void CHero::Draw() {
     if (state == 3 && death_step > 1)
         return;
     const float dt = FrameTime();
@@ -152,8 +151,7 @@ void CHero::Draw()
         DrawCollision(kRectColour);
 }
 
-void CHero::DrawWingLines(uint8_t front)
-{
+void CHero::DrawWingLines(uint8_t front) {
     if (state == 3 || !model || (model->wing_lines_pos[0] == -1 && model->wing_lines_pos[1] == -1))
         return;
     const float dt = FrameTime();
@@ -183,8 +181,7 @@ void CHero::DrawWingLines(uint8_t front)
     wing_lines->Blt(&target, nullptr, 0x00FFFFFFu | alpha << 24, 0);
 }
 
-void CHero::SetPropeller(int s)
-{
+void CHero::SetPropeller(int s) {
     if (s < 0 && propeller_state <= 0)
         return;
     if (s > 0 && propeller_state > 0)
@@ -206,8 +203,7 @@ void CHero::SetPropeller(int s)
     }
 }
 
-void CHero::UpdatePropeller()
-{
+void CHero::UpdatePropeller() {
     if (!propeller) {
         propeller_state = 0;
         return;
@@ -261,15 +257,15 @@ void CHero::UpdatePropeller()
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     propeller->x = x + (model ? model->propeller_pos[0] : 0);
     propeller->y = y + (model ? model->propeller_pos[1] : 0);
     propeller->Draw(-1);
 }
 
-void CHero::UpdateMaul()
-{
+void CHero::UpdateMaul() {
     if (!model)
         return;
     const float dt = FrameTime();
@@ -338,8 +334,7 @@ void CHero::UpdateMaul()
     }
 }
 
-void CHero::UpdateSoundPan()
-{
+void CHero::UpdateSoundPan() {
     const float shipX = x + static_cast<int>(hotX * scaleX);
     for (uint32_t channel : loop_channels)
         if (channel)

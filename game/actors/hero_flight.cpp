@@ -56,40 +56,41 @@ constexpr int kAngleUp[] = {32, 33, 34};
 constexpr int kAngleDown[] = {35, 36, 37};
 constexpr int kSlowTime[] = {38, 39, 40};
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-bool ConsoleOpen() { return g_Console && g_Console->visible; }
+bool ConsoleOpen() {
+    return g_Console && g_Console->visible;
+}
 
-bool MenuShown() { return g_Menu && g_Menu->visibility != 0; }
+bool MenuShown() {
+    return g_Menu && g_Menu->visibility != 0;
+}
 
-bool ControlHeld(int slot)
-{
+bool ControlHeld(int slot) {
     const int code = g_Controls[slot] & 0xFFFF;
     return g_Input && code != 0 && g_Input->GetKeyState(code) != 0;
 }
 
-bool ControlHit(int slot)
-{
+bool ControlHit(int slot) {
     const int code = g_Controls[slot] & 0xFFFF;
     return g_Input && code != 0 && g_Input->KeyHit(code, false);
 }
 
-template <size_t N> bool AnyHit(const int (&slots)[N])
-{
+template <size_t N> bool AnyHit(const int (&slots)[N]) {
     for (int s : slots)
         if (ControlHit(s))
             return true;
     return false;
 }
 
-bool DeviceHeld(const CHero* hero, int device)
-{
+bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
     return d && d->count > 0;
 }
 
-float TowardZero(float v, float step)
-{
+float TowardZero(float v, float step) {
     if (v > 0.0f)
         return std::max(0.0f, v - step);
     if (v < 0.0f)
@@ -99,8 +100,7 @@ float TowardZero(float v, float step)
 
 // A new emitter of the type a look-up found, with its spawn offset; null for
 // a failed look-up.
-CEmitor* NewEmitor(int type, int ox, int oy)
-{
+CEmitor* NewEmitor(int type, int ox, int oy) {
     if (type < 0)
         return nullptr;
     CEmitor* e = new CEmitor();
@@ -112,8 +112,7 @@ CEmitor* NewEmitor(int type, int ox, int oy)
 
 } // namespace
 
-int CHero::LoadDefs(const char* path)
-{
+int CHero::LoadDefs(const char* path) {
     if (explosions) {
         delete explosions;
         explosions = nullptr;
@@ -174,8 +173,7 @@ int CHero::LoadDefs(const char* path)
     return result;
 }
 
-int CHero::ResetParticleNumbers()
-{
+int CHero::ResetParticleNumbers() {
     shell_particle = FindParticleType("HERO_SHELL");
     if (shell_particle < 0) {
         LogError("CHero::ResetParticleNumbers: Undefined particle HERO_SHELL");
@@ -184,8 +182,7 @@ int CHero::ResetParticleNumbers()
     return 0;
 }
 
-void CHero::Update()
-{
+void CHero::Update() {
     const float dt = FrameTime();
     if (invulnerable_time > 0.0f)
         invulnerable_time -= dt;
@@ -291,8 +288,7 @@ void CHero::Update()
     UpdateSoundPan();
 }
 
-void CHero::HandleControls()
-{
+void CHero::HandleControls() {
     if (jetpack_mode == 2 || !g_HeroControl)
         return;
     const float dt = FrameTime();
@@ -367,8 +363,7 @@ void CHero::HandleControls()
     }
 }
 
-void CHero::StartFlyIn(float startY)
-{
+void CHero::StartFlyIn(float startY) {
     x = -130.0f;
     y = startY;
     vx = 250.0f;
@@ -392,8 +387,7 @@ void CHero::StartFlyIn(float startY)
     UpdateFireAngle();
 }
 
-void CHero::UpdateFlyIn()
-{
+void CHero::UpdateFlyIn() {
     const float dt = FrameTime();
     x += vx * dt;
     if (x >= -20.0f)
@@ -409,16 +403,14 @@ void CHero::UpdateFlyIn()
         Animate();
 }
 
-void CHero::StartFlyOut()
-{
+void CHero::StartFlyOut() {
     level_end_called = 0;
     controllable = 0;
     SetPropeller(-1);
     state = 2;
 }
 
-void CHero::UpdateFlyOut()
-{
+void CHero::UpdateFlyOut() {
     const float dt = FrameTime();
     frame = 2;
     x += vx * dt;
@@ -431,8 +423,7 @@ void CHero::UpdateFlyOut()
         Animate();
 }
 
-void CHero::SetAutopilotPath(CPath* path, float speed)
-{
+void CHero::SetAutopilotPath(CPath* path, float speed) {
     autopilot_path = path;
     autopilot_speed = speed;
     if (!path) {
@@ -450,8 +441,7 @@ void CHero::SetAutopilotPath(CPath* path, float speed)
     autopilot_target[1] = static_cast<float>(autopilot_node->y);
 }
 
-void CHero::UpdateAutopilot()
-{
+void CHero::UpdateAutopilot() {
     const float e = autopilot_speed * FrameTime() + 0.5f;
     const float px = x + static_cast<int>(hotX * scaleX);
     const float py = y + static_cast<int>(hotY * scaleY);
@@ -470,8 +460,7 @@ void CHero::UpdateAutopilot()
     vy = autopilot_speed * sinf(t);
 }
 
-void CHero::Die()
-{
+void CHero::Die() {
     death_time = 0.0f;
     death_step = 0;
     controllable = 0;
@@ -480,8 +469,7 @@ void CHero::Die()
     g_Quake = 7.0f;
 }
 
-void CHero::UpdateDeath()
-{
+void CHero::UpdateDeath() {
     const int count = explosions ? explosions->count : 0;
     if (death_step >= count)
         return;
@@ -504,8 +492,7 @@ void CHero::UpdateDeath()
     }
 }
 
-void CHero::SetJetPackMode(int mode, int level)
-{
+void CHero::SetJetPackMode(int mode, int level) {
     jetpack_mode = mode;
     // Only an ejection decides the level's jet pack; loading a profile in a
     // ship level must not mount one later.
@@ -562,8 +549,7 @@ void CHero::SetJetPackMode(int mode, int level)
     weapons->Add(gun);
 }
 
-void CHero::UpdateJetPack()
-{
+void CHero::UpdateJetPack() {
     if (jetpack_mode != 1 && jetpack_mode != 2)
         return;
     const float dt = FrameTime();

@@ -3,19 +3,18 @@
 #include <stdlib.h>
 
 #include "engine/pz_string.h"
+#include "frontend/menu.h"
 #include "game/actors/hero.h"
 #include "game/level/checkpoint.h"
-#include "game/level/shutdown.h"
-#include "game/level/startup.h"
-#include "frontend/menu.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_texts.h"
+#include "game/level/shutdown.h"
+#include "game/level/startup.h"
 #include "game/level/statistics.h"
 
 namespace vtxtest {
 
-HeroServiceRecord& HeroServices()
-{
+HeroServiceRecord& HeroServices() {
     static HeroServiceRecord record;
     return record;
 }
@@ -24,40 +23,36 @@ HeroServiceRecord& HeroServices()
 
 using vtxtest::HeroServices;
 
-__attribute__((weak)) void BeginLevelEnd(float delay) { HeroServices().levelEnds.push_back(delay); }
+__attribute__((weak)) void BeginLevelEnd(float delay) {
+    HeroServices().levelEnds.push_back(delay);
+}
 
-__attribute__((weak)) void TallyLevelStatistics(float delay)
-{
+__attribute__((weak)) void TallyLevelStatistics(float delay) {
     HeroServices().tallies.push_back(delay);
 }
 
-__attribute__((weak)) void CMenu::Open()
-{
+__attribute__((weak)) void CMenu::Open() {
     ++openCount;
     ++HeroServices().menuOpens;
 }
 
-__attribute__((weak)) int CMenu::LoadItemPicture(int)
-{
+__attribute__((weak)) int CMenu::LoadItemPicture(int) {
     ++HeroServices().itemPictureLoads;
     return 0;
 }
 
 __attribute__((weak)) CLevelText::CLevelText(CPZBitmapFont* textFont)
     : font(textFont), text(nullptr), timer(0.0f), alpha(0.0f), x(0.0f), y(0.0f), red(255),
-      green(255), blue(255), fadeSpeed(0), mode(0)
-{
+      green(255), blue(255), fadeSpeed(0), mode(0) {
     ++HeroServices().levelTextsAlive;
 }
 
-__attribute__((weak)) CLevelText::~CLevelText()
-{
+__attribute__((weak)) CLevelText::~CLevelText() {
     delete text;
     --HeroServices().levelTextsAlive;
 }
 
-__attribute__((weak)) void CLevelText::SetText(const char* newText)
-{
+__attribute__((weak)) void CLevelText::SetText(const char* newText) {
     if (!text)
         text = new CPZString();
     text->Set(newText ? newText : "");
@@ -74,10 +69,11 @@ __attribute__((weak)) void CLevelText::SetText(const char* newText)
 __attribute__((weak)) void CLevelText::Update() {}
 
 // The hero's equipment needs these two of the game flow as well.
-__attribute__((weak)) void ShutDown(int code) { exit(code); }
+__attribute__((weak)) void ShutDown(int code) {
+    exit(code);
+}
 
-__attribute__((weak)) void CCheckPoint::Reset()
-{
+__attribute__((weak)) void CCheckPoint::Reset() {
     for (int i = 0; i < kCheckPointSlots; ++i) {
         startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
         startHeat[i] = 0.0f;

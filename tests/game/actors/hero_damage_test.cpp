@@ -10,8 +10,8 @@
 
 #include "engine/external_text.h"
 #include "engine/log.h"
-#include "frontend/menu.h"
 #include "engine/pz_list.h"
+#include "frontend/menu.h"
 #include "game/actors/particle.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
@@ -34,8 +34,7 @@ namespace {
 // that a particle or shot stands exactly at the point it was given.
 class LiveLists {
 public:
-    LiveLists()
-    {
+    LiveLists() {
         for (auto& l : g_ParticleLayers)
             l = new CPZList<CParticle>();
         for (auto& l : g_ShotLists)
@@ -47,8 +46,7 @@ public:
         g_ShotTypes = new CPZArray<CShotType>();
         g_ShotTypes->Add(new CShotType());
     }
-    ~LiveLists()
-    {
+    ~LiveLists() {
         for (auto& l : g_ParticleLayers) {
             l->Clear(true);
             delete l;
@@ -70,12 +68,11 @@ public:
     LiveLists& operator=(const LiveLists&) = delete;
 };
 
-TEST(HeroDamage, HitTable)
-{
+TEST(HeroDamage, HitTable) {
     struct Case {
         const char* name;
-        int shield;   // D5 level, -1 not held
-        int listed;   // the model's entry for D5
+        int shield; // D5 level, -1 not held
+        int listed; // the model's entry for D5
         int damage;
         float coolTime, invulnerable, eject, bars;
         float heat0;
@@ -120,8 +117,7 @@ TEST(HeroDamage, HitTable)
     }
 }
 
-TEST(HeroDamage, LethalHitStartsTheDeathOnce)
-{
+TEST(HeroDamage, LethalHitStartsTheDeathOnce) {
     HeroRig rig;
     rig.hero->hull = 50.0f;
     rig.hero->Hit(80, 0, 0, 0);
@@ -134,9 +130,13 @@ TEST(HeroDamage, LethalHitStartsTheDeathOnce)
     EXPECT_EQ(rig.hero->totals[2], 1);
 }
 
-TEST(HeroDamage, SparksAtTheHitPoint)
-{
-    struct Case { int damage; uint8_t sparks; bool list; int count; };
+TEST(HeroDamage, SparksAtTheHitPoint) {
+    struct Case {
+        int damage;
+        uint8_t sparks;
+        bool list;
+        int count;
+    };
     const Case cases[] = {{50, 1, true, 1}, {50, 0, true, 0}, {0, 1, true, 0}, {50, 1, false, 0}};
     for (const Case& c : cases) {
         LiveLists lists;
@@ -162,8 +162,7 @@ TEST(HeroDamage, SparksAtTheHitPoint)
     }
 }
 
-TEST(HeroDamage, ShieldEffectRestartsOnlyWhenHidden)
-{
+TEST(HeroDamage, ShieldEffectRestartsOnlyWhenHidden) {
     HeroRig rig;
     rig.Hold(DEV_SHIELD, 1);
     rig.hero->shield_fx = new CPZSpriteObject();
@@ -178,11 +177,10 @@ TEST(HeroDamage, ShieldEffectRestartsOnlyWhenHidden)
     EXPECT_EQ(rig.hero->shield_fx->frame, 2); // shown: not restarted
 }
 
-TEST(HeroDamage, RamSparkPointsAndMagneto)
-{
+TEST(HeroDamage, RamSparkPointsAndMagneto) {
     struct Case {
         const char* name;
-        int col, row;   // the tile's cell (40 px)
+        int col, row; // the tile's cell (40 px)
         bool magneto;
         float sparkX, sparkY; // relative to the ship at (200, 200), 80 x 40
         float hull;
@@ -234,8 +232,7 @@ TEST(HeroDamage, RamSparkPointsAndMagneto)
     EXPECT_FLOAT_EQ(rig.hero->ram_cooldown, 0.0f);
 }
 
-TEST(HeroDamage, BonusTable)
-{
+TEST(HeroDamage, BonusTable) {
     struct Case {
         int kind;
         float hull0, heat0;
@@ -245,13 +242,13 @@ TEST(HeroDamage, BonusTable)
         int overheated;
     };
     const Case cases[] = {
-        {1, 1000, 0, 1500, 0, 0, 0, 0, 0, 1},  {1, 1800, 0, 2000, 0, 0, 0, 0, 0, 1},
-        {2, 500, 0, 1500, 0, 0, 0, 0, 0, 1},   {3, 1, 0, 2000, 0, 0, 0, 0, 0, 1},
-        {4, 2000, 0, 2000, 0, 2500, 0, 0, 0, 1}, {5, 2000, 0, 2000, 0, 5000, 0, 0, 0, 1},
-        {6, 2000, 0, 2000, 0, 10000, 0, 0, 0, 1}, {7, 2000, 900, 2000, 750, 0, 20, 0, 0, 0},
+        {1, 1000, 0, 1500, 0, 0, 0, 0, 0, 1},      {1, 1800, 0, 2000, 0, 0, 0, 0, 0, 1},
+        {2, 500, 0, 1500, 0, 0, 0, 0, 0, 1},       {3, 1, 0, 2000, 0, 0, 0, 0, 0, 1},
+        {4, 2000, 0, 2000, 0, 2500, 0, 0, 0, 1},   {5, 2000, 0, 2000, 0, 5000, 0, 0, 0, 1},
+        {6, 2000, 0, 2000, 0, 10000, 0, 0, 0, 1},  {7, 2000, 900, 2000, 750, 0, 20, 0, 0, 0},
         {7, 2000, 500, 2000, 500, 0, 20, 0, 0, 0}, {8, 2000, 0, 2000, 0, 0, 0, 10, 0, 1},
-        {10, 2000, 0, 2000, 0, 0, 0, 0, 20, 1}, {0, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},
-        {9, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},  {11, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},
+        {10, 2000, 0, 2000, 0, 0, 0, 0, 20, 1},    {0, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},
+        {9, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},      {11, 2000, 0, 2000, 0, 0, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         HeroRig rig;
@@ -272,9 +269,11 @@ TEST(HeroDamage, BonusTable)
     g_LevelStats[0] = 0;
 }
 
-TEST(HeroDamage, NanoRepairUpToItsLimitAndOnlyCold)
-{
-    struct Case { float hull0, heat; float hull; };
+TEST(HeroDamage, NanoRepairUpToItsLimitAndOnlyCold) {
+    struct Case {
+        float hull0, heat;
+        float hull;
+    };
     // rate 25 x 3 = 75 per second, limit 0.3 + 0.35 x 2 = 1.0 of 1000.
     const Case cases[] = {{500, 0, 507.5f}, {995, 0, 1000}, {500, 10, 500}, {1000, 0, 1000}};
     for (const Case& c : cases) {
@@ -294,21 +293,23 @@ TEST(HeroDamage, NanoRepairUpToItsLimitAndOnlyCold)
 
 // A weapon with no definition: it starts and stops, and its update reports
 // that it has no streams.
-CWeapon* BareWeapon(CHero* hero, int kind)
-{
+CWeapon* BareWeapon(CHero* hero, int kind) {
     CWeapon* w = new CWeapon();
     w->slot_kind = kind;
     hero->weapons->Add(w);
     return w;
 }
 
-TEST(HeroWeapons, OverheatHysteresis)
-{
-    struct Case { float heat; int before, after; float heatAfter; };
+TEST(HeroWeapons, OverheatHysteresis) {
+    struct Case {
+        float heat;
+        int before, after;
+        float heatAfter;
+    };
     // Cooling 20 per second, 0.1 s frames: 2 per frame.
     const Case cases[] = {
-        {1000, 0, 1, 998}, {900, 0, 0, 898}, {900, 1, 1, 898}, {850, 1, 1, 848},
-        {800, 1, 0, 798},  {-5, 0, 0, 0},
+        {1000, 0, 1, 998}, {900, 0, 0, 898}, {900, 1, 1, 898},
+        {850, 1, 1, 848},  {800, 1, 0, 798}, {-5, 0, 0, 0},
     };
     for (const Case& c : cases) {
         HeroRig rig(0.1f);
@@ -320,13 +321,12 @@ TEST(HeroWeapons, OverheatHysteresis)
     }
 }
 
-TEST(HeroWeapons, SlotKindsFireAndCool)
-{
+TEST(HeroWeapons, SlotKindsFireAndCool) {
     struct Case {
         const char* name;
         int kind;
         int fire, bombKey, overheated, control;
-        int state;   // the weapon's state after the update: 0 never started, 1 firing, 2 stopped
+        int state; // the weapon's state after the update: 0 never started, 1 firing, 2 stopped
         bool cools;
     };
     const Case cases[] = {
@@ -363,8 +363,7 @@ TEST(HeroWeapons, SlotKindsFireAndCool)
 
 // One stream that fires every frame and adds heat + 1 to the weapon's result.
 struct FiringDef {
-    explicit FiringDef(int heat, int shell)
-    {
+    explicit FiringDef(int heat, int shell) {
         def.shell_type = shell;
         def.streams = new CPZArray<CFireDef>();
         CFireDef* f = new CFireDef();
@@ -381,9 +380,14 @@ struct FiringDef {
     CWeaponDef def;
 };
 
-TEST(HeroWeapons, FiringHeatsAndEjectsShells)
-{
-    struct Case { int heat; float coolTime; float heat0; float after; int shells; };
+TEST(HeroWeapons, FiringHeatsAndEjectsShells) {
+    struct Case {
+        int heat;
+        float coolTime;
+        float heat0;
+        float after;
+        int shells;
+    };
     const Case cases[] = {
         {50, 0, 100, 150, 1},  // no cooling while firing
         {50, 5, 100, 100, 1},  // the cooling bonus absorbs the heat
@@ -423,8 +427,7 @@ TEST(HeroWeapons, FiringHeatsAndEjectsShells)
     }
 }
 
-TEST(HeroWeapons, NoShellWithoutTheShellParticle)
-{
+TEST(HeroWeapons, NoShellWithoutTheShellParticle) {
     LiveLists lists;
     HeroRig rig(0.1f);
     FiringDef firing(10, 1);
@@ -441,9 +444,11 @@ TEST(HeroWeapons, NoShellWithoutTheShellParticle)
     w->def = nullptr;
 }
 
-TEST(HeroWeapons, ExpiredTrialWeaponGoesBackToTheCargoBay)
-{
-    struct Case { const char* bundle; std::string text; };
+TEST(HeroWeapons, ExpiredTrialWeaponGoesBackToTheCargoBay) {
+    struct Case {
+        const char* bundle;
+        std::string text;
+    };
     const Case cases[] = {
         {nullptr, "LASER GUN"},
         {"%s HAS EXPIRED", "LASER GUN HAS EXPIRED"},
@@ -517,12 +522,16 @@ TEST(HeroWeapons, ExpiredTrialWeaponGoesBackToTheCargoBay)
     }
 }
 
-TEST(HeroRemcon, ShotsAtTheIntervalWithTheirParameters)
-{
-    struct Case { int level; float dt; int frames; int shots; };
+TEST(HeroRemcon, ShotsAtTheIntervalWithTheirParameters) {
+    struct Case {
+        int level;
+        float dt;
+        int frames;
+        int shots;
+    };
     const Case cases[] = {
-        {0, 0.05f, 20, 5},  // every 0.2 s over 1 s
-        {2, 0.05f, 20, 8},  // every 0.13 s
+        {0, 0.05f, 20, 5}, // every 0.2 s over 1 s
+        {2, 0.05f, 20, 8}, // every 0.13 s
         {0, 0.05f, 0, 0},
     };
     for (const Case& c : cases) {
@@ -554,9 +563,14 @@ TEST(HeroRemcon, ShotsAtTheIntervalWithTheirParameters)
         EXPECT_NEAR(s->angle, 3.14159265f - std::atan2(280.0f, 425.0f), 1e-5);
     }
 
-    struct Block { const char* name; int jetpack, menu, held; };
+    struct Block {
+        const char* name;
+        int jetpack, menu, held;
+    };
     const Block blocks[] = {
-        {"jet pack", 1, 0, 1}, {"menu shown", 0, 2, 1}, {"device not held", 0, 0, 0},
+        {"jet pack", 1, 0, 1},
+        {"menu shown", 0, 2, 1},
+        {"device not held", 0, 0, 0},
     };
     for (const Block& b : blocks) {
         LiveLists lists;

@@ -15,11 +15,15 @@ using vtxtest::TileServices;
 
 namespace {
 
-TEST(HeroPropeller, SetPropellerGuards)
-{
-    struct Case { int before; int s; bool hasPropeller; int after; };
+TEST(HeroPropeller, SetPropellerGuards) {
+    struct Case {
+        int before;
+        int s;
+        bool hasPropeller;
+        int after;
+    };
     const Case cases[] = {
-        {0, 1, true, 1},  {2, 1, true, 2},   {3, 1, true, 3},  {0, -1, true, 0}, {-2, -1, true, -2},
+        {0, 1, true, 1},   {2, 1, true, 2}, {3, 1, true, 3},  {0, -1, true, 0}, {-2, -1, true, -2},
         {3, -1, true, -1}, {3, 0, true, 0}, {0, 1, false, 0}, {-3, 1, true, 1},
     };
     for (const Case& c : cases) {
@@ -39,8 +43,7 @@ TEST(HeroPropeller, SetPropellerGuards)
     }
 }
 
-TEST(HeroPropeller, StartsRunsAndFolds)
-{
+TEST(HeroPropeller, StartsRunsAndFolds) {
     HeroRig rig(0.01f);
     rig.hero->propeller = new CPZSpriteObject();
     rig.model.propeller_pos[0] = 10;
@@ -64,21 +67,26 @@ TEST(HeroPropeller, StartsRunsAndFolds)
         rig.hero->UpdatePropeller();
         if (rig.hero->propeller_state != seen.back())
             seen.push_back(rig.hero->propeller_state);
-        if (rig.hero->propeller_state == -3)
+        if (rig.hero->propeller_state == -3) {
             EXPECT_LE(rig.hero->propeller->frame, 5);
+        }
     }
     EXPECT_EQ(seen, (std::vector<int>{-1, -2, -3, 0}));
     EXPECT_EQ(rig.hero->propeller->frame, 0);
 }
 
-TEST(HeroWingLines, AlphaRampsWithStrongTilt)
-{
-    struct Step { int frame; float vx; uint8_t front; float alpha; };
+TEST(HeroWingLines, AlphaRampsWithStrongTilt) {
+    struct Step {
+        int frame;
+        float vx;
+        uint8_t front;
+        float alpha;
+    };
     // 0.1 s frames: +60 in frames 0 and 4 while not flying backwards, else -120.
     const Step steps[] = {
-        {0, 0, 0, 60},    {4, 50, 0, 120}, {0, 0, 1, 120}, {0, 0, 0, 180}, {0, 0, 0, 200},
-        {2, 0, 0, 80},    {1, 0, 0, -40},  {0, -1, 0, -80}, {3, 0, 0, -80}, {0, 0, 0, -20},
-        {0, 0, 0, 40},
+        {0, 0, 0, 60},  {4, 50, 0, 120}, {0, 0, 1, 120}, {0, 0, 0, 180},
+        {0, 0, 0, 200}, {2, 0, 0, 80},   {1, 0, 0, -40}, {0, -1, 0, -80},
+        {3, 0, 0, -80}, {0, 0, 0, -20},  {0, 0, 0, 40},
     };
     HeroRig rig(0.1f);
     rig.model.wing_lines_pos[0] = 10;
@@ -100,8 +108,7 @@ TEST(HeroWingLines, AlphaRampsWithStrongTilt)
 
 class MaulRig : public HeroRig {
 public:
-    explicit MaulRig(int level, float dt) : HeroRig(dt), tables({"EXPL_MAUL"}, {}, {})
-    {
+    explicit MaulRig(int level, float dt) : HeroRig(dt), tables({"EXPL_MAUL"}, {}, {}) {
         Hold(DEV_MAUL, level);
         hero->maul_explosion = 0;
         for (auto& ball : hero->maul) {
@@ -114,8 +121,7 @@ public:
     herotest::ActorTables tables;
 };
 
-TEST(HeroMaul, BallBreaksTileThenExplodesNextFrame)
-{
+TEST(HeroMaul, BallBreaksTileThenExplodesNextFrame) {
     MaulRig rig(1, 0.05f);
     TileLayer layer;
     // Ball 0 sweeps from (213, 274) to (160, 220) over these frames; ball 1
@@ -131,7 +137,10 @@ TEST(HeroMaul, BallBreaksTileThenExplodesNextFrame)
             sum += 100000 - t->hp;
         return sum;
     };
-    struct Step { int damage; size_t explosions; };
+    struct Step {
+        int damage;
+        size_t explosions;
+    };
     const Step steps[] = {{250, 0}, {250, 1}, {250, 1}, {250, 1}};
     for (const Step& s : steps) {
         rig.hero->UpdateMaul();
@@ -143,8 +152,7 @@ TEST(HeroMaul, BallBreaksTileThenExplodesNextFrame)
     EXPECT_EQ(damage(), 500); // 0.2 s later it hits again
 }
 
-TEST(HeroMaul, NoExplosionWhileTheGameIsHeld)
-{
+TEST(HeroMaul, NoExplosionWhileTheGameIsHeld) {
     MaulRig rig(1, 0.05f);
     TileLayer layer;
     layer.Place(2, 5, 6);
@@ -158,9 +166,11 @@ TEST(HeroMaul, NoExplosionWhileTheGameIsHeld)
     EXPECT_EQ(TileServices().triggers.size(), 1u);
 }
 
-TEST(HeroMaul, FourthBallAtLevelThreeNeverHits)
-{
-    struct Case { int col, row; bool hit; };
+TEST(HeroMaul, FourthBallAtLevelThreeNeverHits) {
+    struct Case {
+        int col, row;
+        bool hit;
+    };
     // Balls at level 3 (angles about 0, +pi/2, -pi/2, +pi): only the one at
     // -pi/2 (162, 201) is drawn with the sprite that ends at + pi (247, 158).
     const Case cases[] = {{5, 6, true}, {7, 5, true}, {6, 4, true}, {4, 5, false}};
@@ -172,8 +182,9 @@ TEST(HeroMaul, FourthBallAtLevelThreeNeverHits)
         const int hp = tile->hp;
         rig.hero->UpdateMaul();
         EXPECT_EQ(tile->hp != hp, c.hit) << c.col << ", " << c.row;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_EQ(tile->hp, hp - 350);
+        }
     }
 }
 

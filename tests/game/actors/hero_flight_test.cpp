@@ -14,8 +14,8 @@
 #include "frontend/menu.h"
 #include "game/actors/emitter.h"
 #include "game/actors/particle.h"
-#include "game/actors/weapon.h"
 #include "game/actors/path.h"
+#include "game/actors/weapon.h"
 #include "game/level/checkpoint.h"
 #include "game/level/level_loader.h"
 #include "game/level/settings.h"
@@ -32,9 +32,12 @@ using vtxtest::TileServices;
 
 namespace {
 
-TEST(HeroFlight, TiltFrameFollowsVerticalSpeed)
-{
-    struct Case { float vy; int propeller; int frame; };
+TEST(HeroFlight, TiltFrameFollowsVerticalSpeed) {
+    struct Case {
+        float vy;
+        int propeller;
+        int frame;
+    };
     const Case cases[] = {
         {300, 0, 0},  {267, 0, 0},  {266, 0, 1},  {200, 0, 1},  {134, 0, 1},
         {133, 0, 2},  {0, 0, 2},    {-133, 0, 2}, {-134, 0, 3}, {-200, 0, 3},
@@ -50,8 +53,7 @@ TEST(HeroFlight, TiltFrameFollowsVerticalSpeed)
     }
 }
 
-TEST(HeroFlight, ControlTable)
-{
+TEST(HeroFlight, ControlTable) {
     struct Case {
         const char* name;
         std::vector<int> held;
@@ -104,8 +106,7 @@ TEST(HeroFlight, ControlTable)
     }
 }
 
-TEST(HeroFlight, MouseAccumulatorClampsAndReturns)
-{
+TEST(HeroFlight, MouseAccumulatorClampsAndReturns) {
     HeroRig rig(0.01f);
     g_Input->mouse_delta[0] = 500;
     rig.hero->HandleControls();
@@ -120,9 +121,10 @@ TEST(HeroFlight, MouseAccumulatorClampsAndReturns)
     EXPECT_FLOAT_EQ(g_MouseSteerX, 0.0f); // does not cross zero
 }
 
-TEST(HeroFlight, NoControlKeepsVelocityAndFire)
-{
-    struct Case { int heroControl, jetpack; };
+TEST(HeroFlight, NoControlKeepsVelocityAndFire) {
+    struct Case {
+        int heroControl, jetpack;
+    };
     const Case cases[] = {{0, 0}, {1, 2}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
@@ -139,9 +141,12 @@ TEST(HeroFlight, NoControlKeepsVelocityAndFire)
     }
 }
 
-TEST(HeroFlight, SlowTimeNeedsTheDeviceAndAHiddenMenu)
-{
-    struct Case { bool device; int menuVisibility; int state; };
+TEST(HeroFlight, SlowTimeNeedsTheDeviceAndAHiddenMenu) {
+    struct Case {
+        bool device;
+        int menuVisibility;
+        int state;
+    };
     const Case cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 2, 0}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
@@ -161,9 +166,10 @@ TEST(HeroFlight, SlowTimeNeedsTheDeviceAndAHiddenMenu)
     }
 }
 
-TEST(HeroFlight, FireAngleKeysStepTheDeviceLevel)
-{
-    struct Case { int level, slot, expect; };
+TEST(HeroFlight, FireAngleKeysStepTheDeviceLevel) {
+    struct Case {
+        int level, slot, expect;
+    };
     const Case cases[] = {{0, 32, 1}, {3, 33, 4}, {4, 34, 4}, {4, 35, 3}, {0, 37, 0}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
@@ -178,8 +184,7 @@ TEST(HeroFlight, FireAngleKeysStepTheDeviceLevel)
     }
 }
 
-TEST(HeroFlight, FlyInTimingAndHangarMenuOnce)
-{
+TEST(HeroFlight, FlyInTimingAndHangarMenuOnce) {
     HeroRig rig(0.01f);
     CCheckPoint checkpoint{};
     checkpoint.startHull[0] = 1234.0f;
@@ -226,8 +231,7 @@ TEST(HeroFlight, FlyInTimingAndHangarMenuOnce)
     g_CheckPoint = nullptr;
 }
 
-TEST(HeroFlight, FlyOutTalliesOnceAtX700)
-{
+TEST(HeroFlight, FlyOutTalliesOnceAtX700) {
     HeroRig rig(0.01f);
     HeroServices().Reset();
     rig.hero->x = 60.0f;
@@ -257,8 +261,7 @@ TEST(HeroFlight, FlyOutTalliesOnceAtX700)
     EXPECT_EQ(rig.hero->frame, 2);
 }
 
-TEST(HeroFlight, AutopilotFollowsNodesAndStopsDead)
-{
+TEST(HeroFlight, AutopilotFollowsNodesAndStopsDead) {
     HeroRig rig(0.01f);
     g_HeroControl = 0;
     CPath path;
@@ -289,8 +292,7 @@ TEST(HeroFlight, AutopilotFollowsNodesAndStopsDead)
     EXPECT_LE(frames, 142);
 }
 
-TEST(HeroFlight, AutopilotWithoutNodesEndsAtOnce)
-{
+TEST(HeroFlight, AutopilotWithoutNodesEndsAtOnce) {
     HeroRig rig(0.01f);
     CPath empty;
     CPath unfilled;
@@ -308,9 +310,12 @@ TEST(HeroFlight, AutopilotWithoutNodesEndsAtOnce)
     EXPECT_EQ(rig.hero->autopilot_node, nullptr);
 }
 
-TEST(HeroFlight, StuckInTilesDiesAfterElevenFrames)
-{
-    struct Case { int frames; int master; bool dies; };
+TEST(HeroFlight, StuckInTilesDiesAfterElevenFrames) {
+    struct Case {
+        int frames;
+        int master;
+        bool dies;
+    };
     const Case cases[] = {{10, 0, false}, {11, 0, true}, {30, 1, false}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
@@ -329,15 +334,15 @@ TEST(HeroFlight, StuckInTilesDiesAfterElevenFrames)
         }
         EXPECT_EQ(rig.hero->state == 3, c.dies) << c.frames << " frames";
         EXPECT_EQ(rig.hero->totals[2], c.dies ? 1 : 0);
-        if (!c.dies)
+        if (!c.dies) {
             EXPECT_EQ(rig.hero->stuck_frames, c.frames);
+        }
         g_DebugFlags.masterOfUniverse = 0;
         g_LevelType = 0;
     }
 }
 
-TEST(HeroFlight, DeathSequenceEndsOnce)
-{
+TEST(HeroFlight, DeathSequenceEndsOnce) {
     struct Case {
         int explosions;
         int ejectLevel; // -1: no D10
@@ -368,8 +373,9 @@ TEST(HeroFlight, DeathSequenceEndsOnce)
         for (int i = 0; i < c.created; ++i)
             EXPECT_EQ(TileServices().triggers[i].index, 100 + 6 - i); // in list order
         EXPECT_EQ(static_cast<int>(HeroServices().levelEnds.size()), c.levelEnds);
-        if (c.levelEnds)
+        if (c.levelEnds) {
             EXPECT_FLOAT_EQ(HeroServices().levelEnds[0], 6.0f);
+        }
         EXPECT_FLOAT_EQ(g_Quake, 10.0f);
         EXPECT_EQ(rig.hero->totals[2], 1);
         if (c.ejectLevel >= 0) {
@@ -386,8 +392,7 @@ TEST(HeroFlight, DeathSequenceEndsOnce)
     }
 }
 
-TEST(HeroFlight, EjectionRisesThenFallsThenFlies)
-{
+TEST(HeroFlight, EjectionRisesThenFallsThenFlies) {
     HeroRig rig(0.25f);
     g_JetpackLevel = -1;
     rig.Hold(DEV_EJECT, 2);
@@ -421,9 +426,10 @@ TEST(HeroFlight, EjectionRisesThenFallsThenFlies)
     g_JetpackLevel = -1;
 }
 
-TEST(HeroFlight, OnlyEjectionStoresTheLevelJetPack)
-{
-    struct Case { int mode, level, d10, expect; };
+TEST(HeroFlight, OnlyEjectionStoresTheLevelJetPack) {
+    struct Case {
+        int mode, level, d10, expect;
+    };
     const Case cases[] = {{0, -1, 1, -1}, {1, 3, 0, -1}, {2, -1, 1, 1}, {2, 3, 0, 3}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
@@ -437,20 +443,17 @@ TEST(HeroFlight, OnlyEjectionStoresTheLevelJetPack)
 
 class HeroDefs : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = vtxtest::MakeTempDir("herodefs");
         tables.reset(new herotest::ActorTables({"EXPL_A", "EXPL_B", "EXPL_C"}, {"SMOKE"},
                                                {"SPARK", "HERO_SHELL"}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         tables.reset();
         vtxtest::RemoveTree(dir);
     }
     std::unique_ptr<herotest::ActorTables> tables;
-    std::string Write(const std::string& text)
-    {
+    std::string Write(const std::string& text) {
         std::string p = dir + "/Hero.txt";
         std::ofstream(p) << text;
         return p;
@@ -458,13 +461,13 @@ protected:
     std::string dir;
 };
 
-TEST_F(HeroDefs, ReadsListsInFileOrder)
-{
+TEST_F(HeroDefs, ReadsListsInFileOrder) {
     deftest::GameLog log;
     HeroRig rig;
-    const std::string p = Write("particle_hit = SPARK\nexplosion = EXPL_C\nunknown = 1\n"
-                                "emitor_overheat = SMOKE\nexplosion = EXPL_A\nparticle_hit = spark\n"
-                                "emitor_damage = SMOKE\nexplosion = EXPL_B\n");
+    const std::string p =
+        Write("particle_hit = SPARK\nexplosion = EXPL_C\nunknown = 1\n"
+              "emitor_overheat = SMOKE\nexplosion = EXPL_A\nparticle_hit = spark\n"
+              "emitor_damage = SMOKE\nexplosion = EXPL_B\n");
     ASSERT_EQ(rig.hero->LoadDefs(p.c_str()), 0) << log.Text();
     ASSERT_TRUE(rig.hero->explosions);
     ASSERT_EQ(rig.hero->explosions->count, 3);
@@ -488,10 +491,13 @@ TEST_F(HeroDefs, ReadsListsInFileOrder)
     EXPECT_EQ(rig.hero->shell_particle, 1);
 }
 
-TEST_F(HeroDefs, ErrorsEndTheRead)
-{
+TEST_F(HeroDefs, ErrorsEndTheRead) {
     const std::string three = "explosion = EXPL_A\nexplosion = EXPL_B\nexplosion = EXPL_C\n";
-    struct Case { std::string text; std::string message; int line; };
+    struct Case {
+        std::string text;
+        std::string message;
+        int line;
+    };
     const Case cases[] = {
         {"particle_hit = NOPE\n" + three, "Unable to set particle_hit = NOPE.", 1},
         {"emitor_overheat = NOPE\n" + three, "Unable to set emitor_overheat = NOPE.", 1},
@@ -506,25 +512,43 @@ TEST_F(HeroDefs, ErrorsEndTheRead)
         deftest::GameLog log;
         HeroRig rig;
         EXPECT_EQ(rig.hero->LoadDefs(Write(c.text).c_str()), PZ_FAIL);
-        EXPECT_TRUE(log.Has(deftest::LineError("CHero::LoadDefs", c.message, c.line))) << log.Text();
+        EXPECT_TRUE(log.Has(deftest::LineError("CHero::LoadDefs", c.message, c.line)))
+            << log.Text();
     }
 
     deftest::GameLog log;
     HeroRig rig;
-    EXPECT_EQ(rig.hero->LoadDefs(Write("explosion = EXPL_A\nexplosion = EXPL_B\n").c_str()), PZ_FAIL);
-    EXPECT_TRUE(log.Has(deftest::FileError("CHero::LoadDefs", "At least 3 explosions must be listed (2 found)")))
+    EXPECT_EQ(rig.hero->LoadDefs(Write("explosion = EXPL_A\nexplosion = EXPL_B\n").c_str()),
+              PZ_FAIL);
+    EXPECT_TRUE(log.Has(
+        deftest::FileError("CHero::LoadDefs", "At least 3 explosions must be listed (2 found)")))
         << log.Text();
 }
 
-TEST_F(HeroDefs, MissingShellParticleIsReported)
-{
+TEST(HeroDefsSample, ProjectFileReads) {
+    deftest::GameLog log;
+    herotest::ActorTables tables({"HERO_DEATH_0", "HERO_DEATH_1", "HERO_DEATH_2", "HERO_DEATH_BIG"},
+                                 {"HERO_OVERHEAT_SMOKE", "HERO_DAMAGE_SMOKE"},
+                                 {"HERO_SPARK_0", "HERO_SPARK_1", "HERO_SHELL"});
+    HeroRig rig;
+    const std::string path = std::string(VTX_SOURCE_DIR) + "/data/defs/Hero.txt";
+    ASSERT_EQ(rig.hero->LoadDefs(path.c_str()), 0) << log.Text();
+    ASSERT_TRUE(rig.hero->explosions);
+    EXPECT_GE(rig.hero->explosions->count, 3);
+    EXPECT_EQ(rig.hero->explosions->data[rig.hero->explosions->count - 1], 3); // the big one last
+    EXPECT_TRUE(rig.hero->particle_hit && rig.hero->overheat_emitor && rig.hero->damage_emitor);
+    EXPECT_EQ(log.ErrorLines(), 0);
+}
+
+TEST_F(HeroDefs, MissingShellParticleIsReported) {
     deftest::GameLog log;
     HeroRig rig;
     delete g_ParticleTypes->items[1];
     g_ParticleTypes->items[1] = nullptr;
     EXPECT_EQ(rig.hero->ResetParticleNumbers(), PZ_FAIL);
     EXPECT_EQ(rig.hero->shell_particle, -1);
-    EXPECT_TRUE(log.Has("CHero::ResetParticleNumbers: Undefined particle HERO_SHELL")) << log.Text();
+    EXPECT_TRUE(log.Has("CHero::ResetParticleNumbers: Undefined particle HERO_SHELL"))
+        << log.Text();
 }
 
 } // namespace

@@ -20,9 +20,9 @@
 #include "frontend/shop_item_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/particle.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/particle.h"
 #include "game/level/main_loop.h"
 #include "game/level/map_layers.h"
 #include "game/level/scroll.h"
@@ -33,8 +33,7 @@ namespace herotest {
 constexpr int kShipW = 80;
 constexpr int kShipH = 40;
 
-inline void SetFrameTime(float dt)
-{
+inline void SetFrameTime(float dt) {
     if (!g_Screen)
         g_Screen = new CPZScreen();
     g_Screen->width = 800;
@@ -44,8 +43,7 @@ inline void SetFrameTime(float dt)
 
 class HeroRig {
 public:
-    explicit HeroRig(float dt = 0.01f)
-    {
+    explicit HeroRig(float dt = 0.01f) {
         SetFrameTime(dt);
         if (!g_Input)
             g_Input = new CPZInput();
@@ -94,8 +92,7 @@ public:
         hero->x = 200.0f;
         hero->y = 200.0f;
     }
-    ~HeroRig()
-    {
+    ~HeroRig() {
         hero->model = nullptr;
         if (g_Heroes[0] == hero)
             g_Heroes[0] = nullptr;
@@ -105,18 +102,15 @@ public:
     HeroRig(const HeroRig&) = delete;
     HeroRig& operator=(const HeroRig&) = delete;
 
-    void Hold(int device, int level)
-    {
+    void Hold(int device, int level) {
         hero->devices[device]->count = 1;
         hero->devices[device]->level = level;
     }
     // Holds (or lets go of) the key of a control slot.
-    static void Press(int slot, bool down = true)
-    {
+    static void Press(int slot, bool down = true) {
         g_Input->states[g_Controls[slot] & 0xFFFF] = down ? kKeyHeld : kKeyUp;
     }
-    void Frames(int n)
-    {
+    void Frames(int n) {
         for (int i = 0; i < n; ++i)
             hero->Update();
     }
@@ -131,8 +125,7 @@ public:
 class TileLayer {
 public:
     static constexpr int kTile = 40;
-    TileLayer()
-    {
+    TileLayer() {
         map.reset(new CPZTileMap());
         map->sheet = new CPZSprite();
         map->sheet->frameW = kTile;
@@ -156,13 +149,11 @@ public:
         layers.Add(map.get());
         g_CollisionLayers = &layers;
     }
-    ~TileLayer()
-    {
+    ~TileLayer() {
         if (g_CollisionLayers == &layers)
             g_CollisionLayers = nullptr;
     }
-    CPZTile* Place(int id, int c, int r)
-    {
+    CPZTile* Place(int id, int c, int r) {
         CPZTile* t = new CPZTile(id, map->sheet, map.get());
         t->column = c;
         t->row = r;
@@ -172,8 +163,7 @@ public:
         map->grid[c * kMapMaxHeight + r] = t;
         return t;
     }
-    void Frame()
-    {
+    void Frame() {
         map->UpdateVisibleRange();
         map->Update();
     }
@@ -190,8 +180,7 @@ public:
     ActorTables(const std::vector<std::string>& explosions, const std::vector<std::string>& emitors,
                 const std::vector<std::string>& particles)
         : ownsExplosions(!explosions.empty()), ownsEmitors(!emitors.empty()),
-          ownsParticles(!particles.empty())
-    {
+          ownsParticles(!particles.empty()) {
         if (ownsExplosions)
             g_ExplosionTypes = new CPZArray<CExplosionType>();
         for (size_t i = 0; i < explosions.size(); ++i) {
@@ -215,8 +204,7 @@ public:
             g_ParticleTypes->Add(t);
         }
     }
-    ~ActorTables()
-    {
+    ~ActorTables() {
         if (ownsExplosions) {
             g_ExplosionTypes->DeleteAll();
             delete g_ExplosionTypes;
