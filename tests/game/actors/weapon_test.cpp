@@ -269,24 +269,24 @@ TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams) {
 }
 
 // A definition built in code: one stream per entry of delays (seconds).
-struct DefSpec {
-    DefSpec(std::vector<float> d, std::vector<int> h = {}, std::vector<float> s = {})
+struct DefShape {
+    DefShape(std::vector<float> d, std::vector<int> h = {}, std::vector<float> s = {})
         : delays(std::move(d)), heat(std::move(h)), startDelays(std::move(s)) {}
     std::vector<float> delays;
     std::vector<int> heat;
     std::vector<float> startDelays;
 };
 
-CWeaponDef* MakeDef(const DefSpec& spec) {
+CWeaponDef* MakeDef(const DefShape& shape) {
     CWeaponDef* def = new CWeaponDef();
     snprintf(def->name, sizeof def->name, "TEST");
     def->streams = new CPZArray<CFireDef>();
-    for (size_t i = 0; i < spec.delays.size(); ++i) {
+    for (size_t i = 0; i < shape.delays.size(); ++i) {
         CFireDef* fd = new CFireDef();
         for (int l = 0; l < kWeaponLevels; ++l) {
-            fd->shot_delay[l] = spec.delays[i];
-            fd->heat[l] = i < spec.heat.size() ? spec.heat[i] : 0;
-            fd->start_delay[l] = i < spec.startDelays.size() ? spec.startDelays[i] : 0.0f;
+            fd->shot_delay[l] = shape.delays[i];
+            fd->heat[l] = i < shape.heat.size() ? shape.heat[i] : 0;
+            fd->start_delay[l] = i < shape.startDelays.size() ? shape.startDelays[i] : 0.0f;
             fd->angle_from[l] = fd->angle_to[l] = 0.0f;
         }
         def->streams->Add(fd);
@@ -352,7 +352,7 @@ std::vector<int> RunFrames(CWeapon& weapon, CHero& hero, CPZScreen& screen, floa
 
 TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired) {
     struct Case {
-        DefSpec spec;
+        DefShape shape;
         int blocked; // live enemies of blocker class 2 (limit 3)
         int volley;  // result of the first volley frame
         int next;    // and of the frame after it
@@ -366,7 +366,7 @@ TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volley);
-        CWeaponDef* def = MakeDef(c.spec);
+        CWeaponDef* def = MakeDef(c.shape);
         def->blocker_class = 2;
         def->blocker_limit = 3;
         g_WeaponBlockerCounts[2] = c.blocked;
