@@ -53,10 +53,10 @@ void CHero::Draw() {
 
     if (jetpack_mode != 0) {
         int a = 255;
-        if (eject_time > 0.0f) {
+        if (eject_time > 0.0f)
             a = static_cast<int>(cosf(30.0f * eject_time) * 100.0f + 155.0f);
-            colour = (colour & 0x00FFFFFFu) | static_cast<uint32_t>(a & 0xFF) << 24;
-        }
+        // Set every frame, so the pilot is opaque again once the blinking ends.
+        colour = (colour & 0x00FFFFFFu) | static_cast<uint32_t>(a & 0xFF) << 24;
         CPZSpriteObject::Draw(0);
         if (jetpack_mode == 1) {
             CPZScreen::SetBlendAdditive();

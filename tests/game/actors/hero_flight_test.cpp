@@ -53,6 +53,44 @@ TEST(HeroFlight, TiltFrameFollowsVerticalSpeed) {
     }
 }
 
+TEST(HeroFlight, UpdateStepsByState) {
+    struct Case {
+        const char* name;
+        int state;
+        bool path;
+        float vx;           // after one 0.01 s frame with right held, from vx 100
+        float hitFlash;     // from 0.5
+        float invulnerable; // from 1.0
+    };
+    // Right held: a = 2000 x 0.01 = 20. Fly-in keeps vx until x -20; fly-out
+    // adds 500 x 0.01 = 5; dying only runs the death step.
+    const Case cases[] = {
+        {"flight", 0, false, 120, 0.46f, 0.99f}, {"fly-in", 1, false, 100, 0.5f, 0.99f},
+        {"fly-out", 2, false, 105, 0.5f, 0.99f}, {"fly-out on a path", 2, true, 120, 0.46f, 0.99f},
+        {"dying", 3, false, 100, 0.5f, 0.99f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeroRig rig(0.01f);
+        CPath path;
+        path.nodes = new CPZList<CNode>();
+        path.nodes->Add(new CNode(5000, 220)); // far right, level with the hot spot
+        rig.hero->state = c.state;
+        rig.hero->x = c.state == 1 ? -100.0f : 200.0f;
+        rig.hero->vx = 100.0f;
+        rig.hero->hit_flash = 0.5f;
+        rig.hero->invulnerable_time = 1.0f;
+        if (c.path)
+            rig.hero->SetAutopilotPath(&path, 100.0f);
+        HeroRig::Press(9);
+        rig.hero->Update();
+        // On a path the autopilot sets vx = 100 first, then the controls add 20.
+        EXPECT_FLOAT_EQ(rig.hero->vx, c.vx);
+        EXPECT_FLOAT_EQ(rig.hero->hit_flash, c.hitFlash);
+        EXPECT_FLOAT_EQ(rig.hero->invulnerable_time, c.invulnerable);
+    }
+}
+
 TEST(HeroFlight, ControlTable) {
     struct Case {
         const char* name;
