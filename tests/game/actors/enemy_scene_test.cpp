@@ -1,0 +1,338 @@
+// A scene on a private X server with Mesa's software GL, from the sample
+// files under data/levels/scene: three drones spawn as a trigger's enemy
+// command places them, fly their paths, fire from their guns, take hits from
+// the player's bolts and one explodes into sparks. Screenshots at fixed frame
+// times are checked where the simulation says things are.
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "engine/sprite_object.h"
+#include "engine/tga.h"
+#include "game/actors/behavior.h"
+#include "game/actors/enemy.h"
+#include "game/actors/enemy_part.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/explosion.h"
+#include "game/actors/particle.h"
+#include "game/actors/path.h"
+#include "game/actors/score_number.h"
+#include "game/actors/shot.h"
+#include "game/level/sprite_types.h"
+#include "game/level/startup.h"
+#include "game/level/statistics.h"
+#include "game/level/triggers.h"
+#include "platform/platform_init.h"
+#include "platform/profile.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr float kDt = 0.02f;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
+    uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
+};
+
+bool ReadPicture(const std::string& path, Picture& pic) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    CTgaHeader h;
+    bool ok = h.Read(f) && h.CanRead();
+    if (ok) {
+        pic.w = h.width;
+        pic.h = h.height;
+        pic.px.resize(size_t(pic.w) * pic.h);
+        ok = ReadTgaPixels(h, pic.px.data(), f);
+    }
+    fclose(f);
+    return ok;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ColourAt(const Picture& pic, float x, float y) {
+    const uint32_t c = pic.At(static_cast<int>(x), static_cast<int>(y));
+    return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
+}
+
+bool Near(Rgb c, int r, int g, int b, int tolerance = 40) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
+           std::abs(c.b - b) <= tolerance;
+}
+
+::testing::AssertionResult Looks(const Picture& pic, float x, float y, int r, int g, int b,
+                                 const char* what) {
+    const Rgb c = ColourAt(pic, x, y);
+    if (Near(c, r, g, b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << what << " at " << x << "," << y << ": got " << c.r << "," << c.g << "," << c.b
+           << " want " << r << "," << g << "," << b;
+}
+
+float HotX(const CPZSpriteObject* s) {
+    return s->x + static_cast<int>(s->hotX * s->scaleX);
+}
+float HotY(const CPZSpriteObject* s) {
+    return s->y + static_cast<int>(s->hotY * s->scaleY);
+}
+
+class EnemyScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb_ = new vtxtest::XvfbServer();
+        if (!xvfb_->Start(1024, 768))
+            return;
+        for (const std::string& e : xvfb_->Env()) {
+            const size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
+        glLoaded_ = tfp_gl_load() != nullptr;
+    }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
+        // Screenshots of a failing run stay here for inspection.
+        dir_ = std::string(VTX_BINARY_DIR) + "/test-artifacts/enemy_scene_test";
+        vtxtest::RemoveTree(dir_);
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir_ + "/screenshots"}).status, 0);
+        lstrcpyn(g_ScreenshotsDir, (dir_ + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
+        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/game.cfg",
+                                       "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ProfileCacheFree();
+        lstrcpyn(g_IniPath, (dir_ + "/game.cfg").c_str(), sizeof g_IniPath);
+        StartLog((dir_ + "/game.log").c_str(), 2);
+        caption_.reset(new CPZString("Vortaxe enemy scene"));
+        g_WindowCaption = caption_.get();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        g_Screen = new CPZScreen();
+        ASSERT_EQ(g_Screen->Init(false, false), 0);
+        srand(5);
+    }
+
+    void TearDown() override {
+        FreeEnemyData();
+        for (auto*& list : g_ShotLists) {
+            if (list)
+                list->Clear(true);
+            delete list;
+            list = nullptr;
+        }
+        for (auto*& layer : g_ParticleLayers) {
+            if (layer)
+                layer->Clear(true);
+            delete layer;
+            layer = nullptr;
+        }
+        if (g_ScoreNumbers)
+            g_ScoreNumbers->Clear(true);
+        delete g_ScoreNumbers;
+        g_ScoreNumbers = nullptr;
+        auto drop = [](auto*& table) {
+            if (table) {
+                table->DeleteAll();
+                delete table;
+                table = nullptr;
+            }
+        };
+        drop(g_Paths);
+        drop(g_ShotTypes);
+        drop(g_ExplosionTypes);
+        drop(g_ParticleTypes);
+        drop(g_SpriteTypes);
+        delete g_Screen;
+        g_Screen = nullptr;
+        // SDL stays up until the process ends: quitting it unloads the GL
+        // driver, whose own allocations would then read as leaks.
+        g_WindowCaption = nullptr;
+        StopLog();
+        if (!HasFailure())
+            vtxtest::RemoveTree(dir_);
+    }
+
+    static std::string Data(const char* name) {
+        return std::string(VTX_SOURCE_DIR) + "/data/levels/scene/" + name;
+    }
+
+    void Sheet(const char* name, const char* file, int frames, float frameTime) {
+        CPZSprite* s = new CPZSprite();
+        ASSERT_EQ(s->Load(Data(file).c_str(), frames, -1, -1), 0) << file;
+        snprintf(s->name, sizeof s->name, "%s", name);
+        s->frameTimeMin = s->frameTimeMax = frameTime;
+        g_SpriteTypes->Add(s);
+    }
+
+    // Loads the scene's files in the order a level file names them.
+    void LoadScene() {
+        g_SpriteTypes = new CPZArray<CPZSprite>();
+        Sheet("SCENE_DRONE_SHEET", "scene_drone.bmp", 2, 0.2f);
+        Sheet("SCENE_GUN_SHEET", "scene_gun.bmp", 1, 1.0f);
+        Sheet("SCENE_BULLET_SHEET", "scene_bullet.bmp", 1, 1.0f);
+        Sheet("SCENE_BOLT_SHEET", "scene_bolt.bmp", 1, 1.0f);
+        Sheet("SCENE_SPARK_SHEET", "scene_spark.bmp", 4, 0.1f);
+        ASSERT_EQ(LoadParticleTypes(Data("scene_pt.txt").c_str()), 0);
+        ASSERT_EQ(LoadExplosions(Data("scene_x.txt").c_str()), 0);
+        ASSERT_EQ(LoadShotTypes(Data("scene_s.txt").c_str()), 0);
+        ASSERT_EQ(LoadEnemyTypes(Data("scene_e.txt").c_str()), 0);
+        ASSERT_EQ(LoadPaths(Data("scene_p.txt").c_str()), 0);
+        ASSERT_EQ(LoadBehavior(Data("scene_b.txt").c_str()), 0);
+        for (auto*& list : g_EnemyLists)
+            list = new CPZList<CEnemy>();
+        for (auto*& list : g_ShotLists)
+            list = new CPZList<CShot>();
+        for (auto*& layer : g_ParticleLayers)
+            layer = new CPZList<CParticle>();
+        g_ScoreNumbers = new CPZList<CScoreNumber>();
+    }
+
+    // What a trigger's enemy command does: spawn, place, path, behaviour.
+    CEnemy* Place(float x, float y, const char* pathName) {
+        CEnemy* e = SpawnEnemy(FindEnemyType("SCENE_DRONE"), true, 0);
+        if (!e)
+            return nullptr;
+        e->SetPosition(x, y);
+        e->SetPath(g_Paths->GetAt(FindPathByName(pathName)));
+        e->SetBehavior(g_Behaviors->GetAt(FindBehaviorByName("SCENE_GUNNER")));
+        return e;
+    }
+
+    void Bolt(float x, float y) {
+        CShot* s =
+            FireShot(g_ShotLists[1], FindShotType("SCENE_BOLT"), x, y, 900.0f, 0.0f, 1.0f, 1.0f);
+        ASSERT_NE(s, nullptr);
+        s->hits_enemies = 1;
+        s->power = 35;
+        s->collision_mode = 0;
+    }
+
+    void Frame() {
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        for (int l = 2; l >= 0; --l)
+            UpdateEnemyList(g_EnemyLists[l]);
+        UpdateShots(g_ShotLists[0]);
+        for (auto* layer : g_ParticleLayers)
+            UpdateParticleLayer(layer);
+        UpdateShots(g_ShotLists[1]);
+    }
+
+    Picture Screenshot(int number) {
+        Picture pic;
+        EXPECT_EQ(g_Screen->SaveScreenshot(), number);
+        char name[32];
+        snprintf(name, sizeof name, "/sshot_%04d.tga", number);
+        EXPECT_TRUE(ReadPicture(dir_ + "/screenshots" + name, pic)) << name;
+        return pic;
+    }
+
+    static int Live() {
+        int n = 0;
+        for (auto* list : g_EnemyLists)
+            n += list->count;
+        return n;
+    }
+
+    static vtxtest::XvfbServer* xvfb_;
+    static bool glLoaded_;
+    std::string dir_;
+    std::unique_ptr<CPZString> caption_;
+};
+
+vtxtest::XvfbServer* EnemyScene::xvfb_ = nullptr;
+bool EnemyScene::glLoaded_ = false;
+
+TEST_F(EnemyScene, DronesFlyShootTakeHitsAndExplode) {
+    LoadScene();
+    ASSERT_FALSE(HasFailure());
+    CEnemy* top = Place(700, 80, "SCENE_WEST");
+    CEnemy* middle = Place(720, 260, "SCENE_WEST");
+    CEnemy* low = Place(680, 440, "SCENE_DIVE");
+    ASSERT_TRUE(top && middle && low);
+    EXPECT_EQ(g_LevelStats[3], 3); // three air enemies spawned
+
+    // 0.6 s: all three fly, their first bullets are out, two bolts are on
+    // their way to the middle drone.
+    for (int f = 1; f <= 30; ++f) {
+        if (f == 20 || f == 26)
+            Bolt(40, HotY(middle->mainPart->sprite));
+        Frame();
+    }
+    ASSERT_EQ(Live(), 3);
+    EXPECT_NEAR(top->mainPart->sprite->x, 700 - 120 * 0.6f, 3.0f);
+    EXPECT_NEAR(top->mainPart->sprite->y, 80, 0.5f);
+    EXPECT_GT(low->mainPart->sprite->y, 440 + 30); // the dive turns down at once
+    ASSERT_GE(g_ShotLists[0]->count, 3);           // a bullet from each gun
+    ASSERT_EQ(g_ShotLists[1]->count, 2);
+    Picture first = Screenshot(0);
+    ASSERT_EQ(first.w, 800);
+    ASSERT_EQ(first.h, 600);
+    for (CEnemy* e : {top, middle, low}) {
+        EXPECT_TRUE(Looks(first, HotX(e->mainPart->sprite) + 4, HotY(e->mainPart->sprite), 0xff,
+                          0x20, 0x20, "drone hull"));
+        EXPECT_TRUE(Looks(first, HotX(e->GetPart(1)->sprite), HotY(e->GetPart(1)->sprite), 0x20,
+                          0xe0, 0x20, "gun"));
+    }
+    for (CShot* s = g_ShotLists[0]->head; s; s = s->next)
+        EXPECT_TRUE(Looks(first, HotX(s), HotY(s), 0xff, 0x90, 0x00, "bullet"));
+    for (CShot* s = g_ShotLists[1]->head; s; s = s->next)
+        EXPECT_TRUE(Looks(first, HotX(s), HotY(s), 0x00, 0xff, 0xff, "bolt"));
+    EXPECT_TRUE(Looks(first, 400, 20, 0, 0, 0, "background"));
+    const float middleY = HotY(middle->mainPart->sprite);
+
+    // The two bolts bring the middle drone down; it bursts into sparks.
+    float lastX = 0, lastY = 0;
+    int frames = 0;
+    while (Live() == 3 && frames < 100) {
+        lastX = HotX(middle->mainPart->sprite);
+        lastY = HotY(middle->mainPart->sprite);
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(Live(), 2);
+    EXPECT_EQ(g_LevelStats[0], 50);
+    EXPECT_EQ(g_ShotLists[1]->count, 0); // both bolts hit
+    ASSERT_GT(g_ParticleLayers[1]->count, 0);
+    for (int f = 0; f < 10; ++f)
+        Frame();
+    Picture second = Screenshot(1);
+    int sparks = 0, lit = 0;
+    for (CParticle* p = g_ParticleLayers[1]->head; p; p = p->next, ++sparks)
+        lit += Near(ColourAt(second, HotX(p), HotY(p)), 0xff, 0xff, 0x40, 60);
+    EXPECT_GT(sparks, 5);
+    EXPECT_GE(lit, sparks / 2); // sparks may overlap the others' bullets
+    // Nothing is left of the middle drone where it was hit.
+    EXPECT_FALSE(Near(ColourAt(second, lastX + 4, lastY), 0xff, 0x20, 0x20));
+    EXPECT_NEAR(lastY, middleY, 1.0f);
+    for (CEnemy* e : {top, low})
+        EXPECT_TRUE(Looks(second, HotX(e->mainPart->sprite) + 4, HotY(e->mainPart->sprite), 0xff,
+                          0x20, 0x20, "surviving drone"));
+
+    const std::string log = vtxtest::ReadFile(dir_ + "/game.log");
+    EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
+    EXPECT_EQ(GetLogErrorCount(), 0);
+}
+
+} // namespace
