@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
 #include "game/level/level_loader.h"
 #include "game/level/map_layers.h"
 #include "game/level/settings.h"
@@ -98,9 +101,35 @@ protected:
         SetScreen();
         TileServices().Reset();
         TileServices().triggerNames = {"START", "BOOM"};
-        TileServices().explosionNames = {"EXPL_BIG", "EXPL_SMALL"};
-        TileServices().emitorNames = {"FIRE", "SMOKE", "SPARK"};
+        // The explosion and emitter tables the tile set keys look names up in.
+        NamedTable(g_ExplosionTypes, {"EXPL_BIG", "EXPL_SMALL"});
+        NamedTable(g_EmitorTypes, {"FIRE", "SMOKE", "SPARK"});
         map.reset(new CPZTileMap());
+    }
+
+    void TearDown() override
+    {
+        map.reset();
+        FreeTable(g_ExplosionTypes);
+        FreeTable(g_EmitorTypes);
+    }
+
+    template <class T> static void NamedTable(CPZArray<T>*& table, std::initializer_list<const char*> names)
+    {
+        table = new CPZArray<T>();
+        for (const char* name : names) {
+            T* entry = new T();
+            snprintf(entry->name, sizeof entry->name, "%s", name);
+            table->Add(entry);
+        }
+    }
+
+    template <class T> static void FreeTable(CPZArray<T>*& table)
+    {
+        if (table)
+            table->DeleteAll();
+        delete table;
+        table = nullptr;
     }
 
     // The last error line, or "" when none was logged since Mark().

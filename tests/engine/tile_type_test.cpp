@@ -13,10 +13,17 @@
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
+#include "engine/pz_list.h"
 #include "engine/tile_map.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/actors/hero.h"
+#include "game/actors/particle.h"
+#include "game/actors/score_number.h"
 #include "game/level/level_loader.h"
 #include "game/level/scroll.h"
 #include "game/level/startup.h"
+#include "game/level/statistics.h"
 #include "tests/support/tile_service_doubles.h"
 
 using vtxtest::TileServices;
@@ -332,22 +339,96 @@ TEST(TileType, TotalUpTakesTheColumnUpToIgnoreUp)
     EXPECT_EQ(column, "14....");
 }
 
+// The effect modules behind a destroyed tile, with tables of their own:
+// explosion types 0..7, each running trigger 100 + its index and spawning one
+// particle on the layer it is given; emitter types FIRE and SMOKE, SMOKE
+// giving a particle every 0.05 s; the particle layers and the score popups.
+class EffectTables {
+public:
+    EffectTables()
+    {
+        for (auto& layer : g_ParticleLayers)
+            layer = new CPZList<CParticle>();
+        g_ScoreNumbers = new CPZList<CScoreNumber>();
+        particleSheet.frameW = particleSheet.frameH = 4;
+        particleSheet.frameCount = particleSheet.columns = particleSheet.rows = 1;
+        particleSheet.BuildFrames();
+        g_ParticleTypes = new CPZArray<CParticleType>();
+        CParticleType* particle = new CParticleType();
+        particle->sprite = &particleSheet;
+        g_ParticleTypes->Add(particle);
+        g_ExplosionTypes = new CPZArray<CExplosionType>();
+        for (int i = 0; i < 8; ++i) {
+            CExplosionType* t = new CExplosionType();
+            t->trigger = 100 + i;
+            CExplosionGroup* g = t->AddGroup();
+            g->particles = new CPZIList();
+            g->particles->Add(0);
+            g->density = -1;
+            g_ExplosionTypes->Add(t);
+        }
+        g_EmitorTypes = new CPZArray<CEmitorType>();
+        for (const char* name : {"FIRE", "SMOKE"}) {
+            CEmitorType* t = new CEmitorType();
+            snprintf(t->name, sizeof t->name, "%s", name);
+            g_EmitorTypes->Add(t);
+        }
+        CEmitorType* smoke = g_EmitorTypes->GetAt(1);
+        smoke->particles = new CPZIList();
+        smoke->particles->Add(0);
+        smoke->delayMin = smoke->delayMax = 0.05f;
+        TileServices().Reset();
+    }
+    ~EffectTables()
+    {
+        for (auto& layer : g_ParticleLayers) {
+            layer->Clear(true);
+            delete layer;
+            layer = nullptr;
+        }
+        g_ScoreNumbers->Clear(true);
+        delete g_ScoreNumbers;
+        g_ScoreNumbers = nullptr;
+        Free(g_ExplosionTypes);
+        Free(g_EmitorTypes);
+        Free(g_ParticleTypes);
+    }
+    EffectTables(const EffectTables&) = delete;
+    EffectTables& operator=(const EffectTables&) = delete;
+
+    static int Particles(int layer) { return g_ParticleLayers[layer]->count; }
+
+private:
+    template <class T> static void Free(CPZArray<T>*& table)
+    {
+        table->DeleteAll();
+        delete table;
+        table = nullptr;
+    }
+
+    CPZSprite particleSheet;
+};
+
 TEST(TileType, DestroyedTileEffects)
 {
     struct Case {
         bool silent, front;
-        int explosions, layer;
+        std::vector<int> triggers; // explosions (100 + type) first, then the tile's own
+        int layer;                 // where the explosion particles go
         float quake;
     };
     const Case cases[] = {
-        {false, false, 2, 0, 6.0f},
-        {false, true, 2, 1, 6.0f},
-        {true, false, 0, 0, 1.0f}, // out of sight: no explosions, no quake, score still given
+        {false, false, {104, 107, 3}, 0, 6.0f},
+        {false, true, {104, 107, 3}, 1, 6.0f},
+        {true, false, {3}, -1, 1.0f}, // out of sight: no explosions, no quake, score still given
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.silent ? "silent" : "in sight") + (c.front ? ", front layer" : ""));
         TileWorld w;
-        int heroStandIn = 0;
-        g_Heroes[0] = reinterpret_cast<CHero*>(&heroStandIn);
+        EffectTables fx;
+        CHero hero;
+        g_Heroes[0] = &hero;
+        const int moneyBefore = g_LevelStats[0];
         CPZTileType* t = w.Type(1);
         t->changeTo = -1;
         t->explosions[0] = 4;
@@ -365,29 +446,80 @@ TEST(TileType, DestroyedTileEffects)
         tile->Destroy(true);
         g_Heroes[0] = nullptr;
 
-        auto& rec = TileServices();
-        ASSERT_EQ(static_cast<int>(rec.explosions.size()), c.explosions);
-        for (auto& e : rec.explosions) {
-            EXPECT_EQ(e.owner, tile);
-            EXPECT_EQ(e.layer, c.layer);
-        }
-        if (c.explosions) {
-            EXPECT_EQ(rec.explosions[0].index, 4);
-            EXPECT_EQ(rec.explosions[1].index, 7);
-        }
+        const auto& rec = TileServices().triggers;
+        std::vector<int> ran;
+        for (const auto& r : rec)
+            ran.push_back(r.index);
+        EXPECT_EQ(ran, c.triggers);
+        for (const auto& r : rec)
+            if (r.index >= 100) {
+                EXPECT_EQ(r.x, 40); // the explosions spawn at the tile
+                EXPECT_EQ(r.y, 40);
+            }
+        for (int layer = 0; layer < kParticleLayerCount; ++layer)
+            EXPECT_EQ(EffectTables::Particles(layer), layer == c.layer ? 2 : 0) << "layer " << layer;
         EXPECT_FLOAT_EQ(g_Quake, c.quake);
-        ASSERT_EQ(rec.scores.size(), 1u);
-        EXPECT_EQ(rec.scores[0].hero, &heroStandIn);
-        EXPECT_EQ(rec.scores[0].points, 250);
-        EXPECT_EQ(rec.scores[0].x, 40 + 20);
-        EXPECT_EQ(rec.scores[0].y, 40 + 10);
-        ASSERT_EQ(rec.triggers.size(), 1u);
-        EXPECT_EQ(rec.triggers[0].index, 3);
-        EXPECT_EQ(rec.triggers[0].x, 45);
-        EXPECT_EQ(rec.triggers[0].y, 33);
-        EXPECT_EQ(rec.triggers[0].hitPower, -1);
+
+        EXPECT_EQ(hero.score, 250);
+        EXPECT_EQ(g_LevelStats[0] - moneyBefore, 250);
+        ASSERT_EQ(g_ScoreNumbers->count, 1);
+        EXPECT_STREQ(g_ScoreNumbers->head->text, "250");
+        EXPECT_FLOAT_EQ(g_ScoreNumbers->head->x, 40 + 20);
+        EXPECT_FLOAT_EQ(g_ScoreNumbers->head->y, 40 + 10);
+
+        ASSERT_FALSE(rec.empty());
+        EXPECT_EQ(rec.back().x, 45);
+        EXPECT_EQ(rec.back().y, 33);
+        EXPECT_EQ(rec.back().hitPower, -1);
         EXPECT_EQ(tile->state, 0);
     }
+}
+
+TEST(TileType, SetTypeAttachesTheTypesEmitter)
+{
+    TileWorld w;
+    EffectTables fx;
+    CPZTileType* smoky = w.Type(1);
+    smoky->frames = new CPZIList();
+    smoky->frames->Add(0);
+    smoky->emitorType = 1;
+    smoky->x = 3;
+    smoky->y = 4;
+    smoky->w = 5;
+    smoky->h = 6;
+    smoky->layer = 2;
+    CPZTileType* plain = w.Type(2);
+    plain->frames = new CPZIList();
+    plain->frames->Add(0);
+    CPZTileType* unknown = w.Type(3);
+    unknown->frames = new CPZIList();
+    unknown->frames->Add(0);
+    unknown->emitorType = 7; // names no emitter type
+    w.Fill({"123"});
+
+    CPZTile* tile = w.At(0, 0);
+    ASSERT_TRUE(tile->emitter);
+    EXPECT_EQ(tile->emitter->type, g_EmitorTypes->GetAt(1));
+    EXPECT_EQ(tile->emitter->x, 3);
+    EXPECT_EQ(tile->emitter->y, 4);
+    EXPECT_EQ(tile->emitter->w, 5);
+    EXPECT_EQ(tile->emitter->h, 6);
+    EXPECT_EQ(tile->emitter->layer, 2);
+    EXPECT_FALSE(w.At(1, 0)->emitter);
+    EXPECT_FALSE(w.At(2, 0)->emitter);
+
+    // A frame of 0.1 s runs the emitter past its 0.05 s delay: one particle
+    // on the type's layer.
+    tile->emitter->timer = 0.05f;
+    tile->Update();
+    EXPECT_EQ(EffectTables::Particles(2), 1);
+    EXPECT_EQ(EffectTables::Particles(1), 0);
+
+    tile->SetType(plain); // the old emitter goes with the old type
+    EXPECT_FALSE(tile->emitter);
+    tile->SetType(smoky);
+    ASSERT_TRUE(tile->emitter);
+    EXPECT_EQ(tile->emitter->layer, 2);
 }
 
 TEST(TileType, UpdateCountsDownThenDestroys)

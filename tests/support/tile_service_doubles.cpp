@@ -2,11 +2,6 @@
 
 #include <strings.h>
 
-#include "engine/pz_array.h"
-#include "engine/sprite_object.h"
-#include "game/actors/emitter.h"
-#include "game/actors/explosion.h"
-#include "game/actors/score_number.h"
 #include "game/level/starters.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
@@ -43,35 +38,4 @@ CStarter::CStarter(int index, int sx, int sy)
     : triggerIndex(index), trigger(nullptr), x(sx), y(sy), minDifficulty(0)
 {
     name[0] = '\0';
-}
-
-// The emitter, explosion and score doubles are weak: a test that links the
-// real effect modules gets those, the tile tests keep the recording ones.
-__attribute__((weak)) CPZArray<CEmitorType>* g_EmitorTypes = nullptr;
-
-__attribute__((weak)) int FindEmitorType(const char* name) { return IndexOf(TileServices().emitorNames, name); }
-
-__attribute__((weak)) void CEmitor::Init(CEmitorType* emitorType)
-{
-    type = emitorType;
-    x = y = w = h = 0;
-    enabled = 1;
-    direction = 1;
-    ++TileServices().emitorInits;
-}
-
-__attribute__((weak)) void CEmitor::Update(CPZSpriteObject*) { ++TileServices().emitorUpdates; }
-
-__attribute__((weak)) CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int*, int index, int layer)
-{
-    TileServices().explosions.push_back({owner, index, layer});
-    return nullptr;
-}
-
-__attribute__((weak)) int FindExplosionType(const char* name) { return IndexOf(TileServices().explosionNames, name); }
-
-__attribute__((weak)) int AddScore(CHero* hero, int points, int x, int y)
-{
-    TileServices().scores.push_back({hero, points, x, y});
-    return 0;
 }
