@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_type.h"
+#include "game/level/game_frame.h"
 #include "game/level/level_loader.h"
 #include "game/level/startup.h"
 #include "tools/level_editor.h"
@@ -323,4 +324,87 @@ int CPZSpriteObject::HitRect(float rx, float ry, float rw, float rh) const {
             return i;
     }
     return -1;
+}
+
+// Pushes the object out of the tiles it overlaps, one tile per pass, along
+// the side of least penetration (vertical on a tie); at most five passes.
+CPZTile* CPZSpriteObject::CollideWithMap(int mode, int* result, int heroFilter) {
+    CPZTileCollision query;
+    query.mode = mode;
+    query.heroFilter = static_cast<uint8_t>(heroFilter ? 1 : 0);
+    int passes = 0;
+    int lastSide = 0;
+    int outcome = -1;
+    CPZTile* lastTile = nullptr;
+    while (outcome < 0) {
+        if (CollideWithLevel(this, &query) <= 0 || !query.hitTile)
+            break;
+        CPZTile* tile = query.hitTile;
+        lastTile = tile;
+        if (passes == 1 && lastSide == 3)
+            break;
+        if (!sheet || sheet->collCount < 1 || !tile->type || tile->hitRect < 0 ||
+            tile->hitRect >= tile->type->crectCount)
+            break;
+        const auto& own = sheet->collRects[0];
+        const CPZTileRect& hit = tile->type->crects[tile->hitRect];
+        const float oLeft = x + own.left, oRight = x + own.right;
+        const float oTop = y + own.top, oBottom = y + own.bottom;
+        const float tLeft = tile->x + hit.left, tRight = tile->x + hit.right;
+        const float tTop = tile->y + hit.top, tBottom = tile->y + hit.bottom;
+        const float a = oRight - tLeft, b = tRight - oLeft;
+        const float c = oBottom - tTop, d = tBottom - oTop;
+        int hSide = 0, vSide = 0;
+        float hPen = 0.0f, vPen = 0.0f;
+        if (a > 0 && a <= b) {
+            hSide = 1;
+            hPen = a;
+        } else if (b > 0 && b <= a) {
+            hSide = 2;
+            hPen = b;
+        }
+        if (c > 0 && c <= d) {
+            vSide = 3;
+            vPen = c;
+        } else if (d > 0 && d < c) {
+            vSide = 4;
+            vPen = d;
+        }
+        int side = vSide;
+        if (hSide && (!vSide || hPen < vPen))
+            side = hSide;
+        if (!side)
+            break;
+        switch (side) {
+        case 1:
+            x = tLeft - own.right;
+            break;
+        case 2:
+            x = tRight - own.left;
+            break;
+        case 3:
+            y = tTop - own.bottom;
+            break;
+        default:
+            y = tBottom - own.top;
+            break;
+        }
+        lastSide = side;
+        if (++passes == 5)
+            outcome = 3;
+    }
+    if (outcome < 0) {
+        if (passes == 0) {
+            outcome = 0;
+        } else if (lastSide == 1 || lastSide == 2) {
+            vx = 0.0f;
+            outcome = 1;
+        } else {
+            vy = 0.0f;
+            outcome = 2;
+        }
+    }
+    if (result)
+        *result = outcome;
+    return lastTile;
 }
