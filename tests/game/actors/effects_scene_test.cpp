@@ -19,6 +19,14 @@
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/effects_test_util.h"
 
+// Mesa's software renderer keeps worker threads and allocations in modules
+// that are unloaded before exit; the exit leak scan cannot name them or
+// crashes on the threads, so this GL-window program goes without it.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 namespace {
 
 struct Shot {
