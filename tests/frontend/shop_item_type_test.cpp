@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,16 @@ TEST_P(ItemErrors, StopTheLoadWithTheirMessage) {
     EXPECT_GE(g_ShopItemTypes->count, 1);
 }
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+// Test names after the fixture file, without its extension.
+std::string FileCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ItemErrors,
     ::testing::Values(
@@ -250,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_model_twice", "Parameter model already defined", 5},
         ErrorCase{"err_no_name", "Undefined name for item A", 0},
         ErrorCase{"err_present_unknown", "Unable to set 'present = NOPE' for [item = A]", 0},
-        ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0}));
+        ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0}),
+    FileCaseName);
 
 TEST_F(ItemFiles, TheGamesItemFile) {
     const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,16 @@ TEST_P(BehaviorErrors, StopTheLoadAtTheBadLine) {
               (std::vector<Record>{{BEH_CMD_HOMING, 0, 1}}));
 }
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+// Test names after the fixture file, without its extension.
+std::string FileCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BehaviorErrors,
     ::testing::Values(
@@ -338,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_path_scale",
                   "Wrong param count in key path_scale (param count 3 <> 2 or 4)"},
         ErrorCase{"err_count", "Wrong param count in key 'speed' (1 <> 2)"},
-        ErrorCase{"err_count_empty", "Wrong param count in key 'collision' (0 <> 3)"}));
+        ErrorCase{"err_count_empty", "Wrong param count in key 'collision' (0 <> 3)"}),
+    FileCaseName);
 
 TEST_F(BehaviorFiles, CountMessagesThatLetTheLoadGoOn) {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,16 @@ TEST_P(EnemyErrors, StopTheLoadWithTheirMessage) {
     EXPECT_FALSE(g_EnemyTypes->items[0]->validated);
 }
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+// Test names after the fixture file, without its extension.
+std::string FileCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, EnemyErrors,
     ::testing::Values(
@@ -317,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_no_sprite", "No sprite definition for <part> #1 in [enemy = 0]", 0},
         ErrorCase{"err_hit_part_missing", "Wrong share_hits = 3 number in [enemy =E]", 0},
         ErrorCase{"err_hit_part_self", "Unable to se share_hits = 1 to self in [enemy =E]", 0},
-        ErrorCase{"err_no_main", "Key 'main' is not defined for any <part> in [Enemy = E]", 0}));
+        ErrorCase{"err_no_main", "Key 'main' is not defined for any <part> in [Enemy = E]", 0}),
+    FileCaseName);
 
 TEST_F(EnemyFiles, AFailedTypeIsCheckedAgainByTheNextFile) {
     ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/err_no_main.txt").c_str()), PZ_FAIL);

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,16 @@ TEST_P(PathErrors, StopTheLoadWithTheirMessage) {
     EXPECT_EQ(last->nodes ? last->nodes->count : 0, c.nodesOfLast);
 }
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+// Test names after the fixture file, without its extension.
+std::string FileCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, PathErrors,
     ::testing::Values(ErrorCase{"err_node_count.txt",
@@ -140,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Wrong param count in key 'hero_hunt' (2 <> 1)", 2, 1, 0},
                       ErrorCase{"err_hero_pos_count.txt",
                                 "Wrong param count in key 'hero_pos' (0 <> 1)", 2, 1, 0},
-                      ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}));
+                      ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}),
+    FileCaseName);
 
 TEST_F(PathFiles, SampleLevelPaths) {
     GameLog log;
