@@ -30,8 +30,7 @@ namespace {
 
 constexpr int kTile = 40;
 
-void SetScreenSize()
-{
+void SetScreenSize() {
     if (!g_Screen)
         g_Screen = new CPZScreen();
     g_Screen->width = 800;
@@ -42,8 +41,7 @@ void SetScreenSize()
 // A 200 x 15 layer of 40-pixel tiles on sheet (owned by the caller): every
 // cell filled, the collision classes mixed so that the mode filter works, and
 // each type animating between two frames.
-std::unique_ptr<CPZTileMap> MakeLayer(CPZSprite* sheet, int detail)
-{
+std::unique_ptr<CPZTileMap> MakeLayer(CPZSprite* sheet, int detail) {
     SetScreenSize();
     std::unique_ptr<CPZTileMap> map(new CPZTileMap());
     map->types = new CPZArray<CPZTileType>();
@@ -82,16 +80,14 @@ std::unique_ptr<CPZTileMap> MakeLayer(CPZSprite* sheet, int detail)
     return map;
 }
 
-void ReleaseLayer(std::unique_ptr<CPZTileMap>& map)
-{
+void ReleaseLayer(std::unique_ptr<CPZTileMap>& map) {
     if (map)
         map->sheet = nullptr;
     map.reset();
 }
 
 // A sheet of 8 frames of 40 x 40 without a picture, for the collision run.
-std::unique_ptr<CPZSprite> BareSheet()
-{
+std::unique_ptr<CPZSprite> BareSheet() {
     std::unique_ptr<CPZSprite> sheet(new CPZSprite());
     sheet->frameW = kTile;
     sheet->frameH = kTile;
@@ -101,8 +97,7 @@ std::unique_ptr<CPZSprite> BareSheet()
 
 // 20 x 15 objects of 30 x 30 pixels, one per screen tile, each asking a
 // first-only mode-1 query and a hit-counting mode-2 query.
-void BM_FullScreenCollisionQueries(benchmark::State& state)
-{
+void BM_FullScreenCollisionQueries(benchmark::State& state) {
     std::unique_ptr<CPZSprite> tiles = BareSheet();
     std::unique_ptr<CPZTileMap> map = MakeLayer(tiles.get(), 0);
     CPZSprite sheet;
@@ -142,14 +137,14 @@ struct Scene {
     std::unique_ptr<CPZSprite> sheet;
     std::vector<std::unique_ptr<CPZTileMap>> layers;
 
-    Scene()
-    {
+    Scene() {
         char cfg[] = "/tmp/tile_map_bench_XXXXXX";
         const int fd = mkstemp(cfg);
         if (fd < 0)
             return;
         const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n";
-        const bool written = write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
+        const bool written =
+            write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
         close(fd);
         lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
         if (!written || SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
@@ -167,7 +162,8 @@ struct Scene {
             fprintf(stderr, "tile_map_bench: the screen did not open\n");
             return;
         }
-        const std::string picture = std::string(VTX_SOURCE_DIR) + "/data/levels/sample/main_tiles.bmp";
+        const std::string picture =
+            std::string(VTX_SOURCE_DIR) + "/data/levels/sample/main_tiles.bmp";
         sheet.reset(new CPZSprite());
         if (sheet->Load(picture.c_str(), 8, kTile, kTile) != 0) {
             fprintf(stderr, "tile_map_bench: cannot load %s\n", picture.c_str());
@@ -178,8 +174,7 @@ struct Scene {
         ok = true;
     }
 
-    ~Scene()
-    {
+    ~Scene() {
         for (auto& layer : layers)
             ReleaseLayer(layer);
         sheet.reset();
@@ -191,8 +186,7 @@ struct Scene {
 
     // Visible range, update and draw of the four layers with parallax, back
     // to front, then the GL work finished and the buffers flipped.
-    void Frame(float levelX)
-    {
+    void Frame(float levelX) {
         g_Screen->BeginFrame();
         for (int i = 3; i >= 0; --i) {
             CPZTileMap* layer = layers[i].get();
@@ -208,8 +202,7 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-void BM_FourLayerFrame(benchmark::State& state)
-{
+void BM_FourLayerFrame(benchmark::State& state) {
     if (!g_scene || !g_scene->ok) {
         state.SkipWithError("no GL screen");
         return;
@@ -232,8 +225,7 @@ BENCHMARK(BM_FourLayerFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<vtxtest::XvfbServer> xvfb;
     if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) {

@@ -31,22 +31,24 @@ constexpr int kCtrlRight = 305;
 constexpr int kCtrlLeft = 306;
 constexpr int kBlockColumns = 20;
 
-int ScreenWidth() { return g_Screen ? g_Screen->width : 0; }
-int ScreenHeight() { return g_Screen ? g_Screen->height : 0; }
+int ScreenWidth() {
+    return g_Screen ? g_Screen->width : 0;
+}
+int ScreenHeight() {
+    return g_Screen ? g_Screen->height : 0;
+}
 
-void CopyName(char* dst, const char* src)
-{
+void CopyName(char* dst, const char* src) {
     snprintf(dst, 1024, "%s", src);
 }
 
-bool CtrlDown()
-{
-    return g_Input && (g_Input->GetKeyState(kCtrlRight) != 0 || g_Input->GetKeyState(kCtrlLeft) != 0);
+bool CtrlDown() {
+    return g_Input &&
+           (g_Input->GetKeyState(kCtrlRight) != 0 || g_Input->GetKeyState(kCtrlLeft) != 0);
 }
 
 // Moves the level's starters at or right of fromX by delta pixels (not below 0).
-void MoveStarters(int fromX, int delta)
-{
+void MoveStarters(int fromX, int delta) {
     if (!g_Starters)
         return;
     for (int i = 0; i < g_Starters->count; ++i) {
@@ -58,8 +60,7 @@ void MoveStarters(int fromX, int delta)
 
 // Map and tile set names come from level files and typed commands; a save
 // stays inside the user directory.
-bool IsSafeWriteName(const char* name)
-{
+bool IsSafeWriteName(const char* name) {
     if (!name || !*name || name[0] == '/' || name[0] == '\\')
         return false;
     const char* p = name;
@@ -76,25 +77,24 @@ bool IsSafeWriteName(const char* name)
 
 } // namespace
 
-CPZTileMap::CPZTileMap()
-{
+CPZTileMap::CPZTileMap() {
     std::fill(std::begin(grid), std::end(grid), nullptr);
     strcpy(tileSetFile, "undefined map.file");
     mapFile[0] = '\0';
 }
 
-CPZTileMap::~CPZTileMap() { Free(); }
+CPZTileMap::~CPZTileMap() {
+    Free();
+}
 
-static void DeleteTiles(CPZTile** grid)
-{
+static void DeleteTiles(CPZTile** grid) {
     for (int i = 0; i < kMapMaxWidth * kMapMaxHeight; ++i) {
         delete grid[i];
         grid[i] = nullptr;
     }
 }
 
-void CPZTileMap::Free()
-{
+void CPZTileMap::Free() {
     DeleteTiles(grid);
     if (types) {
         types->DeleteAll();
@@ -109,18 +109,20 @@ void CPZTileMap::Free()
     base = 0;
 }
 
-CPZTile* CPZTileMap::GetTile(int column, int row) const
-{
+CPZTile* CPZTileMap::GetTile(int column, int row) const {
     if (column < 0 || row < 0 || column >= width || row >= height)
         return nullptr;
     return grid[column * kMapMaxHeight + row];
 }
 
-int CPZTileMap::TileWidth() const { return sheet ? sheet->frameW : 0; }
-int CPZTileMap::TileHeight() const { return sheet ? sheet->frameH : 0; }
+int CPZTileMap::TileWidth() const {
+    return sheet ? sheet->frameW : 0;
+}
+int CPZTileMap::TileHeight() const {
+    return sheet ? sheet->frameH : 0;
+}
 
-void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int br)
-{
+void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int br) {
     if (!type || !sheet || !sheet->texture)
         return;
     const int F = sheet->frameW, G = sheet->frameH;
@@ -133,13 +135,16 @@ void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int 
     const CPZTileRect qtr = {F / 2, 0, F - 1, G / 2 - 1};
     const CPZTileRect qbl = {0, G / 2, F / 2 - 1, G - 1};
     const CPZTileRect qbr = {F / 2, G / 2, F - 1, G - 1};
-    struct Box { int n; CPZTileRect a, b; };
+    struct Box {
+        int n;
+        CPZTileRect a, b;
+    };
     // Indexed by the flags TL TR BL BR read as a binary number.
     const Box boxes[16] = {
-        {0, {}, {}},        {1, qbr, {}},       {1, qbl, {}},     {1, bottom, {}},
-        {1, qtr, {}},       {1, right, {}},     {2, qtr, qbl},    {2, qtr, bottom},
-        {1, qtl, {}},       {2, qtl, qbr},      {1, left, {}},    {2, qtl, bottom},
-        {1, top, {}},       {2, top, qbr},      {2, top, qbl},    {1, all, {}},
+        {0, {}, {}},  {1, qbr, {}},   {1, qbl, {}},  {1, bottom, {}},
+        {1, qtr, {}}, {1, right, {}}, {2, qtr, qbl}, {2, qtr, bottom},
+        {1, qtl, {}}, {2, qtl, qbr},  {1, left, {}}, {2, qtl, bottom},
+        {1, top, {}}, {2, top, qbr},  {2, top, qbl}, {1, all, {}},
     };
     int index = (tl ? 8 : 0) | (tr ? 4 : 0) | (bl ? 2 : 0) | (br ? 1 : 0);
     const Box& box = boxes[index];
@@ -150,8 +155,7 @@ void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int 
 
 // One key of a [Tile = N] section; false ends the load (the reader has
 // reported the cause).
-static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t)
-{
+static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
     CPZIList list;
     int v = 0;
     int n;
@@ -277,8 +281,8 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t)
     if (const char* name = ini.GetString("explosion")) {
         int slot = ini.keyIndex;
         if (slot < 0 || slot > 2) {
-            ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>", slot,
-                      name, 2);
+            ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>",
+                      slot, name, 2);
             return false;
         }
         if (t->explosions[slot] >= 0) {
@@ -328,8 +332,7 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t)
     return true;
 }
 
-int CPZTileMap::Load(const char* name)
-{
+int CPZTileMap::Load(const char* name) {
     if (name) {
         CopyName(tileSetFile, name);
         scrollX = scrollY = 0.0f;
@@ -370,8 +373,8 @@ int CPZTileMap::Load(const char* name)
                 return PZ_FAIL;
             }
             if (sheet->Load(bitmap, list.data[0], list.data[1], list.data[2]) != 0) {
-                ini.Error("Unable to load tile bitmap '%s' (%i, %ix%i)", bitmap, list.data[0], list.data[1],
-                          list.data[2]);
+                ini.Error("Unable to load tile bitmap '%s' (%i, %ix%i)", bitmap, list.data[0],
+                          list.data[1], list.data[2]);
                 return PZ_FAIL;
             }
             continue;
@@ -415,8 +418,7 @@ int CPZTileMap::Load(const char* name)
     return 0;
 }
 
-int CPZTileMap::ReLoadMap(const char* name)
-{
+int CPZTileMap::ReLoadMap(const char* name) {
     DeleteTiles(grid);
     if (name)
         CopyName(mapFile, name);
@@ -459,7 +461,8 @@ int CPZTileMap::ReLoadMap(const char* name)
                 return PZ_FAIL;
             int w = list.data[0], h = list.data[1];
             if (w > kMapMaxWidth || h > kMapMaxHeight || w < 0 || h < 0) {
-                ini.Error("Map size out of range [%i, %i] > [%i, %i]", w, h, kMapMaxWidth, kMapMaxHeight);
+                ini.Error("Map size out of range [%i, %i] > [%i, %i]", w, h, kMapMaxWidth,
+                          kMapMaxHeight);
                 return PZ_FAIL;
             }
             width = w;
@@ -471,8 +474,7 @@ int CPZTileMap::ReLoadMap(const char* name)
     return 0;
 }
 
-int CPZTileMap::ReadMapData(CPZIniFile* ini)
-{
+int CPZTileMap::ReadMapData(CPZIniFile* ini) {
     const int tw = TileWidth(), th = TileHeight();
     const int blockWidth = std::max(1, std::min(width, kBlockColumns));
     int start = 0, c = 0, r = 0;
@@ -488,7 +490,8 @@ int CPZTileMap::ReadMapData(CPZIniFile* ini)
         text[sizeof(text) - 1] = '\0';
         int entry = 0;
         char* save = nullptr;
-        for (char* tok = strtok_r(text, " ,\t\n\r", &save); tok; tok = strtok_r(nullptr, " ,\t\n\r", &save)) {
+        for (char* tok = strtok_r(text, " ,\t\n\r", &save); tok;
+             tok = strtok_r(nullptr, " ,\t\n\r", &save)) {
             int value = static_cast<int>(strtol(tok, nullptr, 10));
             // Cells outside width x height (the fill of the last block, rows
             // past the height) are read and dropped.
@@ -525,8 +528,7 @@ int CPZTileMap::ReadMapData(CPZIniFile* ini)
     return 0;
 }
 
-int CPZTileMap::SaveMap(const char* name)
-{
+int CPZTileMap::SaveMap(const char* name) {
     const char* target = name ? name : mapFile;
     if (!IsSafeWriteName(target)) {
         LogError("CPZTileMap::SaveMap: Unable to open file '%s'", target ? target : "");
@@ -581,8 +583,7 @@ int CPZTileMap::SaveMap(const char* name)
     return 0;
 }
 
-void CPZTileMap::UpdateVisibleRange()
-{
+void CPZTileMap::UpdateVisibleRange() {
     const int tw = TileWidth(), th = TileHeight();
     if (tw <= 0 || th <= 0) {
         firstColumn = firstRow = endColumn = endRow = 0;
@@ -594,8 +595,7 @@ void CPZTileMap::UpdateVisibleRange()
     endRow = height;
 }
 
-void CPZTileMap::Update()
-{
+void CPZTileMap::Update() {
     const int sw = ScreenWidth(), sh = ScreenHeight();
     const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
     for (int r = firstRow; r < endRow; ++r) {
@@ -619,8 +619,7 @@ void CPZTileMap::Update()
     }
 }
 
-void CPZTileMap::Draw()
-{
+void CPZTileMap::Draw() {
     if (detailLevel > g_DetailLevel)
         return;
     const int sw = ScreenWidth(), sh = ScreenHeight();
@@ -647,8 +646,7 @@ void CPZTileMap::Draw()
     }
 }
 
-void CPZTileMap::DrawCollision()
-{
+void CPZTileMap::DrawCollision() {
     if (!visible || !collision)
         return;
     const int sw = ScreenWidth(), sh = ScreenHeight();
@@ -667,8 +665,7 @@ void CPZTileMap::DrawCollision()
     }
 }
 
-CPZTile* CPZTileMap::TileAt(float x, float y) const
-{
+CPZTile* CPZTileMap::TileAt(float x, float y) const {
     const int tw = TileWidth(), th = TileHeight();
     if (tw <= 0 || th <= 0)
         return nullptr;
@@ -682,19 +679,21 @@ CPZTile* CPZTileMap::TileAt(float x, float y) const
     return (t && t->state != 0) ? t : nullptr;
 }
 
-static bool ModePasses(int mode, int solid)
-{
+static bool ModePasses(int mode, int solid) {
     switch (mode) {
-    case 0: return solid == 1 || solid == 2;
-    case 1: return solid == 0 || solid == 3;
+    case 0:
+        return solid == 1 || solid == 2;
+    case 1:
+        return solid == 0 || solid == 3;
     case 3:
-    case 4: return solid == 1;
-    default: return false;
+    case 4:
+        return solid == 1;
+    default:
+        return false;
     }
 }
 
-int CPZTileMap::Collide(CPZSpriteObject* object, CPZTileCollision* query)
-{
+int CPZTileMap::Collide(CPZSpriteObject* object, CPZTileCollision* query) {
     const int tw = TileWidth(), th = TileHeight();
     if (!object || !query || tw <= 0 || th <= 0)
         return 0;
@@ -727,7 +726,8 @@ int CPZTileMap::Collide(CPZSpriteObject* object, CPZTileCollision* query)
                         lastY = std::max(lastY, t->y + th);
                     }
                     const CPZTileType* type = t->type;
-                    if (!ModePasses(query->mode, type->solid) && !(query->heroFilter && type->heroHit == 0)) {
+                    if (!ModePasses(query->mode, type->solid) &&
+                        !(query->heroFilter && type->heroHit == 0)) {
                         t->hitRect = object->HitTileRect(t, i);
                         if (t->hitRect >= 0) {
                             const int typeHp = type->hp;
@@ -751,9 +751,8 @@ int CPZTileMap::Collide(CPZSpriteObject* object, CPZTileCollision* query)
     return count;
 }
 
-CPZTile* CPZTileMap::CollideSegment(float ax, float ay, float bx, float by, float* hitX, float* hitY,
-                                    bool filter)
-{
+CPZTile* CPZTileMap::CollideSegment(float ax, float ay, float bx, float by, float* hitX,
+                                    float* hitY, bool filter) {
     auto probe = [&](float px, float py) -> CPZTile* {
         CPZTile* t = TileAt(px, py);
         if (!t || (filter && (t->type->solid == 0 || t->type->solid == 3)))
@@ -785,8 +784,7 @@ CPZTile* CPZTileMap::CollideSegment(float ax, float ay, float bx, float by, floa
     return nullptr;
 }
 
-static void MoveTile(CPZTile** grid, int from, int to, int dc, int dr, int tw, int th)
-{
+static void MoveTile(CPZTile** grid, int from, int to, int dc, int dr, int tw, int th) {
     CPZTile* t = grid[from];
     grid[to] = t;
     grid[from] = nullptr;
@@ -798,8 +796,7 @@ static void MoveTile(CPZTile** grid, int from, int to, int dc, int dr, int tw, i
     }
 }
 
-int CPZTileMap::InsertColumn(int column)
-{
+int CPZTileMap::InsertColumn(int column) {
     if (width >= kMapMaxWidth)
         return 0;
     const int tw = TileWidth(), th = TileHeight();
@@ -815,8 +812,7 @@ int CPZTileMap::InsertColumn(int column)
     return 1;
 }
 
-int CPZTileMap::DeleteColumn(int column)
-{
+int CPZTileMap::DeleteColumn(int column) {
     if (width <= 0)
         return 0;
     const int tw = TileWidth(), th = TileHeight();
@@ -834,8 +830,7 @@ int CPZTileMap::DeleteColumn(int column)
     return 1;
 }
 
-int CPZTileMap::InsertRow(int row)
-{
+int CPZTileMap::InsertRow(int row) {
     if (height >= kMapMaxHeight)
         return 0;
     const int tw = TileWidth(), th = TileHeight();
@@ -850,8 +845,7 @@ int CPZTileMap::InsertRow(int row)
     return 1;
 }
 
-int CPZTileMap::DeleteRow(int row)
-{
+int CPZTileMap::DeleteRow(int row) {
     if (height <= 0)
         return 0;
     const int tw = TileWidth(), th = TileHeight();

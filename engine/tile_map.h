@@ -36,7 +36,8 @@ public:
     // Writes the map data file (null: the layer's own) into the user directory.
     int SaveMap(const char* name);
     // Replaces the type's rectangles by those of the filled frame quadrants.
-    void SetCollisionBox(CPZTileType* type, int topLeft, int topRight, int bottomLeft, int bottomRight);
+    void SetCollisionBox(CPZTileType* type, int topLeft, int topRight, int bottomLeft,
+                         int bottomRight);
 
     void UpdateVisibleRange();
     void Update();
@@ -49,8 +50,8 @@ public:
     int Collide(CPZSpriteObject* object, CPZTileCollision* query);
     // The first tile a segment meets in 4-pixel steps, or null; hit gets the
     // sample point (the segment's end when nothing is hit).
-    CPZTile* CollideSegment(float fromX, float fromY, float toX, float toY, float* hitX, float* hitY,
-                            bool filter);
+    CPZTile* CollideSegment(float fromX, float fromY, float toX, float toY, float* hitX,
+                            float* hitY, bool filter);
 
     // 1 done, 0 refused. With a Ctrl key down the column edits also move the
     // level's starters at or right of the column.
@@ -76,8 +77,8 @@ public:
     int ignoreBase = 0;
     int collision = 0;
     float scrollPercentX = 1.0f, scrollPercentY = 1.0f;
-    int firstColumn = 0, firstRow = 0; // visible range, inclusive
-    int endColumn = 0, endRow = 0;     // visible range, exclusive
+    int firstColumn = 0, firstRow = 0;           // visible range, inclusive
+    int endColumn = 0, endRow = 0;               // visible range, exclusive
     CPZTile* grid[kMapMaxWidth * kMapMaxHeight]; // column * kMapMaxHeight + row; owned
     float scrollX = 0.0f, scrollY = 0.0f;
     CPZSprite* sheet = nullptr;             // owned

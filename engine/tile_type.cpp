@@ -24,15 +24,15 @@ CEmitorRef::~CEmitorRef() = default;
 
 CPZTileType::CPZTileType()
     : hp(static_cast<int>(1000.0f * g_TileHpFactor)),
-      hitPower(static_cast<int>(200.0f * g_TileHitFactor))
-{
+      hitPower(static_cast<int>(200.0f * g_TileHitFactor)) {
     layer = 1;
 }
 
-CPZTileType::~CPZTileType() { delete frames; }
+CPZTileType::~CPZTileType() {
+    delete frames;
+}
 
-void CPZTileCollision::Reset()
-{
+void CPZTileCollision::Reset() {
     hitTile = nullptr;
     maxHp = 0;
     allDestroyed = 0;
@@ -43,25 +43,28 @@ void CPZTileCollision::Reset()
 }
 
 CPZTile::CPZTile(int typeIndex, CPZSprite* tileSheet, CPZTileMap* owner)
-    : CPZSpriteObject(tileSheet), map(owner)
-{
+    : CPZSpriteObject(tileSheet), map(owner) {
     SetTypeByIndex(typeIndex);
 }
 
 CPZTile::CPZTile(CPZTileType* tileType, CPZSprite* tileSheet, CPZTileMap* owner)
-    : CPZSpriteObject(tileSheet), map(owner)
-{
+    : CPZSpriteObject(tileSheet), map(owner) {
     SetType(tileType);
 }
 
-CPZTile::~CPZTile() { delete emitter; }
+CPZTile::~CPZTile() {
+    delete emitter;
+}
 
-static bool IsIndestructible(const CPZTileType* t) { return t->solid == 1 || t->solid == 3; }
+static bool IsIndestructible(const CPZTileType* t) {
+    return t->solid == 1 || t->solid == 3;
+}
 
-static float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+static float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-static int FrameAt(const CPZIList* frames, int pos)
-{
+static int FrameAt(const CPZIList* frames, int pos) {
     if (!frames || pos < 0 || pos >= frames->count)
         return 0;
     return frames->data[pos];
@@ -69,8 +72,7 @@ static int FrameAt(const CPZIList* frames, int pos)
 
 // A type without a frames list takes every other value of the type too and
 // simply keeps frame 0, so such tiles can still be hit, broken and changed.
-void CPZTile::SetType(CPZTileType* newType)
-{
+void CPZTile::SetType(CPZTileType* newType) {
     type = newType;
     delete emitter;
     emitter = nullptr;
@@ -98,8 +100,7 @@ void CPZTile::SetType(CPZTileType* newType)
     destroyTimer = kTileNotScheduled;
 }
 
-void CPZTile::SetTypeByIndex(int index)
-{
+void CPZTile::SetTypeByIndex(int index) {
     CPZTileType* t = (map && map->types) ? map->types->GetAt(index) : nullptr;
     if (!t) {
         state = 0;
@@ -108,8 +109,7 @@ void CPZTile::SetTypeByIndex(int index)
     SetType(t);
 }
 
-int CPZTile::Animate()
-{
+int CPZTile::Animate() {
     const CPZIList* frames = type ? type->frames : nullptr;
     if (type && (type->frameSourceX || type->frameSourceY) && map && column >= 0 && row >= 0) {
         int sc = column + type->frameSourceX;
@@ -139,8 +139,7 @@ int CPZTile::Animate()
     return 0;
 }
 
-void CPZTile::Update()
-{
+void CPZTile::Update() {
     if (destroyTimer < kTileNotScheduled) {
         destroyTimer -= FrameTime();
         if (destroyTimer <= 0.0f) {
@@ -153,8 +152,7 @@ void CPZTile::Update()
         emitter->Update(this);
 }
 
-int CPZTile::TakeHit(int power)
-{
+int CPZTile::TakeHit(int power) {
     if (!type || IsIndestructible(type))
         return -1;
     hp -= power;
@@ -166,14 +164,12 @@ int CPZTile::TakeHit(int power)
 
 // A neighbour that is already gone (state 0, waiting for the map to delete
 // it) takes no further part in destruction.
-static CPZTile* LiveNeighbour(CPZTileMap* map, int column, int row)
-{
+static CPZTile* LiveNeighbour(CPZTileMap* map, int column, int row) {
     CPZTile* t = map ? map->GetTile(column, row) : nullptr;
     return (t && t->state != 0 && t->type) ? t : nullptr;
 }
 
-void CPZTile::Destroy(bool byHit)
-{
+void CPZTile::Destroy(bool byHit) {
     CPZTileType* t = type;
     if (!t)
         return;
@@ -194,7 +190,10 @@ void CPZTile::Destroy(bool byHit)
     }
 
     if (map) {
-        struct Side { int side, dc, dr; bool inside; };
+        struct Side {
+            int side, dc, dr;
+            bool inside;
+        };
         const Side sides[3] = {
             {kTileRight, 1, 0, column < map->width - 1},
             {kTileDown, 0, 1, row < map->height - 1},
@@ -234,8 +233,7 @@ void CPZTile::Destroy(bool byHit)
                               static_cast<int>(y + t->triggerY), -1, nullptr);
 }
 
-void CPZTile::ScheduleDestroy(float delay, CPZTile* source, bool byHit)
-{
+void CPZTile::ScheduleDestroy(float delay, CPZTile* source, bool byHit) {
     if (!type || IsIndestructible(type) || destroyTimer < kTileNotScheduled ||
         type->changeTo == kTileChangeToNone)
         return;
@@ -254,23 +252,23 @@ void CPZTile::ScheduleDestroy(float delay, CPZTile* source, bool byHit)
     destroyTimer = delay;
 }
 
-int CPZTile::RectAtPoint(float px, float py) const
-{
+int CPZTile::RectAtPoint(float px, float py) const {
     if (!type)
         return -1;
     int ix = static_cast<int>(px);
     int iy = static_cast<int>(py);
     for (int i = 0; i < type->crectCount; ++i) {
         const CPZTileRect& r = type->crects[i];
-        if (static_cast<int>(r.top * scaleY + y) <= iy && iy <= static_cast<int>(r.bottom * scaleY + y) &&
-            static_cast<int>(r.left * scaleX + x) <= ix && ix <= static_cast<int>(r.right * scaleX + x))
+        if (static_cast<int>(r.top * scaleY + y) <= iy &&
+            iy <= static_cast<int>(r.bottom * scaleY + y) &&
+            static_cast<int>(r.left * scaleX + x) <= ix &&
+            ix <= static_cast<int>(r.right * scaleX + x))
             return i;
     }
     return -1;
 }
 
-void CPZTile::DrawEditorMarks(CPZSpriteObject* marker)
-{
+void CPZTile::DrawEditorMarks(CPZSpriteObject* marker) {
     if (!marker || !type)
         return;
     marker->x = x;
@@ -290,8 +288,7 @@ void CPZTile::DrawEditorMarks(CPZSpriteObject* marker)
     }
 }
 
-void CPZTile::DrawCollision(float sx, float sy)
-{
+void CPZTile::DrawCollision(float sx, float sy) {
     CPZTexture* panel = g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
     if (!panel || !type)
         return;
@@ -309,7 +306,8 @@ void CPZTile::DrawCollision(float sx, float sy)
     for (int i = 0; i < type->crectCount; ++i) {
         const CPZTileRect& r = type->crects[i];
         int dest[4] = {static_cast<int>(r.left * sx + x), static_cast<int>(r.top * sy + y),
-                       static_cast<int>(r.right * sx + x) + 1, static_cast<int>(r.bottom * sy + y) + 1};
+                       static_cast<int>(r.right * sx + x) + 1,
+                       static_cast<int>(r.bottom * sy + y) + 1};
         panel->Blt(dest, nullptr, c, 0);
     }
 }

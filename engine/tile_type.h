@@ -64,7 +64,8 @@ public:
     int setGroup = 1;
     int trigger = -1;
     int triggerX = 0, triggerY = 0;
-    int frameSourceX = 0, frameSourceY = 0; // cell offset of the neighbour whose animation is copied
+    int frameSourceX = 0,
+        frameSourceY = 0; // cell offset of the neighbour whose animation is copied
     int explosions[3] = {-1, -1, -1};
     int totalUp = 0;
     int ignoreUp = 0;

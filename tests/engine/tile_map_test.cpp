@@ -43,8 +43,7 @@ namespace {
 
 constexpr int kTile = 40;
 
-void SetScreen(float frameTime = 0.1f)
-{
+void SetScreen(float frameTime = 0.1f) {
     if (!g_Screen)
         g_Screen = new CPZScreen();
     g_Screen->width = 800;
@@ -57,41 +56,42 @@ void SetScreen(float frameTime = 0.1f)
 // program whose user has a throw-away home (nss_wrapper); its data directory
 // is the fixture folder.
 
-bool InChild()
-{
+bool InChild() {
     const char* c = getenv("VTX_TILE_CHILD");
     return c && *c == '1';
 }
 
-std::string SelfExe()
-{
+std::string SelfExe() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-int AcceptAny(const char*) { return 1; }
+int AcceptAny(const char*) {
+    return 1;
+}
 
 // The file tests load tile pictures without a window: texture names come
 // from a counter instead of a GL context, and nothing is drawn.
-void APIENTRY CountTextureNames(GLsizei n, GLuint* names)
-{
+void APIENTRY CountTextureNames(GLsizei n, GLuint* names) {
     static GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i)
         names[i] = next++;
 }
 
-std::string UserFile(const std::string& name) { return std::string(tfp_get_user_dir()) + "/" + name; }
+std::string UserFile(const std::string& name) {
+    return std::string(tfp_get_user_dir()) + "/" + name;
+}
 
 class TileFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!InChild())
             GTEST_SKIP() << "runs inside TileMapFiles.InThrowAwayHome";
         static bool ready = false;
         if (!ready) {
-            ASSERT_EQ(tfp_utils_init("tile_map_test", "vort", "vort", "VTX_TILE_DATA", AcceptAny), 1);
+            ASSERT_EQ(tfp_utils_init("tile_map_test", "vort", "vort", "VTX_TILE_DATA", AcceptAny),
+                      1);
             const char* home = getenv("VTX_TILE_HOME");
             ASSERT_TRUE(home && tfp_get_user_dir());
             ASSERT_EQ(std::string(tfp_get_user_dir()), std::string(home) + "/.tfp/vort");
@@ -107,15 +107,14 @@ protected:
         map.reset(new CPZTileMap());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         map.reset();
         FreeTable(g_ExplosionTypes);
         FreeTable(g_EmitorTypes);
     }
 
-    template <class T> static void NamedTable(CPZArray<T>*& table, std::initializer_list<const char*> names)
-    {
+    template <class T>
+    static void NamedTable(CPZArray<T>*& table, std::initializer_list<const char*> names) {
         table = new CPZArray<T>();
         for (const char* name : names) {
             T* entry = new T();
@@ -124,8 +123,7 @@ protected:
         }
     }
 
-    template <class T> static void FreeTable(CPZArray<T>*& table)
-    {
+    template <class T> static void FreeTable(CPZArray<T>*& table) {
         if (table)
             table->DeleteAll();
         delete table;
@@ -139,8 +137,7 @@ protected:
     std::unique_ptr<CPZTileMap> map;
 };
 
-TEST(TileMapFiles, InThrowAwayHome)
-{
+TEST(TileMapFiles, InThrowAwayHome) {
     if (InChild())
         GTEST_SKIP();
     std::string home = MakeTempDir("tile_home");
@@ -159,8 +156,7 @@ TEST(TileMapFiles, InThrowAwayHome)
     RemoveTree(cwd);
 }
 
-TEST_F(TileFiles, TileSetKeys)
-{
+TEST_F(TileFiles, TileSetKeys) {
     g_TileHpFactor = 2.0f;
     g_TileHitFactor = 0.5f;
     ASSERT_EQ(map->Load("good.txt"), 0) << g_LastError;
@@ -237,8 +233,7 @@ TEST_F(TileFiles, TileSetKeys)
     EXPECT_EQ(map->types->GetAt(9999)->crectCount, 0); // crect 1 then crect -1
 }
 
-TEST_F(TileFiles, EveryTileSetFailure)
-{
+TEST_F(TileFiles, EveryTileSetFailure) {
     struct Case {
         const char* file;
         int result;
@@ -247,8 +242,10 @@ TEST_F(TileFiles, EveryTileSetFailure)
     const Case cases[] = {
         {"bad_bitmap_twice.txt", 0, "Bitmap key is already defined at line 2"},
         {"bad_no_bitmap.txt", PZ_FAIL, "Undefined 'bitmap' key at line 1"},
-        {"bad_picture.txt", PZ_FAIL, "Unable to load tile bitmap 'missing.bmp' (4, 16x16) at line 2"},
-        {"bad_tile_set_count.txt", PZ_FAIL, "Wrong param count in key 'tile_set' (2 <> 3) at line 2"},
+        {"bad_picture.txt", PZ_FAIL,
+         "Unable to load tile bitmap 'missing.bmp' (4, 16x16) at line 2"},
+        {"bad_tile_set_count.txt", PZ_FAIL,
+         "Wrong param count in key 'tile_set' (2 <> 3) at line 2"},
         {"bad_tile_high.txt", PZ_FAIL, "[Tile = 10000] is out of range (0 < n < 10000) at line 4"},
         {"bad_tile_low.txt", PZ_FAIL, "[Tile = -1] is out of range (0 < n < 10000) at line 3"},
         {"bad_tile_twice.txt", PZ_FAIL, "[Tile = 3] already defined at line 5"},
@@ -258,14 +255,18 @@ TEST_F(TileFiles, EveryTileSetFailure)
         {"bad_crect_early.txt", PZ_FAIL,
          "Whole-frame crect needs the tile bitmap (keys bitmap and tile_set) at line 3"},
         {"bad_trigger.txt", PZ_FAIL, "Unable to set trigger = NOPE for [tile = 6] at line 4"},
-        {"bad_explosion_twice.txt", PZ_FAIL, "Key 'explosion.1' already defined for [tile = 2] at line 6"},
+        {"bad_explosion_twice.txt", PZ_FAIL,
+         "Key 'explosion.1' already defined for [tile = 2] at line 6"},
         {"bad_explosion_slot.txt", PZ_FAIL,
-         "Unable to set explosion.3 = EXPL_SMALL. Explosion number must be in range <0 - 2> at line 4"},
+         "Unable to set explosion.3 = EXPL_SMALL. Explosion number must be in range <0 - 2> at "
+         "line 4"},
         {"bad_explosion_name.txt", PZ_FAIL, "Unable to set explosion = EXPL_NOPE. at line 4"},
         {"bad_emitor.txt", PZ_FAIL, "Unable to set emitor = NOPE in [Tile = 4] at line 4"},
         {"bad_frames_twice.txt", PZ_FAIL, "frames key already defined at line 5"},
-        {"bad_side_count.txt", PZ_FAIL, "Wrong param count in key 'side_explosion' (3 <> 4) at line 4"},
-        {"bad_no_sheet.txt", PZ_FAIL, "Tile bitmap not specified (keys bitmap and tile_set) at line 3"},
+        {"bad_side_count.txt", PZ_FAIL,
+         "Wrong param count in key 'side_explosion' (3 <> 4) at line 4"},
+        {"bad_no_sheet.txt", PZ_FAIL,
+         "Tile bitmap not specified (keys bitmap and tile_set) at line 3"},
         {"bad_no_tiles.txt", PZ_FAIL, "No [Tile] specified at line 2"},
     };
     for (const Case& c : cases) {
@@ -273,25 +274,30 @@ TEST_F(TileFiles, EveryTileSetFailure)
         CPZTileMap layer;
         Mark();
         EXPECT_EQ(layer.Load(c.file), c.result);
-        EXPECT_EQ(LastError(), std::string("CPZTileMap::Load: ") + c.error + " in file '" + c.file + "'");
+        EXPECT_EQ(LastError(),
+                  std::string("CPZTileMap::Load: ") + c.error + " in file '" + c.file + "'");
     }
     CPZTileMap layer;
     EXPECT_EQ(layer.Load("no_such_tiles.txt"), PZ_FAIL);
     EXPECT_EQ(LastError(), "CPZTileMap::Load: Unable to open file 'no_such_tiles.txt'");
 }
 
-TEST_F(TileFiles, EveryMapFailure)
-{
+TEST_F(TileFiles, EveryMapFailure) {
     struct Case {
         const char* file;
         const char* error;
     };
     const Case cases[] = {
-        {"map_too_wide.txt", "CPZTileMap::ReLoadMap: Map size out of range [1065, 10] > [1064, 128] at line 1 in file 'map_too_wide.txt'"},
-        {"map_too_high.txt", "CPZTileMap::ReLoadMap: Map size out of range [10, 129] > [1064, 128] at line 1 in file 'map_too_high.txt'"},
-        {"map_negative.txt", "CPZTileMap::ReLoadMap: Map size out of range [4, -1] > [1064, 128] at line 1 in file 'map_negative.txt'"},
-        {"map_size_count.txt", "CPZTileMap::ReLoadMap: Wrong param count in key 'map_size' (1 <> 2) at line 1 in file 'map_size_count.txt'"},
-        {"map_undefined.txt", "CPZTileMap::ReLoadMap: Undefined tile type (value 7, entry #2) at line 6 in file 'map_undefined.txt'"},
+        {"map_too_wide.txt", "CPZTileMap::ReLoadMap: Map size out of range [1065, 10] > [1064, "
+                             "128] at line 1 in file 'map_too_wide.txt'"},
+        {"map_too_high.txt", "CPZTileMap::ReLoadMap: Map size out of range [10, 129] > [1064, 128] "
+                             "at line 1 in file 'map_too_high.txt'"},
+        {"map_negative.txt", "CPZTileMap::ReLoadMap: Map size out of range [4, -1] > [1064, 128] "
+                             "at line 1 in file 'map_negative.txt'"},
+        {"map_size_count.txt", "CPZTileMap::ReLoadMap: Wrong param count in key 'map_size' (1 <> "
+                               "2) at line 1 in file 'map_size_count.txt'"},
+        {"map_undefined.txt", "CPZTileMap::ReLoadMap: Undefined tile type (value 7, entry #2) at "
+                              "line 6 in file 'map_undefined.txt'"},
         {"no_such_map.txt", "CPZTileMap::ReLoadMap: Unable to open file 'no_such_map.txt'"},
     };
     ASSERT_EQ(map->Load("good.txt"), 0);
@@ -311,13 +317,13 @@ TEST_F(TileFiles, EveryMapFailure)
     EXPECT_EQ(fresh.ReLoadMap(nullptr), PZ_FAIL);
     EXPECT_EQ(LastError(), "CPZTileMap::ReLoadMap: Map file not specified");
     Mark();
-    EXPECT_EQ(fresh.ReLoadMap("map_2x2.txt"), PZ_FAIL); // no tile set: nothing reads a missing sheet
+    EXPECT_EQ(fresh.ReLoadMap("map_2x2.txt"),
+              PZ_FAIL); // no tile set: nothing reads a missing sheet
     EXPECT_EQ(LastError(), "CPZTileMap::ReLoadMap: Tile set not loaded for map 'map_2x2.txt'");
 }
 
 // What the grid holds: one line per row, the ids or '.' for empty cells.
-std::string Grid(const CPZTileMap& m)
-{
+std::string Grid(const CPZTileMap& m) {
     std::string s;
     for (int r = 0; r < m.height; ++r) {
         for (int c = 0; c < m.width; ++c) {
@@ -330,8 +336,7 @@ std::string Grid(const CPZTileMap& m)
     return s;
 }
 
-TEST_F(TileFiles, SaveLoadSaveIsByteIdentical)
-{
+TEST_F(TileFiles, SaveLoadSaveIsByteIdentical) {
     for (const char* file : {"map_2x2.txt", "map_25.txt", "map_base3.txt"}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(map->Load("good.txt"), 0);
@@ -351,8 +356,7 @@ TEST_F(TileFiles, SaveLoadSaveIsByteIdentical)
     }
 }
 
-TEST_F(TileFiles, MapContents)
-{
+TEST_F(TileFiles, MapContents) {
     ASSERT_EQ(map->Load("good.txt"), 0);
     ASSERT_EQ(map->ReLoadMap("map_2x2.txt"), 0);
     EXPECT_EQ(Grid(*map), "1 . \n. . \n");
@@ -394,8 +398,7 @@ TEST_F(TileFiles, MapContents)
             }
 }
 
-TEST_F(TileFiles, LargestMapReadsAndWrites)
-{
+TEST_F(TileFiles, LargestMapReadsAndWrites) {
     std::string text = "map_size = 1064, 128\noffset = 0, 0\nbase = 0\n\n[MAP = begin]\n";
     for (int k = 0; k < 54; ++k) {
         if (k)
@@ -419,12 +422,12 @@ TEST_F(TileFiles, LargestMapReadsAndWrites)
     EXPECT_EQ(ReadFile(UserFile("big_again.txt")), text);
 }
 
-TEST_F(TileFiles, SaveStaysInTheUserDirectory)
-{
+TEST_F(TileFiles, SaveStaysInTheUserDirectory) {
     ASSERT_EQ(map->Load("good.txt"), 0);
     ASSERT_EQ(map->ReLoadMap("map_2x2.txt"), 0);
     std::string outside = MakeTempDir("tile_outside");
-    const std::string refused[] = {outside + "/abs.txt", "../up.txt", "a/../../up.txt", "..\\up.txt", ""};
+    const std::string refused[] = {outside + "/abs.txt", "../up.txt", "a/../../up.txt",
+                                   "..\\up.txt", ""};
     for (const std::string& name : refused) {
         SCOPED_TRACE(name);
         Mark();
@@ -451,8 +454,7 @@ TEST_F(TileFiles, SaveStaysInTheUserDirectory)
     EXPECT_TRUE(FileExists(UserFile("map_2x2.txt")));
 }
 
-TEST_F(TileFiles, TileSetReloadKeepsAndRereadsTheMap)
-{
+TEST_F(TileFiles, TileSetReloadKeepsAndRereadsTheMap) {
     ASSERT_EQ(map->Load("good.txt"), 0);
     ASSERT_EQ(map->ReLoadMap("map_25.txt"), 0);
     std::string grid = Grid(*map);
@@ -462,7 +464,8 @@ TEST_F(TileFiles, TileSetReloadKeepsAndRereadsTheMap)
     EXPECT_EQ(Grid(*map), grid);
     EXPECT_FLOAT_EQ(map->scrollX, 120.0f);
     ASSERT_EQ(map->SaveMap("reloaded.txt"), 0);
-    EXPECT_EQ(ReadFile(UserFile("reloaded.txt")), ReadFile(SourceDir() + "/tests/fixtures/tiles/map_25.txt"));
+    EXPECT_EQ(ReadFile(UserFile("reloaded.txt")),
+              ReadFile(SourceDir() + "/tests/fixtures/tiles/map_25.txt"));
 
     // A failed tile set load leaves no map name behind that a save could empty.
     strcpy(map->tileSetFile, "bad_no_tiles.txt");
@@ -475,8 +478,7 @@ TEST_F(TileFiles, TileSetReloadKeepsAndRereadsTheMap)
     EXPECT_EQ(map->width, 0);
 }
 
-TEST_F(TileFiles, SampleLevelLayersLoad)
-{
+TEST_F(TileFiles, SampleLevelLayersLoad) {
     char here[4096];
     ASSERT_TRUE(getcwd(here, sizeof here));
     ASSERT_EQ(chdir(SourceDir().c_str()), 0);
@@ -502,8 +504,7 @@ TEST_F(TileFiles, SampleLevelLayersLoad)
 
 class Layer {
 public:
-    Layer()
-    {
+    Layer() {
         SetScreen();
         TileServices().Reset();
         map.reset(new CPZTileMap());
@@ -526,8 +527,7 @@ public:
         map->height = 15;
     }
 
-    CPZTile* Place(int id, int c, int r)
-    {
+    CPZTile* Place(int id, int c, int r) {
         CPZTile* t = new CPZTile(id, map->sheet, map.get());
         t->column = c;
         t->row = r;
@@ -538,8 +538,7 @@ public:
         return t;
     }
 
-    void Frame()
-    {
+    void Frame() {
         map->UpdateVisibleRange();
         map->Update();
     }
@@ -547,16 +546,18 @@ public:
     std::unique_ptr<CPZTileMap> map;
 };
 
-TEST(TileMapRunTime, TileAtTruncatesTowardZero)
-{
+TEST(TileMapRunTime, TileAtTruncatesTowardZero) {
     Layer l;
     CPZTile* a = l.Place(0, 0, 0);
     CPZTile* b = l.Place(0, 1, 0);
     CPZTile* edge = l.Place(0, 29, 14);
-    struct Case { float scroll, x, y; CPZTile* expect; };
+    struct Case {
+        float scroll, x, y;
+        CPZTile* expect;
+    };
     const Case cases[] = {
-        {0, -0.5f, 5, a},  {0, -41, 5, nullptr}, {0, 39.9f, 0, a}, {0, 40, 0, b},
-        {0, 5, -0.5f, a},  {0, 5, -40.5f, nullptr}, {50, 0, 0, b},  {50, -11, 0, a},
+        {0, -0.5f, 5, a},     {0, -41, 5, nullptr},    {0, 39.9f, 0, a},     {0, 40, 0, b},
+        {0, 5, -0.5f, a},     {0, 5, -40.5f, nullptr}, {50, 0, 0, b},        {50, -11, 0, a},
         {0, 1199, 599, edge}, {0, 1200, 599, nullptr}, {0, 5, 600, nullptr},
     };
     for (const Case& c : cases) {
@@ -568,16 +569,15 @@ TEST(TileMapRunTime, TileAtTruncatesTowardZero)
     EXPECT_EQ(l.map->TileAt(45, 5), nullptr);
 }
 
-TEST(TileMapRunTime, VisibleRangeAndUpdateStopRules)
-{
+TEST(TileMapRunTime, VisibleRangeAndUpdateStopRules) {
     Layer l;
     l.map->width = 40;
     l.map->height = 20;
     CPZTile* inside = l.Place(0, 3, 2);
-    CPZTile* lastOnScreen = l.Place(0, 22, 2);   // pixel x 880 - 85 < 800
-    CPZTile* pastRight = l.Place(0, 23, 2);      // 920 - 85 >= 800: the rest of the row is passed over
-    CPZTile* outOfRange = l.Place(0, 24, 2);     // beyond the visible range
-    CPZTile* belowScreen = l.Place(0, 5, 16);    // pixel y 640 >= 600 ends the pass
+    CPZTile* lastOnScreen = l.Place(0, 22, 2); // pixel x 880 - 85 < 800
+    CPZTile* pastRight = l.Place(0, 23, 2);   // 920 - 85 >= 800: the rest of the row is passed over
+    CPZTile* outOfRange = l.Place(0, 24, 2);  // beyond the visible range
+    CPZTile* belowScreen = l.Place(0, 5, 16); // pixel y 640 >= 600 ends the pass
     CPZTile* afterBelow = l.Place(0, 6, 17);
     CPZTile* dead = l.Place(0, 4, 2);
     dead->state = 0;
@@ -604,13 +604,15 @@ TEST(TileMapRunTime, VisibleRangeAndUpdateStopRules)
     EXPECT_EQ(l.map->endColumn, 40);
 }
 
-TEST(TileMapRunTime, DrawSkipsByDetailLevelAndTileDrawing)
-{
-    struct Case { int layerDetail, gameDetail, drawTiles, frame; bool runs; };
+TEST(TileMapRunTime, DrawSkipsByDetailLevelAndTileDrawing) {
+    struct Case {
+        int layerDetail, gameDetail, drawTiles, frame;
+        bool runs;
+    };
     const Case cases[] = {
         {3, 2, 1, 0, false}, // layer above the game's detail level: not drawn, nothing animates
         {2, 2, 1, 0, true},
-        {0, 4, 0, 0, false}, // tile drawing off (F5)
+        {0, 4, 0, 0, false},  // tile drawing off (F5)
         {0, 4, 1, -1, false}, // a negative frame is neither updated nor drawn
     };
     for (const Case& c : cases) {
@@ -623,7 +625,8 @@ TEST(TileMapRunTime, DrawSkipsByDetailLevelAndTileDrawing)
         t->destroyTimer = 0.05f; // one update destroys it
         l.Frame();
         l.map->Draw();
-        EXPECT_EQ(t->state == 0, c.runs) << c.layerDetail << " " << c.gameDetail << " " << c.drawTiles;
+        EXPECT_EQ(t->state == 0, c.runs)
+            << c.layerDetail << " " << c.gameDetail << " " << c.drawTiles;
         EXPECT_FLOAT_EQ(t->x, 80.0f);
     }
     g_DetailLevel = 4;
@@ -632,8 +635,7 @@ TEST(TileMapRunTime, DrawSkipsByDetailLevelAndTileDrawing)
 
 // A 10 x 10 object box at the top-left corner of the probe position.
 struct Probe {
-    Probe(float px, float py, int w = 10, int h = 10)
-    {
+    Probe(float px, float py, int w = 10, int h = 10) {
         sheet.frameW = w;
         sheet.frameH = h;
         sheet.collRects[0] = {0, 0, w, h};
@@ -648,8 +650,7 @@ struct Probe {
     std::unique_ptr<CPZSpriteObject> object;
 };
 
-TEST(TileMapRunTime, CollideModeFilter)
-{
+TEST(TileMapRunTime, CollideModeFilter) {
     // Row per mode, column per solid class: 1 = the tile is hit.
     const char* hits[5] = {"10011", "01101", "11111", "10111", "10111"};
     for (int mode = 0; mode < 5; ++mode)
@@ -665,13 +666,13 @@ TEST(TileMapRunTime, CollideModeFilter)
                 q.heroFilter = static_cast<uint8_t>(filter);
                 q.hitPower = 1;
                 int expect = (hits[mode][solid] == '1' && !filter) ? 1 : 0;
-                EXPECT_EQ(l.map->Collide(p.object.get(), &q), expect) << "mode " << mode << " solid " << solid;
+                EXPECT_EQ(l.map->Collide(p.object.get(), &q), expect)
+                    << "mode " << mode << " solid " << solid;
                 EXPECT_EQ(q.hitTile != nullptr, expect == 1);
             }
 }
 
-TEST(TileMapRunTime, CollideCountsAndDamage)
-{
+TEST(TileMapRunTime, CollideCountsAndDamage) {
     struct Case {
         const char* name;
         const char* row; // types of columns 0.. in row 1, '.' empty
@@ -686,9 +687,11 @@ TEST(TileMapRunTime, CollideCountsAndDamage)
     const Case cases[] = {
         {"first only", "222", 5, 100, 2, 1, 10, 1, 0, 100, 0},
         {"first only passes over what the mode skips", "022", 5, 100, 1, 1, 10, 1, 0, 100, 1},
-        {"every tile once, the clamped edge sample not twice", "222", 5, 100, 1, 0, 10, 3, 0, 100, 2},
+        {"every tile once, the clamped edge sample not twice", "222", 5, 100, 1, 0, 10, 3, 0, 100,
+         2},
         {"mode 2 counts every sample of both rows", "222", 5, 100, 2, 0, 10, 8, 0, 100, 2},
-        {"a sample on the edge of the last hit tile ends the row", "222", 0, 100, 1, 0, 10, 1, 0, 100, 0},
+        {"a sample on the edge of the last hit tile ends the row", "222", 0, 100, 1, 0, 10, 1, 0,
+         100, 0},
         {"all destroyed", "22", 5, 50, 1, 0, 500, 2, 1, 100, 1},
         {"nothing there", "...", 5, 100, 1, 0, 10, 0, 1, 0, -1},
     };
@@ -716,8 +719,7 @@ TEST(TileMapRunTime, CollideCountsAndDamage)
     }
 }
 
-TEST(TileMapRunTime, CollideSegment)
-{
+TEST(TileMapRunTime, CollideSegment) {
     struct Case {
         const char* name;
         float ax, ay, bx, by;
@@ -761,8 +763,7 @@ TEST(TileMapRunTime, CollideSegment)
     }
 }
 
-TEST(TileMapRunTime, ColumnAndRowEditing)
-{
+TEST(TileMapRunTime, ColumnAndRowEditing) {
     struct Case {
         const char* name;
         char op; // 'C' insert column, 'c' delete column, 'R' insert row, 'r' delete row
@@ -770,17 +771,67 @@ TEST(TileMapRunTime, ColumnAndRowEditing)
         bool ctrl;
         int result, width, height, maxScrollY;
         std::vector<int> starters; // x after the edit, from 0, 100, 200, 400
-        int movedColumn, movedRow;  // where the tile from (7, 3) went, -1 deleted
+        int movedColumn, movedRow; // where the tile from (7, 3) went, -1 deleted
     };
     const Case cases[] = {
         {"insert column", 'C', 5, false, 1, 11, 6, 100, {0, 100, 200, 400}, 8, 3},
-        {"insert column, Ctrl moves starters right of it", 'C', 5, true, 1, 11, 6, 100, {0, 100, 240, 440}, 8, 3},
-        {"insert column past the end appends", 'C', 99, true, 1, 11, 6, 100, {0, 100, 200, 440}, 7, 3},
-        {"insert column before 0 inserts at 0", 'C', -3, true, 1, 11, 6, 100, {40, 140, 240, 440}, 8, 3},
+        {"insert column, Ctrl moves starters right of it",
+         'C',
+         5,
+         true,
+         1,
+         11,
+         6,
+         100,
+         {0, 100, 240, 440},
+         8,
+         3},
+        {"insert column past the end appends",
+         'C',
+         99,
+         true,
+         1,
+         11,
+         6,
+         100,
+         {0, 100, 200, 440},
+         7,
+         3},
+        {"insert column before 0 inserts at 0",
+         'C',
+         -3,
+         true,
+         1,
+         11,
+         6,
+         100,
+         {40, 140, 240, 440},
+         8,
+         3},
         {"delete column", 'c', 2, false, 1, 9, 6, 100, {0, 100, 200, 400}, 6, 3},
-        {"delete column, Ctrl moves starters left, not below 0", 'c', 0, true, 1, 9, 6, 100, {0, 60, 160, 360}, 6, 3},
+        {"delete column, Ctrl moves starters left, not below 0",
+         'c',
+         0,
+         true,
+         1,
+         9,
+         6,
+         100,
+         {0, 60, 160, 360},
+         6,
+         3},
         {"delete the tile's own column", 'c', 7, true, 1, 9, 6, 100, {0, 100, 200, 360}, -1, -1},
-        {"delete column past the end takes the last", 'c', 50, false, 1, 9, 6, 100, {0, 100, 200, 400}, 7, 3},
+        {"delete column past the end takes the last",
+         'c',
+         50,
+         false,
+         1,
+         9,
+         6,
+         100,
+         {0, 100, 200, 400},
+         7,
+         3},
         {"insert row", 'R', 1, true, 1, 10, 7, 140, {0, 100, 200, 400}, 7, 4},
         {"insert row below the tile", 'R', 4, false, 1, 10, 7, 140, {0, 100, 200, 400}, 7, 3},
         {"delete row", 'r', 0, true, 1, 10, 5, 60, {0, 100, 200, 400}, 7, 2},
@@ -804,10 +855,18 @@ TEST(TileMapRunTime, ColumnAndRowEditing)
             g_Input->UpdateKeyState(306, true, 0);
         int result = 0;
         switch (c.op) {
-        case 'C': result = l.map->InsertColumn(c.at); break;
-        case 'c': result = l.map->DeleteColumn(c.at); break;
-        case 'R': result = l.map->InsertRow(c.at); break;
-        default: result = l.map->DeleteRow(c.at); break;
+        case 'C':
+            result = l.map->InsertColumn(c.at);
+            break;
+        case 'c':
+            result = l.map->DeleteColumn(c.at);
+            break;
+        case 'R':
+            result = l.map->InsertRow(c.at);
+            break;
+        default:
+            result = l.map->DeleteRow(c.at);
+            break;
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(l.map->width, c.width);
@@ -838,8 +897,7 @@ TEST(TileMapRunTime, ColumnAndRowEditing)
     }
 }
 
-TEST(TileMapRunTime, EditingAtTheLimits)
-{
+TEST(TileMapRunTime, EditingAtTheLimits) {
     Layer l;
     l.map->width = kMapMaxWidth;
     l.map->height = kMapMaxHeight;
@@ -850,7 +908,8 @@ TEST(TileMapRunTime, EditingAtTheLimits)
     EXPECT_EQ(l.map->GetTile(kMapMaxWidth - 1, kMapMaxHeight - 1)->column, kMapMaxWidth - 1);
     EXPECT_EQ(l.map->DeleteColumn(0), 1);
     EXPECT_EQ(l.map->width, kMapMaxWidth - 1);
-    EXPECT_EQ(l.map->GetTile(kMapMaxWidth - 2, kMapMaxHeight - 1)->pixelX, (kMapMaxWidth - 2) * kTile);
+    EXPECT_EQ(l.map->GetTile(kMapMaxWidth - 2, kMapMaxHeight - 1)->pixelX,
+              (kMapMaxWidth - 2) * kTile);
     EXPECT_EQ(l.map->grid[(kMapMaxWidth - 1) * kMapMaxHeight + kMapMaxHeight - 1], nullptr);
     EXPECT_EQ(l.map->DeleteRow(kMapMaxHeight + 5), 1); // clamped to the last row: the tile goes
     EXPECT_EQ(l.map->GetTile(kMapMaxWidth - 2, kMapMaxHeight - 2), nullptr);
@@ -862,8 +921,7 @@ TEST(TileMapRunTime, EditingAtTheLimits)
     EXPECT_EQ(empty.map->DeleteRow(0), 0);
 }
 
-TEST(TileMapRunTime, CollideWithMapPushesOut)
-{
+TEST(TileMapRunTime, CollideWithMapPushesOut) {
     struct Case {
         const char* name;
         float x, y, vx, vy;
@@ -904,8 +962,7 @@ TEST(TileMapRunTime, CollideWithMapPushesOut)
     }
 }
 
-TEST(TileMapRunTime, CollideWithMapGivesUpAfterFivePushes)
-{
+TEST(TileMapRunTime, CollideWithMapGivesUpAfterFivePushes) {
     // A 40-wide object in a 31-pixel gap between two tiles: each push out of
     // one wall drives it into the other.
     Layer l;

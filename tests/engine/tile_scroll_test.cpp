@@ -45,8 +45,7 @@ struct Shot {
     uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
 };
 
-bool ReadShot(const std::string& path, Shot& shot)
-{
+bool ReadShot(const std::string& path, Shot& shot) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -68,8 +67,7 @@ struct Probe {
     int r, g, b;
 };
 
-void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes)
-{
+void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes) {
     for (const Probe& p : probes) {
         ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < shot.w && p.y < shot.h) << p.what;
         const uint32_t c = shot.At(p.x, p.y);
@@ -82,8 +80,7 @@ void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes)
 
 // Mesa's driver modules are unloaded at SDL_Quit while they still own
 // memory; kept loaded, the leak report can name them for its suppressions.
-void PinLoadedLibraries()
-{
+void PinLoadedLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0])
@@ -95,8 +92,7 @@ void PinLoadedLibraries()
 
 class TileScroll : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(1024, 768))
             return;
@@ -108,14 +104,12 @@ protected:
         setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
         glLoaded_ = tfp_gl_load() != nullptr;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete xvfb_;
         xvfb_ = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
         ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
         // Screenshots of a failing run stay here for inspection.
@@ -140,8 +134,7 @@ protected:
         g_Quake = 0.0f;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete g_CollisionLayers;
         g_CollisionLayers = nullptr;
         back_.reset();
@@ -158,8 +151,7 @@ protected:
 
     // The sample layers, read from the source tree as the game reads its data
     // directory; the main layer is the level's only collision layer.
-    void LoadSampleLayers()
-    {
+    void LoadSampleLayers() {
         char here[4096];
         ASSERT_TRUE(getcwd(here, sizeof here));
         ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
@@ -180,8 +172,7 @@ protected:
 
     // One game frame at a fixed frame time: the layers follow the level
     // position, update, and are drawn back to front.
-    void Frame()
-    {
+    void Frame() {
         g_Screen->BeginFrame();
         g_Screen->frameTime = kFrameTime;
         for (CPZTileMap* layer : {back_.get(), main_.get()}) {
@@ -196,8 +187,7 @@ protected:
         main_->Draw();
     }
 
-    Shot Screenshot(int wantNumber)
-    {
+    Shot Screenshot(int wantNumber) {
         Shot shot;
         EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
         char name[32];
@@ -229,10 +219,11 @@ constexpr int kCrateBorder[3] = {120, 70, 20};
 constexpr int kRubble[3] = {90, 60, 40};
 constexpr int kLampEdge[3] = {50, 50, 60};
 
-Probe At(const char* what, int x, int y, const int (&c)[3]) { return {what, x, y, c[0], c[1], c[2]}; }
+Probe At(const char* what, int x, int y, const int (&c)[3]) {
+    return {what, x, y, c[0], c[1], c[2]};
+}
 
-TEST_F(TileScroll, TwoLayersScrollAndACrateIsShotAway)
-{
+TEST_F(TileScroll, TwoLayersScrollAndACrateIsShotAway) {
     LoadSampleLayers();
     ASSERT_FALSE(HasFailure());
     const int crateColumn = 24, crateRow = 11;

@@ -11,9 +11,9 @@
 
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
+#include "engine/pz_list.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
-#include "engine/pz_list.h"
 #include "engine/tile_map.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
@@ -36,8 +36,7 @@ constexpr int kTile = 40;
 // type ids ('.' empty), with a screen of 800 x 600 and a fixed frame time.
 class TileWorld {
 public:
-    TileWorld()
-    {
+    TileWorld() {
         if (!g_Screen)
             g_Screen = new CPZScreen();
         g_Screen->width = 800;
@@ -53,8 +52,7 @@ public:
         g_Quake = 0.0f;
     }
 
-    CPZTileType* Type(int id)
-    {
+    CPZTileType* Type(int id) {
         CPZTileType* t = map->types->GetAt(id);
         if (!t) {
             t = new CPZTileType();
@@ -66,8 +64,7 @@ public:
     }
 
     // Rows top to bottom; each character a type id 0-9 or '.'.
-    void Fill(const std::vector<std::string>& rows)
-    {
+    void Fill(const std::vector<std::string>& rows) {
         map->height = static_cast<int>(rows.size());
         map->width = static_cast<int>(rows[0].size());
         for (int r = 0; r < map->height; ++r)
@@ -78,8 +75,7 @@ public:
         map->Update();
     }
 
-    CPZTile* Place(int id, int c, int r)
-    {
+    CPZTile* Place(int id, int c, int r) {
         Type(id);
         CPZTile* t = new CPZTile(id, map->sheet, map.get());
         t->column = c;
@@ -95,8 +91,7 @@ public:
     CPZTile* At(int c, int r) { return map->grid[c * kMapMaxHeight + r]; }
 
     // What each cell is now: '.' empty or gone, 's' scheduled, 'o' intact.
-    std::string Row(int r)
-    {
+    std::string Row(int r) {
         std::string s;
         for (int c = 0; c < map->width; ++c) {
             CPZTile* t = At(c, r);
@@ -106,8 +101,7 @@ public:
     }
 
     // Runs the scheduled destructions: frames of 0.1 s until nothing is pending.
-    void RunOut()
-    {
+    void RunOut() {
         for (int frame = 0; frame < 100; ++frame) {
             bool pending = false;
             for (int c = 0; c < map->width; ++c)
@@ -126,8 +120,7 @@ public:
     std::unique_ptr<CPZTileMap> map;
 };
 
-TEST(TileType, DefaultsFollowTheLevelFactors)
-{
+TEST(TileType, DefaultsFollowTheLevelFactors) {
     g_TileHpFactor = 1.5f;
     g_TileHitFactor = 0.5f;
     CPZTileType t;
@@ -158,22 +151,21 @@ TEST(TileType, DefaultsFollowTheLevelFactors)
     EXPECT_EQ(q.allDestroyed, 0);
 }
 
-TEST(TileType, TakeHitBySolidClassAndChangeTo)
-{
+TEST(TileType, TakeHitBySolidClassAndChangeTo) {
     struct Case {
         int solid, changeTo, hp, power;
         int result, hpAfter;
-        bool gone;       // state 0 afterwards
-        int typeAfter;   // id of the type afterwards (when not gone)
+        bool gone;     // state 0 afterwards
+        int typeAfter; // id of the type afterwards (when not gone)
     };
     const Case cases[] = {
-        {1, -1, 100, 500, -1, 100, false, 1},  // cannot be damaged
+        {1, -1, 100, 500, -1, 100, false, 1}, // cannot be damaged
         {3, -1, 100, 500, -1, 100, false, 1},
-        {0, -1, 100, 40, 0, 60, false, 1},     // survives
-        {2, -1, 100, 100, 1, 0, true, 0},      // exactly used up: destroyed
+        {0, -1, 100, 40, 0, 60, false, 1}, // survives
+        {2, -1, 100, 100, 1, 0, true, 0},  // exactly used up: destroyed
         {4, -2, 100, 150, 1, 0, true, 0},
-        {0, 5, 100, 150, 1, 777, false, 5},    // comes back as type 5 with its hit points
-        {0, 9, 100, 150, 1, 0, true, 0},       // change_to naming no type disables the tile
+        {0, 5, 100, 150, 1, 777, false, 5}, // comes back as type 5 with its hit points
+        {0, 9, 100, 150, 1, 0, true, 0},    // change_to naming no type disables the tile
     };
     for (const Case& c : cases) {
         TileWorld w;
@@ -184,7 +176,8 @@ TEST(TileType, TakeHitBySolidClassAndChangeTo)
         w.Type(5)->hp = 777;
         w.Fill({"1"});
         CPZTile* tile = w.At(0, 0);
-        SCOPED_TRACE("solid " + std::to_string(c.solid) + " change_to " + std::to_string(c.changeTo));
+        SCOPED_TRACE("solid " + std::to_string(c.solid) + " change_to " +
+                     std::to_string(c.changeTo));
         EXPECT_EQ(tile->TakeHit(c.power), c.result);
         EXPECT_EQ(tile->state == 0, c.gone);
         if (!c.gone) {
@@ -201,8 +194,7 @@ TEST(TileType, TakeHitBySolidClassAndChangeTo)
 
 // One hit on the tile marked by the case; the rows show the map after all
 // scheduled destructions have run ('.' gone, 'o' left).
-TEST(TileType, DestructionSpreadsBySideDelays)
-{
+TEST(TileType, DestructionSpreadsBySideDelays) {
     struct Case {
         const char* name;
         std::vector<std::string> map;
@@ -215,7 +207,15 @@ TEST(TileType, DestructionSpreadsBySideDelays)
         {"right only", {"1111"}, 1, 0, -1, 0.1, -1, -1, {"1..."}},
         {"left only", {"1111"}, 2, 0, -1, -1, -1, 0.1, {"...1"}},
         {"up and down", {"1", "1", "1", "1"}, 0, 2, 0.0, -1, 0.1, -1, {".", ".", ".", "."}},
-        {"all sides flood the block", {"111", "111", "111"}, 1, 1, 0.1, 0.1, 0.1, 0.1, {"...", "...", "..."}},
+        {"all sides flood the block",
+         {"111", "111", "111"},
+         1,
+         1,
+         0.1,
+         0.1,
+         0.1,
+         0.1,
+         {"...", "...", "..."}},
         {"solid 1 stops it", {"1121"}, 0, 0, -1, 0.1, -1, -1, {"..21"}},
         {"change_to -2 stops it", {"1131"}, 0, 0, -1, 0.1, -1, -1, {"..31"}},
     };
@@ -247,8 +247,7 @@ TEST(TileType, DestructionSpreadsBySideDelays)
     }
 }
 
-TEST(TileType, ScheduleDestroyRules)
-{
+TEST(TileType, ScheduleDestroyRules) {
     TileWorld w;
     CPZTileType* t = w.Type(1);
     t->changeTo = -1;
@@ -287,8 +286,7 @@ TEST(TileType, ScheduleDestroyRules)
     EXPECT_FLOAT_EQ(left->destroyTimer, 0.3f);
 }
 
-TEST(TileType, TimerChainsStopAtOlderGenerations)
-{
+TEST(TileType, TimerChainsStopAtOlderGenerations) {
     TileWorld w;
     CPZTileType* t = w.Type(1);
     t->changeTo = 2; // destroyed tiles become type 2, which spreads too
@@ -298,7 +296,7 @@ TEST(TileType, TimerChainsStopAtOlderGenerations)
     t2->sideDelay[kTileRight] = 0.1;
     w.Fill({"1111"});
     w.At(1, 0)->generation = 0; // destroyed once before
-    w.At(0, 0)->Destroy(false);  // a timer-started chain
+    w.At(0, 0)->Destroy(false); // a timer-started chain
     w.RunOut();
     EXPECT_EQ(w.At(0, 0)->type->id, 2);
     EXPECT_EQ(w.At(1, 0)->type->id, 1); // older generation: not reached
@@ -316,8 +314,7 @@ TEST(TileType, TimerChainsStopAtOlderGenerations)
     EXPECT_EQ(h.Row(0), "....");
 }
 
-TEST(TileType, TotalUpTakesTheColumnUpToIgnoreUp)
-{
+TEST(TileType, TotalUpTakesTheColumnUpToIgnoreUp) {
     // Column 0 from the top: 1 plain, 4 ignore_up, 2 solid 1, 3 change_to -2,
     // 1 plain, 5 total_up at the bottom. Up delays of 2 and 3 are negative.
     TileWorld w;
@@ -335,7 +332,9 @@ TEST(TileType, TotalUpTakesTheColumnUpToIgnoreUp)
     w.RunOut();
     std::string column;
     for (int r = 0; r < 6; ++r)
-        column += (!w.At(0, r) || w.At(0, r)->state == 0) ? '.' : static_cast<char>('0' + w.At(0, r)->type->id);
+        column += (!w.At(0, r) || w.At(0, r)->state == 0)
+                      ? '.'
+                      : static_cast<char>('0' + w.At(0, r)->type->id);
     EXPECT_EQ(column, "14....");
 }
 
@@ -345,8 +344,7 @@ TEST(TileType, TotalUpTakesTheColumnUpToIgnoreUp)
 // giving a particle every 0.05 s; the particle layers and the score popups.
 class EffectTables {
 public:
-    EffectTables()
-    {
+    EffectTables() {
         for (auto& layer : g_ParticleLayers)
             layer = new CPZList<CParticle>();
         g_ScoreNumbers = new CPZList<CScoreNumber>();
@@ -379,8 +377,7 @@ public:
         smoke->delayMin = smoke->delayMax = 0.05f;
         TileServices().Reset();
     }
-    ~EffectTables()
-    {
+    ~EffectTables() {
         for (auto& layer : g_ParticleLayers) {
             layer->Clear(true);
             delete layer;
@@ -399,8 +396,7 @@ public:
     static int Particles(int layer) { return g_ParticleLayers[layer]->count; }
 
 private:
-    template <class T> static void Free(CPZArray<T>*& table)
-    {
+    template <class T> static void Free(CPZArray<T>*& table) {
         table->DeleteAll();
         delete table;
         table = nullptr;
@@ -409,8 +405,7 @@ private:
     CPZSprite particleSheet;
 };
 
-TEST(TileType, DestroyedTileEffects)
-{
+TEST(TileType, DestroyedTileEffects) {
     struct Case {
         bool silent, front;
         std::vector<int> triggers; // explosions (100 + type) first, then the tile's own
@@ -423,7 +418,8 @@ TEST(TileType, DestroyedTileEffects)
         {true, false, {3}, -1, 1.0f}, // out of sight: no explosions, no quake, score still given
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.silent ? "silent" : "in sight") + (c.front ? ", front layer" : ""));
+        SCOPED_TRACE(std::string(c.silent ? "silent" : "in sight") +
+                     (c.front ? ", front layer" : ""));
         TileWorld w;
         EffectTables fx;
         CHero hero;
@@ -457,7 +453,8 @@ TEST(TileType, DestroyedTileEffects)
                 EXPECT_EQ(r.y, 40);
             }
         for (int layer = 0; layer < kParticleLayerCount; ++layer)
-            EXPECT_EQ(EffectTables::Particles(layer), layer == c.layer ? 2 : 0) << "layer " << layer;
+            EXPECT_EQ(EffectTables::Particles(layer), layer == c.layer ? 2 : 0)
+                << "layer " << layer;
         EXPECT_FLOAT_EQ(g_Quake, c.quake);
 
         EXPECT_EQ(hero.score, 250);
@@ -475,8 +472,7 @@ TEST(TileType, DestroyedTileEffects)
     }
 }
 
-TEST(TileType, SetTypeAttachesTheTypesEmitter)
-{
+TEST(TileType, SetTypeAttachesTheTypesEmitter) {
     TileWorld w;
     EffectTables fx;
     CPZTileType* smoky = w.Type(1);
@@ -522,8 +518,7 @@ TEST(TileType, SetTypeAttachesTheTypesEmitter)
     EXPECT_EQ(tile->emitter->layer, 2);
 }
 
-TEST(TileType, UpdateCountsDownThenDestroys)
-{
+TEST(TileType, UpdateCountsDownThenDestroys) {
     TileWorld w;
     w.Type(1)->changeTo = -1;
     w.Fill({"1"});
@@ -536,8 +531,7 @@ TEST(TileType, UpdateCountsDownThenDestroys)
     EXPECT_EQ(tile->state, 0);
 }
 
-TEST(TileType, AnimationAndFrameSource)
-{
+TEST(TileType, AnimationAndFrameSource) {
     TileWorld w;
     CPZTileType* anim = w.Type(1);
     anim->frames = new CPZIList();
@@ -586,8 +580,7 @@ TEST(TileType, AnimationAndFrameSource)
     EXPECT_EQ(c->Animate(), 0);
 }
 
-TEST(TileType, RectAtPointEdgesAndScale)
-{
+TEST(TileType, RectAtPointEdgesAndScale) {
     TileWorld w;
     CPZTileType* t = w.Type(1);
     t->crects[0] = {0, 0, 9, 9};
@@ -597,16 +590,20 @@ TEST(TileType, RectAtPointEdgesAndScale)
     CPZTile* tile = w.At(0, 0);
     tile->x = 100.0f;
     tile->y = 50.0f;
-    struct Case { float px, py, sx, sy; int expect; };
+    struct Case {
+        float px, py, sx, sy;
+        int expect;
+    };
     const Case cases[] = {
-        {100, 50, 1, 1, 0},   {109, 59, 1, 1, 0},   {110, 59, 1, 1, -1}, {115, 65, 1, 1, -1},
-        {120, 70, 1, 1, 1},   {139.9f, 89.9f, 1, 1, 1}, {140, 90, 1, 1, -1},
-        {118, 59, 2, 1, 0},   {119, 59, 2, 1, -1},  {100, 68, 1, 2, 0},  {100, 69, 1, 2, -1},
+        {100, 50, 1, 1, 0},  {109, 59, 1, 1, 0},       {110, 59, 1, 1, -1}, {115, 65, 1, 1, -1},
+        {120, 70, 1, 1, 1},  {139.9f, 89.9f, 1, 1, 1}, {140, 90, 1, 1, -1}, {118, 59, 2, 1, 0},
+        {119, 59, 2, 1, -1}, {100, 68, 1, 2, 0},       {100, 69, 1, 2, -1},
     };
     for (const Case& c : cases) {
         tile->scaleX = c.sx;
         tile->scaleY = c.sy;
-        EXPECT_EQ(tile->RectAtPoint(c.px, c.py), c.expect) << c.px << ", " << c.py << " scale " << c.sx;
+        EXPECT_EQ(tile->RectAtPoint(c.px, c.py), c.expect)
+            << c.px << ", " << c.py << " scale " << c.sx;
     }
 }
 

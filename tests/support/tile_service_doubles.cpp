@@ -8,8 +8,7 @@
 
 namespace vtxtest {
 
-TileServiceRecord& TileServices()
-{
+TileServiceRecord& TileServices() {
     static TileServiceRecord record;
     return record;
 }
@@ -18,24 +17,23 @@ TileServiceRecord& TileServices()
 
 using vtxtest::TileServices;
 
-static int IndexOf(const std::vector<std::string>& names, const char* name)
-{
+static int IndexOf(const std::vector<std::string>& names, const char* name) {
     for (size_t i = 0; name && i < names.size(); ++i)
         if (strcasecmp(names[i].c_str(), name) == 0)
             return static_cast<int>(i);
     return -1;
 }
 
-CTrigger* ExecuteTriggerByIndex(int index, int x, int y, int hitPower, CEnemy*)
-{
+CTrigger* ExecuteTriggerByIndex(int index, int x, int y, int hitPower, CEnemy*) {
     TileServices().triggers.push_back({index, x, y, hitPower});
     return nullptr;
 }
 
-int FindTriggerByName(const char* name) { return IndexOf(TileServices().triggerNames, name); }
+int FindTriggerByName(const char* name) {
+    return IndexOf(TileServices().triggerNames, name);
+}
 
 CStarter::CStarter(int index, int sx, int sy)
-    : triggerIndex(index), trigger(nullptr), x(sx), y(sy), minDifficulty(0)
-{
+    : triggerIndex(index), trigger(nullptr), x(sx), y(sy), minDifficulty(0) {
     name[0] = '\0';
 }

@@ -9,7 +9,9 @@
 namespace vtxtest {
 
 struct TileServiceRecord {
-    struct Trigger { int index, x, y, hitPower; };
+    struct Trigger {
+        int index, x, y, hitPower;
+    };
 
     std::vector<Trigger> triggers;
 
