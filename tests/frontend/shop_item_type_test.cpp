@@ -384,4 +384,30 @@ TEST_F(ItemModels, UnknownModelNamesFail) {
     }
 }
 
+TEST_F(ItemFiles, TheGamesItemsResolveToTheSampleShipsAndWeapons) {
+    const std::string data = std::string(VTX_SOURCE_DIR) + "/data/";
+    ASSERT_EQ(LoadExternalStrings((data + "defs/text_en.txt").c_str()), 0);
+    ASSERT_EQ(LoadShopItemTypes((data + "defs/item.txt").c_str()), 0);
+    ASSERT_EQ(LoadHeroModels((data + "defs/hero_model.txt").c_str()), 0);
+    g_WeaponDefs = new CPZArray<CWeaponDef>();
+    for (const char* n : {"DAISYCUTTER", "LASER", "TAIL_GUN", "MISSILES", "BOMBS"}) {
+        CWeaponDef* d = new CWeaponDef();
+        snprintf(d->name, sizeof d->name, "%s", n);
+        g_WeaponDefs->Add(d);
+    }
+    GameLog log;
+    EXPECT_EQ(ResolveShopItemModels(), 0) << log.Text();
+    for (const char* ship : {"SHIP_HAWK", "SHIP_FALCON"}) {
+        const CShopItemType* t = Type(ship);
+        ASSERT_NE(t, nullptr) << ship;
+        ASSERT_NE(g_HeroModels->GetAt(t->modelIndex), nullptr) << ship;
+        EXPECT_EQ(g_HeroModels->items[t->modelIndex]->ship_item, t) << ship;
+    }
+    EXPECT_EQ(Type("TAIL_GUN")->modelIndex, 2);
+    FreeHeroModels();
+    g_WeaponDefs->DeleteAll();
+    delete g_WeaponDefs;
+    g_WeaponDefs = nullptr;
+}
+
 } // namespace
