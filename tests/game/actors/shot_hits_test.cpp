@@ -142,4 +142,37 @@ TEST_F(ShotHits, RemoteControlCounterShots) {
     }
 }
 
+TEST_F(ShotHits, EnemyShotsHitHeroesInNormalFlight) {
+    struct Case {
+        const char* name;
+        bool heroSide;
+        int state;
+        bool hit;
+    } cases[] = {
+        {"enemy shot", false, 0, true},
+        {"hero shot passes its own side", true, 0, false},
+        {"hero not in normal flight", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetShared();
+        CHero* hero = new CHero();
+        hero->SetSprite(MakeSheet(32, 32, 1), false);
+        hero->x = 200;
+        hero->y = 200;
+        hero->state = c.state;
+        hero->hull = 100.0f;
+        hero->max_hull = 100;
+        hero->invulnerable_time = 0.0f;
+        g_Heroes[1] = hero; // the second slot counts as well
+        CShot* s = ShootAt(c.heroSide, 30);
+        EXPECT_EQ(hero->hull < 100.0f, c.hit);
+        EXPECT_EQ(s->state == 0, c.hit);
+        EXPECT_EQ(Exploded(), c.hit);
+        g_ShotLists[1]->Clear(true);
+        g_Heroes[1] = nullptr;
+        delete hero;
+    }
+}
+
 } // namespace
