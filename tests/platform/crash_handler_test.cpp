@@ -14,15 +14,6 @@ using namespace vtxtest;
 
 namespace {
 
-// A home of its own inside a fresh directory: the fake user database is
-// written beside the home, so concurrent tests must not share its parent.
-std::string FakeHomeDir(const std::string& tag) {
-    std::string root = MakeTempDir(tag);
-    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
-        return "";
-    return root + "/home";
-}
-
 const std::string kNote =
     std::string("This is a BUG, please report it to ") + TFP_SUPPORT_URL + "\n";
 const std::string kHeader = "vort (null), built for (null)\n";
@@ -68,7 +59,7 @@ TEST(CrashHandler, ReportsToUserDirAndStderrAndEndsWithSignalStatus) {
     };
     for (const CrashCase& c : cases) {
         SCOPED_TRACE(c.mode);
-        std::string home = FakeHomeDir("crash_home");
+        std::string home = MakeFakeHome("crash_home");
         ASSERT_FALSE(home.empty());
         ProcessResult r = RunProcess({CRASH_PROBE_PATH, c.mode}, FakeUserEnv(home), home, 30);
         EXPECT_FALSE(r.timedOut);
@@ -90,7 +81,7 @@ TEST(CrashHandler, ReportsToUserDirAndStderrAndEndsWithSignalStatus) {
 }
 
 TEST(CrashHandler, UnwritableReportFileStillReportsOnStderr) {
-    std::string home = FakeHomeDir("crash_home");
+    std::string home = MakeFakeHome("crash_home");
     ASSERT_FALSE(home.empty());
     ASSERT_EQ(mkdir((home + "/.tfp").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((home + "/.tfp/vort").c_str(), 0700), 0);

@@ -13,18 +13,6 @@
 
 namespace {
 
-std::map<std::string, std::string> Parse(const std::string& out) {
-    std::map<std::string, std::string> kv;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            kv[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return kv;
-}
-
 bool IsDir(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -84,7 +72,7 @@ TEST_F(StartUp, CommandLineOptions) {
             name += "[" + a + "]";
         vtxtest::ProcessResult r = Run(c.args);
         ASSERT_FALSE(r.timedOut) << name;
-        auto kv = Parse(r.out);
+        auto kv = vtxtest::ParseKeyValueLines(r.out);
         EXPECT_EQ(kv["result"], c.result) << name << r.err;
         std::string flags =
             kv["windowed"] + kv["fullscreen"] + kv["nosound"] + kv["sound"] + kv["stderr"];
@@ -101,7 +89,7 @@ TEST_F(StartUp, CommandLineOptions) {
 
 TEST_F(StartUp, PathGlobalsAndTheirFiles) {
     vtxtest::ProcessResult r = Run({});
-    auto kv = Parse(r.out);
+    auto kv = vtxtest::ParseKeyValueLines(r.out);
     ASSERT_EQ(kv["result"], "1") << r.err;
     std::string user = home_ + "/.tfp/vort";
     EXPECT_EQ(kv["config"], user + "/game.cfg");
@@ -114,7 +102,7 @@ TEST_F(StartUp, PathGlobalsAndTheirFiles) {
     // A kept settings file stays as it is; the record file appears on the second start.
     vtxtest::WriteFile(user + "/game.cfg", "Volume 70\n");
     r = Run({"-w"});
-    EXPECT_EQ(Parse(r.out)["result"], "1") << r.err;
+    EXPECT_EQ(vtxtest::ParseKeyValueLines(r.out)["result"], "1") << r.err;
     EXPECT_EQ(vtxtest::ReadFile(user + "/game.cfg"), "Volume 70\n");
     EXPECT_TRUE(vtxtest::FileExists(user + "/saves/best.txt"));
     EXPECT_EQ(vtxtest::ReadFile(user + "/saves/best.txt"), "");
@@ -128,7 +116,7 @@ TEST_F(StartUp, OverlongPathsAreCut) {
     ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
     home_ = deep;
     vtxtest::ProcessResult r = Run({});
-    auto kv = Parse(r.out);
+    auto kv = vtxtest::ParseKeyValueLines(r.out);
     EXPECT_EQ(kv["result"], "1") << r.err;
     EXPECT_EQ(kv["config_len"], "1023");
 }

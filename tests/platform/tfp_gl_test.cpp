@@ -15,18 +15,6 @@
 
 namespace {
 
-std::map<std::string, std::string> Parse(const std::string& out) {
-    std::map<std::string, std::string> kv;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            kv[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return kv;
-}
-
 std::map<std::string, std::string> RunProbe(const std::vector<std::string>& args,
                                             const std::vector<std::string>& env) {
     std::vector<std::string> argv = {GL_PROBE};
@@ -34,7 +22,7 @@ std::map<std::string, std::string> RunProbe(const std::vector<std::string>& args
     vtxtest::ProcessResult r = vtxtest::RunProcess(argv, env, "", 60);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.err;
-    auto kv = Parse(r.out);
+    auto kv = vtxtest::ParseKeyValueLines(r.out);
     EXPECT_EQ(kv["unloaded"], "1") << "the probe did not run to its end:\n" << r.out << r.err;
     return kv;
 }

@@ -25,15 +25,6 @@ using namespace vtxtest;
 
 namespace {
 
-// A home of its own inside a fresh directory: the fake user database is
-// written beside the home, so concurrent tests must not share its parent.
-std::string FakeHomeDir(const std::string& tag) {
-    std::string root = MakeTempDir(tag);
-    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
-        return "";
-    return root + "/home";
-}
-
 bool InChild() {
     const char* c = getenv("VTX_TFP_CHILD");
     return c && *c == '1';
@@ -124,7 +115,7 @@ struct FakeHome {
 };
 
 void RunInFakeHome(const std::string& test) {
-    std::string home = FakeHomeDir("tfp_home");
+    std::string home = MakeFakeHome("tfp_home");
     std::string data = MakeTempDir("tfp_data");
     std::string cwd = MakeTempDir("tfp_cwd");
     ASSERT_FALSE(home.empty() || data.empty() || cwd.empty());

@@ -66,6 +66,27 @@ void RemoveTree(const std::string& path)
         nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+std::string MakeFakeHome(const std::string& tag)
+{
+    std::string root = MakeTempDir(tag);
+    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
+        return "";
+    return root + "/home";
+}
+
+std::map<std::string, std::string> ParseKeyValueLines(const std::string& text)
+{
+    std::map<std::string, std::string> kv;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            kv[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return kv;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // throw-away user (nss_wrapper), and a private Xvfb display.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ std::string BinaryDir();
 // A fresh directory under $TMPDIR (or /tmp), removed by the caller if wanted.
 std::string MakeTempDir(const std::string& tag);
 void RemoveTree(const std::string& path);
+
+// A fresh directory with an empty "home" inside; returns the home's path.
+std::string MakeFakeHome(const std::string& tag);
+
+// "key=value" lines of a probe program's output, as a map.
+std::map<std::string, std::string> ParseKeyValueLines(const std::string& text);
 
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& data);
