@@ -26,8 +26,7 @@ namespace {
 constexpr int kDetailLevel = 3;
 constexpr int kShots = 500;
 
-CPZSprite* MakeSheet(int w, int h, int frames)
-{
+CPZSprite* MakeSheet(int w, int h, int frames) {
     // A picture object without pixels: the blits run up to the renderer.
     CPZSprite* s = new CPZSprite();
     s->texture = new CPZTexture();
@@ -46,8 +45,7 @@ struct Scene {
     std::unique_ptr<CPZSprite> shotSheet{MakeSheet(16, 6, 2)};
     std::unique_ptr<CPZTileMap> map{new CPZTileMap()};
 
-    Scene()
-    {
+    Scene() {
         g_Screen = new CPZScreen();
         g_Screen->frameTime = 0.016f;
         g_ParticleLayerCap = 200 * kDetailLevel + 100;
@@ -108,8 +106,7 @@ struct Scene {
             s->alpha_delay = 1e9f;
         }
     }
-    ~Scene()
-    {
+    ~Scene() {
         for (auto& layer : g_ParticleLayers) {
             layer->Clear(true);
             delete layer;
@@ -129,8 +126,7 @@ struct Scene {
         delete g_Screen;
     }
 
-    void Frame()
-    {
+    void Frame() {
         for (auto* layer : g_ParticleLayers)
             UpdateParticleLayer(layer);
         for (auto* list : g_ShotLists)
@@ -138,8 +134,7 @@ struct Scene {
     }
 };
 
-void BM_EffectsFrame(benchmark::State& state)
-{
+void BM_EffectsFrame(benchmark::State& state) {
     Scene scene;
     int particles = 0;
     for (auto* layer : g_ParticleLayers)

@@ -19,10 +19,11 @@ CPZArray<CEmitorType>* g_EmitorTypes = nullptr;
 
 CEmitorType::CEmitorType() = default;
 
-CEmitorType::~CEmitorType() { delete particles; }
+CEmitorType::~CEmitorType() {
+    delete particles;
+}
 
-int FindEmitorType(const char* name)
-{
+int FindEmitorType(const char* name) {
     return FindByName(g_EmitorTypes, name, [](const CEmitorType& t) { return t.name; });
 }
 
@@ -47,8 +48,7 @@ const PairKey kPairKeys[] = {
 };
 
 // 1 handled, 0 not this key, PZ_FAIL on error.
-int ReadKey(CPZIniFile& ini, CEmitorType* t)
-{
+int ReadKey(CPZIniFile& ini, CEmitorType* t) {
     const char* key = ini.key;
     CPZIList v;
     if (strcasecmp(key, "particle") == 0) {
@@ -126,8 +126,7 @@ int ReadKey(CPZIniFile& ini, CEmitorType* t)
 
 } // namespace
 
-int LoadEmitorTypes(const char* path)
-{
+int LoadEmitorTypes(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadEmitorTypes") != 0)
         return PZ_FAIL;
@@ -168,8 +167,7 @@ int LoadEmitorTypes(const char* path)
     return 0;
 }
 
-void CEmitor::Init(CEmitorType* emitorType)
-{
+void CEmitor::Init(CEmitorType* emitorType) {
     type = emitorType;
     timer = emitorType ? RandFloat(emitorType->delayMin, emitorType->delayMax) : 0.0f;
     x = y = w = h = 0;
@@ -178,8 +176,7 @@ void CEmitor::Init(CEmitorType* emitorType)
     layer = emitorType ? emitorType->layer : 0;
 }
 
-void CEmitor::Update(CPZSpriteObject* owner)
-{
+void CEmitor::Update(CPZSpriteObject* owner) {
     const CEmitorType* t = type;
     if (!enabled || !t || !owner || (t->blood && g_BloodDisabled) || !t->particles ||
         t->particles->count == 0)

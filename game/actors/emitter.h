@@ -16,7 +16,7 @@ public:
 
     CPZIList* particles = nullptr; // particle type indexes
     char name[48] = {};
-    float delayMin = 1.0f, delayMax = 1.0f; // seconds between particles
+    float delayMin = 1.0f, delayMax = 1.0f;           // seconds between particles
     float animDelayMin = -1.0f, animDelayMax = -1.0f; // frame time; min <= 0 keeps the sheet's
     float scaleMin = 1.0f, scaleMax = 1.0f;
     float speedXMin = 0.0f, speedXMax = 0.0f;

@@ -25,8 +25,7 @@ namespace {
 constexpr float kDegree = 0.017453294f;
 
 // 1 handled, 0 not a key of the type, PZ_FAIL on error.
-int ReadTypeKey(CPZIniFile& ini, CExplosionType* t)
-{
+int ReadTypeKey(CPZIniFile& ini, CExplosionType* t) {
     const char* key = ini.key;
     if (strcasecmp(key, "trigger") == 0) {
         CPZIList v;
@@ -70,8 +69,7 @@ struct ListKey {
 };
 
 // 1 handled, 0 not a key of a group, PZ_FAIL on error.
-int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g)
-{
+int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g) {
     const char* key = ini.key;
     if (strcasecmp(key, "particle") == 0) {
         if (AddParticleTypeToList(&g->particles, ini.value) < 0) {
@@ -93,8 +91,10 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g)
         int CExplosionGroup::*field;
     };
     static const IntKey kInts[] = {
-        {"density", &CExplosionGroup::density},     {"gravity", &CExplosionGroup::gravity},
-        {"loop_count", &CExplosionGroup::loopCount}, {"alpha_change", &CExplosionGroup::alphaChange},
+        {"density", &CExplosionGroup::density},
+        {"gravity", &CExplosionGroup::gravity},
+        {"loop_count", &CExplosionGroup::loopCount},
+        {"alpha_change", &CExplosionGroup::alphaChange},
         {"emitor_layer", &CExplosionGroup::emitorLayer},
     };
     for (const IntKey& k : kInts)
@@ -109,9 +109,9 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g)
         return 1;
     }
     static const ListKey kLists[] = {
-        {"anim_delay", 2}, {"scroll_factor", 2}, {"base_speed", 2}, {"color", 4},
-        {"emitor_rect", 4}, {"offset", 4},       {"angle", 1},      {"rotation", 2},
-        {"scale", 4},      {"scale_change", 4},  {"speed", 4},
+        {"anim_delay", 2},  {"scroll_factor", 2}, {"base_speed", 2}, {"color", 4},
+        {"emitor_rect", 4}, {"offset", 4},        {"angle", 1},      {"rotation", 2},
+        {"scale", 4},       {"scale_change", 4},  {"speed", 4},
     };
     const ListKey* found = nullptr;
     for (const ListKey& k : kLists)
@@ -136,7 +136,8 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g)
     } else if (strcmp(k, "color") == 0) {
         g->color = ((static_cast<unsigned>(v[3]) & 255u) << 24) +
                    (static_cast<unsigned>(v[2]) & 255u) * 65536u +
-                   (static_cast<unsigned>(v[1]) & 255u) * 256u + (static_cast<unsigned>(v[0]) & 255u);
+                   (static_cast<unsigned>(v[1]) & 255u) * 256u +
+                   (static_cast<unsigned>(v[0]) & 255u);
     } else if (strcmp(k, "emitor_rect") == 0) {
         g->emitorX1 = v[0];
         g->emitorY1 = v[1];
@@ -171,14 +172,13 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g)
     return 1;
 }
 
-bool IsKnownKey(const char* key)
-{
+bool IsKnownKey(const char* key) {
     static const char* const kKeys[] = {
-        "trigger",  "alpha_source", "blood",       "share_rotation", "sound",       "layer",
-        "particle", "emitor",       "anim_delay",  "scroll_factor",  "density",     "gravity",
-        "loop_count", "alpha_change", "alpha_delay", "base_speed",   "color",       "emitor_rect",
-        "emitor_layer", "offset",   "angle",       "rotation",       "scale",       "scale_change",
-        "speed",
+        "trigger",    "alpha_source", "blood",       "share_rotation", "sound",
+        "layer",      "particle",     "emitor",      "anim_delay",     "scroll_factor",
+        "density",    "gravity",      "loop_count",  "alpha_change",   "alpha_delay",
+        "base_speed", "color",        "emitor_rect", "emitor_layer",   "offset",
+        "angle",      "rotation",     "scale",       "scale_change",   "speed",
     };
     for (const char* k : kKeys)
         if (strcasecmp(key, k) == 0)
@@ -190,12 +190,13 @@ bool IsKnownKey(const char* key)
 
 CExplosionGroup::CExplosionGroup() = default;
 
-CExplosionGroup::~CExplosionGroup() { delete particles; }
+CExplosionGroup::~CExplosionGroup() {
+    delete particles;
+}
 
 CExplosionType::CExplosionType() = default;
 
-CExplosionType::~CExplosionType()
-{
+CExplosionType::~CExplosionType() {
     if (groups) {
         groups->DeleteAll();
         delete groups;
@@ -204,8 +205,7 @@ CExplosionType::~CExplosionType()
     delete triggerName;
 }
 
-CExplosionGroup* CExplosionType::AddGroup()
-{
+CExplosionGroup* CExplosionType::AddGroup() {
     if (!groups)
         groups = new CPZArray<CExplosionGroup>();
     CExplosionGroup* g = new CExplosionGroup();
@@ -213,13 +213,11 @@ CExplosionGroup* CExplosionType::AddGroup()
     return g;
 }
 
-int FindExplosionType(const char* name)
-{
+int FindExplosionType(const char* name) {
     return FindByName(g_ExplosionTypes, name, [](const CExplosionType& t) { return t.name; });
 }
 
-int LoadExplosions(const char* path)
-{
+int LoadExplosions(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadExplosions") != 0)
         return PZ_FAIL;
@@ -277,8 +275,7 @@ int LoadExplosions(const char* path)
     return 0;
 }
 
-CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int* rect, int index, int layer)
-{
+CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int* rect, int index, int layer) {
     if (index < 0 || !g_ExplosionTypes || !owner)
         return nullptr;
     CExplosionType* t = g_ExplosionTypes->GetAt(index);
@@ -298,8 +295,7 @@ CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int* rect, int ind
     return t;
 }
 
-void CExplosionType::SpawnAt(CPZSpriteObject* owner, const int* rect, int layer)
-{
+void CExplosionType::SpawnAt(CPZSpriteObject* owner, const int* rect, int layer) {
     const int scaled[4] = {
         static_cast<int>(rect[0] * owner->scaleX),
         static_cast<int>(rect[1] * owner->scaleY),
@@ -314,8 +310,7 @@ void CExplosionType::SpawnAt(CPZSpriteObject* owner, const int* rect, int layer)
     Spawn(cx, cy, scaled, layer);
 }
 
-void CExplosionType::Spawn(float cx, float cy, const int* r, int layer)
-{
+void CExplosionType::Spawn(float cx, float cy, const int* r, int layer) {
     if (trigger >= 0)
         ExecuteTriggerByIndex(trigger, static_cast<int>(triggerX + cx),
                               static_cast<int>(triggerY + cy), -1, nullptr);
@@ -337,8 +332,10 @@ void CExplosionType::Spawn(float cx, float cy, const int* r, int layer)
             for (int i = 0; i < n; ++i) {
                 int px, py;
                 if (g->offsetX1 <= 998) {
-                    px = RandInt(static_cast<int>(g->offsetX1 + cx), static_cast<int>(g->offsetX2 + cx));
-                    py = RandInt(static_cast<int>(g->offsetY1 + cy), static_cast<int>(g->offsetY2 + cy));
+                    px = RandInt(static_cast<int>(g->offsetX1 + cx),
+                                 static_cast<int>(g->offsetX2 + cx));
+                    py = RandInt(static_cast<int>(g->offsetY1 + cy),
+                                 static_cast<int>(g->offsetY2 + cy));
                 } else {
                     px = RandInt(static_cast<int>(r[0] + cx), static_cast<int>(r[2] + cx));
                     py = RandInt(static_cast<int>(r[1] + cy), static_cast<int>(r[3] + cy));

@@ -30,22 +30,26 @@ int g_ParticleLayerCap = 200 * 4 + 100;
 
 namespace {
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
-int ScreenWidth() { return g_Screen ? g_Screen->width : 800; }
-int ScreenHeight() { return g_Screen ? g_Screen->height : 600; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
+int ScreenWidth() {
+    return g_Screen ? g_Screen->width : 800;
+}
+int ScreenHeight() {
+    return g_Screen ? g_Screen->height : 600;
+}
 
 constexpr uint32_t kRectColour = 0x78E63296u;
 
-CPZTileCollision& SharedQuery()
-{
+CPZTileCollision& SharedQuery() {
     static CPZTileCollision fallback;
     return g_CollisionQuery ? *g_CollisionQuery : fallback;
 }
 
 // The first record without a sprite fails the load: such a particle could
 // neither animate nor draw.
-bool CheckSprite(CPZIniFile& ini, const CParticleType* t)
-{
+bool CheckSprite(CPZIniFile& ini, const CParticleType* t) {
     if (t && !t->sprite) {
         ini.FileError("[Particle = %s] without sprite key", t->name);
         return false;
@@ -57,19 +61,16 @@ bool CheckSprite(CPZIniFile& ini, const CParticleType* t)
 
 CParticleType::CParticleType() = default;
 
-CParticleType::~CParticleType()
-{
+CParticleType::~CParticleType() {
     delete explosionName;
     delete impactSounds;
 }
 
-int FindParticleType(const char* name)
-{
+int FindParticleType(const char* name) {
     return FindByName(g_ParticleTypes, name, [](const CParticleType& t) { return t.name; });
 }
 
-int AddParticleTypeToList(CPZIList** list, const char* name)
-{
+int AddParticleTypeToList(CPZIList** list, const char* name) {
     const int index = FindParticleType(name);
     if (index < 0 || !list)
         return index;
@@ -79,8 +80,7 @@ int AddParticleTypeToList(CPZIList** list, const char* name)
     return index;
 }
 
-int LoadParticleTypes(const char* path)
-{
+int LoadParticleTypes(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadParticleTypes") != 0)
         return PZ_FAIL;
@@ -152,22 +152,21 @@ CParticle::CParticle(CParticleType* particleType)
     : CPZSpriteObject(particleType ? particleType->sprite : nullptr), type(particleType),
       bottomLimit(ScreenHeight()), impactMode(particleType ? particleType->impactMode : 0),
       rotationSpeed(particleType ? RandFloat(particleType->rotateMin, particleType->rotateMax)
-                                 : 0.0f)
-{
+                                 : 0.0f) {
     loops = 0;
     pingPong = 0;
 }
 
-CParticle::~CParticle() { delete emitor; }
+CParticle::~CParticle() {
+    delete emitor;
+}
 
-void CParticle::SetScaleChange(float sx, float sy)
-{
+void CParticle::SetScaleChange(float sx, float sy) {
     scaleChangeX = sx;
     scaleChangeY = sy == -666.0f ? sx : sy;
 }
 
-void CParticle::InitAlphaFade()
-{
+void CParticle::InitAlphaFade() {
     const int n = sheet ? sheet->frameCount : 0;
     if (n < 1) {
         alphaFall = 100.0f;
@@ -177,8 +176,7 @@ void CParticle::InitAlphaFade()
     alphaFall = total > 0.0f ? alpha / total : 0.0f;
 }
 
-CEmitor* CParticle::AttachEmitter(int emitorType)
-{
+CEmitor* CParticle::AttachEmitter(int emitorType) {
     if (emitor || !g_EmitorTypes)
         return emitor;
     CEmitorType* t = g_EmitorTypes->GetAt(emitorType);
@@ -189,14 +187,12 @@ CEmitor* CParticle::AttachEmitter(int emitorType)
     return emitor;
 }
 
-void CParticle::Explode()
-{
+void CParticle::Explode() {
     CreateExplosion(this, nullptr, type ? type->explosion : -1, layer);
     state = 0;
 }
 
-int CParticle::Update()
-{
+int CParticle::Update() {
     if (state == 0)
         return 1;
     const float dt = FrameTime();
@@ -260,8 +256,8 @@ int CParticle::Update()
         vy = -RandFloat(0.3f, 0.4f) * vy;
         const CPZIList* sounds = type ? type->impactSounds : nullptr;
         if (sounds && sounds->count > 0)
-            PlaySoundAt(sounds->data[rand() % sounds->count],
-                        x + static_cast<int>(hotX * scaleX), false, -1);
+            PlaySoundAt(sounds->data[rand() % sounds->count], x + static_cast<int>(hotX * scaleX),
+                        false, -1);
     }
 
     if ((x >= ScreenWidth() && vx > 0.0f) || (y > bottomLimit && vy >= 0.0f) ||
@@ -273,8 +269,7 @@ int CParticle::Update()
 }
 
 CParticle* AddParticle(int layer, int typeIndex, float x, float y, float vx, float vy, float scaleX,
-                       float scaleY, bool atTail)
-{
+                       float scaleY, bool atTail) {
     if (layer < 0 || layer >= kParticleLayerCount)
         return nullptr;
     CParticleType* type = g_ParticleTypes ? g_ParticleTypes->GetAt(typeIndex) : nullptr;
@@ -302,8 +297,7 @@ CParticle* AddParticle(int layer, int typeIndex, float x, float y, float vx, flo
     return p;
 }
 
-void UpdateParticleLayer(CPZList<CParticle>* list)
-{
+void UpdateParticleLayer(CPZList<CParticle>* list) {
     if (!list)
         return;
     CParticle* p = list->head;
@@ -319,8 +313,7 @@ void UpdateParticleLayer(CPZList<CParticle>* list)
     }
 }
 
-void SprayParticles(const int* rect, int level, int count, const CPZIList* types)
-{
+void SprayParticles(const int* rect, int level, int count, const CPZIList* types) {
     if (!rect || !types)
         return;
     const int left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];

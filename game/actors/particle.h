@@ -22,10 +22,10 @@ public:
     CParticleType(const CParticleType&) = delete;
     CParticleType& operator=(const CParticleType&) = delete;
 
-    CPZSprite* sprite = nullptr; // not owned
+    CPZSprite* sprite = nullptr;              // not owned
     float rotateMin = 0.0f, rotateMax = 0.0f; // radians per second
-    int impactMode = 0; // 0 no map test, 1 bounce, other: explode
-    CPZIList* impactSounds = nullptr; // sound ids; -1 entries are silent
+    int impactMode = 0;                       // 0 no map test, 1 bounce, other: explode
+    CPZIList* impactSounds = nullptr;         // sound ids; -1 entries are silent
     char name[48] = {};
     int explosion = -1;
     CPZString* explosionName = nullptr; // resolved into explosion by the level link

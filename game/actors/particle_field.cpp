@@ -17,8 +17,7 @@ CPZArray<CParticleField>* g_ParticleFields = nullptr;
 
 CParticleField::CParticleField() = default;
 
-CParticleField::~CParticleField()
-{
+CParticleField::~CParticleField() {
     delete layers;
     delete particles;
     if (rects) {
@@ -27,8 +26,7 @@ CParticleField::~CParticleField()
     }
 }
 
-CParticleFieldRect* CParticleField::AddRect(int x1, int y1, int x2, int y2)
-{
+CParticleFieldRect* CParticleField::AddRect(int x1, int y1, int x2, int y2) {
     if (!rects)
         rects = new CPZArray<CParticleFieldRect>();
     CParticleFieldRect* r = new CParticleFieldRect{x1, y1, x2, y2};
@@ -36,8 +34,7 @@ CParticleFieldRect* CParticleField::AddRect(int x1, int y1, int x2, int y2)
     return r;
 }
 
-void CParticleField::SetDelay(int milliseconds, int rate)
-{
+void CParticleField::SetDelay(int milliseconds, int rate) {
     if (rate < 1) {
         delay = targetDelay = milliseconds * 0.001f;
     } else {
@@ -46,8 +43,7 @@ void CParticleField::SetDelay(int milliseconds, int rate)
     }
 }
 
-CParticle* CParticleField::SpawnParticle(float x, float y)
-{
+CParticle* CParticleField::SpawnParticle(float x, float y) {
     if (!particles || particles->count == 0 || !layers || layers->count == 0)
         return nullptr;
     const float vx = RandFloat(speedXMin, speedXMax);
@@ -72,8 +68,7 @@ CParticle* CParticleField::SpawnParticle(float x, float y)
     return p;
 }
 
-void CParticleField::Update()
-{
+void CParticleField::Update() {
     if (detailLevel > g_DetailLevel || !rects || rects->count == 0 || !particles ||
         particles->count == 0 || (delay <= 0.0f && targetDelay <= 0.0f))
         return;
@@ -107,18 +102,17 @@ void CParticleField::Update()
                       static_cast<float>(RandInt(r->y1, r->y2)));
 }
 
-void CParticleField::Fill()
-{
+void CParticleField::Fill() {
     if (detailLevel > g_DetailLevel)
         return;
     const int width = g_Screen ? g_Screen->width : 800;
     const int height = g_MainLayer ? g_MainLayer->TileHeight() * g_MainLayer->height : 0;
     for (int i = 0; i < initCount; ++i)
-        SpawnParticle(static_cast<float>(RandInt(0, width)), static_cast<float>(RandInt(0, height)));
+        SpawnParticle(static_cast<float>(RandInt(0, width)),
+                      static_cast<float>(RandInt(0, height)));
 }
 
-void UpdateParticleFields()
-{
+void UpdateParticleFields() {
     if (!g_ParticleFields)
         return;
     for (int i = 0; i < g_ParticleFields->count; ++i)
@@ -126,8 +120,7 @@ void UpdateParticleFields()
             f->Update();
 }
 
-void FillParticleFields()
-{
+void FillParticleFields() {
     if (!g_ParticleFields)
         return;
     for (int i = 0; i < g_ParticleFields->count; ++i)

@@ -26,8 +26,7 @@ const ScoreColour kColours[] = {
 } // namespace
 
 CScoreNumber::CScoreNumber(int points, float px, float py, CPZBitmapFont* numberFont)
-    : x(px), y(py), font(numberFont), alive(numberFont ? 1 : 0), red(255), green(50), blue(50)
-{
+    : x(px), y(py), font(numberFont), alive(numberFont ? 1 : 0), red(255), green(50), blue(50) {
     snprintf(text, sizeof text, "%i", points);
     for (const ScoreColour& c : kColours)
         if (points >= c.from) {
@@ -38,8 +37,7 @@ CScoreNumber::CScoreNumber(int points, float px, float py, CPZBitmapFont* number
         }
 }
 
-void CScoreNumber::Update()
-{
+void CScoreNumber::Update() {
     const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
     y += vy * dt;
     vy += 100.0f * dt;
@@ -67,20 +65,18 @@ void CScoreNumber::Update()
     }
 }
 
-int AddScore(CHero* hero, int points, int x, int y)
-{
+int AddScore(CHero* hero, int points, int x, int y) {
     if (hero)
         hero->score += points;
     g_LevelStats[0] += points;
     if (points >= 31 && g_ScoreNumbers)
-        g_ScoreNumbers->Add(new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y),
-                                             g_Fonts[0]),
-                            true);
+        g_ScoreNumbers->Add(
+            new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[0]),
+            true);
     return 0;
 }
 
-void UpdateScoreNumbers()
-{
+void UpdateScoreNumbers() {
     if (!g_ScoreNumbers)
         return;
     CScoreNumber* n = g_ScoreNumbers->head;

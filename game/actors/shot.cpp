@@ -34,21 +34,20 @@ constexpr int kEventShotKind = 35;
 constexpr int kEventRemcon = 36;
 constexpr int kMaulDevice = 7;
 
-float FrameTime() { return g_Screen ? g_Screen->frameTime : 0.0f; }
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
 
-CPZTileCollision& SharedQuery()
-{
+CPZTileCollision& SharedQuery() {
     static CPZTileCollision fallback;
     return g_CollisionQuery ? *g_CollisionQuery : fallback;
 }
 
-bool QuadDamage()
-{
+bool QuadDamage() {
     return g_Heroes[0] && g_Heroes[0]->quad_damage_time > 0.0f;
 }
 
-bool CheckSprite(CPZIniFile& ini, const CShotType* t)
-{
+bool CheckSprite(CPZIniFile& ini, const CShotType* t) {
     if (t && !t->sprite) {
         ini.FileError("[Shot = %s] without sprite key", t->name);
         return false;
@@ -57,16 +56,14 @@ bool CheckSprite(CPZIniFile& ini, const CShotType* t)
 }
 
 // True when text is a number below zero.
-bool IsNegativeNumber(const char* text)
-{
+bool IsNegativeNumber(const char* text) {
     char* end = nullptr;
     const long v = strtol(text, &end, 10);
     return end != text && v < 0;
 }
 
 // 1 handled, 0 not a shot key, PZ_FAIL on error.
-int ReadShotKey(CPZIniFile& ini, CShotType* t)
-{
+int ReadShotKey(CPZIniFile& ini, CShotType* t) {
     const char* key = ini.key;
     CPZIList v;
     if (strcasecmp(key, "emitor") == 0) {
@@ -126,8 +123,8 @@ int ReadShotKey(CPZIniFile& ini, CShotType* t)
     } else if (strcasecmp(key, "explosion") == 0) {
         lstrcpyn(t->explosion_name, ini.value, sizeof t->explosion_name);
     } else if (ini.GetInt("colli_type", &t->colli_type) == 1 ||
-               ini.GetInt("loop_count", &t->loop_count) == 1 ||
-               ini.GetInt("kind", &t->kind) == 1 || ini.GetInt("gravity", &t->gravity) == 1) {
+               ini.GetInt("loop_count", &t->loop_count) == 1 || ini.GetInt("kind", &t->kind) == 1 ||
+               ini.GetInt("gravity", &t->gravity) == 1) {
         return 1;
     } else if (strcasecmp(key, "blend_mode") == 0) {
         if (!t->sprite) {
@@ -162,19 +159,16 @@ int ReadShotKey(CPZIniFile& ini, CShotType* t)
 
 CShotType::CShotType() = default;
 
-CShotType::~CShotType()
-{
+CShotType::~CShotType() {
     delete hit_sounds;
     delete emitor_name;
 }
 
-int FindShotType(const char* name)
-{
+int FindShotType(const char* name) {
     return FindByName(g_ShotTypes, name, [](const CShotType& t) { return t.name; });
 }
 
-int LoadShotTypes(const char* path)
-{
+int LoadShotTypes(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadShotTypes") != 0)
         return PZ_FAIL;
@@ -204,8 +198,7 @@ int LoadShotTypes(const char* path)
     return CheckSprite(ini, cur) ? 0 : PZ_FAIL;
 }
 
-CShot::CShot(CShotType* shotType) : CPZSpriteObject(shotType->sprite), type(shotType)
-{
+CShot::CShot(CShotType* shotType) : CPZSpriteObject(shotType->sprite), type(shotType) {
     loops = shotType->loop_count;
     gravity = shotType->gravity;
     if (shotType->sound >= 0)
@@ -222,14 +215,12 @@ CShot::CShot(CShotType* shotType) : CPZSpriteObject(shotType->sprite), type(shot
     }
 }
 
-CShot::~CShot()
-{
+CShot::~CShot() {
     delete emitor;
     SoundStopChannel(sound_channel);
 }
 
-void CShot::UpdateScale()
-{
+void CShot::UpdateScale() {
     const float dt = FrameTime();
     struct Axis {
         float& scale;
@@ -263,8 +254,7 @@ void CShot::UpdateScale()
     }
 }
 
-void CShot::Explode()
-{
+void CShot::Explode() {
     CreateExplosion(this, nullptr, type->explosion, 1);
     SoundStopChannel(sound_channel);
     sound_channel = 0;
@@ -277,8 +267,7 @@ void CShot::Explode()
     state = 0;
 }
 
-void CShot::Update()
-{
+void CShot::Update() {
     const float dt = FrameTime();
     const int w = sheet ? sheet->frameW : 0;
     const int h = sheet ? sheet->frameH : 0;
@@ -403,8 +392,7 @@ void CShot::Update()
 }
 
 CShot* FireShot(CPZList<CShot>* list, int typeIndex, float x, float y, float vx, float vy,
-                float scaleX, float scaleY)
-{
+                float scaleX, float scaleY) {
     CShotType* type = g_ShotTypes ? g_ShotTypes->GetAt(typeIndex) : nullptr;
     if (!list || !type)
         return nullptr;
@@ -422,15 +410,13 @@ CShot* FireShot(CPZList<CShot>* list, int typeIndex, float x, float y, float vx,
 }
 
 CShot* FireShot(int list, int type, float x, float y, float vx, float vy, float scaleX,
-                float scaleY)
-{
+                float scaleY) {
     if (list < 0 || list >= kShotListCount)
         return nullptr;
     return FireShot(g_ShotLists[list], type, x, y, vx, vy, scaleX, scaleY);
 }
 
-void UpdateShots(CPZList<CShot>* list)
-{
+void UpdateShots(CPZList<CShot>* list) {
     if (!list)
         return;
     CShot* s = list->head;

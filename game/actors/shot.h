@@ -63,7 +63,7 @@ public:
     CShotType* type;
     CEmitor* emitor = nullptr; // owned
     int power = 10;
-    int hits_enemies = 0; // 1: the hero's side
+    int hits_enemies = 0;   // 1: the hero's side
     int collision_mode = 2; // 0 no map test, else 1, 2 or 3
     unsigned int sound_channel = 0;
     float scale_target_x = 1.0f, scale_target_y = 1.0f;
@@ -85,8 +85,8 @@ int LoadShotTypes(const char* path);
 int FindShotType(const char* name);
 // A shot of type centred on (x, y) with velocity (vx, vy) and scale at the
 // tail of list; null for a bad type or list.
-CShot* FireShot(CPZList<CShot>* list, int type, float x, float y, float vx, float vy,
-                float scaleX, float scaleY);
+CShot* FireShot(CPZList<CShot>* list, int type, float x, float y, float vx, float vy, float scaleX,
+                float scaleY);
 // The same on g_ShotLists[list].
 CShot* FireShot(int list, int type, float x, float y, float vx, float vy, float scaleX,
                 float scaleY);

@@ -22,8 +22,7 @@
 // Mesa's software renderer keeps worker threads and allocations in modules
 // that are unloaded before exit; the exit leak scan cannot name them or
 // crashes on the threads, so this GL-window program goes without it.
-extern "C" int __lsan_is_turned_off()
-{
+extern "C" int __lsan_is_turned_off() {
     return 1;
 }
 
@@ -32,16 +31,15 @@ namespace {
 struct Shot {
     int w = 0, h = 0;
     std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
-    void At(int x, int y, int& r, int& g, int& b) const
-    {
+    void At(int x, int y, int& r, int& g, int& b) const {
         const uint32_t c = px[size_t(h - 1 - y) * w + x];
         r = (c >> 16) & 0xff;
         g = (c >> 8) & 0xff;
         b = c & 0xff;
     }
     // Pixels of the box (inclusive) that pass the test.
-    int Count(int x1, int y1, int x2, int y2, const std::function<bool(int, int, int)>& test) const
-    {
+    int Count(int x1, int y1, int x2, int y2,
+              const std::function<bool(int, int, int)>& test) const {
         int n = 0;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) {
@@ -53,8 +51,7 @@ struct Shot {
     }
 };
 
-bool ReadShot(const std::string& path, Shot& shot)
-{
+bool ReadShot(const std::string& path, Shot& shot) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -70,24 +67,28 @@ bool ReadShot(const std::string& path, Shot& shot)
     return ok;
 }
 
-bool Near(int r, int g, int b, int wr, int wg, int wb, int tolerance)
-{
-    return std::abs(r - wr) <= tolerance && std::abs(g - wg) <= tolerance && std::abs(b - wb) <= tolerance;
+bool Near(int r, int g, int b, int wr, int wg, int wb, int tolerance) {
+    return std::abs(r - wr) <= tolerance && std::abs(g - wg) <= tolerance &&
+           std::abs(b - wb) <= tolerance;
 }
 
-bool IsCrate(int r, int g, int b) { return Near(r, g, b, 160, 100, 40, 6) || Near(r, g, b, 90, 50, 20, 6); }
-bool IsSpark(int r, int g, int b) { return r > 120 && r > g + 30 && g > 20 && b < 60; }
+bool IsCrate(int r, int g, int b) {
+    return Near(r, g, b, 160, 100, 40, 6) || Near(r, g, b, 90, 50, 20, 6);
+}
+bool IsSpark(int r, int g, int b) {
+    return r > 120 && r > g + 30 && g > 20 && b < 60;
+}
 // The popup of 100 points is printed in (255, 255, 100) at its alpha.
-bool IsPopup(int r, int g, int b) { return r > 60 && std::abs(r - g) < 20 && b < r * 0.6f; }
-bool IsSmoke(int r, int g, int b)
-{
+bool IsPopup(int r, int g, int b) {
+    return r > 60 && std::abs(r - g) < 20 && b < r * 0.6f;
+}
+bool IsSmoke(int r, int g, int b) {
     return r > 30 && std::abs(r - g) < 8 && std::abs(g - b) < 8 && !Near(r, g, b, 120, 120, 130, 4);
 }
 
 class EffectsScene : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(xvfb.Start(1024, 768)) << "Xvfb did not start";
         for (const std::string& e : xvfb.Env()) {
             const size_t eq = e.find('=');
@@ -113,8 +114,7 @@ protected:
         g_Screen = new CPZScreen();
         ASSERT_EQ(g_Screen->Init(true, false), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (auto& layer : g_ParticleLayers)
             if (layer) {
                 layer->Clear(true);
@@ -156,8 +156,7 @@ protected:
             vtxtest::RemoveTree(dir);
     }
 
-    void LoadSheet(const char* name, const char* path, int frames)
-    {
+    void LoadSheet(const char* name, const char* path, int frames) {
         CPZSprite* s = new CPZSprite();
         ASSERT_EQ(s->Load(path, frames, -1, -1), 0) << path;
         lstrcpyn(s->name, name, sizeof s->name);
@@ -165,8 +164,7 @@ protected:
         g_SpriteTypes->Add(s);
     }
 
-    Shot Screenshot(int number)
-    {
+    Shot Screenshot(int number) {
         Shot shot;
         EXPECT_EQ(g_Screen->SaveScreenshot(), number);
         char name[32];
@@ -183,8 +181,7 @@ protected:
     std::unique_ptr<CPZBitmapFont> font;
 };
 
-TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects)
-{
+TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects) {
     srand(20261219);
     g_DefaultGravity = 200;
     g_ParticleLayerCap = 700;
@@ -263,7 +260,8 @@ TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects)
     shots[0].At(488, 398, r, g, b);
     EXPECT_TRUE(Near(r, g, b, 160, 100, 40, 6)) << r << "," << g << "," << b;
     shots[0].At(100, 585, r, g, b);
-    EXPECT_TRUE(Near(r, g, b, 120, 120, 130, 6) || Near(r, g, b, 90, 90, 100, 6)) << r << "," << g << "," << b;
+    EXPECT_TRUE(Near(r, g, b, 120, 120, 130, 6) || Near(r, g, b, 90, 90, 100, 6))
+        << r << "," << g << "," << b;
     EXPECT_GT(shots[0].Count(480, 384, 511, 415, IsCrate), 900);
     EXPECT_EQ(shots[0].Count(300, 250, 700, 470, IsPopup), 0);
 
@@ -271,7 +269,9 @@ TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects)
     EXPECT_LT(shots[1].Count(480, 384, 511, 415, IsCrate), 10);
     EXPECT_GT(shots[1].Count(380, 250, 620, 470, IsSpark), 40);
     EXPECT_GT(shots[1].Count(420, 300, 580, 400, IsPopup), 20);
-    EXPECT_EQ(shots[1].Count(0, 380, 300, 420, [](int r, int g, int b) { return Near(r, g, b, 0, 255, 255, 10); }), 0);
+    EXPECT_EQ(shots[1].Count(0, 380, 300, 420,
+                             [](int r, int g, int b) { return Near(r, g, b, 0, 255, 255, 10); }),
+              0);
 
     // Frame 70: smoke puffs with their trails above the place of the crate.
     EXPECT_GT(shots[2].Count(400, 200, 600, 430, IsSmoke), 30);
@@ -279,7 +279,8 @@ TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects)
     // Frame 150: the popup has faded out; the pillar and the ground still stand.
     EXPECT_EQ(shots[3].Count(300, 100, 700, 470, IsPopup), 0);
     shots[3].At(615, 400, r, g, b);
-    EXPECT_TRUE(Near(r, g, b, 120, 120, 130, 6) || Near(r, g, b, 90, 90, 100, 6)) << r << "," << g << "," << b;
+    EXPECT_TRUE(Near(r, g, b, 120, 120, 130, 6) || Near(r, g, b, 90, 90, 100, 6))
+        << r << "," << g << "," << b;
 
     const std::string log = vtxtest::ReadFile(dir + "/game.log");
     EXPECT_EQ(log.find("\n! "), std::string::npos) << log;

@@ -16,9 +16,9 @@
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
+#include "engine/text_utils.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
-#include "engine/text_utils.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
 #include "game/actors/particle.h"
@@ -39,16 +39,14 @@
 
 namespace fxtest {
 
-inline std::string Fixture(const std::string& name)
-{
+inline std::string Fixture(const std::string& name) {
     return deftest::Fixture("effects/" + name);
 }
 
 // Owns every global the effect modules read and restores them afterwards.
 class EffectWorld {
 public:
-    explicit EffectWorld(float frameTime = 0.02f)
-    {
+    explicit EffectWorld(float frameTime = 0.02f) {
         g_Screen = new CPZScreen();
         g_Screen->width = 800;
         g_Screen->height = 600;
@@ -66,8 +64,7 @@ public:
         g_ShowRects = 0;
         srand(1234);
     }
-    ~EffectWorld()
-    {
+    ~EffectWorld() {
         for (auto& layer : g_ParticleLayers) {
             layer->Clear(true);
             delete layer;
@@ -93,8 +90,7 @@ public:
     EffectWorld(const EffectWorld&) = delete;
     EffectWorld& operator=(const EffectWorld&) = delete;
 
-    template <class T> static void FreeTable(CPZArray<T>*& table)
-    {
+    template <class T> static void FreeTable(CPZArray<T>*& table) {
         if (table) {
             table->DeleteAll();
             delete table;
@@ -103,8 +99,8 @@ public:
     }
 
     // A named sheet of frames w x h in one row, no picture.
-    static CPZSprite* AddSheet(const char* name, int w, int h, int frames = 1, float frameTime = 0.1f)
-    {
+    static CPZSprite* AddSheet(const char* name, int w, int h, int frames = 1,
+                               float frameTime = 0.1f) {
         CPZSprite* s = new CPZSprite();
         lstrcpyn(s->name, name, sizeof s->name);
         s->frameW = w;
@@ -119,8 +115,7 @@ public:
     }
 
     // A particle type on a sheet, added straight to the table; its index.
-    static int AddParticleType(const char* name, CPZSprite* sheet, int impactMode = 0)
-    {
+    static int AddParticleType(const char* name, CPZSprite* sheet, int impactMode = 0) {
         if (!g_ParticleTypes)
             g_ParticleTypes = new CPZArray<CParticleType>();
         CParticleType* t = new CParticleType();
@@ -139,8 +134,8 @@ public:
 // Sound on over the null backend with the named sounds loaded as globals.
 class NullSound {
 public:
-    explicit NullSound(const std::vector<std::string>& names) : dir_(vtxtest::MakeTempDir("fxsound"))
-    {
+    explicit NullSound(const std::vector<std::string>& names)
+        : dir_(vtxtest::MakeTempDir("fxsound")) {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ALSOFT_CONF", "/dev/null", 1);
         bass_enum_devices();
@@ -160,8 +155,7 @@ public:
         if (ok_)
             ok_ = LoadSounds((dir_ + "/sounds.txt").c_str()) == 0;
     }
-    ~NullSound()
-    {
+    ~NullSound() {
         SoundShutdown();
         BASS_Free();
         g_SoundOn = false;
@@ -185,8 +179,7 @@ private:
 class TileLayer {
 public:
     static constexpr int kTile = 32;
-    TileLayer()
-    {
+    TileLayer() {
         map = new CPZTileMap();
         map->sheet = new CPZSprite();
         map->sheet->frameW = kTile;
@@ -211,8 +204,7 @@ public:
         g_MainLayer = map;
         g_CollisionQuery = new CPZTileCollision();
     }
-    ~TileLayer()
-    {
+    ~TileLayer() {
         delete g_CollisionQuery;
         g_CollisionQuery = nullptr;
         delete g_CollisionLayers;
@@ -223,8 +215,7 @@ public:
     TileLayer(const TileLayer&) = delete;
     TileLayer& operator=(const TileLayer&) = delete;
 
-    CPZTile* Place(int id, int c, int r)
-    {
+    CPZTile* Place(int id, int c, int r) {
         CPZTile* t = new CPZTile(id, map->sheet, map);
         t->column = c;
         t->row = r;
@@ -235,8 +226,7 @@ public:
         return t;
     }
     // Screen positions of the tiles, as the level frame sets them.
-    void Frame()
-    {
+    void Frame() {
         map->UpdateVisibleRange();
         map->Update();
     }

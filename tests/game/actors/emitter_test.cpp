@@ -16,15 +16,13 @@ namespace {
 
 class EmitterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         spark = EffectWorld::AddSheet("SPARK_SHEET", 10, 6, 4);
         EffectWorld::AddParticleType("SPARK", spark);
         EffectWorld::AddParticleType("SMOKE", EffectWorld::AddSheet("SMOKE_SHEET", 20, 20, 2));
     }
     // A loaded-by-hand type with one particle type and no randomness.
-    CEmitorType* FixedType()
-    {
+    CEmitorType* FixedType() {
         if (!g_EmitorTypes)
             g_EmitorTypes = new CPZArray<CEmitorType>();
         CEmitorType* t = new CEmitorType();
@@ -39,8 +37,7 @@ protected:
     CPZSprite* spark = nullptr;
 };
 
-TEST_F(EmitterTest, FileMessages)
-{
+TEST_F(EmitterTest, FileMessages) {
     struct Case {
         const char* file;
         int result;
@@ -54,7 +51,9 @@ TEST_F(EmitterTest, FileMessages)
         {"emitors_share_alpha.txt", PZ_FAIL,
          "LoadEmitorTypes: Key share_alpha out of range 101 <> (0 - 100 %) at line 3", 1},
         {"emitors_layer.txt", PZ_FAIL,
-         "LoadEmitorTypes: Wrong level number - -1 is out of range [0-5] for [emitor = A] at line 3", 1},
+         "LoadEmitorTypes: Wrong level number - -1 is out of range [0-5] for [emitor = A] at line "
+         "3",
+         1},
         {"emitors_speed_count.txt", PZ_FAIL,
          "LoadEmitorTypes: Wrong param count in key 'speed' (3 <> 4) at line 3", 1},
         {"emitors_no_particle.txt", PZ_FAIL,
@@ -75,8 +74,7 @@ TEST_F(EmitterTest, FileMessages)
     EXPECT_TRUE(world.log.Has("! Empty emitor file " + Fixture("emitors_empty.txt") + " !"));
 }
 
-TEST_F(EmitterTest, FileValues)
-{
+TEST_F(EmitterTest, FileValues) {
     ASSERT_EQ(LoadEmitorTypes(Fixture("emitors_good.txt").c_str()), 0);
     const CEmitorType* t = g_EmitorTypes->items[0];
     EXPECT_STREQ(t->name, "SMOKE_TRAIL");
@@ -113,8 +111,7 @@ TEST_F(EmitterTest, FileValues)
     EXPECT_EQ(FindEmitorType("none"), -1);
 }
 
-TEST_F(EmitterTest, OneParticlePerFrameAfterTheDelay)
-{
+TEST_F(EmitterTest, OneParticlePerFrameAfterTheDelay) {
     CEmitorType* t = FixedType();
     CEmitor e;
     e.Init(t);
@@ -150,8 +147,7 @@ TEST_F(EmitterTest, OneParticlePerFrameAfterTheDelay)
     EXPECT_EQ(layer->count, 4);
 }
 
-TEST_F(EmitterTest, SpeedsScalesAndSharedValues)
-{
+TEST_F(EmitterTest, SpeedsScalesAndSharedValues) {
     struct Case {
         const char* name;
         float xMin, xMax, yMin, yMax;
@@ -194,8 +190,7 @@ TEST_F(EmitterTest, SpeedsScalesAndSharedValues)
     }
 }
 
-TEST_F(EmitterTest, ParticleSetup)
-{
+TEST_F(EmitterTest, ParticleSetup) {
     CEmitorType* t = FixedType();
     t->shareAlpha = 0.5f;
     t->scaleMin = t->scaleMax = 2.0f;
@@ -227,13 +222,13 @@ TEST_F(EmitterTest, ParticleSetup)
     EXPECT_EQ(p->impactMode, 2);
     EXPECT_FLOAT_EQ(p->alphaHold, 0.1f);
     EXPECT_FLOAT_EQ(p->frameTime, 0.05f);
-    EXPECT_NEAR(p->alphaFall, 100.0f / (4 * 0.05f - 0.1f), 0.5f); // transparent when the animation ends
+    EXPECT_NEAR(p->alphaFall, 100.0f / (4 * 0.05f - 0.1f),
+                0.5f); // transparent when the animation ends
     EXPECT_FLOAT_EQ(p->scrollFactorX, 0.3f);
     EXPECT_FLOAT_EQ(p->rotationSpeed, 1.5f);
 }
 
-TEST_F(EmitterTest, PlacementTurnsWithTheOwner)
-{
+TEST_F(EmitterTest, PlacementTurnsWithTheOwner) {
     const float pi = 3.14159265f;
     struct Case {
         const char* name;

@@ -20,8 +20,7 @@ namespace {
 
 class ExplosionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         vtxtest::TileServices().Reset();
         EffectWorld::AddParticleType("SPARK", EffectWorld::AddSheet("SPARK_SHEET", 8, 8, 4));
         EffectWorld::AddParticleType("SMOKE", EffectWorld::AddSheet("SMOKE_SHEET", 16, 16, 4));
@@ -37,8 +36,7 @@ protected:
     void TearDown() override { vtxtest::TileServices().Reset(); }
 
     // A type of one group of SPARK particles, index 0 of a fresh table.
-    CExplosionGroup* OneGroup(CExplosionType** type = nullptr)
-    {
+    CExplosionGroup* OneGroup(CExplosionType** type = nullptr) {
         EffectWorld::FreeTable(g_ExplosionTypes);
         g_ExplosionTypes = new CPZArray<CExplosionType>();
         CExplosionType* t = new CExplosionType();
@@ -49,15 +47,13 @@ protected:
             *type = t;
         return g;
     }
-    int Count() const
-    {
+    int Count() const {
         int n = 0;
         for (auto* layer : g_ParticleLayers)
             n += layer->count;
         return n;
     }
-    void ClearLayers()
-    {
+    void ClearLayers() {
         for (auto* layer : g_ParticleLayers)
             layer->Clear(true);
     }
@@ -66,8 +62,7 @@ protected:
     std::unique_ptr<CPZSpriteObject> owner;
 };
 
-TEST_F(ExplosionTest, FileMessagesWithSoundOnAndOff)
-{
+TEST_F(ExplosionTest, FileMessagesWithSoundOnAndOff) {
     struct Case {
         const char* file;
         bool soundOn;
@@ -77,8 +72,10 @@ TEST_F(ExplosionTest, FileMessagesWithSoundOnAndOff)
     } cases[] = {
         {"explosions_good.txt", false, 0, nullptr, 2},
         {"explosions_good.txt", true, 0, nullptr, 2},
-        {"explosions_dup.txt", false, PZ_FAIL, "LoadExplosions: [Explosion = a] already defined at line 2", 1},
-        {"explosions_local_sound_bad.txt", true, PZ_FAIL, "LoadExplosions: Unable to load local sound.GONE at line 1", 0},
+        {"explosions_dup.txt", false, PZ_FAIL,
+         "LoadExplosions: [Explosion = a] already defined at line 2", 1},
+        {"explosions_local_sound_bad.txt", true, PZ_FAIL,
+         "LoadExplosions: Unable to load local sound.GONE at line 1", 0},
         {"explosions_local_sound_bad.txt", false, 0, nullptr, 0},
         {"explosions_trigger_twice.txt", false, PZ_FAIL,
          "LoadExplosions: Parameter trigger already defined for [explosion = A] at line 3", 1},
@@ -86,7 +83,8 @@ TEST_F(ExplosionTest, FileMessagesWithSoundOnAndOff)
          "LoadExplosions: Unable to set 'particle = FOG' - undefined [Particle] at line 3", 1},
         {"explosions_bad_emitor.txt", false, PZ_FAIL,
          "LoadExplosions: Unable to set 'emitor = NOPE' - undefined [Emitor] at line 3", 1},
-        {"explosions_bad_sound.txt", true, PZ_FAIL, "! Unable to set sound = NOPE for [explosion = A] !", 1},
+        {"explosions_bad_sound.txt", true, PZ_FAIL,
+         "! Unable to set sound = NOPE for [explosion = A] !", 1},
         {"explosions_bad_sound.txt", false, 0, nullptr, 1},
         {"explosions_color_count.txt", false, PZ_FAIL,
          "LoadExplosions: Wrong param count in key 'color' (3 <> 4) at line 3", 1},
@@ -128,20 +126,20 @@ TEST_F(ExplosionTest, FileMessagesWithSoundOnAndOff)
     ASSERT_EQ(chdir(here), 0);
 }
 
-TEST_F(ExplosionTest, KeysBeforeTheFirstRecordAreLineErrors)
-{
+TEST_F(ExplosionTest, KeysBeforeTheFirstRecordAreLineErrors) {
     const int errors = GetLogErrorCount();
     EXPECT_EQ(LoadExplosions(Fixture("explosions_before_header.txt").c_str()), 0);
     EXPECT_EQ(GetLogErrorCount() - errors, 2);
-    EXPECT_TRUE(world.log.Has("LoadExplosions: Key 'alpha_source' outside of an [Explosion] record ignored at line 1"));
-    EXPECT_TRUE(world.log.Has("LoadExplosions: Key 'group' outside of an [Explosion] record ignored at line 2"));
+    EXPECT_TRUE(world.log.Has(
+        "LoadExplosions: Key 'alpha_source' outside of an [Explosion] record ignored at line 1"));
+    EXPECT_TRUE(world.log.Has(
+        "LoadExplosions: Key 'group' outside of an [Explosion] record ignored at line 2"));
     ASSERT_TRUE(g_ExplosionTypes);
     EXPECT_EQ(g_ExplosionTypes->items[0]->alphaSource, 0);
     EXPECT_FALSE(g_ExplosionTypes->items[0]->groups);
 }
 
-TEST_F(ExplosionTest, FileValues)
-{
+TEST_F(ExplosionTest, FileValues) {
     ASSERT_EQ(LoadExplosions(Fixture("explosions_good.txt").c_str()), 0);
     const CExplosionType* t = g_ExplosionTypes->items[0];
     EXPECT_STREQ(t->name, "EXPL_BIG");
@@ -191,8 +189,7 @@ TEST_F(ExplosionTest, FileValues)
     EXPECT_EQ(FindExplosionType("SMALL"), 1);
 }
 
-TEST_F(ExplosionTest, DensityAndOwnerScale)
-{
+TEST_F(ExplosionTest, DensityAndOwnerScale) {
     struct Case {
         int density;
         float scale;
@@ -221,8 +218,7 @@ TEST_F(ExplosionTest, DensityAndOwnerScale)
     EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(ExplosionTest, OutwardSpeeds)
-{
+TEST_F(ExplosionTest, OutwardSpeeds) {
     struct Case {
         const char* name;
         int offsetX, offsetY; // fixed spawn point relative to the centre
@@ -269,8 +265,7 @@ TEST_F(ExplosionTest, OutwardSpeeds)
     }
 }
 
-TEST_F(ExplosionTest, LayersCarryOverBetweenGroups)
-{
+TEST_F(ExplosionTest, LayersCarryOverBetweenGroups) {
     CExplosionType* t = nullptr;
     CExplosionGroup* first = OneGroup(&t);
     first->density = -2;
@@ -289,8 +284,7 @@ TEST_F(ExplosionTest, LayersCarryOverBetweenGroups)
     EXPECT_EQ(g_ParticleLayers[2]->count, 6);
 }
 
-TEST_F(ExplosionTest, ParticleSetupAndEmitters)
-{
+TEST_F(ExplosionTest, ParticleSetupAndEmitters) {
     CExplosionType* t = nullptr;
     CExplosionGroup* g = OneGroup(&t);
     g->density = -3;
@@ -341,8 +335,7 @@ TEST_F(ExplosionTest, ParticleSetupAndEmitters)
     }
 }
 
-TEST_F(ExplosionTest, TriggerBloodAndEmptyTypes)
-{
+TEST_F(ExplosionTest, TriggerBloodAndEmptyTypes) {
     struct Case {
         const char* name;
         bool groups;

@@ -15,9 +15,9 @@ namespace {
 
 class FieldTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const int type = EffectWorld::AddParticleType("SNOW", EffectWorld::AddSheet("SNOW", 8, 8, 6));
+    void SetUp() override {
+        const int type =
+            EffectWorld::AddParticleType("SNOW", EffectWorld::AddSheet("SNOW", 8, 8, 6));
         field.particles = new CPZIList();
         field.particles->Add(type);
         field.layers = new CPZIList();
@@ -28,8 +28,7 @@ protected:
     CParticleField field;
 };
 
-TEST_F(FieldTest, DepthFromSpeed)
-{
+TEST_F(FieldTest, DepthFromSpeed) {
     struct Case {
         float xMin, xMax;
         float scaleMin, scaleMax;
@@ -87,8 +86,7 @@ TEST_F(FieldTest, DepthFromSpeed)
     EXPECT_FLOAT_EQ(p->angle, 0.25f);
 }
 
-TEST_F(FieldTest, DelayRamps)
-{
+TEST_F(FieldTest, DelayRamps) {
     field.AddRect(0, 0, 100, 10);
     struct Case {
         int ms, rate;
@@ -97,11 +95,10 @@ TEST_F(FieldTest, DelayRamps)
         int frames;
         float delay;
     } cases[] = {
-        {500, 0, 2.0f, 0.1f, 1, 0.5f},   // at once
+        {500, 0, 2.0f, 0.1f, 1, 0.5f},    // at once
         {500, 1000, 2.0f, 0.5f, 1, 1.5f}, // 1 s per second down
         {500, 1000, 2.0f, 0.5f, 3, 0.5f}, // stops exactly there
-        {1500, 1000, 0.5f, 0.25f, 2, 1.0f},
-        {1500, 1000, 0.5f, 0.25f, 10, 1.5f},
+        {1500, 1000, 0.5f, 0.25f, 2, 1.0f}, {1500, 1000, 0.5f, 0.25f, 10, 1.5f},
     };
     for (const Case& c : cases) {
         field.delay = field.targetDelay = c.startDelay;
@@ -115,8 +112,7 @@ TEST_F(FieldTest, DelayRamps)
     }
 }
 
-TEST_F(FieldTest, BurstsFillAndDetailGate)
-{
+TEST_F(FieldTest, BurstsFillAndDetailGate) {
     CPZList<CParticle>* layer = g_ParticleLayers[2];
     field.density = 3;
     EffectWorld::SetFrameTime(0.1f);

@@ -17,8 +17,7 @@ namespace {
 
 class ParticleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         spark = EffectWorld::AddSheet("SPARK_SHEET", 16, 8, 4);
         smoke = EffectWorld::AddSheet("SMOKE_SHEET", 32, 32, 2);
     }
@@ -35,23 +34,25 @@ struct LoaderCase {
     int types;           // types in the table afterwards
 };
 
-TEST_F(ParticleTest, FileMessagesWithSoundOnAndOff)
-{
+TEST_F(ParticleTest, FileMessagesWithSoundOnAndOff) {
     const LoaderCase cases[] = {
         {"particles_good.txt", false, 0, nullptr, 2},
         {"particles_good.txt", true, 0, nullptr, 2},
-        {"particles_dup.txt", false, PZ_FAIL, "LoadParticleTypes: [Particle = spark] already defined at line 3", 1},
+        {"particles_dup.txt", false, PZ_FAIL,
+         "LoadParticleTypes: [Particle = spark] already defined at line 3", 1},
         {"particles_sprite_twice.txt", false, PZ_FAIL,
          "LoadParticleTypes: Sprite is alrerady defined for this [particle = n] at line 3", 1},
         {"particles_bad_sprite.txt", false, PZ_FAIL,
          "LoadParticleTypes: Unable to set sprite = NOPE (sprite not defined?) at line 2", 1},
         {"particles_expl_twice.txt", false, PZ_FAIL,
          "LoadParticleTypes: Key explosion already defined for [particle = SPARK] at line 4", 1},
-        {"particles_bad_sound.txt", true, PZ_FAIL, "! Unable to set undefined sound_impact = MISSING !", 1},
+        {"particles_bad_sound.txt", true, PZ_FAIL,
+         "! Unable to set undefined sound_impact = MISSING !", 1},
         {"particles_bad_sound.txt", false, 0, nullptr, 1},
         {"particles_rotate_count.txt", false, PZ_FAIL,
          "LoadParticleTypes: Wrong param count in key 'rotate' (3 <> 2) at line 3", 1},
-        {"particles_no_sprite.txt", false, PZ_FAIL, "LoadParticleTypes: [Particle = BARE] without sprite key in file", 2},
+        {"particles_no_sprite.txt", false, PZ_FAIL,
+         "LoadParticleTypes: [Particle = BARE] without sprite key in file", 2},
         {"no_such_file.txt", false, PZ_FAIL, "LoadParticleTypes: Unable to open file", 0},
     };
     for (const LoaderCase& c : cases) {
@@ -92,16 +93,15 @@ TEST_F(ParticleTest, FileMessagesWithSoundOnAndOff)
     EXPECT_EQ(FindParticleType("SPARK"), -1);
 }
 
-TEST_F(ParticleTest, AddParticleCentresChecksAndCaps)
-{
+TEST_F(ParticleTest, AddParticleCentresChecksAndCaps) {
     const int type = EffectWorld::AddParticleType("SPARK", spark);
     CParticle* p = AddParticle(2, type, 100.0f, 50.0f, 3.0f, -4.0f, 1.5f, 0.0f, true);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->layer, 2);
     EXPECT_EQ(p->layerList, g_ParticleLayers[2]);
-    EXPECT_FLOAT_EQ(p->scaleY, 1.5f); // y scale 0 takes the x scale
-    EXPECT_FLOAT_EQ(p->x, 100.0f - 12);  // (int)(16 * 1.5) / 2
-    EXPECT_FLOAT_EQ(p->y, 50.0f - 6);    // (int)(8 * 1.5) / 2
+    EXPECT_FLOAT_EQ(p->scaleY, 1.5f);   // y scale 0 takes the x scale
+    EXPECT_FLOAT_EQ(p->x, 100.0f - 12); // (int)(16 * 1.5) / 2
+    EXPECT_FLOAT_EQ(p->y, 50.0f - 6);   // (int)(8 * 1.5) / 2
     EXPECT_EQ(p->loops, 0);
     EXPECT_EQ(p->bottomLimit, 600);
 
@@ -141,22 +141,42 @@ struct StepCase {
     std::function<void(const CParticle*)> check;
 };
 
-TEST_F(ParticleTest, UpdateRules)
-{
+TEST_F(ParticleTest, UpdateRules) {
     const int type = EffectWorld::AddParticleType("SPARK", spark);
     spark->frameTimeMin = spark->frameTimeMax = 10.0f;
     const StepCase cases[] = {
         {"alpha holds in the first frame, fades in the second",
          [](CParticle* p) { p->alphaFall = 100.0f; }, 1, false,
-         [](const CParticle* p) { EXPECT_FLOAT_EQ(p->alpha, 255.0f); EXPECT_EQ(p->colour >> 24, 255u); }},
+         [](const CParticle* p) {
+             EXPECT_FLOAT_EQ(p->alpha, 255.0f);
+             EXPECT_EQ(p->colour >> 24, 255u);
+         }},
         {"fade on the second frame", [](CParticle* p) { p->alphaFall = 100.0f; }, 2, false,
-         [](const CParticle* p) { EXPECT_FLOAT_EQ(p->alpha, 253.0f); EXPECT_EQ(p->colour >> 24, 253u); }},
-        {"faded out", [](CParticle* p) { p->alpha = 1.0f; p->alphaHold = -1.0f; p->alphaFall = 100.0f; },
+         [](const CParticle* p) {
+             EXPECT_FLOAT_EQ(p->alpha, 253.0f);
+             EXPECT_EQ(p->colour >> 24, 253u);
+         }},
+        {"faded out",
+         [](CParticle* p) {
+             p->alpha = 1.0f;
+             p->alphaHold = -1.0f;
+             p->alphaFall = 100.0f;
+         },
          1, true, nullptr},
-        {"shrinks to nothing", [](CParticle* p) { p->scaleX = 0.1f; p->SetScaleChange(-10.0f, -666.0f); },
+        {"shrinks to nothing",
+         [](CParticle* p) {
+             p->scaleX = 0.1f;
+             p->SetScaleChange(-10.0f, -666.0f);
+         },
          1, true, nullptr},
         {"grows about its centre",
-         [](CParticle* p) { p->x = 100; p->y = 100; p->gravity = 0; p->SetScaleChange(5.0f, 2.5f); }, 1, false,
+         [](CParticle* p) {
+             p->x = 100;
+             p->y = 100;
+             p->gravity = 0;
+             p->SetScaleChange(5.0f, 2.5f);
+         },
+         1, false,
          [](const CParticle* p) {
              EXPECT_FLOAT_EQ(p->scaleX, 1.1f);
              EXPECT_FLOAT_EQ(p->scaleY, 1.05f);
@@ -165,18 +185,63 @@ TEST_F(ParticleTest, UpdateRules)
          }},
         {"rotation speed turns it", [](CParticle* p) { p->rotationSpeed = 2.0f; }, 1, false,
          [](const CParticle* p) { EXPECT_FLOAT_EQ(p->angle, 0.04f); }},
-        {"right edge moving right", [](CParticle* p) { p->x = 800; p->vx = 1; p->gravity = 0; }, 1, true, nullptr},
-        {"right edge standing", [](CParticle* p) { p->x = 800; p->vx = 0; p->gravity = 0; }, 1, false, nullptr},
-        {"below the bottom", [](CParticle* p) { p->y = 601; p->vy = 0; p->gravity = 0; }, 1, true, nullptr},
-        {"left edge moving left", [](CParticle* p) { p->x = -17; p->vx = -1; p->gravity = 0; }, 1, true, nullptr},
-        {"above the top rising without gravity", [](CParticle* p) { p->y = -9; p->vy = -100; p->gravity = 0; },
+        {"right edge moving right",
+         [](CParticle* p) {
+             p->x = 800;
+             p->vx = 1;
+             p->gravity = 0;
+         },
          1, true, nullptr},
-        {"above the top rising with gravity", [](CParticle* p) { p->y = -9; p->vy = -100; p->gravity = 50; },
+        {"right edge standing",
+         [](CParticle* p) {
+             p->x = 800;
+             p->vx = 0;
+             p->gravity = 0;
+         },
+         1, false, nullptr},
+        {"below the bottom",
+         [](CParticle* p) {
+             p->y = 601;
+             p->vy = 0;
+             p->gravity = 0;
+         },
+         1, true, nullptr},
+        {"left edge moving left",
+         [](CParticle* p) {
+             p->x = -17;
+             p->vx = -1;
+             p->gravity = 0;
+         },
+         1, true, nullptr},
+        {"above the top rising without gravity",
+         [](CParticle* p) {
+             p->y = -9;
+             p->vy = -100;
+             p->gravity = 0;
+         },
+         1, true, nullptr},
+        {"above the top rising with gravity",
+         [](CParticle* p) {
+             p->y = -9;
+             p->vy = -100;
+             p->gravity = 50;
+         },
          1, false, nullptr},
         {"scrolls with its factors",
-         [](CParticle* p) { p->x = 300; p->y = 300; p->gravity = 0; p->scrollFactorX = 0.5f; p->scrollFactorY = 2.0f; },
-         1, false, [](const CParticle* p) { EXPECT_FLOAT_EQ(p->x, 295.0f); EXPECT_FLOAT_EQ(p->y, 296.0f); }},
-        {"animation played once ends it", [](CParticle* p) { p->SetFrameTime(0.001f); }, 4, true, nullptr},
+         [](CParticle* p) {
+             p->x = 300;
+             p->y = 300;
+             p->gravity = 0;
+             p->scrollFactorX = 0.5f;
+             p->scrollFactorY = 2.0f;
+         },
+         1, false,
+         [](const CParticle* p) {
+             EXPECT_FLOAT_EQ(p->x, 295.0f);
+             EXPECT_FLOAT_EQ(p->y, 296.0f);
+         }},
+        {"animation played once ends it", [](CParticle* p) { p->SetFrameTime(0.001f); }, 4, true,
+         nullptr},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +262,7 @@ TEST_F(ParticleTest, UpdateRules)
     g_ScrollDeltaX = g_ScrollDeltaY = 0.0f;
 }
 
-TEST_F(ParticleTest, BounceAndExplodeThresholds)
-{
+TEST_F(ParticleTest, BounceAndExplodeThresholds) {
     fxtest::TileLayer ground;
     for (int c = 0; c < 20; ++c)
         ground.Place(1, c, 10); // top of the ground at y 320, hit edge 4 px lower
@@ -220,8 +284,8 @@ TEST_F(ParticleTest, BounceAndExplodeThresholds)
         bool exploded;
         bool keepsEmitter;
     } cases[] = {
-        {100.0f, false, true, false}, {-50.0f, false, true, false}, {300.0f, true, false, true},
-        {150.0f, true, false, false},  {120.0f, false, false, false},
+        {100.0f, false, true, false}, {-50.0f, false, true, false},  {300.0f, true, false, true},
+        {150.0f, true, false, false}, {120.0f, false, false, false},
     };
     g_EmitorTypes = new CPZArray<CEmitorType>();
     g_EmitorTypes->Add(new CEmitorType());
@@ -247,8 +311,7 @@ TEST_F(ParticleTest, BounceAndExplodeThresholds)
     EffectWorld::FreeTable(g_EmitorTypes);
 }
 
-TEST_F(ParticleTest, AlphaFadeMatchesTheAnimation)
-{
+TEST_F(ParticleTest, AlphaFadeMatchesTheAnimation) {
     const int type = EffectWorld::AddParticleType("SPARK", spark);
     CParticle* p = AddParticle(0, type, 0, 0, 0, 0, 1, 1, true);
     ASSERT_TRUE(p);
@@ -275,8 +338,7 @@ TEST_F(ParticleTest, AlphaFadeMatchesTheAnimation)
     spark->frameCount = 4;
 }
 
-TEST_F(ParticleTest, SprayCountsAndGuards)
-{
+TEST_F(ParticleTest, SprayCountsAndGuards) {
     const int a = EffectWorld::AddParticleType("A", spark);
     const int b = EffectWorld::AddParticleType("B", smoke);
     CPZIList types;
@@ -291,11 +353,9 @@ TEST_F(ParticleTest, SprayCountsAndGuards)
         const CPZIList* list;
         int made;
     } cases[] = {
-        {{0, 0, 100, 100}, 5, &types, 5},
-        {{0, 0, 100, 100}, 40, &types, 24},
+        {{0, 0, 100, 100}, 5, &types, 5},     {{0, 0, 100, 100}, 40, &types, 24},
         {{0, 0, 100, 100}, -1, &types, 18}, // 10000 * 0.0016 + 2
-        {{0, 0, 1000, 1000}, -1, &types, 24},
-        {{0, 0, 100, 100}, 9, &listed, 3},
+        {{0, 0, 1000, 1000}, -1, &types, 24}, {{0, 0, 100, 100}, 9, &listed, 3},
         {{50, 50, 50, 80}, 6, &types, 6}, // zero width
         {{0, 0, 100, 100}, 5, nullptr, 0},
     };
@@ -323,8 +383,7 @@ TEST_F(ParticleTest, SprayCountsAndGuards)
     }
 }
 
-TEST_F(ParticleTest, SprayEmittersFollowTheLevel)
-{
+TEST_F(ParticleTest, SprayEmittersFollowTheLevel) {
     const int a = EffectWorld::AddParticleType("A", spark);
     g_EmitorTypes = new CPZArray<CEmitorType>();
     g_EmitorTypes->Add(new CEmitorType());

@@ -18,15 +18,13 @@ namespace {
 
 class ScoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         font.reset(new CPZBitmapFont());
         font->cellH = 16;
         g_Fonts[0] = font.get();
         g_LevelStats[0] = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_Fonts[0] = nullptr;
         g_LevelStats[0] = 0;
     }
@@ -34,8 +32,7 @@ protected:
     std::unique_ptr<CPZBitmapFont> font;
 };
 
-TEST_F(ScoreTest, AwardsAndPopups)
-{
+TEST_F(ScoreTest, AwardsAndPopups) {
     CHero hero;
     hero.score = 1000;
     struct Case {
@@ -43,10 +40,10 @@ TEST_F(ScoreTest, AwardsAndPopups)
         bool popup;
         int red, green, blue;
     } cases[] = {
-        {30, false, 0, 0, 0},      {31, true, 240, 210, 210},  {99, true, 240, 210, 210},
-        {100, true, 255, 255, 100}, {499, true, 255, 255, 100}, {500, true, 100, 255, 255},
+        {30, false, 0, 0, 0},        {31, true, 240, 210, 210},   {99, true, 240, 210, 210},
+        {100, true, 255, 255, 100},  {499, true, 255, 255, 100},  {500, true, 100, 255, 255},
         {1500, true, 100, 255, 255}, {2500, true, 200, 100, 255}, {4999, true, 200, 100, 255},
-        {5000, true, 255, 50, 255},  {9999, true, 255, 50, 255}, {10000, true, 255, 150, 50},
+        {5000, true, 255, 50, 255},  {9999, true, 255, 50, 255},  {10000, true, 255, 150, 50},
         {12000, true, 255, 150, 50}, {-40, false, 0, 0, 0},
     };
     int score = 1000, total = 0;
@@ -78,8 +75,7 @@ TEST_F(ScoreTest, AwardsAndPopups)
     EXPECT_EQ(g_LevelStats[0], total + 50);
 }
 
-TEST_F(ScoreTest, RisesBrightensFadesAndGoes)
-{
+TEST_F(ScoreTest, RisesBrightensFadesAndGoes) {
     EffectWorld::SetFrameTime(0.01f);
     g_ScoreNumbers->Add(new CScoreNumber(100, 400, 300, font.get()), true);
     CScoreNumber* n = g_ScoreNumbers->head;
@@ -105,8 +101,7 @@ TEST_F(ScoreTest, RisesBrightensFadesAndGoes)
     EXPECT_NEAR(frames * 0.01f, 1.35f, 0.03f); // about 1.34 s plus the frame that removes it
 }
 
-TEST_F(ScoreTest, ScrollsWithTheLevelAndLeavesTheScreen)
-{
+TEST_F(ScoreTest, ScrollsWithTheLevelAndLeavesTheScreen) {
     EffectWorld::SetFrameTime(0.01f);
     struct Case {
         const char* name;

@@ -81,15 +81,23 @@ TEST_F(ShotHits, SidesPowerPenetrationAndEvents) {
         bool exploded;
         int hpAfter;
     } cases[] = {
-        {"hero shot on a player-shot target", ENEMY_PLAYER_SHOTS, true, 10, 0, 0, 100, true, true, 90},
-        {"hero shot passes an enemy-shot target", ENEMY_ENEMY_SHOTS, true, 10, 0, 0, 100, false, false, 100},
-        {"enemy shot on an enemy-shot target", ENEMY_ENEMY_SHOTS, false, 10, 0, 0, 100, true, true, 90},
-        {"enemy shot passes a player-shot target", ENEMY_PLAYER_SHOTS, false, 10, 0, 0, 100, false, false, 100},
+        {"hero shot on a player-shot target", ENEMY_PLAYER_SHOTS, true, 10, 0, 0, 100, true, true,
+         90},
+        {"hero shot passes an enemy-shot target", ENEMY_ENEMY_SHOTS, true, 10, 0, 0, 100, false,
+         false, 100},
+        {"enemy shot on an enemy-shot target", ENEMY_ENEMY_SHOTS, false, 10, 0, 0, 100, true, true,
+         90},
+        {"enemy shot passes a player-shot target", ENEMY_PLAYER_SHOTS, false, 10, 0, 0, 100, false,
+         false, 100},
         {"quad damage of the hero side", ENEMY_PLAYER_SHOTS, true, 10, 3, 0, 100, true, true, 60},
-        {"quad damage leaves enemy shots alone", ENEMY_ENEMY_SHOTS, false, 10, 3, 0, 100, true, true, 90},
-        {"penetration 2 goes through a killed part", ENEMY_PLAYER_SHOTS, true, 50, 0, 2, 20, true, false, -30},
-        {"penetration 2 stops at a surviving part", ENEMY_PLAYER_SHOTS, true, 5, 0, 2, 20, true, true, 15},
-        {"penetration 1 stops at a killed part", ENEMY_PLAYER_SHOTS, true, 50, 0, 1, 20, true, true, -30},
+        {"quad damage leaves enemy shots alone", ENEMY_ENEMY_SHOTS, false, 10, 3, 0, 100, true,
+         true, 90},
+        {"penetration 2 goes through a killed part", ENEMY_PLAYER_SHOTS, true, 50, 0, 2, 20, true,
+         false, -30},
+        {"penetration 2 stops at a surviving part", ENEMY_PLAYER_SHOTS, true, 5, 0, 2, 20, true,
+         true, 15},
+        {"penetration 1 stops at a killed part", ENEMY_PLAYER_SHOTS, true, 50, 0, 1, 20, true, true,
+         -30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +130,9 @@ TEST_F(ShotHits, RemoteControlCounterShots) {
         bool hit;
         float countAfter;
         bool event;
-    } cases[] = {{0.0f, false, 0.0f, false}, {-666.0f, false, -666.0f, false}, {2.0f, true, 1.0f, false},
+    } cases[] = {{0.0f, false, 0.0f, false},
+                 {-666.0f, false, -666.0f, false},
+                 {2.0f, true, 1.0f, false},
                  {1.0f, true, 0.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

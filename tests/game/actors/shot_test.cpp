@@ -19,8 +19,7 @@ namespace {
 
 class ShotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sheet = EffectWorld::AddSheet("SHOT_SHEET", 16, 8, 4, 10.0f);
         g_EmitorTypes = new CPZArray<CEmitorType>();
         CEmitorType* trail = new CEmitorType();
@@ -30,8 +29,7 @@ protected:
     void TearDown() override { g_Heroes[0] = nullptr; }
 
     // A shot type on the test sheet, appended to the table; its index.
-    int AddType(CShotType** out = nullptr)
-    {
+    int AddType(CShotType** out = nullptr) {
         if (!g_ShotTypes)
             g_ShotTypes = new CPZArray<CShotType>();
         CShotType* t = new CShotType();
@@ -42,8 +40,7 @@ protected:
         return g_ShotTypes->count - 1;
     }
     // An explosion of two particles for shots to end in; its index.
-    int AddExplosion()
-    {
+    int AddExplosion() {
         const int particle = EffectWorld::AddParticleType("BITS", sheet);
         g_ExplosionTypes = new CPZArray<CExplosionType>();
         CExplosionType* e = new CExplosionType();
@@ -59,8 +56,7 @@ protected:
     CPZSprite* sheet = nullptr;
 };
 
-TEST_F(ShotTest, FileMessagesWithSoundOnAndOff)
-{
+TEST_F(ShotTest, FileMessagesWithSoundOnAndOff) {
     struct Case {
         const char* file;
         bool soundOn;
@@ -89,7 +85,8 @@ TEST_F(ShotTest, FileMessagesWithSoundOnAndOff)
          "LoadShotTypes: Unable to set blend_mode before sprite definition. at line 2", 1},
         {"shots_rotation_count.txt", false, PZ_FAIL,
          "LoadShotTypes: Wrong param count in key 'rotation' (1 <> 2) at line 3", 1},
-        {"shots_no_sprite.txt", false, PZ_FAIL, "LoadShotTypes: [Shot = A] without sprite key in file", 1},
+        {"shots_no_sprite.txt", false, PZ_FAIL,
+         "LoadShotTypes: [Shot = A] without sprite key in file", 1},
         {"no_such_file.txt", false, PZ_FAIL, "LoadShotTypes: Unable to open file", 0},
     };
     for (const Case& c : cases) {
@@ -149,8 +146,7 @@ TEST_F(ShotTest, FileMessagesWithSoundOnAndOff)
     }
 }
 
-TEST_F(ShotTest, FireShotCentresAndChecks)
-{
+TEST_F(ShotTest, FireShotCentresAndChecks) {
     CShotType* t = nullptr;
     const int type = AddType(&t);
     t->emitorType = 0;
@@ -192,8 +188,7 @@ struct StepCase {
     bool dead;
 };
 
-TEST_F(ShotTest, LeavingTheScreen)
-{
+TEST_F(ShotTest, LeavingTheScreen) {
     const int type = AddType();
     EffectWorld::SetFrameTime(0.001f);
     const StepCase cases[] = {
@@ -221,8 +216,7 @@ TEST_F(ShotTest, LeavingTheScreen)
     }
 }
 
-TEST_F(ShotTest, DriftScaleAndRotation)
-{
+TEST_F(ShotTest, DriftScaleAndRotation) {
     CShotType* t = nullptr;
     const int type = AddType(&t);
     EffectWorld::SetFrameTime(0.1f);
@@ -260,7 +254,10 @@ TEST_F(ShotTest, DriftScaleAndRotation)
         int frames;
         float angle;
     } rotations[] = {
-        {3.0f, 1.0f, 2, 0.6f}, {3.0f, 1.0f, 5, 1.0f}, {-2.0f, -0.5f, 1, -0.2f}, {-2.0f, -0.5f, 4, -0.5f},
+        {3.0f, 1.0f, 2, 0.6f},
+        {3.0f, 1.0f, 5, 1.0f},
+        {-2.0f, -0.5f, 1, -0.2f},
+        {-2.0f, -0.5f, 4, -0.5f},
     };
     for (const Rotation& r : rotations) {
         SCOPED_TRACE(r.speed * r.frames);
@@ -281,8 +278,7 @@ TEST_F(ShotTest, DriftScaleAndRotation)
     EXPECT_NEAR(s->angle, 3.14159265f - std::atan2(50.0f, 100.0f), 1e-5f);
 }
 
-TEST_F(ShotTest, AnimationEndAndFade)
-{
+TEST_F(ShotTest, AnimationEndAndFade) {
     CShotType* t = nullptr;
     const int type = AddType(&t);
     EffectWorld::SetFrameTime(0.1f);
@@ -312,15 +308,14 @@ TEST_F(ShotTest, AnimationEndAndFade)
     EXPECT_EQ(frames, 4); // four frames of 0.1 s, played once
 }
 
-TEST_F(ShotTest, TileHitsWithPenetration)
-{
+TEST_F(ShotTest, TileHitsWithPenetration) {
     fxtest::TileLayer layer;
     struct Case {
         const char* name;
         int penetration, colliType, power;
         float quad;
-        int frames;         // updates until the shot died
-        int cratesLeft;     // of the three in its way
+        int frames;     // updates until the shot died
+        int cratesLeft; // of the three in its way
     } cases[] = {
         {"stops at the first crate", 0, 1, 10, 0.0f, 1, 2},
         {"goes through weak crates, dies on the wall", 1, 1, 10, 0.0f, 4, 0},
@@ -366,8 +361,7 @@ TEST_F(ShotTest, TileHitsWithPenetration)
     g_Heroes[0] = nullptr;
 }
 
-TEST_F(ShotTest, SegmentCatchesWhatTheBoxSkips)
-{
+TEST_F(ShotTest, SegmentCatchesWhatTheBoxSkips) {
     fxtest::TileLayer layer;
     CShotType* t = nullptr;
     const int type = AddType(&t);
