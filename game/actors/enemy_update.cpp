@@ -257,8 +257,6 @@ int CEnemy::Update() {
     UpdateParts();
     if (!mainPart)
         return 0;
-    if (!active)
-        return -1;
 
     for (int i = 0; i < type->emitorCount && i < kEnemyEmitorSlots; ++i)
         if (emitors[i] && mainPart->sprite)
