@@ -1,5 +1,8 @@
 #include <cmath>
 
+#include "engine/tile_map.h"
+#include "game/actors/emitter.h"
+#include "game/level/map_layers.h"
 #include "tests/game/actors/enemy_fixture.h"
 
 using enemytest::NodeSpec;
@@ -107,6 +110,97 @@ TEST_F(Enemies, InitialValuesComeFromTheType) {
     EXPECT_EQ(lone.CreateParts(g_EnemyTypes->items[noMain], false), -1);
     EXPECT_EQ(lone.active, 0);
     EXPECT_EQ(lone.Init(nullptr), PZ_FAIL);
+}
+
+TEST_F(Enemies, EmittersComeFromTheTypesMountsAndTheCommandSilencesThem) {
+    g_EmitorTypes = new CPZArray<CEmitorType>();
+    g_EmitorTypes->Add(new CEmitorType());
+    int index = -1;
+    CEnemyType* t = AddType("T", {Part(10, true)}, &index);
+    t->emitors[1] = new CEmitorRef();
+    t->emitors[1]->emitorType = 0;
+    t->emitors[1]->layer = 2;
+    t->emitors[1]->x = 3;
+    t->emitors[1]->w = 7;
+    t->emitors[3] = new CEmitorRef(); // names no emitter type: no instance
+    t->emitors[3]->emitorType = 5;
+    t->emitorCount = 4;
+    CEnemy* e = SpawnOn(index, 100, 100);
+    EXPECT_EQ(e->emitors[0], nullptr);
+    ASSERT_NE(e->emitors[1], nullptr);
+    EXPECT_EQ(e->emitors[3], nullptr);
+    EXPECT_EQ(e->emitors[1]->type, g_EmitorTypes->items[0]);
+    EXPECT_EQ(e->emitors[1]->layer, 2);
+    EXPECT_EQ(e->emitors[1]->x, 3);
+    EXPECT_EQ(e->emitors[1]->w, 7);
+    EXPECT_EQ(e->emitors[1]->enabled, 1);
+    CPZIList record;
+    for (int v : {static_cast<int>(BEH_CMD_EMITOR), 0, 1, 0})
+        record.Add(v);
+    EXPECT_EQ(e->ExecuteCommand(&record), 1);
+    EXPECT_EQ(e->emitors[1]->enabled, 0);
+    Update();
+    FreeEnemyData();
+    g_EmitorTypes->DeleteAll();
+    delete g_EmitorTypes;
+    g_EmitorTypes = nullptr;
+}
+
+TEST_F(Enemies, SpawnPointKeepsTheMainLayersSubPixelPhase) {
+    CPZTileMap main;
+    main.scrollX = 10.25f;
+    g_MainLayer = &main;
+    g_LevelX = 1000.75f;
+    g_LevelY = 20.0f;
+    int index = -1;
+    AddType("T", {Part(10, true)}, &index);
+    CEnemy* e = Spawn(index, 300.5f, 50.0f);
+    g_MainLayer = nullptr;
+    EXPECT_FLOAT_EQ(e->mainPart->sprite->x, 300.75f);
+    EXPECT_FLOAT_EQ(e->targetX, 300.75f);
+    EXPECT_FLOAT_EQ(e->mainPart->sprite->y, 50.0f);
+    EXPECT_FLOAT_EQ(e->anchorX, 1300.0f); // trunc(trunc(300.75) + 1000.75)
+    EXPECT_FLOAT_EQ(e->anchorY, 70.0f);
+    EXPECT_EQ(e->totalTimerResume, -1);
+}
+
+TEST_F(Enemies, TracesGoToTheConsoleOnlyForBossesAtTheirLevel) {
+    struct Case {
+        int debuger, enemyClass;
+        bool traced;
+    };
+    const Case cases[] = {{2, 2, true}, {1, 2, false}, {2, 0, false}, {0, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "debuger " << c.debuger << " class " << c.enemyClass);
+        if (g_Console->lines)
+            g_Console->lines->Clear(true);
+        g_DebugFlags.debuger = c.debuger;
+        int index = -1;
+        CEnemyType* t = AddType("TRACED", {Part(10, true)}, &index);
+        t->enemyClass = c.enemyClass;
+        CEnemy* e = Spawn(index, 100, 100);
+        CBehavior* b = AddBehavior("SHOWN");
+        e->SetBehavior(b);
+        CPath* p = AddPath("SHORT", {NodeSpec{NODE_RELATIVE, 1, 0}});
+        e->SetPath(p);
+        e->Move(); // arrives at once: the end of the path
+        std::vector<std::string> lines;
+        if (g_Console->lines)
+            for (CPZString* l = g_Console->lines->head; l; l = l->next)
+                lines.push_back(l->text);
+        if (c.traced) {
+            EXPECT_EQ(
+                lines,
+                (std::vector<std::string>{
+                    "@ behavior = SHOWN in [Enemy = TRACED]",
+                    "@ set_path = SHORT (scale: 1.00, 1.00) in [behavior = SHOWN] [Enemy = TRACED]",
+                    "@ END of PATH SHORT, node_timer = 59999.99, in [Enemy = TRACED]"}));
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        EXPECT_EQ(e->active, 0);
+    }
+    g_DebugFlags.debuger = 0;
 }
 
 TEST_F(Enemies, ShotDamageToDestructionScoresExplodesAndRemoves) {
