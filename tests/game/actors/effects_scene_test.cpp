@@ -150,8 +150,9 @@ protected:
         SDL_Quit();
         g_WindowCaption = nullptr;
         StopLog();
-        if (here[0])
+        if (here[0]) {
             EXPECT_EQ(chdir(here), 0);
+        }
         if (!HasFailure())
             vtxtest::RemoveTree(dir);
     }

@@ -66,8 +66,9 @@ TEST_F(EmitterTest, FileMessages) {
         const int errors = GetLogErrorCount();
         EXPECT_EQ(LoadEmitorTypes(Fixture(c.file).c_str()), c.result);
         EXPECT_EQ(GetLogErrorCount() - errors, c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(world.log.Has(c.message)) << world.log.Text();
+        }
         EXPECT_EQ(g_EmitorTypes ? g_EmitorTypes->count : 0, c.types);
         EffectWorld::FreeTable(g_EmitorTypes);
     }

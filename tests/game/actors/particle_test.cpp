@@ -65,8 +65,9 @@ TEST_F(ParticleTest, FileMessagesWithSoundOnAndOff) {
         const int errors = GetLogErrorCount();
         EXPECT_EQ(LoadParticleTypes(Fixture(c.file).c_str()), c.result);
         EXPECT_EQ(GetLogErrorCount() - errors, c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(world.log.Has(c.message)) << world.log.Text();
+        }
         EXPECT_EQ(g_ParticleTypes ? g_ParticleTypes->count : 0, c.types);
         if (c.result == 0 && std::string(c.file) == "particles_good.txt") {
             const CParticleType* t = g_ParticleTypes->items[0];
@@ -295,8 +296,9 @@ TEST_F(ParticleTest, BounceAndExplodeThresholds) {
         ASSERT_TRUE(p);
         p->gravity = 0;
         EffectWorld::SetFrameTime(0.001f);
-        if (c.emitter)
+        if (c.emitter) {
             ASSERT_TRUE(p->AttachEmitter(0));
+        }
         const int dead = p->Update();
         EXPECT_EQ(dead != 0, c.exploded);
         EXPECT_EQ(g_ParticleLayers[1]->count, c.exploded ? 4 : 1); // the burst joins its layer
@@ -374,10 +376,12 @@ TEST_F(ParticleTest, SprayCountsAndGuards) {
             EXPECT_EQ(p->gravity, 200);
             EXPECT_GE(p->scaleX, 0.65f);
             EXPECT_LE(p->scaleX, 1.18f);
-            if (c.list == &listed)
+            if (c.list == &listed) {
                 EXPECT_EQ(p->type, g_ParticleTypes->items[listed.data[index + 1]]);
-            if (c.rect[0] == c.rect[2])
+            }
+            if (c.rect[0] == c.rect[2]) {
                 EXPECT_LE(std::fabs(p->vx), 50.0f);
+            }
         }
         layer->Clear(true);
     }

@@ -93,8 +93,9 @@ TEST_F(ScoreTest, RisesBrightensFadesAndGoes) {
             peak = n->alpha;
             peakTime = frames * 0.01f;
         }
-        if (frames == 20)
+        if (frames == 20) {
             EXPECT_NEAR(n->alpha, 100.0f + 400.0f * 0.2f, 0.5f);
+        }
     }
     EXPECT_FLOAT_EQ(peak, 255.0f);
     EXPECT_NEAR(peakTime, 0.39f, 0.02f);

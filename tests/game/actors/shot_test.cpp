@@ -100,8 +100,9 @@ TEST_F(ShotTest, FileMessagesWithSoundOnAndOff) {
         const int errors = GetLogErrorCount();
         EXPECT_EQ(LoadShotTypes(Fixture(c.file).c_str()), c.result);
         EXPECT_EQ(GetLogErrorCount() - errors, c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(world.log.Has(c.message)) << world.log.Text();
+        }
         EXPECT_EQ(g_ShotTypes ? g_ShotTypes->count : 0, c.types);
         if (c.result == 0 && std::string(c.file) == "shots_good.txt") {
             const CShotType* t = g_ShotTypes->items[0];
