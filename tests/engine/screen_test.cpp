@@ -27,6 +27,7 @@
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
 
@@ -409,27 +410,7 @@ TEST(ScreenEvents, WheelStepsAndWindowClose) {
 
 // ---- Drawing on a private X server with Mesa's software GL ----
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
-    uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
-};
-
-bool ReadShot(const std::string& path, Shot& shot) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    CTgaHeader h;
-    bool ok = h.Read(f) && h.CanRead();
-    if (ok) {
-        shot.w = h.width;
-        shot.h = h.height;
-        shot.px.resize(size_t(shot.w) * shot.h);
-        ok = ReadTgaPixels(h, shot.px.data(), f);
-    }
-    fclose(f);
-    return ok;
-}
+using Shot = vtxtest::Screenshot;
 
 struct Probe {
     const char* what;
@@ -561,7 +542,7 @@ protected:
         EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", wantNumber);
-        EXPECT_TRUE(ReadShot(dir_ + "/screenshots" + name, shot)) << name;
+        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
         return shot;
     }
 

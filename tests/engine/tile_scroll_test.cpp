@@ -32,6 +32,7 @@
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -39,27 +40,7 @@ namespace {
 constexpr float kFrameTime = 0.05f;
 constexpr int kTile = 40;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
-    uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
-};
-
-bool ReadShot(const std::string& path, Shot& shot) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    CTgaHeader h;
-    bool ok = h.Read(f) && h.CanRead();
-    if (ok) {
-        shot.w = h.width;
-        shot.h = h.height;
-        shot.px.resize(size_t(shot.w) * shot.h);
-        ok = ReadTgaPixels(h, shot.px.data(), f);
-    }
-    fclose(f);
-    return ok;
-}
+using Shot = vtxtest::Screenshot;
 
 struct Probe {
     const char* what;
@@ -192,7 +173,7 @@ protected:
         EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", wantNumber);
-        EXPECT_TRUE(ReadShot(dir_ + "/screenshots" + name, shot)) << name;
+        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
         return shot;
     }
 

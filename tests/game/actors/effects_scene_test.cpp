@@ -18,6 +18,7 @@
 #include "game/level/hud.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/effects_test_util.h"
+#include "tests/support/screenshot.h"
 
 // Mesa's software renderer keeps worker threads and allocations in modules
 // that are unloaded before exit; the exit leak scan cannot name them or
@@ -28,11 +29,9 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
+struct Shot : vtxtest::Screenshot {
     void At(int x, int y, int& r, int& g, int& b) const {
-        const uint32_t c = px[size_t(h - 1 - y) * w + x];
+        const uint32_t c = Screenshot::At(x, y);
         r = (c >> 16) & 0xff;
         g = (c >> 8) & 0xff;
         b = c & 0xff;
@@ -50,22 +49,6 @@ struct Shot {
         return n;
     }
 };
-
-bool ReadShot(const std::string& path, Shot& shot) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    CTgaHeader h;
-    bool ok = h.Read(f) && h.CanRead();
-    if (ok) {
-        shot.w = h.width;
-        shot.h = h.height;
-        shot.px.resize(size_t(shot.w) * shot.h);
-        ok = ReadTgaPixels(h, shot.px.data(), f);
-    }
-    fclose(f);
-    return ok;
-}
 
 bool Near(int r, int g, int b, int wr, int wg, int wb, int tolerance) {
     return std::abs(r - wr) <= tolerance && std::abs(g - wg) <= tolerance &&
@@ -170,7 +153,7 @@ protected:
         EXPECT_EQ(g_Screen->SaveScreenshot(), number);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(ReadShot(dir + "/screenshots" + name, shot)) << name;
+        EXPECT_TRUE(vtxtest::ReadScreenshot(dir + "/screenshots" + name, shot)) << name;
         return shot;
     }
 

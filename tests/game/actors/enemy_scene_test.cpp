@@ -34,33 +34,14 @@
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 constexpr float kDt = 0.02f;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
-    uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x]; }
-};
-
-bool ReadPicture(const std::string& path, Picture& pic) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    CTgaHeader h;
-    bool ok = h.Read(f) && h.CanRead();
-    if (ok) {
-        pic.w = h.width;
-        pic.h = h.height;
-        pic.px.resize(size_t(pic.w) * pic.h);
-        ok = ReadTgaPixels(h, pic.px.data(), f);
-    }
-    fclose(f);
-    return ok;
-}
+using Picture = vtxtest::Screenshot;
 
 struct Rgb {
     int r, g, b;
@@ -244,7 +225,7 @@ protected:
         EXPECT_EQ(g_Screen->SaveScreenshot(), number);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(ReadPicture(dir_ + "/screenshots" + name, pic)) << name;
+        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, pic)) << name;
         return pic;
     }
 

@@ -24,6 +24,7 @@
 #include "tests/game/actors/enemy_fixture.h"
 #include "tests/game/actors/hero_rig.h"
 #include "tests/support/hero_service_doubles.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
 // Mesa's software renderer keeps worker threads and allocations in modules
@@ -79,27 +80,10 @@ void PinLoadedLibraries() {
         nullptr);
 }
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
-    uint32_t At(int x, int y) const { return px[size_t(h - 1 - y) * w + x] & 0xffffff; }
+// Colours only: the alpha byte of a screenshot says nothing here.
+struct Shot : vtxtest::Screenshot {
+    uint32_t At(int x, int y) const { return Screenshot::At(x, y) & 0xffffff; }
 };
-
-bool ReadShot(const std::string& path, Shot& shot) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    CTgaHeader h;
-    bool ok = h.Read(f) && h.CanRead();
-    if (ok) {
-        shot.w = h.width;
-        shot.h = h.height;
-        shot.px.resize(size_t(shot.w) * shot.h);
-        ok = ReadTgaPixels(h, shot.px.data(), f);
-    }
-    fclose(f);
-    return ok;
-}
 
 bool Near(uint32_t got, uint32_t want, int tolerance = 12) {
     for (int s = 0; s < 24; s += 8) {
@@ -198,7 +182,7 @@ protected:
         EXPECT_EQ(g_Screen->SaveScreenshot(), number);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(ReadShot(dir_ + "/screenshots" + name, shot)) << name;
+        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
         return shot;
     }
 
