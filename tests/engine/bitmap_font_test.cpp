@@ -158,10 +158,7 @@ protected:
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(1024, 768))
             return;
-        for (const std::string& e : xvfb_->Env()) {
-            size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
+        xvfb_->UseInThisProcess();
         dir_ = new std::string(vtxtest::MakeTempDir("font_screen"));
         vtxtest::WriteFile(*dir_ + "/game.cfg",
                            "Width 400\nHeight 160\nWindowed 1\nClear_Backbuf 1\n"

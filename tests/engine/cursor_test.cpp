@@ -53,10 +53,7 @@ protected:
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(1280, 600))
             return;
-        for (const std::string& e : xvfb_->Env()) {
-            size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
+        xvfb_->UseInThisProcess();
         dir_ = new std::string(vtxtest::MakeTempDir("cursor_screen"));
         vtxtest::WriteFile(*dir_ + "/game.cfg",
                            "Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n");

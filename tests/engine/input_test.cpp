@@ -431,12 +431,7 @@ protected:
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(640, 480))
             return;
-        for (const std::string& e : xvfb_->Env()) {
-            size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
+        xvfb_->UseInThisProcess();
     }
     static void TearDownTestSuite() {
         delete xvfb_;

@@ -443,12 +443,7 @@ protected:
         xvfb_ = new vtxtest::XvfbServer();
         if (!xvfb_->Start(1280, 720))
             return;
-        for (const std::string& e : xvfb_->Env()) {
-            const size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
+        xvfb_->UseInThisProcess();
         glLoaded_ = tfp_gl_load() != nullptr;
 
         // The pictures reach the textures only through the packed archive.

@@ -337,4 +337,14 @@ std::vector<std::string> XvfbServer::Env() const
             "ASAN_OPTIONS=detect_leaks=0"};
 }
 
+void XvfbServer::UseInThisProcess() const
+{
+    for (const std::string& e : Env()) {
+        const size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
+}
+
 } // namespace vtxtest

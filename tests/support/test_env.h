@@ -61,6 +61,9 @@ public:
     void Stop();
     const std::string& Display() const { return display_; }
     std::vector<std::string> Env() const; // DISPLAY=..., Mesa software GL
+    // Puts Env() into this process's own environment, for tests that open
+    // their window in-process.
+    void UseInThisProcess() const;
 
 private:
     int pid_ = -1;
