@@ -155,6 +155,17 @@ void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int 
 
 // One key of a [Tile = N] section; false ends the load (the reader has
 // reported the cause).
+// Tile-type keys whose value is stored as it stands.
+static const struct {
+    const char* name;
+    int CPZTileType::*field;
+} kPlainIntKeys[] = {
+    {"quake", &CPZTileType::quake},         {"solid", &CPZTileType::solid},
+    {"hero_hit", &CPZTileType::heroHit},    {"total_up", &CPZTileType::totalUp},
+    {"ignore_up", &CPZTileType::ignoreUp},  {"set_group", &CPZTileType::setGroup},
+    {"score", &CPZTileType::score},         {"change_to", &CPZTileType::changeTo},
+};
+
 static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
     CPZIList list;
     int v = 0;
@@ -237,9 +248,11 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
         t->hitPower = static_cast<int>(v * g_TileHitFactor);
         return true;
     }
-    if (ini.GetInt("quake", &v) == 1) {
-        t->quake = v;
-        return true;
+    for (const auto& k : kPlainIntKeys) {
+        if (ini.GetInt(k.name, &v) == 1) {
+            t->*k.field = v;
+            return true;
+        }
     }
     if (ini.GetInt("flip", &v) == 1) {
         t->flip = (v == 1) ? 2 : (v == 2) ? 4 : (v == 3) ? 6 : 0;
@@ -256,26 +269,6 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
         t->trigger = index;
         t->triggerX = list.data[0];
         t->triggerY = list.data[1];
-        return true;
-    }
-    if (ini.GetInt("solid", &v) == 1) {
-        t->solid = v;
-        return true;
-    }
-    if (ini.GetInt("hero_hit", &v) == 1) {
-        t->heroHit = v;
-        return true;
-    }
-    if (ini.GetInt("total_up", &v) == 1) {
-        t->totalUp = v;
-        return true;
-    }
-    if (ini.GetInt("ignore_up", &v) == 1) {
-        t->ignoreUp = v;
-        return true;
-    }
-    if (ini.GetInt("set_group", &v) == 1) {
-        t->setGroup = v;
         return true;
     }
     if (const char* name = ini.GetString("explosion")) {
@@ -319,14 +312,6 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
         t->h = p[3];
         if (n >= 5)
             t->layer = p[4];
-        return true;
-    }
-    if (ini.GetInt("score", &v) == 1) {
-        t->score = v;
-        return true;
-    }
-    if (ini.GetInt("change_to", &v) == 1) {
-        t->changeTo = v;
         return true;
     }
     return true;
