@@ -36,6 +36,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/tile_service_doubles.h"
 #include "tools/console.h"
+#include "tests/support/tile_fixtures.h"
 
 using namespace vtxtest;
 
@@ -527,16 +528,7 @@ public:
         map->height = 15;
     }
 
-    CPZTile* Place(int id, int c, int r) {
-        CPZTile* t = new CPZTile(id, map->sheet, map.get());
-        t->column = c;
-        t->row = r;
-        t->pixelX = c * kTile;
-        t->pixelY = r * kTile;
-        delete map->grid[c * kMapMaxHeight + r];
-        map->grid[c * kMapMaxHeight + r] = t;
-        return t;
-    }
+    CPZTile* Place(int id, int c, int r) { return vtxtest::PlaceTile(*map, id, c, r, kTile); }
 
     void Frame() {
         map->UpdateVisibleRange();

@@ -36,6 +36,7 @@
 #include "tests/game/actors/definition_log.h"
 #include "tests/platform/bass_test_util.h"
 #include "tests/support/test_env.h"
+#include "tests/support/tile_fixtures.h"
 
 namespace fxtest {
 
@@ -215,16 +216,7 @@ public:
     TileLayer(const TileLayer&) = delete;
     TileLayer& operator=(const TileLayer&) = delete;
 
-    CPZTile* Place(int id, int c, int r) {
-        CPZTile* t = new CPZTile(id, map->sheet, map);
-        t->column = c;
-        t->row = r;
-        t->pixelX = c * kTile;
-        t->pixelY = r * kTile;
-        delete map->grid[c * kMapMaxHeight + r];
-        map->grid[c * kMapMaxHeight + r] = t;
-        return t;
-    }
+    CPZTile* Place(int id, int c, int r) { return vtxtest::PlaceTile(*map, id, c, r, kTile); }
     // Screen positions of the tiles, as the level frame sets them.
     void Frame() {
         map->UpdateVisibleRange();

@@ -27,6 +27,7 @@
 #include "game/level/map_layers.h"
 #include "game/level/scroll.h"
 #include "game/level/startup.h"
+#include "tests/support/tile_fixtures.h"
 
 namespace herotest {
 
@@ -153,16 +154,7 @@ public:
         if (g_CollisionLayers == &layers)
             g_CollisionLayers = nullptr;
     }
-    CPZTile* Place(int id, int c, int r) {
-        CPZTile* t = new CPZTile(id, map->sheet, map.get());
-        t->column = c;
-        t->row = r;
-        t->pixelX = c * kTile;
-        t->pixelY = r * kTile;
-        delete map->grid[c * kMapMaxHeight + r];
-        map->grid[c * kMapMaxHeight + r] = t;
-        return t;
-    }
+    CPZTile* Place(int id, int c, int r) { return vtxtest::PlaceTile(*map, id, c, r, kTile); }
     void Frame() {
         map->UpdateVisibleRange();
         map->Update();
