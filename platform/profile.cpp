@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -71,20 +72,6 @@ Line ParseLine(const char* p) {
 
 bool KeyMatches(const Line& l, const char* key) {
     return l.setting && strlen(key) == l.keyLen && strncasecmp(l.key, key, l.keyLen) == 0;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 } // namespace
@@ -201,29 +188,9 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         out.append(key).append(" ").append(value).append("\n");
     }
 
-    // Write beside the file and rename over it, so a failed write loses nothing.
-    // A linked settings file stays a link: the file it points at is replaced.
-    std::string target = file;
-    if (char* real = realpath(file, nullptr)) {
-        target = real;
-        free(real);
-    }
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0)
-        return 0;
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    bool ok = WriteAll(fd, out.data(), out.size());
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
+    // A failed write keeps the old file; a linked settings file stays a link.
+    if (!tfp_write_file_atomic(file, out))
         return EOF;
-    }
     ProfileCacheFree();
     return 0;
 }

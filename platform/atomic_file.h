@@ -1,0 +1,24 @@
+// One way to replace a file's contents safely: every save, record, map,
+// starter and settings writer goes through it. The data is written to a
+// temporary file beside the target, each write and the close are checked,
+// the file is synced and renamed over the target. On failure the old file
+// stays as it was and the temporary file is removed.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+// Writes size bytes of data as the whole new contents of path. A symbolic
+// link is followed (the file it points at is replaced) and an existing file
+// keeps its permission bits; a new one gets 0644 less the umask. Returns true
+// on success; on failure
+// returns false and, when error is given, stores the system's reason
+// (strerror text).
+bool tfp_write_file_atomic(const char* path, const void* data, size_t size,
+                           std::string* error = nullptr);
+
+inline bool tfp_write_file_atomic(const char* path, const std::string& data,
+                                  std::string* error = nullptr) {
+    return tfp_write_file_atomic(path, data.data(), data.size(), error);
+}

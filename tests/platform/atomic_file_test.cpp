@@ -1,0 +1,124 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+using namespace vtxtest;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = MakeTempDir("atomic");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        chmod(dir_.c_str(), 0700);
+        RemoveTree(dir_);
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.')
+                    out.push_back(e->d_name);
+            closedir(d);
+        }
+        return out;
+    }
+    std::string dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesContentsAndKeepsMode) {
+    std::string path = dir_ + "/a.txt";
+    ASSERT_TRUE(WriteFile(path, "old contents that are longer\n"));
+    chmod(path.c_str(), 0640);
+    std::string err;
+    ASSERT_TRUE(tfp_write_file_atomic(path.c_str(), std::string("new\n"), &err)) << err;
+    EXPECT_EQ(ReadFile(path), "new\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(AtomicFileTest, CreatesNewFileAndWritesEmptyData) {
+    std::string path = dir_ + "/new.bin";
+    std::string data("a\0b", 3);
+    ASSERT_TRUE(tfp_write_file_atomic(path.c_str(), data));
+    EXPECT_EQ(ReadFile(path), data);
+    ASSERT_TRUE(tfp_write_file_atomic(path.c_str(), std::string()));
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(AtomicFileTest, FollowsLinkAndReplacesItsTarget) {
+    std::string real = dir_ + "/real.cfg";
+    std::string link = dir_ + "/link.cfg";
+    ASSERT_TRUE(WriteFile(real, "x\n"));
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(tfp_write_file_atomic(link.c_str(), std::string("y\n")));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(real), "y\n");
+}
+
+TEST_F(AtomicFileTest, FailuresKeepTheOldFileAndLeaveNoTemporary) {
+    std::string path = dir_ + "/keep.txt";
+    ASSERT_TRUE(WriteFile(path, "keep me\n"));
+    if (geteuid() != 0) {
+        // A directory without write permission refuses the temporary file.
+        chmod(dir_.c_str(), 0500);
+        std::string err;
+        EXPECT_FALSE(tfp_write_file_atomic(path.c_str(), std::string("lost\n"), &err));
+        EXPECT_FALSE(err.empty());
+        chmod(dir_.c_str(), 0700);
+        EXPECT_EQ(ReadFile(path), "keep me\n");
+    }
+    // A target that is a directory cannot be replaced by a file.
+    std::string sub = dir_ + "/sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::string err;
+    EXPECT_FALSE(tfp_write_file_atomic(sub.c_str(), std::string("x"), &err));
+    EXPECT_FALSE(err.empty());
+    // A missing directory fails without creating anything.
+    EXPECT_FALSE(tfp_write_file_atomic((dir_ + "/none/x.txt").c_str(), std::string("x")));
+    EXPECT_FALSE(tfp_write_file_atomic(nullptr, std::string("x")));
+    auto names = Entries();
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(ReadFile(path), "keep me\n");
+}
+
+TEST_F(AtomicFileTest, ShortWriteUnderFileSizeLimitKeepsTheOldFile) {
+    std::string path = dir_ + "/limit.txt";
+    ASSERT_TRUE(WriteFile(path, "old\n"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::string big(1000, 'z');
+        _exit(tfp_write_file_atomic(path.c_str(), big) ? 0 : 7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(ReadFile(path), "old\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"limit.txt"});
+}
+
+} // namespace
