@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""Draws the full-screen pictures (800 x 600) and the small start-up pictures:
+data/menu/stats.jpg (statistics screen), data/menu/failed.jpg (failed screen),
+data/menu/screen/loading1.jpg (start-up and loading picture), vtx.bmp (the
+window icon, read from the data directory, the folder that holds data/) and
+data/gui/console.bmp (the debug console's and the editor's panel texture).
+
+Marker areas: flat squares of one colour that the window tests look for to
+tell the screens apart. Each is 16 x 16 pixels on the 16-pixel grid, so the
+JPEG blocks keep it flat (saved without chroma subsampling):
+  statistics screen  stats.jpg   x 784..799, y 0..15   colour (0, 200, 255)
+  failed screen      failed.jpg  x 784..799, y 0..15   colour (255, 40, 200)
+The hangar's marker is in data/menu/tabs.bmp and the title menu's in
+data/menu/logo_top.jpg (scripts/make_menu_pictures.py lists both).
+
+Run from anywhere: /usr/bin/python3 scripts/make_screens.py
+"""
+import math
+import random
+
+from PIL import Image, ImageDraw, ImageFilter
+
+import art_common as A
+
+W, H = 800, 600
+STATS_MARK = (784, 0, (0, 200, 255))
+FAILED_MARK = (784, 0, (255, 40, 200))
+
+
+def save_marked_jpg(img, mark, *parts):
+    A.marker(img, mark[0], mark[1], mark[2], 16)
+    img.convert("RGB").save(A.data_path(*parts), "JPEG", quality=90, subsampling=0)
+
+
+def hud_frame(img, box, title=None):
+    """A dark glass panel with a metal rim and a glowing top edge."""
+    x0, y0, x1, y1 = box
+    A.panel(img, (x0 - 8, y0 - 8, x1 + 8, y1 + 8), base=(58, 64, 78), seed=x0 + y0)
+    inner = A.vgradient(x1 - x0, y1 - y0, (10, 16, 30), (4, 6, 14))
+    img.paste(inner, (x0, y0))
+    A.sunken(img, box, 2)
+    d = ImageDraw.Draw(img)
+    d.line([(x0 + 2, y0 + 2), (x1 - 3, y0 + 2)], fill=(60, 140, 200))
+    if title:
+        A.text(d, ((x0 + x1) // 2, y0 - 8), title, 14, (230, 230, 200), anchor="mm", ow=1)
+
+
+def stats():
+    img = A.starfield(W, H, seed=21)
+    A.rock_band(img, 560, seed=4, colour=(70, 58, 50), rough=18)
+    d = ImageDraw.Draw(img)
+    # the won planet on the horizon
+    planet = Image.new("RGB", (W, H), (0, 0, 0))
+    pd = ImageDraw.Draw(planet)
+    pd.ellipse([560, 380, 900, 720], fill=(40, 80, 120))
+    planet = planet.filter(ImageFilter.GaussianBlur(3))
+    img.paste(planet, (0, 0), planet.convert("L").point(lambda v: 255 if v > 10 else 0))
+    img = A.glow(img, (730, 550), 160, (40, 110, 200), 0.6)
+    A.chrome_text(img, (W // 2, 46), "MISSION COMPLETE", 46, top=(255, 255, 230), bottom=(230, 150, 30))
+    # the panel behind the nine lines: labels end at x 310, values start at 330
+    hud_frame(img, (90, 88, 710, 396))
+    d = ImageDraw.Draw(img)
+    rows = [100, 130, 170, 200, 240, 270, 310, 340, 370]
+    for i, y in enumerate(rows):
+        shade = (22, 34, 56) if i in (0, 2, 4, 6, 7, 8) else (14, 20, 36)
+        d.rectangle([100, y - 2, 700, y + 24], fill=shade)
+        d.line([(320, y), (320, y + 22)], fill=(70, 110, 150))
+    for y in (160, 230, 300):
+        d.line([(100, y), (700, y)], fill=(60, 140, 200))
+    # medal shelf: medals from (120, 442), rows of eight 42 pixels apart
+    hud_frame(img, (100, 410, 460, 530))
+    d = ImageDraw.Draw(img)
+    for r in range(2):
+        y = 442 + 42 * r
+        d.rectangle([112, y - 6, 448, y + 16], fill=(12, 18, 32))
+        d.line([(112, y + 17), (448, y + 17)], fill=(50, 80, 120))
+    # the hero's ship flying home
+    sd = ImageDraw.Draw(img)
+    A.ship(sd, 600, 470, 1.1)
+    img = A.flame(img, 526, 470, 60, 12)
+    # the prompt row at y 570 stays dark
+    d = ImageDraw.Draw(img)
+    strip = A.vgradient(420, 30, (10, 14, 26), (4, 6, 12))
+    img.paste(strip, (190, 556))
+    d.rectangle([190, 556, 609, 585], outline=(50, 90, 140))
+    save_marked_jpg(img, STATS_MARK, "menu", "stats.jpg")
+
+
+def failed():
+    img = A.starfield(W, H, seed=33, top=(18, 4, 4), bottom=(40, 8, 6))
+    A.rock_band(img, 470, seed=9, colour=(90, 52, 36), rough=40)
+    # the wreck, nose down in the rock, burning
+    layer = Image.new("RGBA", (200, 100), (0, 0, 0, 0))
+    ld = ImageDraw.Draw(layer)
+    A.ship(ld, 100, 50, 1.3, hull=(80, 80, 90), trim=(120, 60, 30))
+    layer = layer.rotate(-28, resample=Image.BICUBIC, expand=True)
+    img.paste(layer, (300, 360), layer)
+    img = A.fire(img, 420, 470, 90, seed=2)
+    img = A.fire(img, 350, 430, 50, seed=5)
+    smoke = Image.new("RGB", (W, H), (0, 0, 0))
+    sd = ImageDraw.Draw(smoke)
+    rnd = random.Random(8)
+    for i in range(30):
+        x = 400 + rnd.uniform(-40, 40) + i * 6
+        y = 430 - i * 12
+        r = 20 + i * 2
+        sd.ellipse([x - r, y - r, x + r, y + r], fill=(70, 60, 55))
+    smoke = smoke.filter(ImageFilter.GaussianBlur(14))
+    img = Image.composite(smoke, img, smoke.convert("L").point(lambda v: min(170, v * 3)))
+    A.chrome_text(img, (W // 2, 120), "MISSION FAILED", 64, top=(255, 220, 200), bottom=(200, 20, 10))
+    d = ImageDraw.Draw(img)
+    A.text(d, (W // 2, 185), "Your ship is lost.", 20, (230, 190, 170), anchor="mm")
+    # the two prompts slide in at y 550 and 570
+    d.rectangle([0, 540, W, 590], fill=(10, 4, 4))
+    d.line([(0, 540), (W, 540)], fill=(120, 30, 20))
+    save_marked_jpg(img, FAILED_MARK, "menu", "failed.jpg")
+
+
+def loading():
+    img = A.starfield(W, H, seed=3)
+    # a big ringed planet, lit from the upper left
+    planet = Image.new("RGB", (W, H), (0, 0, 0))
+    pd = ImageDraw.Draw(planet)
+    for i in range(60):
+        t = i / 60
+        r = 200 * (1 - t)
+        cx, cy = 520 - 80 * t, 140 - 80 * t
+        pd.ellipse([cx - r, cy - r, cx + r, cy + r], fill=A.mix((50, 16, 26), (240, 170, 96), t ** 0.7))
+    for k in range(9):
+        y = 40 + k * 26
+        pd.arc([330, y - 30, 710, y + 30], 0, 180, fill=(90, 40, 40), width=3)
+    mask = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(mask).ellipse([320, -60, 720, 340], fill=255)
+    img.paste(planet.filter(ImageFilter.GaussianBlur(2)), (0, 0), mask)
+    d = ImageDraw.Draw(img)
+    d.arc([200, 80, 840, 200], 160, 380, fill=(200, 170, 120), width=3)
+    d.arc([215, 95, 825, 185], 160, 380, fill=(140, 110, 80), width=2)
+    A.rock_band(img, 500, seed=12, colour=(80, 64, 56), rough=30)
+    # the title
+    A.chrome_text(img, (W // 2, 300), "VORTAXE", 120, top=(255, 255, 240), bottom=(40, 150, 255),
+                  outline=(0, 10, 40))
+    d = ImageDraw.Draw(img)
+    A.text(d, (W // 2, 380), "LOADING", 22, (200, 220, 255), anchor="mm")
+    for i in range(5):
+        x = W // 2 - 60 + i * 30
+        d.ellipse([x - 5, 410, x + 5, 420], fill=(60, 160, 255), outline=(200, 240, 255))
+    # a fighter crossing
+    sd = ImageDraw.Draw(img)
+    A.ship(sd, 190, 430, 0.9)
+    img = A.flame(img, 130, 430, 70, 10)
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 566, W, H], fill=(4, 4, 10))
+    img.save(A.data_path("menu", "screen", "loading1.jpg"), "JPEG", quality=88)
+
+
+def icon():
+    """32 x 32 window icon: the fighter on a blue disc."""
+    img = Image.new("RGB", (32, 32), (0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for i in range(16, 0, -1):
+        d.ellipse([16 - i, 16 - i, 15 + i, 15 + i], fill=A.mix((120, 190, 255), (10, 30, 80), i / 16))
+    A.ship(d, 17, 17, 0.22, hull=(230, 230, 240), trim=(255, 170, 0), cockpit=(40, 90, 160))
+    img.save(A.data_path("..", "vtx.bmp"), "BMP")
+
+
+def console():
+    """Light, almost even panel: the console tints it blue, the editor tints it
+    per panel, and the console's cursor block is this picture too."""
+    w, h = 256, 128
+    img = A.vgradient(w, h, (250, 250, 252), (214, 218, 226))
+    d = ImageDraw.Draw(img)
+    for y in range(0, h, 4):
+        d.line([(0, y), (w, y)], fill=(236, 238, 244))
+    A.bevel(img, (0, 0, w, h), 3, strength=0.35)
+    img.save(A.data_path("gui", "console.bmp"), "BMP")
+
+
+def main():
+    stats()
+    failed()
+    loading()
+    icon()
+    console()
+
+
+if __name__ == "__main__":
+    main()
