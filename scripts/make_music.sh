@@ -1,20 +1,217 @@
 #!/usr/bin/env bash
-# Makes the sample music of the bundled data with sox and oggenc: a short
-# synthesised drum-and-bass loop. The output is committed; run again to remake it.
+# Makes the music of the bundled data with sox and oggenc (mono, 22050 Hz,
+# low bitrate): looping tracks of 20 to 40 seconds for the title, the hangar,
+# the missions and the boss fight, the two short pieces of the statistics and
+# failed screens, and the drum-and-bass loop of the effects demo. Each track
+# is written as step patterns (one token per step: a note such as a3, "."
+# for a rest, NOTE*N for a note held N steps) that sox renders note by note.
+# The output is committed; run again to remake it.
 set -euo pipefail
+set -f  # the patterns hold "*"
 root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/data/music"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# One bar: kick (falling sine), hat (filtered noise), bass (square).
-sox -n -r 22050 -c 1 "$tmp/kick.wav" synth 0.25 sine 120-40 fade 0 0.25 0.2 gain -3
-sox -n -r 22050 -c 1 "$tmp/hat.wav" synth 0.125 whitenoise highpass 6000 gain -6 fade 0 0.125 0.1 gain -12
-sox -n -r 22050 -c 1 "$tmp/rest.wav" trim 0 0.125
+mkdir -p "$out"
+RATE=22050
+
+# freq NOTE: the frequency of a note name such as a3, c#4 or eb2 (a4 = 440).
+freq() {
+  awk -v n="$1" 'BEGIN {
+    split("c c# d d# e f f# g g# a a# b", names, " ");
+    base = substr(n, 1, length(n) - 1); oct = substr(n, length(n));
+    sub("db", "c#", base); sub("eb", "d#", base); sub("gb", "f#", base); sub("ab", "g#", base); sub("bb", "a#", base);
+    for (i = 1; i <= 12; i++) if (names[i] == base) k = i - 1;
+    printf "%.3f", 440 * 2 ^ ((oct - 4) + (k - 9) / 12) }'
+}
+
+# tone OUT WAVE NOTE SECONDS: one note with a short attack and a release.
+# WAVE is a sox synth type, or "pluck", "pad", "bass" or "lead" (layered forms).
+tone() {
+  local o=$1 wave=$2 f len=$4 rel short
+  f=$(freq "$3")
+  rel=$(awk -v l="$len" 'BEGIN { printf "%.3f", l * 0.6 }')
+  short=$(awk -v l="$len" 'BEGIN { printf "%.3f", l * 0.3 }')
+  two() {  # two generators, mixed down to one channel, then the effects
+    local g1=$1 f1=$2 g2=$3 f2=$4
+    shift 4
+    sox -n -r $RATE -c 2 -t wav - synth "$len" "$g1" "$f1" "$g2" "$f2" |
+      sox -t wav - -c 1 "$o" "$@"
+  }
+  case $wave in
+    pluck) sox -n -r $RATE -c 1 "$o" synth "$len" pluck "$f" fade 0.002 "$len" "$rel" ;;
+    pad) two sawtooth "$f" sawtooth "$(awk -v f="$f" 'BEGIN { print f * 1.006 }')" lowpass 1400 fade 0.08 "$len" "$rel" ;;
+    bass) two square "$f" sine "$f" lowpass 900 fade 0.004 "$len" "$short" ;;
+    lead) two square "$f" sawtooth "$(awk -v f="$f" 'BEGIN { print f * 2.003 }')" lowpass 3000 fade 0.01 "$len" "$rel" ;;
+    dist) sox -n -r $RATE -c 1 "$o" synth "$len" sawtooth "$f" overdrive 12 lowpass 1800 fade 0.004 "$len" "$short" ;;
+    *) sox -n -r $RATE -c 1 "$o" synth "$len" "$wave" "$f" fade 0.005 "$len" "$rel" ;;
+  esac
+}
+
+# up NOTE: the same note an octave higher.
+up() { echo "${1%?}$(( ${1: -1} + 1 ))"; }
+
+# voice OUT WAVE STEP GAIN PATTERN...: renders a step pattern into OUT.
+voice() {
+  local o=$1 wave=$2 step=$3 gain=$4
+  shift 4
+  local parts=() i=0 tok note n len f
+  for tok in $*; do
+    n=1
+    note=$tok
+    if [[ $tok == *'*'* ]]; then note=${tok%%\**}; n=${tok##*\*}; fi
+    len=$(awk -v s="$step" -v n="$n" 'BEGIN { printf "%.4f", s * n }')
+    f="$tmp/n_${wave}_${note//#/s}_${len}.wav"
+    if [ ! -f "$f" ]; then
+      if [ "$note" = . ]; then
+        sox -n -r $RATE -c 1 "$f" trim 0 "$len"
+      else
+        tone "$f" "$wave" "$note" "$len"
+      fi
+    fi
+    parts+=("$f")
+    i=$((i + 1))
+  done
+  sox "${parts[@]}" "$o" gain "$gain"
+}
+
+# drums OUT STEP GAIN PATTERN: k kick, s snare, h hat, o open hat, . rest.
+drums() {
+  local o=$1 step=$2 gain=$3 pat=$4 parts=() c f
+  sox -n -r $RATE -c 1 "$tmp/d_k.wav" synth 0.18 sine 160-40 fade 0 0.18 0.12 gain 2
+  sox -n -r $RATE -c 1 "$tmp/d_sn.wav" synth 0.16 whitenoise band 1800 1400 fade 0 0.16 0.13 gain 4
+  sox -n -r $RATE -c 1 "$tmp/d_st.wav" synth 0.08 triangle 190 fade 0 0.08 0.07
+  sox -m "$tmp/d_sn.wav" "$tmp/d_st.wav" "$tmp/d_s.wav"
+  sox -n -r $RATE -c 1 "$tmp/d_h.wav" synth 0.04 whitenoise highpass 7000 fade 0 0.04 0.035 gain -4
+  sox -n -r $RATE -c 1 "$tmp/d_o.wav" synth 0.16 whitenoise highpass 6000 fade 0 0.16 0.14 gain -6
+  for ((i = 0; i < ${#pat}; i++)); do
+    c=${pat:i:1}
+    f="$tmp/ds_${c}_$step.wav"
+    if [ ! -f "$f" ]; then
+      if [ "$c" = . ]; then
+        sox -n -r $RATE -c 1 "$f" trim 0 "$step"
+      else
+        sox "$tmp/d_$c.wav" "$f" pad 0 "$step" trim 0 "$step"
+      fi
+    fi
+    parts+=("$f")
+  done
+  sox "${parts[@]}" "$o" gain "$gain"
+}
+
+# loop OUT TIMES: repeats a rendered file.
+loop() { sox "$1" "$1.l.wav" repeat "$(( $2 - 1 ))" && mv "$1.l.wav" "$1"; }
+
+# finish NAME FILES...: mixes the voices, normalises and encodes.
+finish() {
+  local name=$1
+  shift
+  for f in "$@"; do printf "  %-12s %6.2f s\n" "$(basename "$f")" "$(soxi -D "$f")"; done
+  sox -m "$@" -b 16 -e signed-integer "$tmp/mix.wav" norm -1
+  oggenc -Q -q 0 -o "$out/$name" "$tmp/mix.wav"
+}
+
+# ---- Title: A minor, 120 bpm (eighth steps of 0.25 s), 32 s.
+S=0.25
+voice "$tmp/t_pad.wav" pad 2 -14 a3 f3 c4 g3 a3 f3 c4 e3 a3 f3 c4 g3 d3 f3 e3 e3
+voice "$tmp/t_arp.wav" pluck 0.125 -10 \
+  $(for ch in "a3 c4 e4 a4" "f3 a3 c4 f4" "c4 e4 g4 c5" "g3 b3 d4 g4"; do for r in 1 2 3 4; do echo "$ch"; done; done) \
+  $(for ch in "a3 c4 e4 a4" "f3 a3 c4 f4" "c4 e4 g4 c5" "e3 g#3 b3 e4"; do for r in 1 2 3 4; do echo "$ch"; done; done)
+voice "$tmp/t_lead.wav" lead $S -13 \
+  . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . \
+  e5*2 d5 c5 b4*2 a4*2 c5*3 d5 e5*4 g5*2 f5 e5 d5*2 c5*2 b4*4 g4*4 \
+  a4*2 b4 c5 e5*2 a5*2 g5*3 f5 e5*4 f5*2 e5 d5 c5*2 b4*2 e5*4 g#4*4
+voice "$tmp/t_bass.wav" bass $S -8 \
+  $(for b in a2 f2 c3 g2 a2 f2 c3 e2; do echo "$b . $b $b . $b . ."; done) \
+  $(for b in a2 f2 c3 g2 a2 f2 c3 e2; do echo "$b . $b $b . $b . ."; done)
+drums "$tmp/t_drum.wav" 0.125 -6 "$(printf 'k.h.s.h.khh.s.hh%.0s' $(seq 1 16))"
+loop "$tmp/t_arp.wav" 2
+finish "krvtx - title.ogg" "$tmp/t_pad.wav" "$tmp/t_arp.wav" "$tmp/t_lead.wav" "$tmp/t_bass.wav" "$tmp/t_drum.wav"
+
+# ---- Hangar: D major, relaxed, 96 bpm-ish (steps of 0.3125 s), 30 s.
+S=0.3125
+voice "$tmp/h_keys.wav" triangle $S -12 \
+  $(for ch in "d4 f#4 a4 f#4" "b3 d4 f#4 d4" "g3 b3 d4 b3" "a3 c#4 e4 c#4"; do echo "$ch $ch"; done) \
+  $(for ch in "d4 f#4 a4 f#4" "b3 d4 f#4 d4" "g3 b3 d4 b3" "a3 c#4 e4 a4"; do echo "$ch $ch"; done) \
+  $(for ch in "g3 b3 d4 b3" "a3 c#4 e4 c#4" "f#3 a3 c#4 a3" "b3 d4 f#4 d4"; do echo "$ch $ch"; done)
+voice "$tmp/h_mel.wav" sine $S -9 \
+  f#5*4 e5*2 d5*2 b4*6 a4*2 d5*4 e5*2 f#5*2 e5*8 \
+  f#5*4 a5*2 f#5*2 d5*6 b4*2 g4*4 a4*2 b4*2 a4*8 \
+  b4*4 d5*2 e5*2 c#5*4 e5*4 f#5*6 e5*2 d5*8
+voice "$tmp/h_bass.wav" bass $S -9 \
+  $(for b in d2 b1 g2 a2 d2 b1 g2 a2 g2 a2 f#2 b1; do echo "$b*3 $b $b*2 . $b"; done)
+drums "$tmp/h_drum.wav" 0.15625 -10 "$(printf 'k...h...s...h.h.%.0s' $(seq 1 12))"
+finish "krvtx - hangar.ogg" "$tmp/h_keys.wav" "$tmp/h_mel.wav" "$tmp/h_bass.wav" "$tmp/h_drum.wav"
+
+# ---- Mission one: E minor, driving, 138 bpm (sixteenth steps of ~0.109 s), ~28 s.
+S=0.109
+voice "$tmp/m1_bass.wav" bass $S -7 \
+  $(for b in e2 e2 c2 d2 e2 e2 g2 d2; do echo "$b . $b $b $(up $b) . $b . $b . $b $b $(up $b) . $b ."; done) \
+  $(for b in a2 a2 c3 b2 e2 e2 g2 b2; do echo "$b . $b $b $(up $b) . $b . $b . $b $b . . $b ."; done)
+voice "$tmp/m1_lead.wav" lead $S -13 \
+  $(printf '. %.0s' $(seq 1 64)) \
+  b4*4 e5*4 g5*2 f#5*2 e5*4 d5*4 e5*2 d5*2 b4*8 \
+  c5*4 b4*4 a4*2 g4*2 a4*4 b4*8 . . . . . . . . \
+  e5*4 g5*4 a5*2 b5*2 a5*4 g5*4 f#5*2 e5*2 d5*8 \
+  e5*4 d5*4 b4*2 a4*2 g4*4 f#4*8 e4*8 \
+  $(printf '. %.0s' $(seq 1 64))
+voice "$tmp/m1_stab.wav" pad 0.872 -16 e4 c4 d4 e4 a3 c4 d4 b3 e4 c4 d4 e4 a3 c4 d4 b3 e4 c4 d4 e4 a3 c4 d4 b3 e4 c4 d4 e4 a3 c4 d4 b3
+drums "$tmp/m1_drum.wav" $S -5 "$(printf 'k.h.s.hkk.h.s.hh%.0s' $(seq 1 8))$(printf 'k.hhs.hkk.hhs.ho%.0s' $(seq 1 8))"
+finish "krvtx - mission one.ogg" "$tmp/m1_bass.wav" "$tmp/m1_lead.wav" "$tmp/m1_stab.wav" "$tmp/m1_drum.wav"
+
+# ---- Mission two: C minor, 128 bpm (steps of ~0.117 s), ~30 s.
+S=0.117
+voice "$tmp/m2_bass.wav" bass $S -7 \
+  $(for b in c2 c2 ab1 bb1 c2 c2 eb2 g1 f2 f2 ab1 bb1 c2 g1 ab1 g1; do echo "$b . . $b . . $b . $b . . $b . $b . ."; done)
+voice "$tmp/m2_arp.wav" square $S -17 \
+  $(for ch in "c4 eb4 g4 c5" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4"; do for r in 1 2 3 4 5 6 7 8; do echo "$ch" | cut -d' ' -f$(( (r - 1) % 4 + 1 )); done; for r in 1 2 3 4 5 6 7 8; do echo "$ch" | cut -d' ' -f$(( 4 - (r - 1) % 4 )); done; done) \
+  $(for ch in "f3 ab3 c4 f4" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4"; do for r in 1 2 3 4 5 6 7 8; do echo "$ch" | cut -d' ' -f$(( (r - 1) % 4 + 1 )); done; for r in 1 2 3 4 5 6 7 8; do echo "$ch" | cut -d' ' -f$(( 4 - (r - 1) % 4 )); done; done)
+voice "$tmp/m2_lead.wav" lead $S -13 \
+  $(printf '. %.0s' $(seq 1 64)) \
+  g5*6 f5*2 eb5*4 d5*4 eb5*6 f5*2 g5*8 ab5*6 g5*2 f5*4 eb5*4 d5*8 b4*8 \
+  c5*6 d5*2 eb5*4 g5*4 f5*6 eb5*2 d5*8 eb5*4 d5*4 c5*4 b4*4 c5*16
+loop "$tmp/m2_arp.wav" 2
+drums "$tmp/m2_drum.wav" $S -5 "$(printf 'k..hs..hk.khs.hh%.0s' $(seq 1 8))$(printf 'k.hhs.hhk.hhs.oh%.0s' $(seq 1 8))"
+finish "krvtx - mission two.ogg" "$tmp/m2_bass.wav" "$tmp/m2_arp.wav" "$tmp/m2_lead.wav" "$tmp/m2_drum.wav"
+
+# ---- Boss: D minor, heavy, 150 bpm (steps of 0.1 s), ~26 s.
+S=0.1
+voice "$tmp/b_bass.wav" dist $S -9 \
+  $(for b in d2 d2 d2 f2 d2 d2 c2 a1; do echo "$b $b . $b $b . $b $b $b . $b $b . $b . $b"; done) \
+  $(for b in bb1 bb1 c2 c2 d2 d2 e2 a1; do echo "$b $b . $b $b . $b $b $b . $b $b . $b . $b"; done)
+voice "$tmp/b_lead.wav" lead $S -12 \
+  $(printf '. %.0s' $(seq 1 64)) \
+  d5*4 a4*4 d5*2 e5*2 f5*4 e5*4 d5*4 c5*4 a4*4 \
+  d5*4 a4*4 d5*2 e5*2 f5*4 g5*4 a5*4 g5*4 e5*4 \
+  f5*4 e5*4 d5*4 c#5*4 d5*4 e5*4 f5*8 g5*4 f5*4 e5*4 d5*4 c#5*8 a4*8 \
+  bb4*4 c5*4 d5*4 e5*4 f5*8 e5*8 d5*16 c#5*16
+voice "$tmp/b_pad.wav" pad 1.6 -16 d3 bb2 c3 a2 d3 bb2 c3 a2 bb2 c3 d3 a2 bb2 c3 d3 a2
+drums "$tmp/b_drum.wav" $S -4 "$(printf 'kkh.skhkk.hks.hh%.0s' $(seq 1 16))"
+finish "krvtx - boss.ogg" "$tmp/b_bass.wav" "$tmp/b_lead.wav" "$tmp/b_pad.wav" "$tmp/b_drum.wav"
+
+# ---- Level cleared: a short fanfare in C, then a held chord (~7 s).
+voice "$tmp/c_lead.wav" lead 0.15 -10 g4 c5 e5 g5*2 . e5 g5*3 . a5 g5 f5 e5 d5 e5*2 c5*2 g5*4 c6*12 . . . . . . . . . . . . . . . . . . . . . . . .
+voice "$tmp/c_pad.wav" pad 1.2 -12 c4 f3 g3 c4 c4 .
+voice "$tmp/c_bass.wav" bass 0.3 -9 c2 c2 c3 c2 f2 f2 g2 g2 c2*4 c2*8 . .
+drums "$tmp/c_drum.wav" 0.15 -8 "k.s.k.s.k.kss.oks.s.k.......o..........................."
+finish "krvtx - level cleared.ogg" "$tmp/c_lead.wav" "$tmp/c_pad.wav" "$tmp/c_bass.wav" "$tmp/c_drum.wav"
+
+# ---- Game over: slow falling line in A minor (~8 s).
+voice "$tmp/g_lead.wav" triangle 0.4 -8 e5*2 d5 c5 b4*2 a4 g#4 a4*6 . . . . . . . .
+voice "$tmp/g_pad.wav" pad 1.6 -10 a3 f3 e3 a2 .
+voice "$tmp/g_bass.wav" sine 1.6 -6 a1 f1 e1 a1 .
+finish "krvtx - game over.ogg" "$tmp/g_lead.wav" "$tmp/g_pad.wav" "$tmp/g_bass.wav"
+
+# ---- The effects demo's drum-and-bass loop.
+sox -n -r $RATE -c 1 "$tmp/kick.wav" synth 0.25 sine 120-40 fade 0 0.25 0.2 gain -3
+sox -n -r $RATE -c 1 "$tmp/hat.wav" synth 0.125 whitenoise highpass 6000 gain -6 fade 0 0.125 0.1 gain -12
+sox -n -r $RATE -c 1 "$tmp/rest.wav" trim 0 0.125
 sox "$tmp/kick.wav" "$tmp/hat.wav" "$tmp/rest.wav" "$tmp/hat.wav" "$tmp/rest.wav" \
     "$tmp/kick.wav" "$tmp/hat.wav" "$tmp/hat.wav" "$tmp/drums.wav"
-sox -n -r 22050 -c 1 "$tmp/bass.wav" synth 0.5 square 55 synth 0.5 square 55 : synth 0.5 square 65.4 : \
+sox -n -r $RATE -c 1 "$tmp/bass.wav" synth 0.5 square 55 synth 0.5 square 55 : synth 0.5 square 65.4 : \
     synth 0.5 square 49 : synth 0.5 square 55 gain -18
 sox "$tmp/drums.wav" "$tmp/drums.wav" "$tmp/d2.wav"
 sox -m "$tmp/d2.wav" "$tmp/bass.wav" "$tmp/bar.wav" trim 0 2
 sox "$tmp/bar.wav" "$tmp/loop.wav" repeat 3
 sox "$tmp/loop.wav" -b 16 -e signed-integer -c 2 "$tmp/loop2.wav"
-oggenc -Q -q 0 -o "$root/data/music/krvtx - drumvortex.ogg" "$tmp/loop2.wav"
+oggenc -Q -q 0 -o "$out/krvtx - drumvortex.ogg" "$tmp/loop2.wav"
