@@ -11,6 +11,8 @@
 
 #include <AL/al.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 
 #include "engine/log.h"
@@ -304,8 +306,24 @@ TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive) {
         ASSERT_TRUE(vtxtest::WriteFile(content + "/data/" + rel, bytes));
     };
     copy("defs/sound_full.txt");
-    for (const char* name : {"shot.wav", "explo.wav", "pickup.wav", "menu.wav"})
-        copy(std::string("sounds/") + name);
+    // Every file the list names, in list order.
+    int listed = 0;
+    {
+        std::istringstream lines(vtxtest::ReadFile(src + "/defs/sound_full.txt"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("sound.", 0) != 0)
+                continue;
+            const size_t at = line.find("data\\sounds\\");
+            ASSERT_NE(std::string::npos, at) << line;
+            std::string name = line.substr(at + 12);
+            while (!name.empty() && isspace(static_cast<unsigned char>(name.back())))
+                name.pop_back();
+            copy("sounds/" + name);
+            ++listed;
+        }
+    }
+    ASSERT_GE(listed, 5);
     const std::string archive = dir_ + "/vtx.dat";
     vtxtest::ProcessResult packed =
         vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", content, archive});
@@ -317,7 +335,7 @@ TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive) {
     const int loaded = LoadSounds(SOUND_GLOBAL_FILE);
     pkio_close_all();
     ASSERT_EQ(0, loaded) << LogText();
-    EXPECT_EQ(4, g_GlobalSoundCount);
+    EXPECT_EQ(listed, g_GlobalSoundCount);
     const int explo = FindSound("EXPLO");
     ASSERT_EQ(1, explo);
     uint32_t channel = PlaySoundAt(explo, 0.0f, false, 100);
