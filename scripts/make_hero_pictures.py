@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws the hero's sample pictures under data/hero: the effect sheets, the
 jet pack, and the part pictures of the two sample ship models (hull sheets per
-frame and wing level, engine sheets, noses, engine fire and flare, and the big
-hangar pictures). Magenta (255, 0, 255) is the colour key of the BMP files.
+frame and wing level, engine sheets, noses, engine fire and flare; the big
+hangar pictures come from make_ship_pictures.py). Magenta (255, 0, 255) is the
+colour key of the BMP files.
 
 Run from anywhere: /usr/bin/python3 scripts/make_hero_pictures.py (Debian's PIL)
 """
@@ -116,18 +117,12 @@ def ship(name, fw, fh, wings_levels, colour, engine_levels=0, nose_levels=0):
                 for t in range(5):
                     d.rectangle([t * fw, fh // 2 - 3, t * fw + 6, fh // 2 + 3], fill=KEY)
             save_bmp(img, "ships", "%s_%i_%i.bmp" % (name, frame_set, wings))
-            big, bd = bmp(fw * 3, fh * 3)
-            hull(bd, 0, fw * 3, fh * 3, 2, wings, colour)
-            save_bmp(big, "ships", "%s_big_%i_%i.bmp" % (name, frame_set, wings))
     for level in range(engine_levels):
         img, d = bmp(5 * fw, fh)
         for t in range(5):
             d.rectangle([t * fw, fh // 2 - 4, t * fw + 10, fh // 2 + 4],
                         fill=(120 + 40 * level, 120, 130))
         save_bmp(img, "ships", "%s_engine_%i.bmp" % (name, level))
-        big, bd = bmp(fw, fh)
-        bd.rectangle([0, fh // 2 - 8, 24, fh // 2 + 8], fill=(120 + 40 * level, 120, 130))
-        save_bmp(big, "ships", "%s_engine_big_%i.bmp" % (name, level))
         fire, fd = bmp(32, 16)
         fd.polygon([(31, 2), (31, 13), (31 - 10 - 6 * level, 8)], fill=(255, 160, 40))
         save_bmp(fire, "ships", "%s_fire_%i.bmp" % (name, level))
@@ -142,9 +137,6 @@ def ship(name, fw, fh, wings_levels, colour, engine_levels=0, nose_levels=0):
             d.ellipse([t * fw + fw - 16, fh // 2 - 3 + lean // 2, t * fw + fw - 8,
                        fh // 2 + 3 + lean // 2], fill=(200, 60 + 45 * level, 60))
         save_bmp(img, "ships", "%s_nose_%i.bmp" % (name, level))
-        big, bd = bmp(48, 24)
-        bd.ellipse([8, 4, 40, 20], fill=(200, 60 + 45 * level, 60))
-        save_bmp(big, "ships", "%s_nose_big_%i.bmp" % (name, level))
 
 
 def main():
