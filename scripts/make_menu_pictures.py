@@ -15,6 +15,7 @@ bottom left. Sizes and frames:
   item_top.jpg 250 x 26, levelmeter.bmp 10 x 96, levelbutts.bmp 4 frames of 29 x 26
   arrows.bmp 2 frames of 20 x 22, shopslider.bmp 6 x 14, new.tga 24 x 11
   tvframe.tga 104 x 106, tv2.bmp 128 x 100, tvnoise.tga 62 x 80, noface.bmp 62 x 80
+  shopface_0.bmp 62 x 80, the hangar keeper's face (a level's shop_face)
   diode.bmp 8 x 8, test_button.tga 32 x 32
   power.bmp 12 x 16, power_flare.bmp 16 x 16, heat.bmp 15 frames of 16 x 22,
   speed.bmp 18 x 10, medals.bmp 3 x 8 cells of 24 x 8
@@ -330,6 +331,31 @@ def shop_keeper():
     d.line([(16, 3), (16, 29)], fill=(255, 240, 200, 255))
     d.line([(3, 16), (29, 16)], fill=(255, 240, 200, 255))
     save(tb, "test_button.tga")
+
+
+def keeper_face():
+    """The hangar's shop keeper on his screen: cap, eye patch, stubble."""
+    img = A.vgradient(62, 80, (40, 70, 60), (10, 24, 20))
+    d = ImageDraw.Draw(img)
+    d.pieslice([-6, 56, 68, 110], 180, 360, fill=(80, 70, 50), outline=(10, 10, 10))
+    d.polygon([(24, 58), (31, 70), (38, 58)], fill=(200, 190, 160))
+    d.rectangle([25, 48, 37, 60], fill=(170, 120, 90))
+    d.ellipse([13, 16, 49, 56], fill=(200, 150, 115), outline=(60, 30, 20))
+    d.chord([16, 38, 46, 58], 0, 180, fill=(120, 100, 90))          # stubble
+    d.arc([24, 44, 38, 52], 20, 160, fill=(80, 30, 20), width=2)     # grin
+    d.chord([11, 8, 51, 34], 180, 360, fill=(50, 80, 140), outline=(10, 20, 40))  # cap
+    d.rectangle([8, 20, 40, 25], fill=(40, 60, 110))                 # its peak
+    d.ellipse([36, 30, 44, 37], fill=(255, 255, 255))
+    d.point((40, 33), fill=(30, 60, 30))
+    d.ellipse([18, 29, 28, 38], fill=(20, 20, 20))                   # eye patch
+    d.line([(12, 26), (50, 40)], fill=(20, 20, 20), width=2)
+    d.line([(31, 36), (30, 44)], fill=(130, 80, 60))
+    px = img.load()
+    for y in range(0, 80, 3):
+        for x in range(62):
+            px[x, y] = tuple(v * 3 // 4 for v in px[x, y])
+    img = Image.blend(img, A.vgradient(62, 80, (60, 110, 90), (20, 40, 30)), 0.15)
+    save(img, "shopface_0.bmp")
 
 
 def weapon_units():
@@ -720,6 +746,7 @@ def main():
     frames_and_gauges()
     scroll_parts()
     shop_keeper()
+    keeper_face()
     weapon_units()
     medals()
     widgets()

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Draws the full-screen pictures (800 x 600) and the small start-up pictures:
 data/menu/stats.jpg (statistics screen), data/menu/failed.jpg (failed screen),
-data/menu/screen/loading1.jpg (start-up and loading picture), vtx.bmp (the
+data/menu/screen/loading1.jpg (start-up and loading picture), the levels'
+loading pictures data/menu/screen/loading2.jpg (asteroid belt),
+loading3.jpg (canyon run), loading4.jpg (the red giant, for the boss),
+loading5.jpg (the hangar deck) and loading6.jpg (a bonus run), vtx.bmp (the
 window icon, read from the data directory, the folder that holds data/) and
 data/gui/console.bmp (the debug console's and the editor's panel texture).
 
@@ -153,6 +156,78 @@ def loading():
     img.save(A.data_path("menu", "screen", "loading1.jpg"), "JPEG", quality=88)
 
 
+def loading_scene(n, seed):
+    """The loading pictures of the levels; the bottom rows stay dark for the
+    key prompt."""
+    rnd = random.Random(seed)
+    if n == 2:      # asteroid belt
+        img = A.starfield(W, H, seed=seed)
+        for k in range(26):
+            x, y, r = rnd.uniform(0, W), rnd.uniform(60, 520), rnd.uniform(8, 46)
+            rock = Image.new("RGB", (W, H), (0, 0, 0))
+            rd = ImageDraw.Draw(rock)
+            pts = [(x + r * math.cos(a) * rnd.uniform(0.7, 1.1), y + r * math.sin(a) * rnd.uniform(0.7, 1.1))
+                   for a in [i * math.pi / 5 for i in range(10)]]
+            rd.polygon(pts, fill=(110, 90, 74))
+            mask = rock.convert("L").point(lambda v: 255 if v else 0)
+            shade = A.vgradient(W, H, (150, 126, 104), (50, 40, 34))
+            img.paste(shade, (0, 0), mask)
+            ImageDraw.Draw(img).line(pts + pts[:1], fill=(30, 24, 20), width=2)
+        d = ImageDraw.Draw(img)
+        A.ship(d, 420, 300, 1.4)
+        img = A.flame(img, 326, 300, 90, 14)
+    elif n == 3:    # canyon run
+        img = A.vgradient(W, H, (60, 30, 60), (230, 120, 60))
+        A.rock_band(img, 420, seed=seed, colour=(120, 70, 44), rough=60)
+        A.rock_band(img, 120, seed=seed + 1, colour=(90, 50, 36), rough=50, bottom=False)
+        d = ImageDraw.Draw(img)
+        A.ship(d, 360, 280, 1.2)
+        img = A.flame(img, 280, 280, 80, 12)
+    elif n == 4:    # red giant and the boss's silhouette
+        img = A.starfield(W, H, seed=seed, top=(20, 4, 6), bottom=(40, 8, 10))
+        img = A.glow(img, (600, 260), 260, (255, 80, 30), 1.0)
+        d = ImageDraw.Draw(img)
+        d.ellipse([470, 130, 730, 390], fill=(230, 90, 40))
+        img = A.glow(img, (600, 260), 140, (255, 200, 120), 0.5)
+        d = ImageDraw.Draw(img)
+        boss = [(300, 300), (420, 250), (520, 260), (600, 300), (520, 340), (420, 350)]
+        d.polygon(boss, fill=(20, 10, 12), outline=(120, 40, 30))
+        for k in range(5):
+            d.line([(420 + k * 22, 250), (400 + k * 22, 200)], fill=(20, 10, 12), width=6)
+            d.ellipse([350 + k * 40, 292, 362 + k * 40, 304], fill=(255, 60, 40))
+        A.ship(d, 150, 420, 0.9)
+        img = A.flame(img, 96, 420, 60, 10)
+    elif n == 5:    # hangar deck
+        img = A.metal(W, H, (60, 64, 74), seed=seed)
+        d = ImageDraw.Draw(img)
+        for x in range(0, W, 100):
+            d.rectangle([x, 0, x + 12, 420], fill=(40, 42, 50))
+            A.bevel(img, (x, 0, x + 12, 420), 2)
+        d.rectangle([0, 420, W, H], fill=(44, 46, 54))
+        for x in range(-200, W, 60):
+            d.line([(x + 200, 420), (x, H)], fill=(70, 74, 84))
+        for k in range(6):
+            img = A.glow(img, (70 + k * 132, 30), 40, (255, 230, 160), 0.6)
+        d = ImageDraw.Draw(img)
+        for x in range(0, W, 32):
+            d.polygon([(x, 410), (x + 16, 410), (x + 8, 420), (x - 8, 420)], fill=(210, 170, 30))
+        A.ship(d, 400, 380, 2.0)
+    else:           # bonus run: a glowing vortex
+        img = A.starfield(W, H, seed=seed, top=(4, 10, 30), bottom=(20, 6, 40))
+        for k in range(14, 0, -1):
+            img = A.glow(img, (400, 280), 20 * k, (60 + 10 * k, 40, 200 - 8 * k), 0.25)
+        d = ImageDraw.Draw(img)
+        for k in range(7):
+            d.arc([400 - 40 * k, 280 - 26 * k, 400 + 40 * k, 280 + 26 * k], k * 40, k * 40 + 200,
+                  fill=(160, 200, 255), width=2)
+        A.ship(d, 200, 420, 1.0)
+        img = A.flame(img, 140, 420, 60, 10)
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 566, W, H], fill=(4, 4, 10))
+    A.text(d, (W - 16, 548), "VORTAXE", 18, (200, 220, 255), anchor="rs", ow=2)
+    img.convert("RGB").save(A.data_path("menu", "screen", "loading%i.jpg" % n), "JPEG", quality=85)
+
+
 def icon():
     """32 x 32 window icon: the fighter on a blue disc."""
     img = Image.new("RGB", (32, 32), (0, 0, 0))
@@ -179,6 +254,8 @@ def main():
     stats()
     failed()
     loading()
+    for n in range(2, 7):
+        loading_scene(n, 40 + n)
     icon()
     console()
 
