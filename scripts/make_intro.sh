@@ -19,7 +19,7 @@ from PIL import Image, ImageDraw
 import art_common as A
 
 out = sys.argv[1]
-W, H, FRAMES = 400, 300, 100
+W, H, FRAMES = 320, 240, 100
 sky = A.starfield(W, H, seed=5, count=260)
 rnd = random.Random(3)
 stars = [(rnd.uniform(0, W), rnd.uniform(0, H), rnd.uniform(2, 9)) for _ in range(70)]
@@ -32,19 +32,19 @@ for f in range(FRAMES):
         xx = (x - v * f * 3) % W
         d.line([(xx, y), (xx + v * 2, y)], fill=(150, 170, 220))
     # the fighter crosses from the left, then climbs away
-    sx = -80 + 140 * t
-    sy = 200 - max(0.0, t - 1.6) * 40
-    A.ship(d, sx, sy, 0.8)
-    img = A.flame(img, sx - 54, sy, 40 + 10 * math.sin(f), 8)
+    sx = -70 + 112 * t
+    sy = 160 - max(0.0, t - 1.6) * 32
+    A.ship(d, sx, sy, 0.65)
+    img = A.flame(img, sx - 44, sy, 32 + 8 * math.sin(f), 7)
     if t > 1.8:
         a = min(1.0, (t - 1.8) / 0.6)
         title = Image.new("RGB", (W, H), (0, 0, 0))
-        A.chrome_text(title, (W // 2, 110), "VORTAXE", 64, top=(255, 255, 240), bottom=(40, 150, 255),
+        A.chrome_text(title, (W // 2, 88), "VORTAXE", 52, top=(255, 255, 240), bottom=(40, 150, 255),
                       outline=(0, 10, 40))
         mask = title.convert("L").point(lambda v: 255 if v > 8 else 0).point(lambda v: int(v * a))
         img.paste(title, (0, 0), mask)
         if t < 2.6:
-            img = A.glow(img, (W // 2, 110), 120 * (1 - (t - 1.8) / 0.8) + 10, (120, 180, 255), 0.8)
+            img = A.glow(img, (W // 2, 88), 96 * (1 - (t - 1.8) / 0.8) + 10, (120, 180, 255), 0.8)
     img.save("%s/f%03d.png" % (out, f))
 EOF
 
