@@ -30,9 +30,11 @@ by scripts/make_item_pictures.py.
 Marker areas, flat squares the window tests look for:
   hangar screen  tabs.bmp cell 4 at (38, 10), 8 x 8, colour (0, 255, 64): with
                  the menu open in the hangar it shows at screen (787..794, 10..17)
-  title menu     logo_top.jpg at (224, 0), 16 x 16, colour (255, 200, 0): the
-                 logo strip of the button pages, at screen (774..789, 32..47);
-                 the title shows it without the hangar's tab strip
+  title menu     logo_top.jpg at (224, 0), 16 x 16, colour (255, 200, 0), within
+                 2 of it when decoded (JPEG): the logo strip of the button
+                 pages, at screen (774..789, 32..47); the title menu shows it
+                 without the hangar's tab strip and without the cargo bay
+                 (which the pause menu of a mission shows)
   (statistics and failed screens: see scripts/make_screens.py)
 
 Run from anywhere: /usr/bin/python3 scripts/make_menu_pictures.py

@@ -10,7 +10,8 @@ data/gui/console.bmp (the debug console's and the editor's panel texture).
 
 Marker areas: flat squares of one colour that the window tests look for to
 tell the screens apart. Each is 16 x 16 pixels on the 16-pixel grid, so the
-JPEG blocks keep it flat (saved without chroma subsampling):
+JPEG blocks keep it flat (saved without chroma subsampling; the decoded
+values may differ from the colour by 1 or 2):
   statistics screen  stats.jpg   x 784..799, y 0..15   colour (0, 200, 255)
   failed screen      failed.jpg  x 784..799, y 0..15   colour (255, 40, 200)
 The hangar's marker is in data/menu/tabs.bmp and the title menu's in
