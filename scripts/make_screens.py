@@ -242,12 +242,12 @@ def icon():
 def console():
     """Light, almost even panel: the console tints it blue, the editor tints it
     per panel, and the console's cursor block is this picture too."""
-    w, h = 256, 128
+    w, h = 128, 64
     img = A.vgradient(w, h, (250, 250, 252), (214, 218, 226))
     d = ImageDraw.Draw(img)
     for y in range(0, h, 4):
         d.line([(0, y), (w, y)], fill=(236, 238, 244))
-    A.bevel(img, (0, 0, w, h), 3, strength=0.35)
+    A.bevel(img, (0, 0, w, h), 2, strength=0.35)
     img.save(A.data_path("gui", "console.bmp"), "BMP")
 
 
