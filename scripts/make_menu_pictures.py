@@ -77,9 +77,13 @@ def menubgr():
         for y in range(12, h - 12, 2):
             c = img.getpixel((x, y))
             d.point((x, y), fill=tuple(A.clamp(v + 10 * t) for v in c))
+    # faint diagonal ribs on the inner plate
+    for x in range(-h, w, 14):
+        d.line([(x, h - 12), (x + h, 12)], fill=(26, 32, 48))
+    A.sunken(img, (10, 10, w - 10, h - 10), 2)
     for y in (318, 500):
-        d.line([(16, y), (w - 1, y)], fill=(90, 150, 210))
-        d.line([(16, y + 1), (w - 1, y + 1)], fill=(30, 60, 100))
+        d.line([(16, y), (w - 17, y)], fill=(90, 150, 210))
+        d.line([(16, y + 1), (w - 17, y + 1)], fill=(30, 60, 100))
     for y in range(40, h - 20, 120):
         A.rivet(d, 5, y)
         A.rivet(d, w - 6, y)
