@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the music of the bundled data with sox and oggenc (mono, 22050 Hz,
 # low bitrate): looping tracks of 20 to 40 seconds for the title, the hangar,
-# the missions and the boss fight, the two short pieces of the statistics and
+# the missions and the boss fight, the two short jingles of the statistics and
 # failed screens, and the drum-and-bass loop of the effects demo. Each track
 # is written as step patterns (one token per step: a note such as a3, "."
 # for a rest, NOTE*N for a note held N steps) that sox renders note by note.

@@ -7,11 +7,11 @@ right). Magenta (255, 0, 255) is the colour key.
   Hawk    vortex_big_0_W.bmp      288 x 144, W = wings (device 4) 0..2
           vortex_engine_big_E.bmp  96 x 48, E = engine (device 3) 0..2, at (40, 60)
           vortex_nose_big_N.bmp    48 x 24, N = heat sink (device 2) 0..4, at (200, 70)
-  Falcon  gnat_big_0_W.bmp        240 x 120, W = 0..1 (its engine is part of the body)
+  Falcon  gnat_big_0_W.bmp        240 x 120, W = 0..1 (its engine is drawn into the body)
           gnat_nose_big_N.bmp      40 x 24, N = 0..2, at (176, 50)
 The first number of a body is the paint (device 20), which both models have at
 one level only. Each picture is drawn at twice the size and halved, then the
-transparent part is keyed.
+transparent pixels are keyed.
 
 Run from anywhere: /usr/bin/python3 scripts/make_ship_pictures.py
 """
