@@ -49,6 +49,11 @@ FONTS = [
 ]
 
 
+# The money texts end in "|$": the bar is drawn as a thin blank, so that the
+# pair reads as a dollar sign set off from the number.
+MONEY_GAP = ord("|")
+
+
 def glyph_chars():
     """The character drawn in each glyph cell, by glyph code."""
     chars = {code: chr(code) for code in range(FIRST_CHAR, 127)}
@@ -71,12 +76,15 @@ def make_font(out_dir, name, ttf, size):
         g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + 1
         for g, c in chars.items()
     }
+    advances[MONEY_GAP] = max(2, round(font.getlength(" ") * 0.4))
     cell_w = max(advances.values()) + 1
     cell_h = ascent + descent + 1
 
     image = Image.new("RGBA", (cell_w * COLUMNS, cell_h * ROWS), (255, 255, 255, 0))
     draw = ImageDraw.Draw(image)
     for glyph, char in chars.items():
+        if glyph == MONEY_GAP:
+            continue
         index = glyph - FIRST_CHAR
         x = (index % COLUMNS) * cell_w
         y = (index // COLUMNS) * cell_h
