@@ -69,11 +69,13 @@ def dial(d, ox, hot_end):
             c = A.mix((80, 200, 255), (255, 60, 40), max(0, (t - 0.6) * 2.5))
         r0 = 15 if k % 5 == 0 else 17
         d.line([polar(cx, cy, r0, deg), polar(cx, cy, 20, deg)], fill=c, width=2 if k % 5 == 0 else 1)
-    # coloured zone arc
+    # the red zone: the first 60 degrees of the hull scale, the last 60 of the
+    # heat scale (arc angles run clockwise from the right: the scale starts
+    # at 123 and ends at 68)
     if hot_end == "low":
-        d.arc([ox + 6, 6, ox + 41, 41], 180 + 57 - 60, 180 + 57, fill=(200, 40, 30), width=2)
+        d.arc([ox + 6, 6, ox + 41, 41], 123, 183, fill=(200, 40, 30), width=2)
     else:
-        d.arc([ox + 6, 6, ox + 41, 41], 180 + 57 + 305 - 60 - 360, 180 + 57 + 305 - 360, fill=(220, 60, 20), width=2)
+        d.arc([ox + 6, 6, ox + 41, 41], 8, 68, fill=(220, 60, 20), width=2)
     d.ellipse([cx - 3, cy - 3, cx + 3, cy + 3], fill=(90, 100, 110))
 
 
@@ -84,8 +86,8 @@ def clocks():
     dial(d, 48, "high")
     # hull and heat symbols in the lower gap of each dial
     d.polygon([(20, 34), (28, 34), (30, 40), (18, 40)], outline=(120, 200, 255))
-    d.line([(72, 33), (70, 36), (73, 38), (71, 41)], fill=(255, 150, 60), width=2)
-    d.line([(77, 33), (75, 36), (78, 38), (76, 41)], fill=(255, 150, 60), width=2)
+    d.polygon([(72, 41), (69, 38), (71, 35), (72, 31), (74, 34), (76, 33), (77, 38), (75, 41)], fill=(255, 130, 40))
+    d.polygon([(72, 41), (71, 38), (73, 36), (74, 38), (74, 41)], fill=(255, 230, 120))
     save(img, "clocks.bmp")
 
 
