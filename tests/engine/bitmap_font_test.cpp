@@ -13,14 +13,17 @@
 #include <string>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/hpc.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -20,8 +21,9 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/level/shutdown.h"
-#include "game/level/startup.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/hpc.h"
+#include "engine/level_collision.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
@@ -24,16 +26,18 @@
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
 #include "engine/tile_map.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/scroll.h"
 #include "game/level/game_frame.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 

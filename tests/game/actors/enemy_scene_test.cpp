@@ -12,23 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
+#include "engine/trigger_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
 #include "game/actors/shot.h"
-#include "game/level/sprite_types.h"
-#include "game/level/startup.h"
+#include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
 #include "game/level/triggers.h"
 #include "platform/platform_init.h"
@@ -36,6 +39,7 @@
 #include "platform/tfp_gl.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 
