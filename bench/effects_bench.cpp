@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/game_config.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/screen.h"
@@ -16,10 +17,12 @@
 #include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/shot.h"
-#include "game/level/map_layers.h"
-#include "game/level/startup.h"
+#include "tools/level_editor.h"
 
 namespace {
 

@@ -15,13 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tools/level_editor.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
@@ -20,11 +21,13 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_map.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 

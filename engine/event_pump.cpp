@@ -4,7 +4,7 @@
 
 #include "engine/input.h"
 #include "engine/screen.h"
-#include "game/level/shutdown.h"
+#include "engine/shutdown_request.h"
 
 int PumpEvents() {
     SDL_Event event;
@@ -15,7 +15,7 @@ int PumpEvents() {
             else if (g_Input && event.button.button == SDL_BUTTON_WHEELDOWN)
                 g_Input->wheel_pending -= 1;
         } else if (event.type == SDL_QUIT) {
-            ShutDown(0);
+            RequestShutDown(0);
         }
     }
     return 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/log.h"
-#include "game/level/startup.h"
 #include "platform/profile.h"
 
 CPZInput* g_Input = nullptr;

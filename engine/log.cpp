@@ -6,11 +6,10 @@
 #include <time.h>
 
 #include "platform/tfp_utils.h"
-#include "tools/console.h"
 
 int g_LogLevel = 0;
-bool g_LogToStderr = false;
 char g_LastError[256] = "Unknown error.";
+ConsoleHooks g_ConsoleHooks = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -36,7 +35,8 @@ void CopyToConsole(const char* text) {
     size_t n = strlen(shown);
     if (n > 0 && shown[n - 1] == '\n')
         shown[n - 1] = '\0';
-    g_Console->Print("%s", shown);
+    if (g_ConsoleHooks.print)
+        g_ConsoleHooks.print(shown);
 }
 
 void FormatMessage(char* out, size_t size, const char* format, va_list args) {
@@ -105,7 +105,7 @@ void Log(const char* format, ...) {
         if (g_LogLevel > 1 && !AppendToFile(line))
             return;
     }
-    if (g_Console) {
+    if (ConsoleExists()) {
         if (g_LogToStderr)
             fputs(line, stderr);
         CopyToConsole(line);
@@ -128,7 +128,7 @@ void LogSection(const char* format, ...) {
         if (!AppendToFile(inFile))
             return;
     }
-    if (g_Console) {
+    if (ConsoleExists()) {
         if (g_LogToStderr)
             fprintf(stderr, "%s\n", line);
         CopyToConsole(line);
@@ -147,7 +147,7 @@ void LogError(const char* format, ...) {
     snprintf(line, sizeof line, "! %s !\n", message);
     if (g_LogLevel > 1 && !AppendToFile(line))
         return;
-    if (g_Console && g_LogLevel > 0)
+    if (ConsoleExists() && g_LogLevel > 0)
         CopyToConsole(line);
     fputs(line, stderr);
 }
@@ -162,4 +162,27 @@ int GetLogErrorCount() {
 
 const char* GetLogFilePath() {
     return s_logPath;
+}
+
+bool ConsoleExists() {
+    return g_ConsoleHooks.exists && g_ConsoleHooks.exists();
+}
+
+bool ConsoleVisible() {
+    return g_ConsoleHooks.visible && g_ConsoleHooks.visible();
+}
+
+CPZTexture* ConsolePicture() {
+    return g_ConsoleHooks.picture ? g_ConsoleHooks.picture() : nullptr;
+}
+
+void ConsolePrint(const char* format, ...) {
+    if (!ConsoleExists() || !g_ConsoleHooks.print)
+        return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    FormatMessage(text, sizeof text, format, args);
+    va_end(args);
+    g_ConsoleHooks.print(text);
 }

@@ -4,13 +4,15 @@
 // fatal-error box of the shut-down sequence.
 #pragma once
 
+#include "platform/platform_log.h"
+
+class CPZTexture;
+
 // The one failure result of every operation that logs its cause.
 constexpr int PZ_FAIL = static_cast<int>(0x80004005u);
 
 // 0 off; 1 console and stderr only; 2 or more: also the log file.
 extern int g_LogLevel;
-// Set by the command-line option --stderr.
-extern bool g_LogToStderr;
 // Text of the last error line (without its frame); "Unknown error." at first.
 extern char g_LastError[256];
 
@@ -39,3 +41,20 @@ void SetLastError(const char* text);
 int GetLogErrorCount();
 // The path StartLog was given; empty before.
 const char* GetLogFilePath();
+
+// The debug console as the layers below tools see it: a table of hooks that
+// the tools layer installs at start-up (InstallToolsHooks). Uninstalled, there
+// is no console: nothing is printed and it is never shown.
+struct ConsoleHooks {
+    bool (*exists)();                // a console object is made
+    void (*print)(const char* line); // appends one line; the text is data, not a format
+    bool (*visible)();               // the panel is shown or sliding
+    CPZTexture* (*picture)();        // the console's picture, or null
+};
+extern ConsoleHooks g_ConsoleHooks;
+
+bool ConsoleExists();
+bool ConsoleVisible();
+CPZTexture* ConsolePicture();
+// Formats one line (cut to 255 characters) and appends it to the console, if any.
+void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

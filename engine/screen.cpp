@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/hpc.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -14,7 +15,6 @@
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
-#include "game/level/startup.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"

@@ -6,11 +6,11 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "game/level/scroll.h"
-#include "game/level/startup.h"
+#include "engine/world_effects.h"
 #include "platform/bass.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"

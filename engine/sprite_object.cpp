@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/editor_hooks.h"
+#include "engine/level_collision.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_type.h"
-#include "game/level/game_frame.h"
-#include "game/level/level_loader.h"
-#include "game/level/startup.h"
-#include "tools/level_editor.h"
 
 namespace {
 
@@ -249,7 +248,7 @@ int CPZSpriteObject::DrawRotated(float sx, float sy, int index) {
 }
 
 void CPZSpriteObject::DrawCollision(uint32_t rectColour) {
-    CPZTexture* panel = g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
+    CPZTexture* panel = EditorPanelTexture();
     if (!panel)
         return;
     for (int i = 0; i < collCount; ++i) {

@@ -7,23 +7,19 @@
 #include <string>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
-#include "game/actors/emitter.h"
-#include "game/actors/explosion.h"
-#include "game/level/level_loader.h"
-#include "game/level/settings.h"
-#include "game/level/starters.h"
-#include "game/level/startup.h"
-#include "game/level/triggers.h"
+#include "engine/tile_hooks.h"
+#include "engine/trigger_hooks.h"
 #include "platform/pkio.h"
-#include "tools/console.h"
 
 namespace {
 
@@ -45,17 +41,6 @@ void CopyName(char* dst, const char* src) {
 bool CtrlDown() {
     return g_Input &&
            (g_Input->GetKeyState(kCtrlRight) != 0 || g_Input->GetKeyState(kCtrlLeft) != 0);
-}
-
-// Moves the level's starters at or right of fromX by delta pixels (not below 0).
-void MoveStarters(int fromX, int delta) {
-    if (!g_Starters)
-        return;
-    for (int i = 0; i < g_Starters->count; ++i) {
-        CStarter* s = g_Starters->items[i];
-        if (s && s->x >= fromX)
-            s->x = std::max(0, s->x + delta);
-    }
 }
 
 // Map and tile set names come from level files and typed commands; a save
@@ -160,10 +145,10 @@ static const struct {
     const char* name;
     int CPZTileType::*field;
 } kPlainIntKeys[] = {
-    {"quake", &CPZTileType::quake},         {"solid", &CPZTileType::solid},
-    {"hero_hit", &CPZTileType::heroHit},    {"total_up", &CPZTileType::totalUp},
-    {"ignore_up", &CPZTileType::ignoreUp},  {"set_group", &CPZTileType::setGroup},
-    {"score", &CPZTileType::score},         {"change_to", &CPZTileType::changeTo},
+    {"quake", &CPZTileType::quake},        {"solid", &CPZTileType::solid},
+    {"hero_hit", &CPZTileType::heroHit},   {"total_up", &CPZTileType::totalUp},
+    {"ignore_up", &CPZTileType::ignoreUp}, {"set_group", &CPZTileType::setGroup},
+    {"score", &CPZTileType::score},        {"change_to", &CPZTileType::changeTo},
 };
 
 static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
@@ -261,7 +246,7 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
     if ((n = ini.GetIntList("trigger", &list, 2)) != 0) {
         if (n < 0)
             return false;
-        int index = FindTriggerByName(ini.keySuffix);
+        int index = FindTriggerIndex(ini.keySuffix);
         if (index < 0) {
             ini.Error("Unable to set trigger = %s for [tile = %i]", ini.keySuffix, t->id);
             return false;
@@ -283,7 +268,7 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
             return false;
         }
         if (strcasecmp(name, "NONE") != 0) {
-            int index = FindExplosionType(name);
+            int index = TileFindExplosionType(name);
             if (index < 0) {
                 ini.Error("Unable to set explosion = %s.", name);
                 return false;
@@ -294,7 +279,7 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
         return true;
     }
     if (const char* name = ini.GetString("emitor")) {
-        int index = FindEmitorType(name);
+        int index = TileFindEmitorType(name);
         if (index < 0) {
             ini.Error("Unable to set emitor = %s in [Tile = %i]", name, t->id);
             return false;
@@ -563,8 +548,7 @@ int CPZTileMap::SaveMap(const char* name) {
         LogError("CPZTileMap::SaveMap: Unable to write file '%s'", target);
         return PZ_FAIL;
     }
-    if (g_Console)
-        g_Console->Print("~ Map data saved to \"%s\".", target);
+    ConsolePrint("~ Map data saved to \"%s\".", target);
     return 0;
 }
 
@@ -793,7 +777,7 @@ int CPZTileMap::InsertColumn(int column) {
             MoveTile(grid, c * kMapMaxHeight + r, (c + 1) * kMapMaxHeight + r, 1, 0, tw, th);
     ++width;
     if (CtrlDown())
-        MoveStarters(column * tw, tw);
+        TileMoveStarters(column * tw, tw);
     return 1;
 }
 
@@ -811,7 +795,7 @@ int CPZTileMap::DeleteColumn(int column) {
             MoveTile(grid, c * kMapMaxHeight + r, (c - 1) * kMapMaxHeight + r, -1, 0, tw, th);
     --width;
     if (CtrlDown())
-        MoveStarters(column * tw, -tw);
+        TileMoveStarters(column * tw, -tw);
     return 1;
 }
 

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/editor_hooks.h"
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
+#include "engine/tile_hooks.h"
 #include "engine/tile_map.h"
-#include "game/actors/emitter.h"
-#include "game/actors/explosion.h"
-#include "game/actors/score_number.h"
-#include "game/level/level_loader.h"
-#include "game/level/scroll.h"
-#include "game/level/startup.h"
-#include "game/level/trigger_execution.h"
-#include "tools/level_editor.h"
+#include "engine/trigger_hooks.h"
+#include "engine/world_effects.h"
 
 CEmitorRef::CEmitorRef() = default;
 CEmitorRef::~CEmitorRef() = default;
@@ -53,7 +50,7 @@ CPZTile::CPZTile(CPZTileType* tileType, CPZSprite* tileSheet, CPZTileMap* owner)
 }
 
 CPZTile::~CPZTile() {
-    delete emitter;
+    TileDeleteEmitter(emitter);
 }
 
 static bool IsIndestructible(const CPZTileType* t) {
@@ -74,7 +71,7 @@ static int FrameAt(const CPZIList* frames, int pos) {
 // simply keeps frame 0, so such tiles can still be hit, broken and changed.
 void CPZTile::SetType(CPZTileType* newType) {
     type = newType;
-    delete emitter;
+    TileDeleteEmitter(emitter);
     emitter = nullptr;
     if (!type) {
         state = 0;
@@ -83,17 +80,8 @@ void CPZTile::SetType(CPZTileType* newType) {
     hp = type->hp;
     frame = FrameAt(type->frames, 0);
     frameTime = RandFloat(0.001f * type->animDelayMin, 0.001f * type->animDelayMax);
-    if (type->emitorType >= 0 && g_EmitorTypes) {
-        if (CEmitorType* et = g_EmitorTypes->GetAt(type->emitorType)) {
-            emitter = new CEmitor();
-            emitter->Init(et);
-            emitter->x = type->x;
-            emitter->y = type->y;
-            emitter->w = type->w;
-            emitter->h = type->h;
-            emitter->layer = type->layer;
-        }
-    }
+    if (type->emitorType >= 0)
+        emitter = TileCreateEmitter(*type);
     colour = type->colour;
     flip = type->flip;
     framePos = 0;
@@ -148,8 +136,7 @@ void CPZTile::Update() {
         }
     }
     Animate();
-    if (emitter)
-        emitter->Update(this);
+    TileUpdateEmitter(emitter, this);
 }
 
 int CPZTile::TakeHit(int power) {
@@ -211,14 +198,14 @@ void CPZTile::Destroy(bool byHit) {
         int particleLayer = (map && map->front) ? 1 : 0;
         for (int e : t->explosions)
             if (e >= 0)
-                CreateExplosion(this, nullptr, e, particleLayer);
+                TileExplode(this, e, particleLayer);
         g_Quake = std::max(g_Quake, static_cast<float>(t->quake));
     }
 
     if (t->score) {
         int fw = sheet ? sheet->frameW : 0;
         int fh = sheet ? sheet->frameH : 0;
-        AddScore(g_Heroes[0], t->score, x + fw / 2, y + fh / 4);
+        TileAddScore(t->score, x + fw / 2, y + fh / 4);
     }
 
     if (climb) {
@@ -229,8 +216,8 @@ void CPZTile::Destroy(bool byHit) {
     }
 
     if (t->trigger >= 0)
-        ExecuteTriggerByIndex(t->trigger, static_cast<int>(x + t->triggerX),
-                              static_cast<int>(y + t->triggerY), -1, nullptr);
+        RunTriggerByIndex(t->trigger, static_cast<int>(x + t->triggerX),
+                          static_cast<int>(y + t->triggerY), -1, nullptr);
 }
 
 void CPZTile::ScheduleDestroy(float delay, CPZTile* source, bool byHit) {
@@ -289,7 +276,7 @@ void CPZTile::DrawEditorMarks(CPZSpriteObject* marker) {
 }
 
 void CPZTile::DrawCollision(float sx, float sy) {
-    CPZTexture* panel = g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
+    CPZTexture* panel = EditorPanelTexture();
     if (!panel || !type)
         return;
     uint32_t c;

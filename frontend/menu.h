@@ -2,11 +2,9 @@
 // with what the hero's equipment and flight use of it.
 #pragma once
 
-class CShopItem;
+#include "game/actors/actor_hooks.h" // the menu sample slots
 
-constexpr int kMenuSoundSlots = 12;
-constexpr int kMenuSoundSwitch = 1;     // MENU_SWITCH: weapon-set changes
-constexpr int kMenuSoundBombReady = 11; // HUD_BOMB_READY: a magazine is full
+class CShopItem;
 
 class CMenu {
 public:

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "platform/bass.h"
 #include "platform/bass_channel.h"
 #include "platform/bass_sample.h"
 #include "platform/bass_tables.h"
 #include "platform/openal_device.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ uint32_t bass_allocate_channel() {
                 FreeChannelSlot(oldest);
         }
     }
-    Log("OpenAL warning: allocate_channel() - no free channel is available");
+    tfp_log("OpenAL warning: allocate_channel() - no free channel is available");
     g_BassError = BASS_ERR_NO_CHANNEL;
     return 0;
 }
@@ -212,16 +212,16 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     g_BassError = BASS_ERR_NONE;
     bass_close_device();
     if (device == 0) {
-        Log("OpenAL warning: BASS_Init( 0 ) - use 'sound 0' config option to turn off sound "
-            "instead of choosing nosound device.");
+        tfp_log("OpenAL warning: BASS_Init( 0 ) - use 'sound 0' config option to turn off sound "
+                "instead of choosing nosound device.");
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
     }
     // A device that cannot be opened is a failure here, so that the caller
     // goes on without sound instead of holding an interface that refuses every call.
     if (!tfp_al_open()) {
-        Log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device, using nosound",
-            device);
+        tfp_log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device, using nosound",
+                device);
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
     }
@@ -232,7 +232,7 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     char* argv[] = {progName, nullptr};
     int argc = 1;
     if (!alutInitWithoutContext(&argc, argv)) {
-        Log("OpenAL warning: Can't initialize ALUT, using nosound");
+        tfp_log("OpenAL warning: Can't initialize ALUT, using nosound");
         bass_close_device();
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
@@ -255,10 +255,10 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     g_UsableChannels = made;
 
     if (flags)
-        Log("OpenAL warning: Ignoring BASS_Init flags 0x%08x", flags);
+        tfp_log("OpenAL warning: Ignoring BASS_Init flags 0x%08x", flags);
     const ALCchar* name = alcGetString(tfp_al_get_device(), ALC_DEVICE_SPECIFIER);
-    Log("OpenAL: BASS_Init( %d ) - using device \"%s\" for sound playback, %u sources", device,
-        name ? name : "", static_cast<unsigned>(made));
+    tfp_log("OpenAL: BASS_Init( %d ) - using device \"%s\" for sound playback, %u sources", device,
+            name ? name : "", static_cast<unsigned>(made));
     return 1;
 }
 
@@ -308,14 +308,14 @@ uint32_t BASS_SetConfig(uint32_t option, uint32_t value) {
     case BASS_CONFIG_SWITCH:
         return value != 0 ? 1 : 0;
     default:
-        Log("OpenAL stub: BASS_SetConfig( %u, %u ) - option %u not implemented", option, value,
-            option);
+        tfp_log("OpenAL stub: BASS_SetConfig( %u, %u ) - option %u not implemented", option, value,
+                option);
         return value;
     }
 }
 
 uint32_t BASS_GetConfig(uint32_t option) {
-    Log("OpenAL stub: BASS_GetConfig( %u )", option);
+    tfp_log("OpenAL stub: BASS_GetConfig( %u )", option);
     return 0;
 }
 
@@ -352,7 +352,8 @@ HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t len
     if (!NeedInit())
         return 0;
     if (!mem) {
-        Log("OpenAL warning: BASS_SampleLoad() - only in-memory samples are currently supported");
+        tfp_log(
+            "OpenAL warning: BASS_SampleLoad() - only in-memory samples are currently supported");
         g_BassError = BASS_ERR_NOT_MEMORY;
         return 0;
     }
@@ -364,14 +365,15 @@ HSAMPLE BASS_SampleLoad(int mem, const void* data, uint32_t offset, uint32_t len
         }
     }
     if (slot < 0) {
-        Log("OpenAL warning: BASS_SampleLoad() - out of samples");
+        tfp_log("OpenAL warning: BASS_SampleLoad() - out of samples");
         g_BassError = BASS_ERR_NO_SLOT;
         return 0;
     }
     g_SampleSlots[slot].handle = NextHandle(g_SampleSlots[slot].handle, slot);
     BassSample* sample = new BassSample();
     if (length > 0x7fffffffu || !sample->create_from_memory(data, static_cast<int>(length))) {
-        Log("OpenAL warning: BASS_SampleLoad() - unable to create sample from memory buffer (%u "
+        tfp_log(
+            "OpenAL warning: BASS_SampleLoad() - unable to create sample from memory buffer (%u "
             "bytes)",
             length);
         delete sample;
@@ -387,7 +389,7 @@ int BASS_SampleFree(HSAMPLE handle) {
         return 0;
     BassSample* sample = bass_lookup_sample(handle);
     if (!sample) {
-        Log("OpenAL warning: BASS_SampleFree( 0x%08x ) - there is no such sample", handle);
+        tfp_log("OpenAL warning: BASS_SampleFree( 0x%08x ) - there is no such sample", handle);
         g_BassError = BASS_ERR_HANDLE;
         return 0;
     }
@@ -403,7 +405,7 @@ int BASS_SampleStop(HSAMPLE handle) {
         return 0;
     BassSample* sample = bass_lookup_sample(handle);
     if (!sample) {
-        Log("OpenAL warning: BASS_SampleStop( 0x%08x ) - there is no such sample", handle);
+        tfp_log("OpenAL warning: BASS_SampleStop( 0x%08x ) - there is no such sample", handle);
         g_BassError = BASS_ERR_HANDLE;
         return 0;
     }
@@ -418,7 +420,8 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew) {
         return 0;
     BassSample* sample = bass_lookup_sample(handle);
     if (!sample) {
-        Log("OpenAL warning: BASS_SampleGetChannel( 0x%08x ) - there is no such sample", handle);
+        tfp_log("OpenAL warning: BASS_SampleGetChannel( 0x%08x ) - there is no such sample",
+                handle);
         g_BassError = BASS_ERR_HANDLE;
         return 0;
     }
@@ -433,7 +436,8 @@ HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32
     if (!NeedInit())
         return 0;
     if (mem) {
-        Log("OpenAL warning: BASS_StreamCreateFile() - only file streams are currently supported");
+        tfp_log(
+            "OpenAL warning: BASS_StreamCreateFile() - only file streams are currently supported");
         g_BassError = BASS_ERR_NO_SLOT;
         return 0;
     }
@@ -442,7 +446,7 @@ HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32
         name = "";
     BassSample* sample = new BassSample();
     if (!sample->create_vorbis_from_file(name, offset, length)) {
-        Log("OpenAL warning: BASS_StreamCreateFile() - can't load '%s'", name);
+        tfp_log("OpenAL warning: BASS_StreamCreateFile() - can't load '%s'", name);
         delete sample;
         return 0;
     }
@@ -456,7 +460,7 @@ HSTREAM BASS_StreamCreateFile(int mem, const void* file, uint32_t offset, uint32
     c->set_loop((flags & BASS_FLAG_LOOP) != 0);
     const uint32_t other = flags & ~(BASS_FLAG_LOOP | BASS_FLAG_STREAM_QUIET);
     if (other)
-        Log("OpenAL warning: BASS_StreamCreateFile() - subflags 0x%08x ignored", other);
+        tfp_log("OpenAL warning: BASS_StreamCreateFile() - subflags 0x%08x ignored", other);
     c->apply_gain(bass_stream_gain());
     return channel;
 }
@@ -523,8 +527,8 @@ int BASS_ChannelSetFlags(uint32_t handle, uint32_t flags) {
     c->set_loop((flags & BASS_FLAG_LOOP) != 0);
     const uint32_t other = flags & ~BASS_FLAG_LOOP;
     if (other)
-        Log("OpenAL warning: BASS_ChannelSetFlags( 0x%08x, 0x%08x ) - subflags 0x%08x ignored",
-            handle, flags, other);
+        tfp_log("OpenAL warning: BASS_ChannelSetFlags( 0x%08x, 0x%08x ) - subflags 0x%08x ignored",
+                handle, flags, other);
     return 1;
 }
 

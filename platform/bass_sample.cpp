@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "engine/log.h"
+#include "platform/platform_log.h"
 #include "platform/tfp_utils.h"
 
 size_t bass_convert_pcm(const int16_t* in, size_t frames, int inChannels, int outChannels,
@@ -133,7 +133,7 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
 
     FILE* f = tfp_fopen(file, "rb");
     if (!f) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s'", file);
+        tfp_log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s'", file);
         return false;
     }
     if (length == 0) {
@@ -141,16 +141,17 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
         if (fseek(f, 0, SEEK_END) == 0)
             size = ftell(f);
         if (size < 0 || static_cast<unsigned long>(size) <= offset) {
-            Log("OpenAL warning: BassSample::create_vorbis_from_file() - read offset %u behind "
-                "file '%s' end",
-                offset, file);
+            tfp_log("OpenAL warning: BassSample::create_vorbis_from_file() - read offset %u behind "
+                    "file '%s' end",
+                    offset, file);
             fclose(f);
             return false;
         }
         length = static_cast<uint32_t>(size - offset);
     }
     if (length > 0x7fffffffu || fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't seek to offset %u in "
+        tfp_log(
+            "OpenAL warning: BassSample::create_vorbis_from_file() - can't seek to offset %u in "
             "file '%s'",
             offset, file);
         fclose(f);
@@ -158,7 +159,8 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
     }
     unsigned char* bytes = static_cast<unsigned char*>(malloc(length));
     if (!bytes || fread(bytes, 1, length, f) != length) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't read %u bytes from '%s'",
+        tfp_log(
+            "OpenAL warning: BassSample::create_vorbis_from_file() - can't read %u bytes from '%s'",
             length, file);
         free(bytes);
         fclose(f);
@@ -175,9 +177,9 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
     callbacks.close_func = vorbis_mem_close;
     callbacks.tell_func = vorbis_mem_tell;
     if (ov_open_callbacks(this, &decoder, nullptr, 0, callbacks) < 0) {
-        Log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s' as vorbis "
-            "file",
-            file);
+        tfp_log("OpenAL warning: BassSample::create_vorbis_from_file() - can't open '%s' as vorbis "
+                "file",
+                file);
         free(data);
         data = nullptr;
         dataLength = 0;
@@ -188,7 +190,8 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
 
     vorbis_info* info = ov_info(&decoder, -1);
     if (info) {
-        Log("OpenAL info: Opened Ogg Vorbis stream '%s':\n  version          %d\n  channels        "
+        tfp_log(
+            "OpenAL info: Opened Ogg Vorbis stream '%s':\n  version          %d\n  channels        "
             " %d\n"
             "  rate             %d\n  upper bitrate    %d\n  nominal bitrate  %d\n  lower bitrate  "
             "  %d\n"
@@ -198,7 +201,7 @@ bool BassSample::create_vorbis_from_file(const char* file, uint32_t offset, uint
             static_cast<int>(info->bitrate_lower), static_cast<int>(ov_streams(&decoder)),
             ov_seekable(&decoder) ? "yes" : "no");
     } else {
-        Log("OpenAL warning: Can't determine Ogg Vorbis info for '%s'", file);
+        tfp_log("OpenAL warning: Can't determine Ogg Vorbis info for '%s'", file);
     }
     return true;
 }
@@ -224,7 +227,8 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop) {
         long got = ov_read(&decoder, raw, kReadBytes, 0, 2, 1, &section);
         if (got < 0) {
             ++errors;
-            Log("OpenAL warning: error %d while decoding Vorbis stream (%d errors so far in this "
+            tfp_log(
+                "OpenAL warning: error %d while decoding Vorbis stream (%d errors so far in this "
                 "chunk)",
                 static_cast<int>(got), errors);
             continue;
@@ -232,14 +236,15 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop) {
         if (got == 0) {
             if (!loop || (rewound && sinceRewind == 0)) {
                 if (loop)
-                    Log("OpenAL warning: looping Vorbis stream yields no samples");
+                    tfp_log("OpenAL warning: looping Vorbis stream yields no samples");
                 *atEnd = true;
                 break;
             }
             int r = ov_pcm_seek_page(&decoder, startPosition);
             if (r != 0) {
                 ++errors;
-                Log("OpenAL warning: error %d while rewinding Vorbis stream (%d errors so far in "
+                tfp_log(
+                    "OpenAL warning: error %d while rewinding Vorbis stream (%d errors so far in "
                     "this chunk)",
                     r, errors);
             }
@@ -250,7 +255,8 @@ ALuint BassSample::read_chunk(bool* atEnd, int size, bool stereo, bool loop) {
         vorbis_info* info = ov_info(&decoder, section);
         if (!info) {
             ++errors;
-            Log("OpenAL warning: can't get vorbis info for section %d (%d errors so far in this "
+            tfp_log(
+                "OpenAL warning: can't get vorbis info for section %d (%d errors so far in this "
                 "chunk)",
                 section, errors);
             continue;
@@ -285,5 +291,5 @@ void BassSample::rewind() {
         return;
     int r = ov_pcm_seek_page(&decoder, startPosition);
     if (r != 0)
-        Log("OpenAL warning: error %d while rewinding Vorbis stream", r);
+        tfp_log("OpenAL warning: error %d while rewinding Vorbis stream", r);
 }

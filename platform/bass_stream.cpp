@@ -1,7 +1,7 @@
 #include "platform/bass_stream.h"
 
-#include "engine/log.h"
 #include "platform/bass_sample.h"
+#include "platform/platform_log.h"
 
 BassStream::BassStream(BassSample* sample, ALuint source) : sample_(sample), source_(source) {}
 
@@ -60,7 +60,7 @@ void BassStream::update() {
     // is at its end after the first fill).
     if (queued > 0) {
         if (processed > 0)
-            Log("OpenAL warning: Stream on source %d starved out", static_cast<int>(source_));
+            tfp_log("OpenAL warning: Stream on source %d starved out", static_cast<int>(source_));
         alSourcePlay(source_);
     } else {
         stop_and_unqueue();
@@ -128,8 +128,8 @@ void BassStream::stop_and_unqueue() {
     ALint queued = 0;
     alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0)
-        Log("OpenAL warning: Stream on source %d still has %d buffers queued after it has been "
-            "stopped - those will leak",
-            static_cast<int>(source_), static_cast<int>(queued));
+        tfp_log("OpenAL warning: Stream on source %d still has %d buffers queued after it has been "
+                "stopped - those will leak",
+                static_cast<int>(source_), static_cast<int>(queued));
     state_ = AL_STOPPED;
 }

@@ -1,7 +1,7 @@
 #include "platform/platform_init.h"
 
-#include "engine/log.h"
 #include "platform/bass.h"
+#include "platform/platform_log.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 
@@ -140,7 +140,7 @@ int PlatformInit(int argc, char** argv) {
         std::string reason = text ? text : "";
         while (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        SetLastError(reason.c_str());
+        tfp_set_last_error(reason.c_str());
         return -1;
     }
     const char* homePath = tfp_get_data_dir();
@@ -159,7 +159,7 @@ int PlatformInit(int argc, char** argv) {
         const char* value = nullptr;
         if (row->takesValue) {
             if (i + 1 >= argc) {
-                LogError("Missing argument to option '%s'", arg);
+                tfp_log_error("Missing argument to option '%s'", arg);
                 return -1;
             }
             value = argv[++i];
@@ -199,7 +199,7 @@ int PlatformInit(int argc, char** argv) {
     if (quit)
         return 0;
     if (!homePath || !*homePath) {
-        LogError("Missing vtx home path option");
+        tfp_log_error("Missing vtx home path option");
         PrintUsage(progName);
         return -1;
     }
@@ -217,7 +217,7 @@ int PlatformInit(int argc, char** argv) {
     tfp_mkdir_p(g_ScreenshotsDir, 0700);
 
     if (!bass_enum_devices()) {
-        LogError("Can't initialize OpenAL");
+        tfp_log_error("Can't initialize OpenAL");
         return -1;
     }
     return 1;

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "engine/log.h"
 #include "platform/atomic_file.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!key || !value || !file)
         return 0;
     if (!ProfileCacheLoad(file)) {
-        Log("Can't save '%s' config value because the file '%s' was not found.", key, file);
+        tfp_log("Can't save '%s' config value because the file '%s' was not found.", key, file);
         return 0;
     }
 

@@ -1,3 +1,3 @@
 #include "tools/level_editor.h"
 
-unsigned char g_EditorMode = 0;
+CLevelEditor* g_LevelEditor = nullptr;

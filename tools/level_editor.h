@@ -1,5 +1,6 @@
 // CLevelEditor: the level editor built into the game. Engine code reads only
-// its panel picture, which the collision debug views stretch over their boxes.
+// its panel picture (through engine/editor_hooks.h), which the collision debug
+// views stretch over their boxes.
 #pragma once
 
 class CPZTexture;
@@ -9,6 +10,6 @@ public:
     CPZTexture* panelTexture = nullptr; // "DATA\GUI\console.bmp"; owned
 };
 
-// Level editor mode: while set the hero is not updated and enemy parts do
-// not collide.
-extern unsigned char g_EditorMode;
+extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed
+
+// The editor mode flag g_EditorMode is in game/actors/game_state.h.

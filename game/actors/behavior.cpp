@@ -10,14 +10,18 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
+#include "engine/trigger_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
-#include "game/level/game_defs.h"
-#include "game/level/triggers.h"
 
 CPZArray<CBehavior>* g_Behaviors = nullptr;
+
+int FindBehaviorByName(const char* name) {
+    return FindByName(g_Behaviors, name, [](const CBehavior& b) { return b.name; });
+}
 int g_ParseEvent = -1;
 int g_ParseEventParam = -1;
 
@@ -311,7 +315,7 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
         }
         break;
     case BEH_CMD_TRIGGER:
-        index = FindTriggerByName(ini->keySuffix);
+        index = FindTriggerIndex(ini->keySuffix);
         if (index < 0) {
             ini->Error("Unable to set key 'trigger.%s' in [Behavior = %s]. Trigger not defined?",
                        ini->keySuffix, name);

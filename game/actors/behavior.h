@@ -131,6 +131,10 @@ public:
 // The level's behaviours; a behaviour's position is its behaviour index.
 extern CPZArray<CBehavior>* g_Behaviors;
 
+// Index of the first behaviour of g_Behaviors named name (no regard to case);
+// -1 when the table is missing, empty or holds no such name.
+int FindBehaviorByName(const char* name);
+
 // Event selected by the last sub-record read and that sub-record's value;
 // -1 at program start, kept across sections, files and reloads.
 extern int g_ParseEvent;

@@ -2,23 +2,24 @@
 
 #include <cmath>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
+#include "engine/trigger_hooks.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/path.h"
-#include "game/level/level_progression.h"
-#include "game/level/profile_save.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/trigger_execution.h"
-#include "tools/console.h"
+#include "game/actors/profile_save.h"
+#include "game/actors/scroll.h"
 
 int g_ScriptGlobals[kScriptGlobalCount] = {0, 0, 0, 0, 0};
 int g_ScriptGlobalChanged[kScriptGlobalCount] = {0, 0, 0, 0, 0};
@@ -203,8 +204,8 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
         return 1;
     case BEH_CMD_TRIGGER:
         if (ms)
-            ExecuteTriggerByIndex(index, static_cast<int>(ms->x + r[3]),
-                                  static_cast<int>(ms->y + r[4]), -1, this);
+            RunTriggerByIndex(index, static_cast<int>(ms->x + r[3]), static_cast<int>(ms->y + r[4]),
+                              -1, this);
         return 1;
     case BEH_CMD_RANDOM:
         randomRange = r[2];

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -11,8 +12,8 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
+#include "game/actors/game_settings.h"
 #include "game/actors/particle.h"
-#include "game/level/settings.h"
 #include "platform/profile.h"
 
 CPZArray<CEmitorType>* g_EmitorTypes = nullptr;

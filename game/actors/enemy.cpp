@@ -7,30 +7,31 @@
 #include <type_traits>
 
 #include "engine/bitmap_font.h"
+#include "engine/game_config.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/behavior_interpreter.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/path.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
-#include "game/level/hud.h"
-#include "game/level/level_loader.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
-#include "game/level/statistics.h"
-#include "tools/console.h"
 
 CPZList<CEnemy>* g_EnemyLists[kEnemyListCount] = {nullptr, nullptr, nullptr};
 
@@ -42,13 +43,6 @@ constexpr int kBountyDevice = 18;
 constexpr int kBountyMedalStep = 9;
 
 // The console's picture marks debug paths once the console is a texture.
-template <class C> CPZTexture* ConsolePicture(C* console) {
-    if constexpr (std::is_base_of_v<CPZTexture, C>)
-        return console;
-    else
-        return nullptr;
-}
-
 void GiveItem(CHero* hero, int itemType) {
     if (!hero || itemType < 0 || !g_ShopItemTypes)
         return;
@@ -78,19 +72,19 @@ float EnemyHotSpotY(const CPZSpriteObject* object) {
 }
 
 bool EnemyTracesOn(const CEnemy* enemy) {
-    return g_Console && g_DebugFlags.debuger > 1 && enemy && enemy->type &&
+    return ConsoleExists() && g_DebugFlags.debuger > 1 && enemy && enemy->type &&
            enemy->type->enemyClass == 2;
 }
 
 void EnemyConsoleLine(const char* format, ...) {
-    if (!g_Console)
+    if (!ConsoleExists())
         return;
     char line[256];
     va_list args;
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    g_Console->Print("%s", line);
+    ConsolePrint("%s", line);
 }
 
 CHero* EnemyHero0() {
@@ -711,7 +705,7 @@ CEnemy* FindNearestEnemy(float x, float y, CEnemy* exclude, int mode) {
 void CEnemy::DrawDebugPath() {
     if (!mainPart || !mainPart->sprite)
         return;
-    CPZTexture* picture = ConsolePicture(g_Console);
+    CPZTexture* picture = ConsolePicture();
     CPZBitmapFont* font = g_Fonts[0];
     char label[16];
     auto mark = [&](int px, int py, uint32_t colour, const char* text) {

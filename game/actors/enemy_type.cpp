@@ -5,16 +5,17 @@
 
 #include "engine/external_text.h"
 #include "engine/ini_file.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/tile_type.h"
-#include "frontend/shop_item_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/level/level_loader.h"
-#include "game/level/sprite_types.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/sprite_types.h"
 
 CPZArray<CEnemyType>* g_EnemyTypes = nullptr;
 

@@ -7,11 +7,15 @@
 #include <algorithm>
 
 #include "engine/bitmap_font.h"
+#include "engine/game_config.h"
+#include "engine/level_collision.h"
+#include "engine/level_factors.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "engine/tile_type.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/behavior_interpreter.h"
 #include "game/actors/emitter.h"
@@ -19,15 +23,13 @@
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
 #include "game/actors/weapon.h"
-#include "game/level/game_frame.h"
-#include "game/level/hud.h"
-#include "game/level/level_loader.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
-#include "tools/level_editor.h"
 
 namespace {
 
@@ -264,19 +266,19 @@ int CEnemy::Update() {
 
     CheckHeroRelation();
 
-    if (g_Hud) {
+    if (HudExists()) {
         const int state = mainPart->state;
         int level = -1;
         const bool detector = HeroHoldsDevice(hero, kBossDetectorDevice, &level) && level >= 0 &&
                               type->enemyClass == 2;
         if ((state == PART_ALIVE || state == PART_HIDDEN) &&
             (detector || g_DebugFlags.superdetector != 0))
-            g_Hud->DrawPercentBar(mainPart);
+            HudDrawPercentBar(mainPart);
         if (state == PART_ALIVE) {
             if (HeroHoldsDevice(hero, kRemconDevice, nullptr) && remconValue >= 0.0f)
-                g_Hud->DrawRemconTarget(this);
+                HudDrawRemconTarget(this);
             if (HeroHoldsDevice(hero, kPirateDevice, nullptr) && bounty > 0)
-                g_Hud->DrawPirateMarker(this);
+                HudDrawPirateMarker(this);
         }
     }
 

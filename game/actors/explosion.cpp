@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -12,10 +13,10 @@
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
+#include "engine/trigger_hooks.h"
 #include "game/actors/emitter.h"
+#include "game/actors/game_settings.h"
 #include "game/actors/particle.h"
-#include "game/level/settings.h"
-#include "game/level/trigger_execution.h"
 #include "platform/profile.h"
 
 CPZArray<CExplosionType>* g_ExplosionTypes = nullptr;
@@ -312,8 +313,8 @@ void CExplosionType::SpawnAt(CPZSpriteObject* owner, const int* rect, int layer)
 
 void CExplosionType::Spawn(float cx, float cy, const int* r, int layer) {
     if (trigger >= 0)
-        ExecuteTriggerByIndex(trigger, static_cast<int>(triggerX + cx),
-                              static_cast<int>(triggerY + cy), -1, nullptr);
+        RunTriggerByIndex(trigger, static_cast<int>(triggerX + cx), static_cast<int>(triggerY + cy),
+                          -1, nullptr);
     if (!groups)
         return;
     if (!(blood && g_BloodDisabled)) {

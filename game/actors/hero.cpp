@@ -6,22 +6,23 @@
 #include <vector>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
+#include "engine/shutdown_request.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
-#include "frontend/menu.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/checkpoint.h"
 #include "game/actors/emitter.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/profile_save.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
-#include "game/level/checkpoint.h"
-#include "game/level/level_progression.h"
-#include "game/level/profile_save.h"
-#include "game/level/settings.h"
-#include "game/level/shutdown.h"
 
 int g_HeroFollowSpeed = 200;
 int& g_VerticalFollowSpeed = g_HeroFollowSpeed;
@@ -360,8 +361,7 @@ void CHero::ClearInventory() {
         items->Clear(true);
     else
         items = new CPZList<CShopItem>();
-    if (g_Menu)
-        g_Menu->shownItem = nullptr;
+    MenuForgetShownItem();
 }
 
 void CHero::ResetEquipment(bool keepScore) {
@@ -392,7 +392,7 @@ void CHero::NewGame(bool resetFace) {
     SetShipModel(g_HeroModels ? g_HeroModels->GetAt(0) : nullptr);
     ResetEquipment(false);
     if (CheckDevices() != 0)
-        ShutDown(kNewGameExitCode);
+        RequestShutDown(kNewGameExitCode);
 
     memset(totals, 0, sizeof totals);
     memset(secrets, 0, sizeof secrets);
@@ -500,8 +500,8 @@ void CHero::SelectWeaponSet(int index, bool force, bool requireItems, bool playS
             set->slots.items[i]->state = ITEM_STATE_MOUNTED;
     curr_ws = index;
     ReBuildWeaponsByWeaponSet();
-    if (playSound && g_Menu)
-        PlaySound(g_Menu->sounds[kMenuSoundSwitch], false, -1, -1);
+    if (playSound)
+        MenuPlaySound(kMenuSoundSwitch);
 }
 
 void CHero::CopyWeaponSet(int from, int to) {

@@ -9,7 +9,10 @@
 #include <algorithm>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/input.h"
+#include "engine/level_factors.h"
+#include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
@@ -17,25 +20,22 @@
 #include "engine/sound.h"
 #include "engine/text_utils.h"
 #include "engine/tile_type.h"
-#include "frontend/menu.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/level_texts.h"
 #include "game/actors/particle.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
-#include "game/level/hud.h"
-#include "game/level/level_loader.h"
-#include "game/level/level_texts.h"
-#include "game/level/main_loop.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/statistics.h"
-#include "tools/console.h"
-#include "tools/level_editor.h"
 
 namespace {
 
@@ -280,7 +280,7 @@ int CHero::UpdateWeapons() {
     if (cool_time > 0.0f)
         cool_time -= dt;
 
-    const bool mayFire = g_HeroControl && controllable && !(g_Console && g_Console->visible);
+    const bool mayFire = g_HeroControl && controllable && !ConsoleVisible();
     const bool bombsHeld = AnyControlHeld(kBombFirst, kBombLast);
     bool firing = false, shell = false;
     for (int i = 0; weapons && i < weapons->count;) {
@@ -350,7 +350,7 @@ int CHero::UpdateWeapons() {
 }
 
 void CHero::UpdateRemcon() {
-    if (!DeviceHeld(this, DEV_REMCON) || g_EditorMode || (g_Menu && g_Menu->visibility != 0))
+    if (!DeviceHeld(this, DEV_REMCON) || g_EditorMode || MenuShown())
         return;
     if (jetpack_mode != 0) {
         SoundStopChannel(loop_channels[1]);

@@ -6,19 +6,21 @@
 
 #include <algorithm>
 
+#include "engine/game_config.h"
+#include "engine/level_collision.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
 #include "engine/tile_type.h"
-#include "frontend/shop_item.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/level/game_frame.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
 
 float g_WingLineAlpha = 0.0f;
 float g_GlowPhase = 0.0f;

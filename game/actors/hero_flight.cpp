@@ -8,36 +8,33 @@
 
 #include <algorithm>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
+#include "engine/level_collision.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
-#include "frontend/menu.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
-#include "game/level/checkpoint.h"
-#include "game/level/game_frame.h"
-#include "game/level/level_loader.h"
-#include "game/level/level_progression.h"
-#include "game/level/main_loop.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
-#include "game/level/statistics.h"
-#include "tools/console.h"
-#include "tools/level_editor.h"
 
 float g_MouseSteerX = 0.0f;
 float g_MouseSteerY = 0.0f;
@@ -61,11 +58,7 @@ float FrameTime() {
 }
 
 bool ConsoleOpen() {
-    return g_Console && g_Console->visible;
-}
-
-bool MenuShown() {
-    return g_Menu && g_Menu->visibility != 0;
+    return ConsoleVisible();
 }
 
 bool ControlHeld(int slot) {
@@ -343,7 +336,7 @@ void CHero::HandleControls() {
             fire = 1;
 
     CShopItem* angleDevice = devices[DEV_FIRE_ANGLE];
-    if (!(g_Menu && g_Menu->waitingForKey) && DeviceHeld(this, DEV_FIRE_ANGLE)) {
+    if (!MenuWaitingForKey() && DeviceHeld(this, DEV_FIRE_ANGLE)) {
         const int maxLevel = angleDevice->type ? angleDevice->type->max_level : 0;
         bool changed = false;
         if (AnyHit(kAngleUp) && angleDevice->level < maxLevel - 1) {
@@ -357,8 +350,8 @@ void CHero::HandleControls() {
             UpdateFireAngle();
             PlaySoundAt(sounds[HERO_SND_WEAPONSET_TURN], x + static_cast<int>(hotX * scaleX), false,
                         -1);
-            if (MenuShown() && g_Menu->shownItem == angleDevice)
-                g_Menu->LoadItemPicture(0);
+            if (MenuShown() && MenuShownItem() == angleDevice)
+                MenuLoadItemPicture(0);
         }
     }
 }
@@ -396,8 +389,8 @@ void CHero::UpdateFlyIn() {
         x = 60.0f;
         vx = vy = 0.0f;
         state = 0;
-        if (g_LevelType == 1 && g_Menu && g_Menu->openCount == 0)
-            g_Menu->Open();
+        if (g_LevelType == 1 && MenuExists() && MenuOpenCount() == 0)
+            MenuOpen();
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -417,7 +410,7 @@ void CHero::UpdateFlyOut() {
     vx = std::min(vx + 500.0f * dt, 2000.0f);
     if (!level_end_called && x >= 700.0f) {
         level_end_called = 1;
-        TallyLevelStatistics(6.2f);
+        TallyStatisticsHook(6.2f);
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -488,7 +481,7 @@ void CHero::UpdateDeath() {
         state = 0;
         controllable = 1;
     } else {
-        BeginLevelEnd(6.0f);
+        BeginLevelEndHook(6.0f);
     }
 }
 

@@ -4,7 +4,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
+#include "engine/level_collision.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -15,12 +18,11 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/level/game_frame.h"
-#include "game/level/level_loader.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/sprite_types.h"
-#include "game/level/startup.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
+#include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
 CPZArray<CParticleType>* g_ParticleTypes = nullptr;

@@ -3,15 +3,17 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "engine/game_config.h"
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_map.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
-#include "game/level/level_loader.h"
-#include "game/level/map_layers.h"
-#include "game/level/settings.h"
 
 CPZArray<CParticleField>* g_ParticleFields = nullptr;
 

@@ -4,10 +4,11 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/level/hud.h"
-#include "game/level/scroll.h"
-#include "game/level/statistics.h"
+#include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
 
 CPZList<CScoreNumber>* g_ScoreNumbers = nullptr;
 

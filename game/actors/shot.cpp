@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include "engine/game_config.h"
 #include "engine/ini_file.h"
+#include "engine/level_collision.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -15,12 +17,12 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
-#include "game/level/game_frame.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/sprite_types.h"
-#include "game/level/startup.h"
+#include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
+#include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
 CPZArray<CShotType>* g_ShotTypes = nullptr;

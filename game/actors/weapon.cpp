@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "engine/ini_file.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
@@ -13,19 +14,17 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "frontend/menu.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "engine/trigger_hooks.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
-#include "game/level/level_loader.h"
-#include "game/level/sprite_types.h"
-#include "game/level/statistics.h"
-#include "game/level/trigger_execution.h"
-#include "game/level/triggers.h"
+#include "game/actors/sprite_types.h"
 
 CPZArray<CWeaponDef>* g_WeaponDefs = nullptr;
 int g_WeaponBlockerCounts[kWeaponBlockerClasses] = {0, 0, 0, 0};
@@ -227,7 +226,7 @@ struct Loader {
             if (!Values(ini.key, &v, 3))
                 return PZ_FAIL;
             const int index =
-                isEmitor ? FindEmitorType(ini.keySuffix) : FindTriggerByName(ini.keySuffix);
+                isEmitor ? FindEmitorType(ini.keySuffix) : FindTriggerIndex(ini.keySuffix);
             if (index < 0) {
                 ini.Error(isEmitor ? "Unable to set emitor.%s for [weapon = %s]"
                                    : "Unable to set trigger.%s for [weapon = %s]",
@@ -575,10 +574,10 @@ int CWeaponStream::Fire(float x, float y, CHero* hero) {
         }
     }
     if (def->trigger[l] >= 0 && hero) {
-        ExecuteTriggerByIndex(def->trigger[l],
-                              static_cast<int>(weapon->offset_x + hero->x + def->trigger_x[l]),
-                              static_cast<int>(weapon->offset_y + hero->y + def->trigger_y[l]),
-                              def->power[l], nullptr);
+        RunTriggerByIndex(def->trigger[l],
+                          static_cast<int>(weapon->offset_x + hero->x + def->trigger_x[l]),
+                          static_cast<int>(weapon->offset_y + hero->y + def->trigger_y[l]),
+                          def->power[l], nullptr);
         CountShot(weapon);
     }
     return 1;
@@ -678,8 +677,8 @@ int CWeapon::Update(CHero* owner) {
         reload_timer -= dt;
         if (reload_timer <= 0.0f) {
             reload_timer = def->reload_time[level];
-            if (rounds == magazineSize - 1 && g_Menu)
-                PlaySound(g_Menu->sounds[kMenuSoundBombReady], false, -1, -1);
+            if (rounds == magazineSize - 1)
+                MenuPlaySound(kMenuSoundBombReady);
             if (rounds < magazineSize)
                 ++rounds;
         }

@@ -2,12 +2,9 @@
 
 #include "engine/pz_array.h"
 #include "engine/tile_map.h"
-#include "game/level/map_layers.h"
+#include "game/actors/map_layers.h"
 
-int g_LastHeroFire = 0;
-
-int CollideWithLevel(CPZSpriteObject* object, CPZTileCollision* query)
-{
+int CollideWithLevelLayers(CPZSpriteObject* object, CPZTileCollision* query) {
     if (!g_CollisionLayers)
         return 0;
     query->hitTile = nullptr;
@@ -24,9 +21,8 @@ int CollideWithLevel(CPZSpriteObject* object, CPZTileCollision* query)
     return sum;
 }
 
-CPZTile* CollideSegmentWithLevel(float fromX, float fromY, float toX, float toY, float* hitX,
-                                 float* hitY, bool filter)
-{
+CPZTile* CollideSegmentWithLevelLayers(float fromX, float fromY, float toX, float toY, float* hitX,
+                                       float* hitY, bool filter) {
     if (!g_CollisionLayers)
         return nullptr;
     for (int i = 0; i < g_CollisionLayers->count; ++i) {

@@ -1,5 +1,6 @@
 // How actors meet the level's collision layers: one query over every layer
-// with collision, and a segment test for fast movers.
+// with collision, and a segment test for fast movers. Lower layers call them
+// through engine/level_collision.h, which InstallLevelHooks points here.
 #pragma once
 
 class CPZSpriteObject;
@@ -9,10 +10,7 @@ class CPZTileCollision;
 // Collides the object with every collision layer into one query (hit tile
 // cleared, all-destroyed set first); the number of tile hits. A first-only
 // query stops after the first layer with hits. 0 without collision layers.
-int CollideWithLevel(CPZSpriteObject* object, CPZTileCollision* query);
+int CollideWithLevelLayers(CPZSpriteObject* object, CPZTileCollision* query);
 // The first tile that a layer's segment test reports, or null.
-CPZTile* CollideSegmentWithLevel(float fromX, float fromY, float toX, float toY, float* hitX,
-                                 float* hitY, bool filter);
-
-// Hero 0's fire flag as the in-game frame kept it before the hero's update.
-extern int g_LastHeroFire;
+CPZTile* CollideSegmentWithLevelLayers(float fromX, float fromY, float toX, float toY, float* hitX,
+                                       float* hitY, bool filter);

@@ -1,12 +1,10 @@
-// The in-game HUD and the five game fonts. Enemies ask the HUD for their
-// health bar, remote-control target and pirate marker.
+// The in-game HUD. Enemies ask it for their health bar, remote-control target
+// and pirate marker through the actors' HUD hooks; the game fonts are in
+// game/actors/game_fonts.h.
 #pragma once
 
 class CEnemy;
 class CEnemyPart;
-class CPZBitmapFont;
-
-constexpr int kGameFontCount = 5;
 
 class CHud {
 public:
@@ -18,5 +16,4 @@ public:
     void DrawPirateMarker(CEnemy* enemy);
 };
 
-extern CHud* g_Hud;                         // null until the start-up made it
-extern CPZBitmapFont* g_Fonts[kGameFontCount]; // null until loaded
+extern CHud* g_Hud; // null until the start-up made it

@@ -18,3 +18,7 @@ public:
 };
 
 extern CPZArray<CStarter>* g_Starters; // in rising x; null while none are loaded
+
+// Moves the starters at or right of fromX by delta pixels (not below 0): the
+// tile map calls it when the editor inserts or removes a column.
+void MoveStarters(int fromX, int delta);

@@ -1,8 +1,15 @@
 #include "game/level/startup.h"
 
-int g_DrawTiles = 0;
-char g_IniPath[1024] = "";
-CPZTileCollision* g_CollisionQuery = nullptr;
-CHero* g_Heroes[2] = {nullptr, nullptr};
-CLevelEditor* g_LevelEditor = nullptr;
-CPZString* g_WindowCaption = nullptr;
+#include "engine/engine_hooks.h"
+#include "frontend/frontend_hooks.h"
+#include "game/actors/actor_services.h"
+#include "game/level/level_hooks.h"
+#include "tools/tools_hooks.h"
+
+void InstallLayerHooks() {
+    InstallEngineHooks();
+    InstallActorHooks();
+    InstallLevelHooks();
+    InstallFrontendHooks();
+    InstallToolsHooks();
+}

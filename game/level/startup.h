@@ -1,17 +1,9 @@
-// Process-wide flags of the start-up sequence.
+// The start-up sequence of the game (part of the shell library, which may
+// use every layer).
 #pragma once
 
-extern int g_DrawTiles; // tile layers are drawn while non-zero; set to 1 after Preload
-extern char g_IniPath[1024]; // settings file every settings read and write uses (copy of g_ConfigPath)
-
-class CHero;
-class CPZTileCollision;
-
-extern CPZTileCollision* g_CollisionQuery; // shared level collision query; made by the application set-up
-extern CHero* g_Heroes[2];                 // hero slots; slot 0 is the player
-
-class CLevelEditor;
-extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed
-
-class CPZString;
-extern CPZString* g_WindowCaption; // "%s ver. %s" with the title and version; the screen needs it
+// Points every layer's hook tables at the services of the layers above:
+// the engine's log for the platform, the actors' effects for the tiles, the
+// level's collision and HUD, the menu's state and the console and editor.
+// The first call of main.
+void InstallLayerHooks();

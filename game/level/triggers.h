@@ -9,7 +9,3 @@ extern CPZArray<CTrigger>* g_Triggers; // null while no trigger file is loaded
 
 // Index of the first trigger named name (no regard to case); -1 when none.
 int FindTriggerByName(const char* name);
-
-// Index of the first behaviour of g_Behaviors named name (no regard to case);
-// -1 when the table is missing, empty or holds no such name.
-int FindBehaviorByName(const char* name);

@@ -13,14 +13,18 @@
 #include <string>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 
@@ -154,39 +158,16 @@ TEST_F(BitmapFontTest, DefinitionErrorsNameTheirCause) {
 // Fonts drawn on a real GL screen under a private Xvfb, checked on a screenshot.
 class FontScreenTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1024, 768))
-            return;
-        xvfb_->UseInThisProcess();
-        dir_ = new std::string(vtxtest::MakeTempDir("font_screen"));
-        vtxtest::WriteFile(*dir_ + "/game.cfg",
-                           "Width 400\nHeight 160\nWindowed 1\nClear_Backbuf 1\n"
-                           "bgr_color 0,0,0\n");
-        snprintf(g_IniPath, sizeof g_IniPath, "%s/game.cfg", dir_->c_str());
-        snprintf(g_ScreenshotsDir, sizeof g_ScreenshotsDir, "%s", dir_->c_str());
-        if (!tfp_gl_load())
-            return;
-        g_WindowCaption = new CPZString("font test");
-        g_Screen = new CPZScreen();
-        if (g_Screen->Init(true, false) != 0) {
-            delete g_Screen;
-            g_Screen = nullptr;
-        }
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
+            "Width 400\nHeight 160\nWindowed 1\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
+        dir_ = &window_.Dir();
     }
-    static void TearDownTestSuite() {
-        delete g_Screen;
-        g_Screen = nullptr;
-        delete g_WindowCaption;
-        g_WindowCaption = nullptr;
-        if (dir_)
-            vtxtest::RemoveTree(*dir_);
-        delete dir_;
-        dir_ = nullptr;
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(g_Screen, nullptr) << "no GL screen"; }
+    void TearDown() override { window_.End(); }
 
     // Loads a font of the sample data (its picture path is relative to the data directory).
     static int LoadSample(CPZBitmapFont& f, const std::string& path) {
@@ -205,38 +186,29 @@ protected:
         std::vector<uint32_t> px;
         uint32_t At(int x, int y) const { return px[(size_t)y * w + x]; }
     };
-    static Shot TakeShot() {
+    Shot TakeShot() {
         Shot s;
         int n = g_Screen->SaveScreenshot();
         if (n < 0)
             return s;
         char name[64];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", n);
-        std::string data = vtxtest::ReadFile(*dir_ + name);
-        if (data.size() < 18)
+        snprintf(name, sizeof name, "/screenshots/sshot_%04d.tga", n);
+        vtxtest::Screenshot shot;
+        if (!vtxtest::ReadScreenshot(*dir_ + name, shot))
             return s;
-        auto u16 = [&](size_t o) { return (int)(uint8_t)data[o] | (int)(uint8_t)data[o + 1] << 8; };
-        s.w = u16(12);
-        s.h = u16(14);
-        if (data.size() < 18 + (size_t)s.w * s.h * 4)
-            return s;
+        s.w = shot.w;
+        s.h = shot.h;
         s.px.resize((size_t)s.w * s.h);
         for (int y = 0; y < s.h; y++)
-            for (int x = 0; x < s.w; x++) {
-                const uint8_t* p =
-                    (const uint8_t*)data.data() + 18 + ((size_t)(s.h - 1 - y) * s.w + x) * 4;
-                s.px[(size_t)y * s.w + x] = (uint32_t)p[3] << 24 | p[2] << 16 | p[1] << 8 | p[0];
-            }
+            for (int x = 0; x < s.w; x++)
+                s.px[(size_t)y * s.w + x] = shot.At(x, y);
         unlink((*dir_ + name).c_str());
         return s;
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static std::string* dir_;
+    vtxtest::GlWindow window_{"font test"};
+    const std::string* dir_ = nullptr; // the window's artifacts directory
 };
-
-vtxtest::XvfbServer* FontScreenTest::xvfb_ = nullptr;
-std::string* FontScreenTest::dir_ = nullptr;
 
 // Coverage of the glyph picture, read straight from the picture file.
 struct Picture {

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 
@@ -49,45 +53,24 @@ TEST(CursorTest, MissingBitmapFailsWithItsLine) {
 // wider than the logical screen.
 class CursorXTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1280, 600))
-            return;
-        xvfb_->UseInThisProcess();
-        dir_ = new std::string(vtxtest::MakeTempDir("cursor_screen"));
-        vtxtest::WriteFile(*dir_ + "/game.cfg",
-                           "Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n");
-        snprintf(g_IniPath, sizeof g_IniPath, "%s/game.cfg", dir_->c_str());
-        if (!tfp_gl_load())
-            return;
-        // Start-up starts SDL video before the screen reads the desktop size.
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            return;
-        g_WindowCaption = new CPZString("cursor test");
-        g_Screen = new CPZScreen();
-        if (g_Screen->Init(false, false) != 0) {
-            delete g_Screen;
-            g_Screen = nullptr;
-        }
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1280, 600); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    // A full-screen window wider than the logical screen; start-up starts SDL
+    // video before the screen reads the desktop size, as Begin does.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
+            "Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n"));
     }
-    static void TearDownTestSuite() {
-        delete g_Screen;
-        g_Screen = nullptr;
-        delete g_WindowCaption;
-        g_WindowCaption = nullptr;
-        if (dir_)
-            vtxtest::RemoveTree(*dir_);
-        delete dir_;
-        dir_ = nullptr;
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(g_Screen, nullptr) << "no screen"; }
+    void TearDown() override { window_.End(); }
+
 
     static void Xdo(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {"/usr/bin/xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
-        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, xvfb_->Env(), "", 10);
+        vtxtest::ProcessResult r =
+            vtxtest::RunProcess(argv, vtxtest::GlWindow::Server()->Env(), "", 10);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void Settle() {
@@ -120,12 +103,9 @@ protected:
         ADD_FAILURE() << "pointer at " << mx << "," << my << ", not " << x << "," << y;
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static std::string* dir_;
+    vtxtest::GlWindow window_{"cursor test"};
 };
 
-vtxtest::XvfbServer* CursorXTest::xvfb_ = nullptr;
-std::string* CursorXTest::dir_ = nullptr;
 
 TEST_F(CursorXTest, FollowsThePointerInLogicalPixels) {
     ASSERT_EQ(g_Screen->viewX, 240)

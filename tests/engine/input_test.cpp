@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/screen.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/level/shutdown.h"
-#include "game/level/startup.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 // The event pump ends the program when the window is closed; no test closes it.
 void ShutDown(int code) {

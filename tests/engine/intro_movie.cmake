@@ -1,5 +1,5 @@
 add_executable(intro_probe ${CMAKE_SOURCE_DIR}/tests/engine/intro_probe_main.cpp)
-target_link_libraries(intro_probe PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine vtx_platform)
+target_link_libraries(intro_probe PRIVATE vtx_shell)
 if(TARGET vtx_test_support)
   target_link_libraries(intro_probe PRIVATE vtx_test_support)
 endif()

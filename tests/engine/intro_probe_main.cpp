@@ -1,14 +1,17 @@
 // Opens the game screen twice in one run (start-up, then a mode switch) from the
 // current directory, which may hold "data/tfp.mpg", and prints how long each took:
 // intro_probe LOGFILE [--sound]
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
-#include "game/level/shutdown.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/level/startup.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tools/level_editor.h"
 
 #include <SDL/SDL.h>
 #include <chrono>
@@ -16,15 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 
-void ShutDown(int code) { exit(code); }
-
-static double Seconds(std::chrono::steady_clock::time_point from)
-{
+static double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     if (argc < 2)
         return 2;
     // Settings of this run only: a window, no input grab.

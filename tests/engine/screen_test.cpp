@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/hpc.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -20,24 +21,17 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/level/shutdown.h"
-#include "game/level/startup.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
-
-// Mesa's software renderer keeps worker threads and allocations in modules
-// that are unloaded before exit; the leak check's exit scan then either
-// cannot name them or crashes on the threads, so this program (the one with a
-// GL window) goes without it. The other engine tests keep it.
-extern "C" int __lsan_is_turned_off() {
-    return 1;
-}
 
 // The shut-down sequence never returns; the test's stand-in leaves by throwing.
 struct ShutDownCalled : std::runtime_error {
@@ -440,11 +434,7 @@ uint32_t Quadrants(int x, int y) {
 class ScreenGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1280, 720))
-            return;
-        xvfb_->UseInThisProcess();
-        glLoaded_ = tfp_gl_load() != nullptr;
+        vtxtest::GlWindow::StartServer(1280, 720);
 
         // The pictures reach the textures only through the packed archive.
         const std::string src = vtxtest::MakeTempDir("screen_pics");
@@ -476,43 +466,23 @@ protected:
     static void TearDownTestSuite() {
         pkio_close_all();
         vtxtest::RemoveTree(archiveDir_);
-        delete xvfb_;
-        xvfb_ = nullptr;
+        vtxtest::GlWindow::StopServer();
     }
 
     void SetUp() override {
-        ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
         ASSERT_TRUE(archiveOpen_) << "picture archive not made";
-        // Screenshots of a failing run stay here for inspection.
-        dir_ = std::string(VTX_BINARY_DIR) + "/test-artifacts/screen_test/" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        vtxtest::RemoveTree(dir_);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir_ + "/screenshots"}).status, 0);
-        lstrcpyn(g_ScreenshotsDir, (dir_ + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
-        StartLog((dir_ + "/game.log").c_str(), 2);
-        caption_.reset(new CPZString("Vortaxe screen test"));
-        g_WindowCaption = caption_.get();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
     }
 
     void TearDown() override {
         objects_.clear();
         sheets_.clear();
         textures_.clear();
-        delete g_Screen;
-        g_Screen = nullptr;
-        SDL_Quit();
-        g_WindowCaption = nullptr;
-        StopLog();
-        if (!HasFailure())
-            vtxtest::RemoveTree(dir_);
+        window_.End();
     }
 
     void OpenScreen(const std::string& cfg) {
-        UseSettings("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + cfg);
-        g_Screen = new CPZScreen();
-        ASSERT_EQ(g_Screen->Init(false, false), 0);
+        window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + cfg);
     }
 
     CPZTexture* Texture(const char* path) {
@@ -532,29 +502,18 @@ protected:
         return objects_.back().get();
     }
 
-    Shot Screenshot(int wantNumber) {
-        Shot shot;
-        EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
-        char name[32];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", wantNumber);
-        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
-        return shot;
-    }
+    Shot Screenshot(int wantNumber) { return window_.Shot(wantNumber); }
 
-    std::string Log() const { return vtxtest::ReadFile(dir_ + "/game.log"); }
+    std::string Log() const { return window_.Log(); }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool glLoaded_, archiveOpen_;
+    static bool archiveOpen_;
     static std::string archiveDir_;
-    std::string dir_;
-    std::unique_ptr<CPZString> caption_;
+    vtxtest::GlWindow window_{"Vortaxe screen test"};
     std::vector<std::unique_ptr<CPZSpriteObject>> objects_;
     std::vector<std::unique_ptr<CPZSprite>> sheets_;
     std::vector<std::unique_ptr<CPZTexture>> textures_;
 };
 
-vtxtest::XvfbServer* ScreenGL::xvfb_ = nullptr;
-bool ScreenGL::glLoaded_ = false;
 bool ScreenGL::archiveOpen_ = false;
 std::string ScreenGL::archiveDir_;
 
@@ -871,7 +830,7 @@ TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint) {
 TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported) {
     OpenScreen("");
     g_Screen->BeginFrame();
-    const std::string shots = dir_ + "/screenshots";
+    const std::string shots = window_.Dir() + "/screenshots";
     ASSERT_EQ(symlink("/dev/full", (shots + "/sshot_0000.tga").c_str()), 0);
     const int errors = GetLogErrorCount();
     EXPECT_EQ(g_Screen->SaveScreenshot(), -1);
@@ -881,7 +840,7 @@ TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported) {
     EXPECT_NE(lstat((shots + "/sshot_0000.tga").c_str(), &st), 0)
         << "the half-written name is freed";
 
-    lstrcpyn(g_ScreenshotsDir, (dir_ + "/no/such/dir").c_str(), sizeof g_ScreenshotsDir);
+    lstrcpyn(g_ScreenshotsDir, (window_.Dir() + "/no/such/dir").c_str(), sizeof g_ScreenshotsDir);
     EXPECT_EQ(g_Screen->SaveScreenshot(), -1);
     EXPECT_EQ(GetLogErrorCount(), errors + 2);
 

@@ -15,10 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "game/level/scroll.h"
-#include "game/level/startup.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
 #include "platform/bass.h"
 #include "platform/bass_channel.h"
 #include "platform/bass_tables.h"
@@ -28,6 +30,7 @@
 #include "platform/profile.h"
 #include "tests/platform/bass_test_util.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 

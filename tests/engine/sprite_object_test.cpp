@@ -5,9 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/level_factors.h"
 #include "engine/screen.h"
 #include "engine/tile_type.h"
-#include "game/level/level_loader.h"
+#include "game/actors/level_state.h"
 
 namespace {
 

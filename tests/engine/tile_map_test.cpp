@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/input.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -26,17 +28,18 @@
 #include "engine/sprite_object.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/level/level_loader.h"
-#include "game/level/map_layers.h"
-#include "game/level/settings.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/level/starters.h"
-#include "game/level/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 #include "tests/support/test_env.h"
+#include "tests/support/tile_fixtures.h"
 #include "tests/support/tile_service_doubles.h"
 #include "tools/console.h"
-#include "tests/support/tile_fixtures.h"
+#include "tools/level_editor.h"
 
 using namespace vtxtest;
 

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/hpc.h"
+#include "engine/level_collision.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
@@ -24,16 +26,18 @@
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
 #include "engine/tile_map.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/scroll.h"
 #include "game/level/game_frame.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/startup.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 
@@ -73,37 +77,12 @@ void PinLoadedLibraries() {
 
 class TileScroll : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1024, 768))
-            return;
-        xvfb_->UseInThisProcess();
-        glLoaded_ = tfp_gl_load() != nullptr;
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
-        ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
-        // Screenshots of a failing run stay here for inspection.
-        dir_ = vtxtest::BinaryDir() + "/test-artifacts/tile_scroll_test/" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        vtxtest::RemoveTree(dir_);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir_ + "/screenshots"}).status, 0);
-        lstrcpyn(g_ScreenshotsDir, (dir_ + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
-        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/game.cfg",
-                                       "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
-        ProfileCacheFree();
-        lstrcpyn(g_IniPath, (dir_ + "/game.cfg").c_str(), sizeof g_IniPath);
-        StartLog((dir_ + "/game.log").c_str(), 2);
-        caption_.reset(new CPZString("Vortaxe tile scroll test"));
-        g_WindowCaption = caption_.get();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_Screen = new CPZScreen();
-        ASSERT_EQ(g_Screen->Init(false, false), 0) << vtxtest::ReadFile(dir_ + "/game.log");
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         PinLoadedLibraries();
         g_DrawTiles = 1;
         g_DetailLevel = 4;
@@ -115,14 +94,8 @@ protected:
         g_CollisionLayers = nullptr;
         back_.reset();
         main_.reset();
-        delete g_Screen;
-        g_Screen = nullptr;
-        SDL_Quit();
-        g_WindowCaption = nullptr;
         g_DrawTiles = 0;
-        StopLog();
-        if (!HasFailure())
-            vtxtest::RemoveTree(dir_);
+        window_.End();
     }
 
     // The sample layers, read from the source tree as the game reads its data
@@ -163,25 +136,13 @@ protected:
         main_->Draw();
     }
 
-    Shot Screenshot(int wantNumber) {
-        Shot shot;
-        EXPECT_EQ(g_Screen->SaveScreenshot(), wantNumber);
-        char name[32];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", wantNumber);
-        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
-        return shot;
-    }
+    Shot Screenshot(int wantNumber) { return window_.Shot(wantNumber); }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool glLoaded_;
-    std::string dir_;
-    std::unique_ptr<CPZString> caption_;
+    vtxtest::GlWindow window_{"Vortaxe tile scroll test"};
     std::unique_ptr<CPZTileMap> back_, main_;
     std::function<void()> afterUpdate_;
 };
 
-vtxtest::XvfbServer* TileScroll::xvfb_ = nullptr;
-bool TileScroll::glLoaded_ = false;
 
 // Colours of the sample sheets (scripts/make_tile_pictures.py).
 constexpr int kSky[3] = {30, 40, 90};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
@@ -17,14 +19,15 @@
 #include "engine/tile_map.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
+#include "game/actors/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/score_number.h"
-#include "game/level/level_loader.h"
-#include "game/level/scroll.h"
-#include "game/level/startup.h"
+#include "game/actors/scroll.h"
 #include "game/level/statistics.h"
 #include "tests/support/tile_service_doubles.h"
+#include "tools/level_editor.h"
 
 using vtxtest::TileServices;
 

@@ -1,7 +1,7 @@
 # The crash probe: sets up the porting utilities and crashes on request. Its
 # symbols are exported so that the stack dump can name its functions.
 add_executable(crash_probe ${CMAKE_SOURCE_DIR}/tests/platform/crash_probe_main.cpp)
-target_link_libraries(crash_probe PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine vtx_platform)
+target_link_libraries(crash_probe PRIVATE vtx_shell)
 set_target_properties(crash_probe PROPERTIES ENABLE_EXPORTS ON)
 foreach(t crash_handler_test tfp_utils_test)
   if(TARGET ${t})

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/level/startup.h"
 #include "platform/tfp_utils.h"
 
 namespace {
@@ -43,6 +44,7 @@ extern "C" __attribute__((noinline)) void vtx_probe_crash_here(const char* how) 
 }
 
 int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     const char* mode = argc > 1 ? argv[1] : "segv";
     int ok = tfp_utils_init(argv[0], "vort", "vort", "VORT_DATA", HasGameData);
     if (strcmp(mode, "info") == 0) {

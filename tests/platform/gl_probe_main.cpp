@@ -1,5 +1,6 @@
 // Loads the GL libraries as start-up does (optionally with a --withgl path
 // as the first argument) and prints what the loader found, one key=value per line.
+#include "game/level/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_library.h"
 
@@ -20,6 +21,7 @@ int Pin(struct dl_phdr_info* info, size_t, void*) {
 }
 
 int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     // Without the porting utilities the program's class is unknown; read our own.
     tfp_library_set_class(tfp_get_elf_class("/proc/self/exe"));
     if (argc > 1 && strcmp(argv[1], "--sdl") == 0) {

@@ -1,5 +1,6 @@
 // Plays one movie through the movie player in a window of its own and prints
 // the player's result: movie_probe FILE [--software] [--mute] [--silent].
+#include "game/level/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_mpeg.h"
 
@@ -7,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     if (argc < 2) {
         fprintf(stderr, "usage: movie_probe FILE [--software] [--mute] [--silent]\n");
         return 2;

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "game/level/startup.h"
 #include "platform/openal_device.h"
 #include "platform/tfp_utils.h"
 
@@ -37,6 +38,7 @@ double NowMs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     if (argc < 2)
         return 2;
     const char* mode = argv[1];

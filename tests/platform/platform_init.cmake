@@ -1,6 +1,6 @@
 # The start-up driver: runs the platform start-up and prints the globals it set.
 add_executable(platform_init_driver ${CMAKE_SOURCE_DIR}/tests/platform/platform_init_driver_main.cpp)
-target_link_libraries(platform_init_driver PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine vtx_platform)
+target_link_libraries(platform_init_driver PRIVATE vtx_shell)
 if(TARGET platform_init_test)
   add_dependencies(platform_init_test platform_init_driver)
   target_compile_definitions(platform_init_test PRIVATE PLATFORM_INIT_DRIVER="$<TARGET_FILE:platform_init_driver>")

@@ -1,6 +1,7 @@
 // Runs the platform start-up with the given arguments and prints its result
 // and the globals it set, one key=value per line.
 #include "engine/log.h"
+#include "game/level/startup.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 
@@ -8,6 +9,7 @@
 #include <string.h>
 
 int main(int argc, char** argv) {
+    InstallLayerHooks(); // as the game starts
     int result = PlatformInit(argc, argv);
     printf("result=%d\n", result);
     printf("windowed=%d\nfullscreen=%d\nnosound=%d\nsound=%d\nstderr=%d\n", g_OptWindowed,

@@ -1,5 +1,5 @@
 add_executable(movie_probe ${CMAKE_SOURCE_DIR}/tests/platform/movie_probe_main.cpp)
-target_link_libraries(movie_probe PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine vtx_platform)
+target_link_libraries(movie_probe PRIVATE vtx_shell)
 if(TARGET tfp_mpeg_test)
   add_dependencies(tfp_mpeg_test movie_probe)
   target_compile_definitions(tfp_mpeg_test PRIVATE MOVIE_PROBE="$<TARGET_FILE:movie_probe>")

@@ -1,5 +1,6 @@
 #include "tests/support/enemy_service_doubles.h"
 
+#include "game/actors/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/level/hud.h"
 

@@ -2,15 +2,18 @@
 
 #include <stdlib.h>
 
+#include "engine/game_config.h"
 #include "engine/pz_string.h"
 #include "frontend/menu.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
-#include "game/level/checkpoint.h"
+#include "game/actors/level_state.h"
+#include "game/actors/level_texts.h"
 #include "game/level/level_progression.h"
-#include "game/level/level_texts.h"
 #include "game/level/shutdown.h"
-#include "game/level/startup.h"
 #include "game/level/statistics.h"
+#include "tools/level_editor.h"
 
 namespace vtxtest {
 

@@ -30,3 +30,12 @@ TEST(TestEnv, XvfbStartsAndAnswers)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("640x480"), std::string::npos);
 }
+
+// Only the GL-window fixture turns the leak check off; without it the
+// sanitizer runtime's own answer (0) stands, or there is none at all.
+extern "C" int __lsan_is_turned_off() __attribute__((weak));
+
+TEST(TestEnv, LeakCheckStaysOnWithoutAWindow)
+{
+    EXPECT_TRUE(!__lsan_is_turned_off || __lsan_is_turned_off() == 0);
+}

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "engine/trigger_hooks.h"
 #include "game/level/starters.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"

@@ -15,7 +15,7 @@
 #include "game/actors/explosion.h"
 #include "game/actors/particle.h"
 #include "game/actors/shot.h"
-#include "game/level/sprite_types.h"
+#include "game/actors/sprite_types.h"
 #include "tests/support/test_env.h"
 
 namespace deftest {

@@ -15,17 +15,11 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/tga.h"
+#include "game/actors/game_fonts.h"
 #include "game/level/hud.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/effects_test_util.h"
-#include "tests/support/screenshot.h"
-
-// Mesa's software renderer keeps worker threads and allocations in modules
-// that are unloaded before exit; the exit leak scan cannot name them or
-// crashes on the threads, so this GL-window program goes without it.
-extern "C" int __lsan_is_turned_off() {
-    return 1;
-}
+#include "tests/support/gl_window.h"
 
 namespace {
 
@@ -71,31 +65,15 @@ bool IsSmoke(int r, int g, int b) {
 
 class EffectsScene : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
     void SetUp() override {
-        ASSERT_TRUE(xvfb.Start(1024, 768)) << "Xvfb did not start";
-        for (const std::string& e : xvfb.Env()) {
-            const size_t eq = e.find('=');
-            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_VIDEO_X11_DGAMOUSE", "0", 1);
-        ASSERT_TRUE(tfp_gl_load() != nullptr);
+        ASSERT_NO_FATAL_FAILURE(window.Begin());
         ASSERT_TRUE(getcwd(here, sizeof here));
         ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0); // the demo files name their pictures from here
-        dir = std::string(VTX_BINARY_DIR) + "/test-artifacts/effects_scene";
-        vtxtest::RemoveTree(dir);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir + "/screenshots"}).status, 0);
-        lstrcpyn(g_ScreenshotsDir, (dir + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
-        ASSERT_EQ(StartLog((dir + "/game.log").c_str(), 2), 1);
-        const std::string cfg = dir + "/game.cfg";
-        vtxtest::WriteFile(cfg, "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n");
-        ProfileCacheFree();
-        lstrcpyn(g_IniPath, cfg.c_str(), sizeof g_IniPath);
-        caption.reset(new CPZString("Vortaxe effects scene"));
-        g_WindowCaption = caption.get();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_Screen = new CPZScreen();
-        ASSERT_EQ(g_Screen->Init(true, false), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            window.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
     }
     void TearDown() override {
         for (auto& layer : g_ParticleLayers)
@@ -128,16 +106,10 @@ protected:
         fxtest::EffectWorld::FreeTable(g_EmitorTypes);
         fxtest::EffectWorld::FreeTable(g_ParticleTypes);
         fxtest::EffectWorld::FreeTable(g_SpriteTypes);
-        delete g_Screen;
-        g_Screen = nullptr;
-        SDL_Quit();
-        g_WindowCaption = nullptr;
-        StopLog();
+        window.End();
         if (here[0]) {
             EXPECT_EQ(chdir(here), 0);
         }
-        if (!HasFailure())
-            vtxtest::RemoveTree(dir);
     }
 
     void LoadSheet(const char* name, const char* path, int frames) {
@@ -150,17 +122,12 @@ protected:
 
     Shot Screenshot(int number) {
         Shot shot;
-        EXPECT_EQ(g_Screen->SaveScreenshot(), number);
-        char name[32];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(vtxtest::ReadScreenshot(dir + "/screenshots" + name, shot)) << name;
+        window.Shot(number, shot);
         return shot;
     }
 
-    vtxtest::XvfbServer xvfb;
+    vtxtest::GlWindow window{"Vortaxe effects scene"};
     char here[4096] = {};
-    std::string dir;
-    std::unique_ptr<CPZString> caption;
     std::unique_ptr<CPZTileMap> map;
     std::unique_ptr<CPZBitmapFont> font;
 };
@@ -266,7 +233,7 @@ TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects) {
     EXPECT_TRUE(Near(r, g, b, 120, 120, 130, 6) || Near(r, g, b, 90, 90, 100, 6))
         << r << "," << g << "," << b;
 
-    const std::string log = vtxtest::ReadFile(dir + "/game.log");
+    const std::string log = window.Log();
     EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
     EXPECT_EQ(GetLogErrorCount(), 0);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -21,15 +23,15 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/score_number.h"
+#include "game/actors/scroll.h"
 #include "game/actors/shot.h"
-#include "game/level/level_loader.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/settings.h"
-#include "game/level/sprite_types.h"
-#include "game/level/startup.h"
+#include "game/actors/sprite_types.h"
 #include "platform/bass.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
@@ -37,6 +39,7 @@
 #include "tests/platform/bass_test_util.h"
 #include "tests/support/test_env.h"
 #include "tests/support/tile_fixtures.h"
+#include "tools/level_editor.h"
 
 namespace fxtest {
 

@@ -12,30 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
+#include "engine/trigger_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
 #include "game/actors/shot.h"
-#include "game/level/sprite_types.h"
-#include "game/level/startup.h"
+#include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
 #include "game/level/triggers.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tools/level_editor.h"
 
 namespace {
 
@@ -76,36 +80,12 @@ float HotY(const CPZSpriteObject* s) {
 
 class EnemyScene : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1024, 768))
-            return;
-        xvfb_->UseInThisProcess();
-        glLoaded_ = tfp_gl_load() != nullptr;
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
-        ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
-        // Screenshots of a failing run stay here for inspection.
-        dir_ = std::string(VTX_BINARY_DIR) + "/test-artifacts/enemy_scene_test";
-        vtxtest::RemoveTree(dir_);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir_ + "/screenshots"}).status, 0);
-        lstrcpyn(g_ScreenshotsDir, (dir_ + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
-        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/game.cfg",
-                                       "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
-        ProfileCacheFree();
-        lstrcpyn(g_IniPath, (dir_ + "/game.cfg").c_str(), sizeof g_IniPath);
-        StartLog((dir_ + "/game.log").c_str(), 2);
-        caption_.reset(new CPZString("Vortaxe enemy scene"));
-        g_WindowCaption = caption_.get();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_Screen = new CPZScreen();
-        ASSERT_EQ(g_Screen->Init(false, false), 0);
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         srand(5);
     }
 
@@ -139,14 +119,7 @@ protected:
         drop(g_ExplosionTypes);
         drop(g_ParticleTypes);
         drop(g_SpriteTypes);
-        delete g_Screen;
-        g_Screen = nullptr;
-        // SDL stays up until the process ends: quitting it unloads the GL
-        // driver, whose own allocations would then read as leaks.
-        g_WindowCaption = nullptr;
-        StopLog();
-        if (!HasFailure())
-            vtxtest::RemoveTree(dir_);
+        window_.End();
     }
 
     static std::string Data(const char* name) {
@@ -215,14 +188,7 @@ protected:
         UpdateShots(g_ShotLists[1]);
     }
 
-    Picture Screenshot(int number) {
-        Picture pic;
-        EXPECT_EQ(g_Screen->SaveScreenshot(), number);
-        char name[32];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, pic)) << name;
-        return pic;
-    }
+    Picture Screenshot(int number) { return window_.Shot(number); }
 
     static int Live() {
         int n = 0;
@@ -231,14 +197,9 @@ protected:
         return n;
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool glLoaded_;
-    std::string dir_;
-    std::unique_ptr<CPZString> caption_;
+    vtxtest::GlWindow window_{"Vortaxe enemy scene"};
 };
 
-vtxtest::XvfbServer* EnemyScene::xvfb_ = nullptr;
-bool EnemyScene::glLoaded_ = false;
 
 TEST_F(EnemyScene, DronesFlyShootTakeHitsAndExplode) {
     LoadScene();
@@ -306,7 +267,7 @@ TEST_F(EnemyScene, DronesFlyShootTakeHitsAndExplode) {
         EXPECT_TRUE(Looks(second, HotX(e->mainPart->sprite) + 4, HotY(e->mainPart->sprite), 0xff,
                           0x20, 0x20, "surviving drone"));
 
-    const std::string log = vtxtest::ReadFile(dir_ + "/game.log");
+    const std::string log = window_.Log();
     EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
     EXPECT_EQ(GetLogErrorCount(), 0);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/tile_map.h"
 #include "game/actors/emitter.h"
-#include "game/level/map_layers.h"
+#include "game/actors/map_layers.h"
 #include "tests/game/actors/enemy_fixture.h"
 
 using enemytest::NodeSpec;

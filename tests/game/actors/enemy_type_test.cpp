@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "engine/external_text.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/tile_type.h"
-#include "frontend/shop_item_type.h"
 #include "game/actors/emitter.h"
-#include "game/level/level_loader.h"
-#include "game/level/sprite_types.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/sprite_types.h"
 #include "tests/game/actors/definition_log.h"
 
 using deftest::DeleteTable;

@@ -9,16 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include "engine/game_config.h"
+#include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_list.h"
 #include "frontend/menu.h"
+#include "game/actors/checkpoint.h"
 #include "game/actors/emitter.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/weapon.h"
-#include "game/level/checkpoint.h"
-#include "game/level/level_loader.h"
-#include "game/level/settings.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/game/actors/hero_rig.h"
 #include "tests/support/hero_service_doubles.h"

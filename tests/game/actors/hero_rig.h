@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_config.h"
 #include "engine/input.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -16,18 +17,19 @@
 #include "engine/sprite.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
-#include "game/level/main_loop.h"
-#include "game/level/map_layers.h"
-#include "game/level/scroll.h"
-#include "game/level/startup.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "tests/support/tile_fixtures.h"
+#include "tools/level_editor.h"
 
 namespace herotest {
 

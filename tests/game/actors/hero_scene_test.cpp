@@ -24,15 +24,8 @@
 #include "tests/game/actors/enemy_fixture.h"
 #include "tests/game/actors/hero_rig.h"
 #include "tests/support/hero_service_doubles.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
-
-// Mesa's software renderer keeps worker threads and allocations in modules
-// that are unloaded before exit; the exit leak scan cannot name them or
-// crashes on the threads, so this GL-window program goes without it.
-extern "C" int __lsan_is_turned_off() {
-    return 1;
-}
 
 namespace {
 
@@ -102,37 +95,13 @@ std::string Hex(uint32_t c) {
 
 class HeroScene : public enemytest::World {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        if (!xvfb_->Start(1024, 768))
-            return;
-        xvfb_->UseInThisProcess();
-        glLoaded_ = tfp_gl_load() != nullptr;
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
-        ASSERT_FALSE(xvfb_->Display().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(glLoaded_) << "GL entry points not loaded";
         World::SetUp();
-        dir_ = std::string(VTX_BINARY_DIR) + "/test-artifacts/hero_scene_test";
-        vtxtest::RemoveTree(dir_);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir_ + "/screenshots"}).status, 0);
-        lstrcpyn(g_ScreenshotsDir, (dir_ + "/screenshots").c_str(), sizeof g_ScreenshotsDir);
-        StartLog((dir_ + "/game.log").c_str(), 2);
-        const std::string cfg = dir_ + "/game.cfg";
-        ASSERT_TRUE(vtxtest::WriteFile(cfg, "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
-        ProfileCacheFree();
-        lstrcpyn(g_IniPath, cfg.c_str(), sizeof g_IniPath);
-        caption_.reset(new CPZString("Vortaxe hero scene"));
-        g_WindowCaption = caption_.get();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        delete g_Screen;
-        g_Screen = new CPZScreen();
-        ASSERT_EQ(g_Screen->Init(false, false), 0);
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         for (auto& l : g_ParticleLayers)
             l = new CPZList<CParticle>();
         for (auto& l : g_ShotLists)
@@ -163,34 +132,23 @@ protected:
             delete s->texture;
             s->texture = nullptr;
         }
-        delete g_Screen;
-        g_Screen = new CPZScreen(); // the world frees one of its own
         PinLoadedLibraries();
-        SDL_Quit();
-        g_WindowCaption = nullptr;
-        StopLog();
+        window_.End();
+        g_Screen = new CPZScreen(); // the world frees one of its own
         World::TearDown();
     }
 
     Shot Screenshot(int number) {
         Shot shot;
-        EXPECT_EQ(g_Screen->SaveScreenshot(), number);
-        char name[32];
-        snprintf(name, sizeof name, "/sshot_%04d.tga", number);
-        EXPECT_TRUE(vtxtest::ReadScreenshot(dir_ + "/screenshots" + name, shot)) << name;
+        window_.Shot(number, shot);
         return shot;
     }
 
-    std::string Log() const { return vtxtest::ReadFile(dir_ + "/game.log"); }
+    std::string Log() const { return window_.Log(); }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool glLoaded_;
-    std::string dir_;
-    std::unique_ptr<CPZString> caption_;
+    vtxtest::GlWindow window_{"Vortaxe hero scene"};
 };
 
-vtxtest::XvfbServer* HeroScene::xvfb_ = nullptr;
-bool HeroScene::glLoaded_ = false;
 
 // One stream straight ahead: a bolt every 0.1 s at 600 px/s, power 50.
 struct Gun {

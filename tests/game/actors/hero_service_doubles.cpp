@@ -1,7 +1,7 @@
 #include "tests/game/actors/hero_service_doubles.h"
 
 #include "frontend/menu.h"
-#include "game/level/checkpoint.h"
+#include "game/actors/checkpoint.h"
 #include "game/level/shutdown.h"
 #include "platform/tfp_gl.h"
 

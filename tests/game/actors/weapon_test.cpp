@@ -10,18 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
-#include "game/level/level_loader.h"
-#include "game/level/sprite_types.h"
+#include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"

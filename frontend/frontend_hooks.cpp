@@ -1,0 +1,49 @@
+#include "frontend/frontend_hooks.h"
+
+#include "engine/sound.h"
+#include "frontend/menu.h"
+#include "game/actors/actor_hooks.h"
+
+namespace {
+
+bool Made() {
+    return g_Menu != nullptr;
+}
+
+bool Shown() {
+    return g_Menu && g_Menu->visibility != 0;
+}
+
+bool WaitingForKey() {
+    return g_Menu && g_Menu->waitingForKey;
+}
+
+int OpenCount() {
+    return g_Menu ? g_Menu->openCount : 0;
+}
+
+CShopItem* ShownItem() {
+    return g_Menu ? g_Menu->shownItem : nullptr;
+}
+
+void ForgetShownItem() {
+    if (g_Menu)
+        g_Menu->shownItem = nullptr;
+}
+
+void PlayMenuSound(int slot) {
+    if (g_Menu && slot >= 0 && slot < kMenuSoundSlots)
+        PlaySound(g_Menu->sounds[slot], false, -1, -1);
+}
+
+} // namespace
+
+void InstallFrontendHooks() {
+    g_MenuHooks.exists = Made;
+    g_MenuHooks.shown = Shown;
+    g_MenuHooks.waitingForKey = WaitingForKey;
+    g_MenuHooks.openCount = OpenCount;
+    g_MenuHooks.shownItem = ShownItem;
+    g_MenuHooks.forgetShownItem = ForgetShownItem;
+    g_MenuHooks.playSound = PlayMenuSound;
+}

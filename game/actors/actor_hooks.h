@@ -1,0 +1,59 @@
+// Services of the layers above that actors call: the level flow and the HUD
+// (installed by InstallLevelHooks) and the menu (InstallFrontendHooks). An
+// uninstalled hook does nothing: no level end, no tally, no HUD marks, no menu
+// (never shown, nothing waits for a key, opening and sounds do nothing).
+#pragma once
+
+class CEnemy;
+class CEnemyPart;
+class CShopItem;
+
+struct LevelFlowHooks {
+    void (*beginLevelEnd)(float delay);   // the lost-level transition
+    void (*tallyStatistics)(float delay); // the won level's statistics transition
+};
+extern LevelFlowHooks g_LevelFlowHooks;
+
+struct HudHooks {
+    bool (*exists)(); // the HUD is made; the markers are asked for only then
+    void (*drawPercentBar)(CEnemyPart* part);
+    void (*drawRemconTarget)(CEnemy* enemy);
+    void (*drawPirateMarker)(CEnemy* enemy);
+};
+extern HudHooks g_HudHooks;
+
+// Sample slots of the menu that actors play.
+constexpr int kMenuSoundSlots = 12;
+constexpr int kMenuSoundSwitch = 1;     // MENU_SWITCH: weapon-set changes
+constexpr int kMenuSoundBombReady = 11; // HUD_BOMB_READY: a magazine is full
+
+struct MenuHooks {
+    bool (*exists)();        // the menu is made
+    bool (*shown)();         // the menu is visible
+    bool (*waitingForKey)(); // the controls page waits for a key
+    int (*openCount)();      // openings since the level started
+    void (*open)();          // opens the menu on the page the level type calls for
+    CShopItem* (*shownItem)();
+    void (*forgetShownItem)();
+    int (*loadItemPicture)(int flag); // reloads the picture of the shown item
+    void (*playSound)(int slot);      // plays one of the menu's samples
+};
+extern MenuHooks g_MenuHooks;
+
+void BeginLevelEndHook(float delay);
+void TallyStatisticsHook(float delay);
+
+bool HudExists();
+void HudDrawPercentBar(CEnemyPart* part);
+void HudDrawRemconTarget(CEnemy* enemy);
+void HudDrawPirateMarker(CEnemy* enemy);
+
+bool MenuExists();
+bool MenuShown();
+bool MenuWaitingForKey();
+int MenuOpenCount();
+void MenuOpen();
+CShopItem* MenuShownItem();
+void MenuForgetShownItem();
+int MenuLoadItemPicture(int flag);
+void MenuPlaySound(int slot);

@@ -1,0 +1,53 @@
+#include "game/actors/actor_services.h"
+
+#include "engine/pz_array.h"
+#include "engine/tile_hooks.h"
+#include "engine/tile_type.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
+#include "game/actors/score_number.h"
+
+namespace {
+
+CEmitor* CreateTileEmitter(const CEmitorRef& ref) {
+    CEmitorType* type = g_EmitorTypes ? g_EmitorTypes->GetAt(ref.emitorType) : nullptr;
+    if (!type)
+        return nullptr;
+    CEmitor* emitter = new CEmitor();
+    emitter->Init(type);
+    emitter->x = ref.x;
+    emitter->y = ref.y;
+    emitter->w = ref.w;
+    emitter->h = ref.h;
+    emitter->layer = ref.layer;
+    return emitter;
+}
+
+void UpdateTileEmitter(CEmitor* emitter, CPZSpriteObject* owner) {
+    emitter->Update(owner);
+}
+
+void DeleteTileEmitter(CEmitor* emitter) {
+    delete emitter;
+}
+
+void ExplodeTile(CPZSpriteObject* owner, int explosionType, int particleLayer) {
+    CreateExplosion(owner, nullptr, explosionType, particleLayer);
+}
+
+void ScoreForTile(int points, int x, int y) {
+    AddScore(g_Heroes[0], points, x, y);
+}
+
+} // namespace
+
+void InstallActorHooks() {
+    g_TileHooks.findExplosionType = FindExplosionType;
+    g_TileHooks.findEmitorType = FindEmitorType;
+    g_TileHooks.createEmitter = CreateTileEmitter;
+    g_TileHooks.updateEmitter = UpdateTileEmitter;
+    g_TileHooks.deleteEmitter = DeleteTileEmitter;
+    g_TileHooks.explode = ExplodeTile;
+    g_TileHooks.addScore = ScoreForTile;
+}

@@ -1,0 +1,3 @@
+#include "game/actors/checkpoint.h"
+
+CCheckPoint* g_CheckPoint = nullptr;

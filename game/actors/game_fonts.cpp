@@ -1,0 +1,3 @@
+#include "game/actors/game_fonts.h"
+
+CPZBitmapFont* g_Fonts[kGameFontCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -1,0 +1,3 @@
+#include "game/actors/level_texts.h"
+
+CPZList<CLevelText>* g_LevelTexts = nullptr;

@@ -1,0 +1,3 @@
+#include "game/actors/profile_save.h"
+
+int g_BonusOffers[kBonusOfferCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,0 +1,11 @@
+#include "game/actors/scroll.h"
+
+float g_LevelX = 0.0f;
+float g_LevelY = 0.0f;
+float g_ScrollDeltaX = 0.0f;
+float g_ScrollDeltaY = 0.0f;
+int g_SlowTimeState = 0;
+int g_SlowTimeMs = 0;
+float g_MovieBarHeight = 0.0f;
+int g_HeroControl = 1;
+int g_HeroVisibility = 1;

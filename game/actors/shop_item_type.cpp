@@ -1,0 +1,412 @@
+#include "game/actors/shop_item_type.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <string>
+
+#include "engine/bitmap_font.h"
+#include "engine/external_text.h"
+#include "engine/ini_file.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/weapon.h"
+
+CPZArray<CShopItemType>* g_ShopItemTypes = nullptr;
+int g_MedalTypeIndex = -1;
+
+namespace {
+
+constexpr int kMaxLevelLimit = 10;
+constexpr int kBonusOfferMax = 9;
+
+struct KindName {
+    const char* name;
+    int kind;
+    int ammo; // ammo_type the kind sets; -1 leaves it
+};
+
+const KindName kKinds[] = {
+    {"front_rear", ITEM_KIND_FRONT_REAR, -1},
+    {"front_only", ITEM_KIND_FRONT_ONLY, -1},
+    {"rear_only", ITEM_KIND_REAR_ONLY, -1},
+    {"bomb", ITEM_KIND_BOMB, 4},
+    {"missile", ITEM_KIND_MISSILE, 3},
+    {"bounty", ITEM_KIND_BOUNTY, 0},
+    {"ship", ITEM_KIND_SHIP, 0},
+    {"other", ITEM_KIND_OTHER, 0},
+};
+
+const char* TypeName(const CShopItemType* t) {
+    return t->name && t->name->text ? t->name->text : "";
+}
+
+// "D7": two or three characters, a d and a digit; the device number follows the letter.
+bool IsDeviceName(const char* name, int* number) {
+    size_t n = strlen(name);
+    if ((n != 2 && n != 3) || (name[0] != 'd' && name[0] != 'D') ||
+        !isdigit(static_cast<unsigned char>(name[1])))
+        return false;
+    *number = atoi(name + 1);
+    return true;
+}
+
+void CopyText(char* dst, size_t size, const char* src) {
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+bool IsKey(const CPZIniFile& ini, const char* key) {
+    return strcasecmp(ini.key, key) == 0;
+}
+
+// One key line of the current type: 1 handled or ignored, PZ_FAIL on error.
+int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
+    CPZIList v;
+    int value = 0;
+
+    if (IsKey(ini, "atarix_item")) {
+        int index = FindShopItemTypeIndex(ini.value);
+        if (index < 0) {
+            ini.Error("Unabel to set atarix_item = %s for [ITEM = %s]", ini.value, TypeName(t));
+            return PZ_FAIL;
+        }
+        if (!t->atarixList)
+            t->atarixList = new CPZIList();
+        t->atarixList->Add(index);
+        return 1;
+    }
+    if (IsKey(ini, "name_long") || IsKey(ini, "name_short")) {
+        CExternalText* text = GetBundleText(ini.value);
+        if (!text)
+            return PZ_FAIL;
+        if (IsKey(ini, "name_long"))
+            t->longName = text;
+        else
+            t->shortName = text;
+        return 1;
+    }
+    if (IsKey(ini, "icon_frames") || IsKey(ini, "price")) {
+        int expected = t->max_level > 0 ? t->max_level : 0;
+        if (ini.GetIntList(ini.key, &v, expected) < 0)
+            return 1;
+        bool icons = IsKey(ini, "icon_frames");
+        if (icons)
+            t->iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
+        for (int i = 0; i < expected && i < kShopItemLevels; ++i) {
+            if (icons)
+                t->iconFrames[i] = v.data[i];
+            else
+                t->price[i] = v.data[i];
+        }
+        return 1;
+    }
+    if (IsKey(ini, "params")) {
+        if (ini.GetIntList("params", &v, kShopItemParams) < 0)
+            return 1;
+        int n = ini.keyIndex;
+        if (n < 0 || n > t->max_level) {
+            ini.Error("Wrong level number in key params.%i", n);
+            return PZ_FAIL;
+        }
+        for (int i = 0; i < kShopItemParams; ++i) {
+            if (v.data[i] > kShopItemParamMax) {
+                ini.Error("Wrong param level <> [0 - %i]", kShopItemParamMax);
+                return PZ_FAIL;
+            }
+        }
+        // params.N is accepted up to max_level, but the table ends at level 9.
+        if (n < kShopItemLevels)
+            for (int i = 0; i < kShopItemParams; ++i)
+                t->params[n][i] = v.data[i];
+        return 1;
+    }
+    if (IsKey(ini, "shop_level")) {
+        if (ini.GetIntList("shop_level", &v, 2) < 0)
+            return 1;
+        t->shopLoop = v.data[0];
+        t->shopLevel = v.data[1];
+        return 1;
+    }
+    if (ini.GetInt("max_level", &value) == 1) {
+        if (value < 0 || value > kMaxLevelLimit) {
+            ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
+                      kMaxLevelLimit, TypeName(t));
+            return PZ_FAIL;
+        }
+        t->max_level = value;
+        return 1;
+    }
+    if (ini.GetInt("trial", &t->trial) == 1)
+        return 1;
+    if (ini.GetInt("bonus_offer", &value) == 1) {
+        if (value > kBonusOfferMax) {
+            ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
+                      kMaxLevelLimit, TypeName(t));
+            return PZ_FAIL;
+        }
+        t->bonus_offer = value;
+        return 1;
+    }
+    if (ini.GetInt("essential", &t->essential) == 1)
+        return 1;
+    if (ini.GetInt("rotary_type", &t->rotary_type) == 1)
+        return 1;
+    if (ini.GetInt("ammo_type", &t->ammo_type) == 1)
+        return 1;
+    if (IsKey(ini, "big_versions")) {
+        ini.GetIntList("big_versions", &v, 0);
+        int n = t->max_level == 1 ? 2 : t->max_level;
+        for (int i = 0; i < n && i < kShopItemLevels; ++i)
+            t->bigVersions[i] = i < v.count ? v.data[i] : 0;
+        return 1;
+    }
+    if (IsKey(ini, "big_name")) {
+        CopyText(t->bigName, sizeof t->bigName, ini.value);
+        return 1;
+    }
+    if (IsKey(ini, "present")) {
+        if (t->presentName) {
+            ini.Error("Parametr 'present' already defined for [item = %s]", TypeName(t));
+            return PZ_FAIL;
+        }
+        t->presentName = new CPZString(ini.value);
+        return 1;
+    }
+    if (IsKey(ini, "type")) {
+        if (t->type != ITEM_KIND_NONE) {
+            ini.Error("Key type already defined for [ITEM = %s]", TypeName(t));
+            return PZ_FAIL;
+        }
+        const KindName* kind = nullptr;
+        for (const KindName& k : kKinds)
+            if (strcasecmp(k.name, ini.value) == 0)
+                kind = &k;
+        if (!kind) {
+            ini.Error("Unknown type (%s) for [ITEM = %s]", ini.value, TypeName(t));
+            return PZ_FAIL;
+        }
+        t->type = kind->kind;
+        if (kind->ammo >= 0)
+            t->ammo_type = kind->ammo;
+        CopyText(t->bigName, sizeof t->bigName, ini.value);
+        return 1;
+    }
+    if (IsKey(ini, "desc")) {
+        CExternalText* text = GetBundleText(ini.value);
+        if (!text)
+            return t->desc ? 1 : PZ_FAIL;
+        delete t->desc;
+        t->desc = new CPZString(text->text ? text->text : "");
+        return 1;
+    }
+    if (IsKey(ini, "model")) {
+        bool modelKind = (t->type >= ITEM_KIND_FRONT_REAR && t->type <= ITEM_KIND_MISSILE) ||
+                         t->type == ITEM_KIND_SHIP;
+        if (!modelKind) {
+            ini.Error("Wrong item type for key model = %s", ini.value);
+            return PZ_FAIL;
+        }
+        if (t->modelName) {
+            ini.Error("Parameter model already defined");
+            return PZ_FAIL;
+        }
+        t->modelName = new CPZString(ini.value);
+        return 1;
+    }
+    return 1;
+}
+
+} // namespace
+
+CShopItemType::CShopItemType() {
+    for (int i = 0; i < kShopItemLevels; ++i) {
+        iconFrames[i] = -1;
+        bigVersions[i] = 0;
+        price[i] = 0;
+        for (int& p : params[i])
+            p = 0;
+    }
+    bigName[0] = '\0';
+}
+
+CShopItemType::~CShopItemType() {
+    delete name;
+    delete modelName;
+    delete atarixList;
+    if (descLines) {
+        descLines->DeleteAll();
+        delete descLines;
+    }
+    delete desc;
+    delete presentName;
+}
+
+int CShopItemType::WrapDescription() {
+    if (!desc)
+        return 0;
+    if (descLines) {
+        descLines->DeleteAll();
+        delete descLines;
+    }
+    descLines = new CPZArray<CPZString>();
+    descLines->Add(new CPZString(""));
+    std::string line;
+    std::string measure;
+    const CPZBitmapFont* font = g_Fonts[0];
+    int breaks = 0;
+
+    std::string text = desc->text ? desc->text : "";
+    size_t pos = 0;
+    const char* separators = " \t\r\n";
+    for (;;) {
+        size_t start = text.find_first_not_of(separators, pos);
+        if (start == std::string::npos)
+            break;
+        size_t end = text.find_first_of(separators, start);
+        std::string word =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        pos = end == std::string::npos ? text.size() : end;
+
+        if (word.find('#') != std::string::npos) {
+            descLines->items[descLines->count - 1]->Set(line.c_str());
+            descLines->Add(new CPZString(""));
+            line.clear();
+            measure.clear();
+            continue;
+        }
+        if (!measure.empty())
+            measure += ' ';
+        measure += word;
+        int width = font ? font->GetTextWidth(measure.c_str()) : 0;
+        if (width > kShopItemDescWidth) {
+            ++breaks;
+            descLines->items[descLines->count - 1]->Set(line.c_str());
+            descLines->Add(new CPZString(""));
+            line = word;
+            measure = word;
+        } else {
+            if (!line.empty())
+                line += ' ';
+            line += word;
+        }
+    }
+    descLines->items[descLines->count - 1]->Set(line.c_str());
+    delete desc;
+    desc = nullptr;
+    return breaks;
+}
+
+void FreeShopItemTypes() {
+    if (!g_ShopItemTypes)
+        return;
+    g_ShopItemTypes->DeleteAll();
+    delete g_ShopItemTypes;
+    g_ShopItemTypes = nullptr;
+}
+
+int FindShopItemTypeIndex(const char* name) {
+    return FindByName(g_ShopItemTypes, name, [](const CShopItemType& t) { return TypeName(&t); });
+}
+
+int LoadShopItemTypes(const char* path) {
+    g_MedalTypeIndex = -1;
+    FreeShopItemTypes();
+
+    CPZIniFile ini;
+    if (ini.Open(path, "LoadShopItemTypes") != 0)
+        return PZ_FAIL;
+
+    CShopItemType* current = nullptr;
+    while (ini.ReadKey(false) > 0) {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "item") == 0) {
+            if (!g_ShopItemTypes)
+                g_ShopItemTypes = new CPZArray<CShopItemType>();
+            CShopItemType* t = new CShopItemType();
+            t->name = new CPZString(ini.value);
+            int device = 0;
+            if (IsDeviceName(ini.value, &device)) {
+                t->type = ITEM_KIND_DEVICE;
+                t->modelIndex = device;
+            }
+            if (!g_ShopItemTypes->Add(t)) {
+                delete t;
+                LogError("LoadShopItemTypes: out of memory");
+                return PZ_FAIL;
+            }
+            current = t;
+            continue;
+        }
+        if (!current)
+            continue;
+        if (ParseItemKey(ini, current) < 0)
+            return PZ_FAIL;
+    }
+
+    int count = g_ShopItemTypes ? g_ShopItemTypes->count : 0;
+    for (int i = 0; i < count; ++i) {
+        CShopItemType* t = g_ShopItemTypes->items[i];
+        t->WrapDescription();
+        if (!t->longName)
+            t->longName = t->shortName;
+        if (!t->shortName)
+            t->shortName = t->longName;
+        if (!t->longName) {
+            ini.FileError("Undefined name for item %s", TypeName(t));
+            return PZ_FAIL;
+        }
+        if (t->presentName) {
+            t->presentIndex = FindShopItemTypeIndex(t->presentName->text);
+            if (t->presentIndex < 0) {
+                ini.FileError("Unable to set 'present = %s' for [item = %s]",
+                              t->presentName->text ? t->presentName->text : "", TypeName(t));
+                return PZ_FAIL;
+            }
+            delete t->presentName;
+            t->presentName = nullptr;
+        }
+        if (g_MedalTypeIndex == -1 && strcasecmp(TypeName(t), "MEDAL_0") == 0)
+            g_MedalTypeIndex = i;
+    }
+    if (g_MedalTypeIndex == -1) {
+        ini.FileError("Undefined [item = MEDAL_0]");
+        return PZ_FAIL;
+    }
+    Log("Loaded %i shop items from file '%s'", count, path);
+    return 0;
+}
+
+int ResolveShopItemModels() {
+    for (int i = 0; g_ShopItemTypes && i < g_ShopItemTypes->count; ++i) {
+        CShopItemType* t = g_ShopItemTypes->items[i];
+        if (!t || !t->modelName || !t->modelName->text)
+            continue;
+        const char* model = t->modelName->text;
+        if (t->type == ITEM_KIND_SHIP) {
+            int index = FindHeroModel(model);
+            if (index < 0) {
+                LogError("Undefined [model = %s] for ship model in [item = %s]", model,
+                         TypeName(t));
+                return PZ_FAIL;
+            }
+            t->modelIndex = index;
+            g_HeroModels->items[index]->ship_item = t;
+        } else {
+            int index = FindWeaponDef(model);
+            if (index < 0) {
+                LogError("Undefined [weapon = %s] for weapon model in [item = %s]", model,
+                         TypeName(t));
+                return PZ_FAIL;
+            }
+            t->modelIndex = index;
+        }
+    }
+    return 0;
+}

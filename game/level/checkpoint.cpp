@@ -1,3 +1,0 @@
-#include "game/level/checkpoint.h"
-
-CCheckPoint* g_CheckPoint = nullptr;

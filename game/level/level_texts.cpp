@@ -1,3 +1,0 @@
-#include "game/level/level_texts.h"
-
-CPZList<CLevelText>* g_LevelTexts = nullptr;

@@ -1,5 +1,0 @@
-#include "game/level/map_layers.h"
-
-CPZArray<CPZTileMap>* g_Layers = nullptr;
-CPZTileMap* g_MainLayer = nullptr;
-CPZArray<CPZTileMap>* g_CollisionLayers = nullptr;

@@ -1,3 +1,0 @@
-#include "game/level/profile_save.h"
-
-int g_BonusOffers[kBonusOfferCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,3 +1,0 @@
-#include "game/level/statistics.h"
-
-int g_LevelStats[kLevelStatCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -1,0 +1,63 @@
+// Linked as an object into every test program: before any test runs, the
+// layers' hooks are installed as the game's start-up installs them, and the
+// hooks of services that are not built yet point at their recording doubles
+// (tests/support/*_doubles.cpp, weak where a real definition may replace
+// them). When a service is built, its layer's installer takes it over and its
+// line here goes.
+#include "engine/shutdown_request.h"
+#include "engine/trigger_hooks.h"
+#include "frontend/menu.h"
+#include "game/actors/actor_hooks.h"
+#include "game/level/hud.h"
+#include "game/level/level_progression.h"
+#include "game/level/shutdown.h"
+#include "game/level/startup.h"
+#include "game/level/statistics.h"
+#include "game/level/trigger_execution.h"
+#include "game/level/triggers.h"
+
+namespace {
+
+void DrawPercentBar(CEnemyPart* part) {
+    if (g_Hud)
+        g_Hud->DrawPercentBar(part);
+}
+
+void DrawRemconTarget(CEnemy* enemy) {
+    if (g_Hud)
+        g_Hud->DrawRemconTarget(enemy);
+}
+
+void DrawPirateMarker(CEnemy* enemy) {
+    if (g_Hud)
+        g_Hud->DrawPirateMarker(enemy);
+}
+
+void OpenMenu() {
+    if (g_Menu)
+        g_Menu->Open();
+}
+
+int LoadItemPicture(int flag) {
+    return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
+}
+
+struct TestHooks {
+    TestHooks() {
+        InstallLayerHooks();
+        g_TriggerHooks.find = FindTriggerByName;
+        g_TriggerHooks.execute = ExecuteTriggerByIndex;
+        g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
+        g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
+        g_HudHooks.drawPercentBar = DrawPercentBar;
+        g_HudHooks.drawRemconTarget = DrawRemconTarget;
+        g_HudHooks.drawPirateMarker = DrawPirateMarker;
+        g_MenuHooks.open = OpenMenu;
+        g_MenuHooks.loadItemPicture = LoadItemPicture;
+        g_ShutDownHook = ShutDown;
+    }
+};
+
+const TestHooks s_testHooks;
+
+} // namespace
