@@ -467,11 +467,29 @@ protected:
     }
     // Polls until the code leaves the state it had, returning the states seen
     // on the way (at most limit frames).
-    std::vector<int> PollUntilChange(int code, int limit = 200) {
+    // The X server delivers events in order, so the wait is bounded only by a
+    // generous deadline: a loaded machine may take long to pass them on.
+    static constexpr Uint32 kWaitMs = 10000;
+    // Frames until pred holds or the deadline passes.
+    template <class Pred> void FramesUntil(Pred pred) {
+        for (Uint32 t0 = SDL_GetTicks(); !pred() && SDL_GetTicks() - t0 < kWaitMs;) {
+            SDL_Delay(2);
+            Frame();
+        }
+    }
+    // Every event xdotool caused so far has reached the input state once a
+    // later key press and release came through.
+    void Settle() {
+        Xdo({"keydown", "Scroll_Lock"});
+        PollUntilChange(SDLK_SCROLLOCK);
+        Xdo({"keyup", "Scroll_Lock"});
+        PollUntilChange(SDLK_SCROLLOCK);
+    }
+    std::vector<int> PollUntilChange(int code, Uint32 limitMs = kWaitMs) {
         std::vector<int> seen;
         int start = in_.GetKeyState(code);
-        for (int i = 0; i < limit; i++) {
-            SDL_Delay(5);
+        for (Uint32 t0 = SDL_GetTicks(); SDL_GetTicks() - t0 < limitMs;) {
+            SDL_Delay(2);
             Frame();
             int s = in_.GetKeyState(code);
             if (s != start) {
@@ -533,8 +551,11 @@ TEST_F(InputXTest, LatchesFireOncePerPressAndLastKeyCapturesIt) {
     in_.UpdateLastKey(true);
     for (int press = 0; press < 3; press++) {
         Xdo({"keydown", "k"});
-        for (int i = 0; i < 20; i++) {
-            SDL_Delay(3);
+        FramesUntil([&] {
+            hits += in_.KeyHit('k', false);
+            return in_.GetKeyState('k') == kKeyHeld;
+        });
+        for (int i = 0; i < 10; i++) {
             Frame();
             hits += in_.KeyHit('k', false);
         }
@@ -543,8 +564,11 @@ TEST_F(InputXTest, LatchesFireOncePerPressAndLastKeyCapturesIt) {
         if (press == 0)
             in_.UpdateLastKey(true);
         Xdo({"keyup", "k"});
-        for (int i = 0; i < 20; i++) {
-            SDL_Delay(3);
+        FramesUntil([&] {
+            hits += in_.KeyHit('k', false);
+            return in_.GetKeyState('k') == kKeyUp;
+        });
+        for (int i = 0; i < 10; i++) {
             Frame();
             hits += in_.KeyHit('k', false);
         }
@@ -556,18 +580,18 @@ TEST_F(InputXTest, RelativeMotionMovesTheClampedCursor) {
     in_.SetMouseRect(0, 0, 100, 100);
     in_.SetMousePos(50, 50);
     Xdo({"mousemove", "160", "120"});
-    for (int i = 0; i < 10; i++)
-        Frame();
+    Settle();
     in_.SetMousePos(50, 50);
     int rx0, ry0;
     in_.GetMouseRaw(rx0, ry0);
     Xdo({"mousemove_relative", "--", "30", "-20"});
     int rx = rx0, ry = ry0;
-    for (int i = 0; i < 100 && (rx == rx0 || ry == ry0); i++) {
-        SDL_Delay(5);
-        Frame();
+    FramesUntil([&] {
         in_.GetMouseRaw(rx, ry);
-    }
+        return rx != rx0 && ry != ry0;
+    });
+    Settle();
+    in_.GetMouseRaw(rx, ry);
     EXPECT_EQ(rx - rx0, 30);
     EXPECT_EQ(ry - ry0, -20);
     int x, y;
@@ -575,10 +599,7 @@ TEST_F(InputXTest, RelativeMotionMovesTheClampedCursor) {
     EXPECT_EQ(x, 80);
     EXPECT_EQ(y, 30);
     Xdo({"mousemove_relative", "--", "60", "-60"});
-    for (int i = 0; i < 20; i++) {
-        SDL_Delay(5);
-        Frame();
-    }
+    Settle();
     in_.GetMousePos(x, y);
     EXPECT_EQ(x, 99);
     EXPECT_EQ(y, 0);
@@ -594,11 +615,10 @@ TEST_F(InputXTest, WheelStepsReachTheMouseDelta) {
         SCOPED_TRACE(c.button);
         Xdo({"click", c.button});
         int delta = 0;
-        for (int i = 0; i < 200 && delta == 0; i++) {
-            SDL_Delay(5);
-            Frame();
+        FramesUntil([&] {
             delta = in_.mouse_delta[2];
-        }
+            return delta != 0;
+        });
         EXPECT_EQ(delta, c.step);
         wheel += c.step;
         EXPECT_EQ(in_.mouse_pos[2], wheel);
