@@ -313,7 +313,12 @@ int tether_lobbyclient_start(tether_lobbyclient* c) {
 }
 
 int tether_lobbyclient_error_get(tether_lobbyclient* c) { return c ? c->error : 0; }
-int tether_lobbyclient_connected(tether_lobbyclient* c) { return c && Connected(c) ? 1 : 0; }
+int tether_lobbyclient_connected(tether_lobbyclient* c) {
+    if (!c)
+        return 0;
+    Drain(c); // notices a connection that ended; what came before stays waiting
+    return Connected(c) ? 1 : 0;
+}
 int tether_lobbyclient_id_get(tether_lobbyclient* c) { return c ? c->id : 0; }
 
 tether_lobbymessage* tether_lobbyclient_message_pull(tether_lobbyclient* c) {

@@ -97,6 +97,7 @@ void tether_lobbyclient_timeout_set(tether_lobbyclient* c, int ms);
 // stay waiting for the pull. The password is wiped once sent.
 int tether_lobbyclient_start(tether_lobbyclient* c);
 int tether_lobbyclient_error_get(tether_lobbyclient* c);
+// Reads what waits first, so that an ended connection shows at once.
 int tether_lobbyclient_connected(tether_lobbyclient* c);
 int tether_lobbyclient_id_get(tether_lobbyclient* c);
 // The next lobby message or null. With a callback set every waiting message
