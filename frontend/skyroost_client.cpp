@@ -63,8 +63,9 @@ bool AllDigits(const std::string& s) {
     return true;
 }
 
-// "host:port" split at the last ':'; false for anything else.
-bool SplitAnswer(const std::string& answer, std::string& host, int& port) {
+} // namespace
+
+bool SkyroostSplitDirectoryAnswer(const std::string& answer, std::string& host, int& port) {
     if (answer.size() > kDirectoryAnswerChars)
         return false;
     size_t colon = answer.rfind(':');
@@ -80,6 +81,8 @@ bool SplitAnswer(const std::string& answer, std::string& host, int& port) {
     port = p;
     return true;
 }
+
+namespace {
 
 std::string RandomLetters(size_t n, bool digits) {
     std::string out;
@@ -156,7 +159,7 @@ int AskDirectory(const SkyroostSettings& s, const char* game_id, std::string& ho
     tether_client_destroy(c);
     if (timedOut)
         return kSkyroostConnectionFailed;
-    if (!answered || !SplitAnswer(answer, host, port))
+    if (!answered || !SkyroostSplitDirectoryAnswer(answer, host, port))
         return kSkyroostServerUnknown;
     return kSkyroostNoError;
 }

@@ -69,6 +69,10 @@ int skyroost_set_name(const char* name);
 // "<home>/.skyroost/name.conf", home from the user database, else HOME.
 const char* skyroost_name_file(const char* name, int write);
 
+// A directory answer "host:port", split at the last ':': at most 256
+// characters, a host, and a port of digits only in 1..65535.
+bool SkyroostSplitDirectoryAnswer(const std::string& answer, std::string& host, int& port);
+
 // The wait of one pass of the client's polling loops, in milliseconds.
 constexpr int kSkyroostPollMs = 10;
 // The time limit in force for this connection, in milliseconds.

@@ -1,0 +1,6 @@
+# The online client's loopback tests start the score server.
+foreach(t skyroost_client_test skyroost_events_test)
+  if(TARGET ${t})
+    add_dependencies(${t} vtxscores)
+  endif()
+endforeach()
