@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -405,5 +408,159 @@ TEST_F(SkyroostClientTest, ServerOnlyConnection) {
     std::string accounts = vtxtest::ReadFile(root_ + "/data/accounts");
     EXPECT_EQ(std::count(accounts.begin(), accounts.end(), '\n'), 2) << accounts;
 }
+
+} // namespace
+
+// The name file. Each case runs in a child copy of this program whose user
+// database (nss_wrapper) gives a throw-away home, so the real home is never
+// touched; the parent prepares the home and checks the files afterwards.
+namespace {
+
+bool InNameChild() { return getenv("VTX_SKYROOST_CHILD") != nullptr; }
+
+std::string SelfExe() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+enum class UserEntry { kHome, kNone, kEmptyHome };
+
+struct NameCase {
+    const char* test;
+    UserEntry entry;
+    std::string before; // name.conf before the run; empty: none
+};
+
+// Runs SkyroostNameChild.<test> in a child; the home's path is returned.
+void RunNameChild(const NameCase& c, std::string& home, std::string& elsewhere) {
+    home = vtxtest::MakeFakeHome("skyroost_name");
+    elsewhere = vtxtest::MakeTempDir("skyroost_elsewhere") + "/home";
+    std::vector<std::string> env = vtxtest::FakeUserEnv(home);
+    std::string passwd = home + ".passwd";
+    if (c.entry == UserEntry::kNone)
+        vtxtest::WriteFile(passwd, "someone:x:54321:54321::/nonexistent:/bin/sh\n");
+    else if (c.entry == UserEntry::kEmptyHome)
+        vtxtest::WriteFile(passwd, "vtxtest:x:" + std::to_string(getuid()) + ":" +
+                                       std::to_string(getgid()) + "::" + ":/bin/sh\n");
+    // HOME counts only when the user database has no entry.
+    env.push_back("HOME=" + (c.entry == UserEntry::kNone ? home : elsewhere));
+    env.push_back("VTX_SKYROOST_CHILD=1");
+    env.push_back("VTX_SKYROOST_HOME=" + home);
+    if (!c.before.empty()) {
+        mkdir((home + "/.skyroost").c_str(), 0700);
+        ASSERT_TRUE(vtxtest::WriteFile(home + "/.skyroost/name.conf", c.before));
+    }
+    vtxtest::ProcessResult r =
+        vtxtest::RunProcess({SelfExe(), std::string("--gtest_filter=SkyroostNameChild.") + c.test},
+                            env, home, 60);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+void RemoveNameDirs(const std::string& home, const std::string& elsewhere) {
+    vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
+    vtxtest::RemoveTree(elsewhere.substr(0, elsewhere.rfind('/')));
+}
+
+// The child refuses to run unless the user database gives the fake home.
+std::string ChildHome() {
+    const char* h = getenv("VTX_SKYROOST_HOME");
+    struct passwd* pw = getpwuid(geteuid());
+    std::string home = h ? h : "";
+    bool fake = !home.empty() && ((pw && home == pw->pw_dir) ||
+                                  (pw && !pw->pw_dir[0]) || (!pw && home == getenv("HOME")));
+    return fake ? home : "";
+}
+
+TEST(SkyroostNameFile, WrittenAndRead) {
+    std::string home, elsewhere;
+    RunNameChild({"WriteThenRead", UserEntry::kHome, ""}, home, elsewhere);
+    struct stat st;
+    ASSERT_EQ(stat((home + "/.skyroost").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(vtxtest::ReadFile(home + "/.skyroost/name.conf"), std::string(159, 'x'));
+    EXPECT_FALSE(vtxtest::FileExists(elsewhere));
+    RemoveNameDirs(home, elsewhere);
+}
+
+TEST(SkyroostNameFile, ReadFromAnEarlierRun) {
+    struct Case {
+        std::string before, name;
+    } cases[] = {{"ace\r\nsecond\n", "ace"}, {"ace", "ace"}, {"\n", ""},
+                 {std::string(200, 'y'), std::string(127, 'y')}};
+    for (const Case& c : cases) {
+        std::string home, elsewhere;
+        setenv("VTX_SKYROOST_EXPECT", c.name.c_str(), 1);
+        RunNameChild({"ReadsExpected", UserEntry::kHome, c.before}, home, elsewhere);
+        unsetenv("VTX_SKYROOST_EXPECT");
+        RemoveNameDirs(home, elsewhere);
+    }
+}
+
+TEST(SkyroostNameFile, HomeOnlyWithoutAUserEntry) {
+    std::string home, elsewhere;
+    RunNameChild({"WriteThenRead", UserEntry::kNone, ""}, home, elsewhere);
+    EXPECT_EQ(vtxtest::ReadFile(home + "/.skyroost/name.conf"), std::string(159, 'x'));
+    RemoveNameDirs(home, elsewhere);
+    RunNameChild({"NoHomeNoName", UserEntry::kEmptyHome, ""}, home, elsewhere);
+    EXPECT_FALSE(vtxtest::FileExists(home + "/.skyroost"));
+    EXPECT_FALSE(vtxtest::FileExists(elsewhere));
+    RemoveNameDirs(home, elsewhere);
+}
+
+void WriteThenReadBody() {
+    ASSERT_FALSE(ChildHome().empty()) << "not the throw-away home; not touching it";
+    ASSERT_NE(skyroost_get_name(), nullptr);
+    EXPECT_STREQ(skyroost_get_name(), "");
+    EXPECT_EQ(skyroost_set_name("pilot one"), 0);
+    EXPECT_EQ(vtxtest::ReadFile(ChildHome() + "/.skyroost/name.conf"), "pilot one");
+    EXPECT_STREQ(skyroost_get_name(), "pilot one");
+    EXPECT_EQ(skyroost_set_name(std::string(200, 'x').c_str()), 0);
+    EXPECT_EQ(std::string(skyroost_get_name()), std::string(159, 'x'));
+}
+
+void ReadsExpectedBody() {
+    ASSERT_FALSE(ChildHome().empty()) << "not the throw-away home; not touching it";
+    const char* want = getenv("VTX_SKYROOST_EXPECT");
+    ASSERT_NE(skyroost_get_name(), nullptr);
+    EXPECT_EQ(std::string(skyroost_get_name()), want ? want : "");
+}
+
+void NoHomeNoNameBody() {
+    ASSERT_FALSE(ChildHome().empty()) << "not the throw-away home; not touching it";
+    EXPECT_EQ(skyroost_get_name(), nullptr);
+    EXPECT_EQ(skyroost_set_name("someone"), 0);
+    EXPECT_EQ(skyroost_name_file("someone", 1), nullptr);
+    EXPECT_EQ(skyroost_get_name(), nullptr);
+}
+
+// The child halves are registered only inside the child, so that the
+// ordinary test list holds just the parents.
+class NameChildTest : public ::testing::Test {
+public:
+    explicit NameChildTest(void (*body)()) : body_(body) {}
+    void TestBody() override { body_(); }
+
+private:
+    void (*body_)();
+};
+
+const bool kNameChildrenRegistered = [] {
+    struct {
+        const char* name;
+        void (*body)();
+    } children[] = {{"WriteThenRead", WriteThenReadBody},
+                    {"ReadsExpected", ReadsExpectedBody},
+                    {"NoHomeNoName", NoHomeNoNameBody}};
+    if (InNameChild())
+        for (const auto& c : children)
+            ::testing::RegisterTest("SkyroostNameChild", c.name, nullptr, nullptr, __FILE__,
+                                    __LINE__, [c]() -> ::testing::Test* {
+                                        return new NameChildTest(c.body);
+                                    });
+    return true;
+}();
 
 } // namespace
