@@ -108,6 +108,22 @@ TEST_F(SkyroostClientTest, UploadsAndRanksHigherScoresFirst) {
     EXPECT_EQ(skyroost_take_error(), kSkyroostIncorrectPassword);
 }
 
+TEST_F(SkyroostClientTest, TrustTextFromTheTrustFileSetting) {
+    StartServer();
+    std::string cfg = vtxtest::ReadFile(g_ConfigPath);
+    std::string withTrust = root_ + "/trust.cfg";
+    ASSERT_TRUE(vtxtest::WriteFile(withTrust, cfg + "online_trust_file " + g_certs->caPem + "\n"));
+    snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", withTrust.c_str());
+    std::string trust = SkyroostReadTrustText();
+    EXPECT_EQ(trust, g_certs->caText);
+    skyroost_set_encryption(trust.c_str(), "");
+    EXPECT_EQ(Submit("mia", "pw", 3.0), 1);
+
+    ASSERT_TRUE(vtxtest::WriteFile(withTrust, cfg + "online_trust_file " + root_ + "/none.pem\n"));
+    ProfileCacheFree();
+    EXPECT_EQ(SkyroostReadTrustText(), "");
+}
+
 TEST_F(SkyroostClientTest, UploadsOnlyABetterScore) {
     StartServer();
     ASSERT_EQ(Submit("dave", "pw", 1000.0), 1);
