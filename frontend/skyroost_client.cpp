@@ -52,7 +52,9 @@ std::string Setting(const char* key, const char* def) {
     return buf;
 }
 
-bool Empty(const char* s) { return !s || !s[0]; }
+bool Empty(const char* s) {
+    return !s || !s[0];
+}
 
 bool AllDigits(const std::string& s) {
     if (s.empty())
@@ -164,8 +166,8 @@ int AskDirectory(const SkyroostSettings& s, const char* game_id, std::string& ho
     return kSkyroostNoError;
 }
 
-int Connect(const char* game_id, const char* name, const char* password,
-            skyroost_callback callback, void* user, bool serverOnly) {
+int Connect(const char* game_id, const char* name, const char* password, skyroost_callback callback,
+            void* user, bool serverOnly) {
     if (Empty(game_id)) {
         skyroost_set_error(kSkyroostServerUnknown);
         return -1;
@@ -304,7 +306,9 @@ std::string SkyroostReadTrustText() {
     return text;
 }
 
-int SkyroostTimeoutMs() { return g_timeoutMs; }
+int SkyroostTimeoutMs() {
+    return g_timeoutMs;
+}
 
 int skyroost_connect(const char* game_id, const char* name, const char* password,
                      skyroost_callback callback, void* user) {
@@ -361,8 +365,8 @@ int skyroost_submit_score(const char* game_id, const char* name, const char* pas
     });
     if (end != kAnswered)
         return FailSubmission();
-    bool notBetter = (mode == 0 && stored > score) || (mode == 1 && stored < score) ||
-                     stored == score;
+    bool notBetter =
+        (mode == 0 && stored > score) || (mode == 1 && stored < score) || stored == score;
     if (!notBetter) {
         skyroost_set_score(t, score);
         if (WaitFor([&](skyroost_event* e) { return OfTable(e, kSkyroostEventScore, t); }) !=
@@ -383,7 +387,9 @@ int skyroost_submit_score(const char* game_id, const char* name, const char* pas
     return rank;
 }
 
-void skyroost_set_error(int code) { g_error = code; }
+void skyroost_set_error(int code) {
+    g_error = code;
+}
 
 int skyroost_take_error() {
     int code = g_error;
@@ -461,7 +467,9 @@ const char* skyroost_name_file(const char* name, int write) {
     return nf.name;
 }
 
-const char* skyroost_get_name() { return skyroost_name_file(nullptr, 0); }
+const char* skyroost_get_name() {
+    return skyroost_name_file(nullptr, 0);
+}
 
 int skyroost_set_name(const char* name) {
     skyroost_name_file(name, 1);

@@ -30,9 +30,9 @@ enum SkyroostError {
 struct SkyroostSettings {
     std::string host = "scores.vortaxe.example"; // online_host: the directory
     int port = 1999;                             // online_port
-    std::string trustFile;                       // online_trust_file: PEM, empty for the system's store
-    int timeoutSec = 10;                         // online_timeout
-    std::string gamePassword;                    // online_game_password
+    std::string trustFile;    // online_trust_file: PEM, empty for the system's store
+    int timeoutSec = 10;      // online_timeout
+    std::string gamePassword; // online_game_password
 };
 SkyroostSettings SkyroostReadSettings();
 // The text of the online_trust_file setting's file; empty when unset or unreadable.

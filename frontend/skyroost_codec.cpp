@@ -14,8 +14,8 @@ locale_t CLocale() {
 }
 
 void PutU32(std::string& out, uint32_t v) {
-    char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                 static_cast<char>(v >> 8), static_cast<char>(v)};
+    char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                 static_cast<char>(v)};
     out.append(b, 4);
 }
 
@@ -23,7 +23,9 @@ uint32_t GetU32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-std::string Text(const char* s) { return s ? s : ""; }
+std::string Text(const char* s) {
+    return s ? s : "";
+}
 
 } // namespace
 
@@ -147,7 +149,8 @@ bool SkyroostParsePayload(const void* payload, size_t size, SkyroostPayload& out
             return false;
         r.text.assign(c + 12, n);
         size_t v = size - 12 - n;
-        r.number = SkyroostParseNumber(c + 12 + n, v < kSkyroostValueChars ? v : kSkyroostValueChars);
+        r.number =
+            SkyroostParseNumber(c + 12 + n, v < kSkyroostValueChars ? v : kSkyroostValueChars);
         break;
     }
     case 10:

@@ -29,8 +29,7 @@ std::string SkyroostDataMessage(const void* data, size_t size);
 // Type 10: type, value.
 std::string SkyroostValueMessage(uint32_t value);
 // Type 12: type, id, text length (0 for no text), text, data.
-std::string SkyroostTaggedDataMessage(uint32_t id, const void* data, size_t size,
-                                      const char* text);
+std::string SkyroostTaggedDataMessage(uint32_t id, const void* data, size_t size, const char* text);
 
 // A received user message, decoded; the fields its type carries are set.
 struct SkyroostPayload {

@@ -50,9 +50,13 @@ void* TakeData(tether_lobbymessage* m) {
     return d;
 }
 
-int CurrentRoom() { return tether_lobbyclient_room_current_get(g_SkyroostClient); }
+int CurrentRoom() {
+    return tether_lobbyclient_room_current_get(g_SkyroostClient);
+}
 
-int RoomOrCurrent(int room) { return room == 0 ? CurrentRoom() : room; }
+int RoomOrCurrent(int room) {
+    return room == 0 ? CurrentRoom() : room;
+}
 
 } // namespace
 
@@ -61,9 +65,13 @@ void SkyroostSetEventCallback(skyroost_callback callback, void* user) {
     g_callbackUser = user;
 }
 
-skyroost_callback SkyroostEventCallback() { return g_callback; }
+skyroost_callback SkyroostEventCallback() {
+    return g_callback;
+}
 
-skyroost_event* skyroost_new_event() { return new skyroost_event(); }
+skyroost_event* skyroost_new_event() {
+    return new skyroost_event();
+}
 
 int skyroost_free_event(skyroost_event* e) {
     if (e) {
@@ -129,9 +137,8 @@ skyroost_event* skyroost_translate_user_message(tether_lobbymessage* m) {
 }
 
 skyroost_event* skyroost_translate_lobby_error(tether_lobbymessage* m) {
-    static const int kCodes[] = {kSkyroostBadLobbyVersion, kSkyroostLobbyFull,
-                                 kSkyroostLobbyClosed, kSkyroostIncorrectPassword,
-                                 kSkyroostUserConnected};
+    static const int kCodes[] = {kSkyroostBadLobbyVersion, kSkyroostLobbyFull, kSkyroostLobbyClosed,
+                                 kSkyroostIncorrectPassword, kSkyroostUserConnected};
     if (m && m->id >= 1 && m->id <= 5)
         skyroost_set_error(kCodes[m->id - 1]);
     return nullptr;
@@ -298,11 +305,17 @@ int skyroost_send_text13(int id, const char* text) {
     return 1;
 }
 
-int skyroost_my_id() { return tether_lobbyclient_id_get(g_SkyroostClient); }
+int skyroost_my_id() {
+    return tether_lobbyclient_id_get(g_SkyroostClient);
+}
 
-std::string skyroost_user_name(int id) { return tether_lobbyclient_name_get(g_SkyroostClient, id); }
+std::string skyroost_user_name(int id) {
+    return tether_lobbyclient_name_get(g_SkyroostClient, id);
+}
 
-std::vector<int> skyroost_room_list() { return tether_lobbyclient_roomlist_get(g_SkyroostClient); }
+std::vector<int> skyroost_room_list() {
+    return tether_lobbyclient_roomlist_get(g_SkyroostClient);
+}
 
 std::vector<int> skyroost_room_users() {
     int room = CurrentRoom();
@@ -339,7 +352,9 @@ int skyroost_room_leave() {
     return 0;
 }
 
-int skyroost_chat(const char* text) { return tether_lobbyclient_chat(g_SkyroostClient, text); }
+int skyroost_chat(const char* text) {
+    return tether_lobbyclient_chat(g_SkyroostClient, text);
+}
 
 std::vector<int> skyroost_game_list(int room) {
     int r = RoomOrCurrent(room);
@@ -383,8 +398,8 @@ void SkyroostReleaseDummyServer() {
     g_dummyServer = nullptr;
 }
 
-int skyroost_register_dummy_game(int session, const char* ip, int port, int protocol,
-                                 int max_users, int password_flag) {
+int skyroost_register_dummy_game(int session, const char* ip, int port, int protocol, int max_users,
+                                 int password_flag) {
     SkyroostReleaseDummyServer();
     g_dummyServer = tether_server_init("tetherdummy", "1");
     if (ip && ip[0])
@@ -410,5 +425,9 @@ int skyroost_register_dummy_game(int session, const char* ip, int port, int prot
     return skyroost_register_game(g_dummyServer);
 }
 
-const char* skyroost_nat_address() { return g_natAddress.c_str(); }
-int skyroost_nat_port() { return g_natPort; }
+const char* skyroost_nat_address() {
+    return g_natAddress.c_str();
+}
+int skyroost_nat_port() {
+    return g_natPort;
+}

@@ -15,30 +15,30 @@
 
 // Event types made from lobby messages and user messages.
 enum SkyroostEventType {
-    kSkyroostEventChat = 0,         // lobby kind 13
-    kSkyroostEventLost = 1,         // lobby kind 2
-    kSkyroostEventLoggedIn = 2,     // lobby kind 1
-    kSkyroostEventUserEntered = 3,  // lobby kind 3
-    kSkyroostEventUserLeft = 4,     // lobby kind 4
-    kSkyroostEventRoomText = 5,     // lobby kind 15
-    kSkyroostEventRoomPointer = 6,  // lobby kind 5
-    kSkyroostEventGameListed = 7,   // lobby kind 7
-    kSkyroostEventGameRemoved = 8,  // lobby kind 8
-    kSkyroostEventScore = 9,        // user message 3
-    kSkyroostEventRank = 10,        // user message 4
-    kSkyroostEventGameValue6 = 11,  // lobby kind 10
-    kSkyroostEventGameValue5 = 12,  // lobby kind 9
-    kSkyroostEventGameValue8 = 13,  // lobby kind 11
-    kSkyroostEventUser6 = 14,       // user message 6
+    kSkyroostEventChat = 0,          // lobby kind 13
+    kSkyroostEventLost = 1,          // lobby kind 2
+    kSkyroostEventLoggedIn = 2,      // lobby kind 1
+    kSkyroostEventUserEntered = 3,   // lobby kind 3
+    kSkyroostEventUserLeft = 4,      // lobby kind 4
+    kSkyroostEventRoomText = 5,      // lobby kind 15
+    kSkyroostEventRoomPointer = 6,   // lobby kind 5
+    kSkyroostEventGameListed = 7,    // lobby kind 7
+    kSkyroostEventGameRemoved = 8,   // lobby kind 8
+    kSkyroostEventScore = 9,         // user message 3
+    kSkyroostEventRank = 10,         // user message 4
+    kSkyroostEventGameValue6 = 11,   // lobby kind 10
+    kSkyroostEventGameValue5 = 12,   // lobby kind 9
+    kSkyroostEventGameValue8 = 13,   // lobby kind 11
+    kSkyroostEventUser6 = 14,        // user message 6
     kSkyroostEventRoomsChanged = 15, // lobby kind 6
-    kSkyroostEventValue = 16,       // user message 7
-    kSkyroostEventUser8 = 17,       // user message 8
-    kSkyroostEventLobby18 = 18,     // lobby kind 18
-    kSkyroostEventData = 19,        // user message 10
-    kSkyroostEventUser11 = 20,      // user message 11
-    kSkyroostEventTaggedData = 21,  // user message 13
-    kSkyroostEventUser14 = 22,      // user message 14
-    kSkyroostEventNatAddress = 23,  // user message 5
+    kSkyroostEventValue = 16,        // user message 7
+    kSkyroostEventUser8 = 17,        // user message 8
+    kSkyroostEventLobby18 = 18,      // lobby kind 18
+    kSkyroostEventData = 19,         // user message 10
+    kSkyroostEventUser11 = 20,       // user message 11
+    kSkyroostEventTaggedData = 21,   // user message 13
+    kSkyroostEventUser14 = 22,       // user message 14
+    kSkyroostEventNatAddress = 23,   // user message 5
 };
 
 // One event; fields not set are zero. It owns at most one buffer (text or
@@ -46,13 +46,13 @@ enum SkyroostEventType {
 struct skyroost_event {
     int type = 0;
     int id = 0;
-    char* text = nullptr;  // terminated: a chat or room text, a table, a value name
-    void* data = nullptr;  // user data (19, 21) or the lobby message's second field (3, 18)
-    uint32_t size = 0;     // bytes at data (19, 21)
-    double score = 0.0;    // 9: the score; 16: the value
-    int rank = 0;          // 10
+    char* text = nullptr; // terminated: a chat or room text, a table, a value name
+    void* data = nullptr; // user data (19, 21) or the lobby message's second field (3, 18)
+    uint32_t size = 0;    // bytes at data (19, 21)
+    double score = 0.0;   // 9: the score; 16: the value
+    int rank = 0;         // 10
     int32_t words[4] = {0, 0, 0, 0}; // lobby values: 7 all four; 11 [1]; 12 [0]; 13 [3]
-    int32_t word8 = 0;     // 18: the lobby message's first value
+    int32_t word8 = 0;               // 18: the lobby message's first value
 };
 
 typedef void (*skyroost_callback)(skyroost_event* event, void* user);
@@ -112,8 +112,8 @@ int skyroost_register_game(tether_server* server);
 // Starts a placeholder game server and registers it. Its password, when the
 // flag is set, is the setting online_game_password, or five random lower-case
 // letters when that is empty.
-int skyroost_register_dummy_game(int session, const char* ip, int port, int protocol,
-                                 int max_users, int password_flag);
+int skyroost_register_dummy_game(int session, const char* ip, int port, int protocol, int max_users,
+                                 int password_flag);
 const char* skyroost_nat_address();
 int skyroost_nat_port();
 

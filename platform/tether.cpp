@@ -49,7 +49,9 @@ struct tether_server {
 
 namespace {
 
-std::string Text(const char* s) { return s ? s : ""; }
+std::string Text(const char* s) {
+    return s ? s : "";
+}
 
 void Wipe(std::string& s) {
     if (!s.empty())
@@ -83,7 +85,9 @@ void Drain(tether_lobbyclient* c) {
         c->waiting.push_back(std::move(f));
 }
 
-bool Connected(tether_lobbyclient* c) { return c->link && c->link->Ready(); }
+bool Connected(tether_lobbyclient* c) {
+    return c->link && c->link->Ready();
+}
 
 void WaitReadable(TetherLink* link, int64_t deadline) {
     int64_t left = deadline - TetherNowMs();
@@ -164,15 +168,33 @@ tether_client* tether_client_init(const char* game, const char* version) {
     return c;
 }
 
-void tether_client_address_set(tether_client* c, const char* host) { c->host = Text(host); }
-void tether_client_port_set(tether_client* c, int port) { c->port = port; }
-void tether_client_protocol_set(tether_client* c, int protocol) { c->protocol = protocol; }
-int tether_client_protocol_get(tether_client* c) { return c ? c->protocol : 0; }
-void tether_client_notified_set(tether_client* c, int flag) { c->notified = flag; }
-void tether_client_encryption_enable(tether_client* c, const char* trust) { c->trust = Text(trust); }
-void tether_client_timeout_set(tether_client* c, int ms) { c->timeoutMs = ms > 0 ? ms : 0; }
-std::string tether_client_address_get(tether_client* c) { return c ? c->host : ""; }
-int tether_client_port_get(tether_client* c) { return c ? c->port : 0; }
+void tether_client_address_set(tether_client* c, const char* host) {
+    c->host = Text(host);
+}
+void tether_client_port_set(tether_client* c, int port) {
+    c->port = port;
+}
+void tether_client_protocol_set(tether_client* c, int protocol) {
+    c->protocol = protocol;
+}
+int tether_client_protocol_get(tether_client* c) {
+    return c ? c->protocol : 0;
+}
+void tether_client_notified_set(tether_client* c, int flag) {
+    c->notified = flag;
+}
+void tether_client_encryption_enable(tether_client* c, const char* trust) {
+    c->trust = Text(trust);
+}
+void tether_client_timeout_set(tether_client* c, int ms) {
+    c->timeoutMs = ms > 0 ? ms : 0;
+}
+std::string tether_client_address_get(tether_client* c) {
+    return c ? c->host : "";
+}
+int tether_client_port_get(tether_client* c) {
+    return c ? c->port : 0;
+}
 
 int tether_client_start(tether_client* c, int) {
     if (!c)
@@ -212,7 +234,9 @@ void tether_message_dispose(tether_message* m) {
     delete m;
 }
 
-int tether_client_connected(tether_client* c) { return c && c->link && c->link->Ready() ? 1 : 0; }
+int tether_client_connected(tether_client* c) {
+    return c && c->link && c->link->Ready() ? 1 : 0;
+}
 
 void tether_client_nattrav_address(tether_client* c, const char* address, int port) {
     if (!c)
@@ -226,7 +250,9 @@ void tether_client_stop(tether_client* c) {
         c->link.reset();
 }
 
-void tether_client_destroy(tether_client* c) { delete c; }
+void tether_client_destroy(tether_client* c) {
+    delete c;
+}
 
 tether_lobbyclient* tether_lobbyclient_init(const char* game, const char* version) {
     auto* c = new tether_lobbyclient();
@@ -235,9 +261,15 @@ tether_lobbyclient* tether_lobbyclient_init(const char* game, const char* versio
     return c;
 }
 
-void tether_lobbyclient_address_set(tether_lobbyclient* c, const char* host) { c->host = Text(host); }
-void tether_lobbyclient_port_set(tether_lobbyclient* c, int port) { c->port = port; }
-void tether_lobbyclient_name_set(tether_lobbyclient* c, const char* name) { c->name = Text(name); }
+void tether_lobbyclient_address_set(tether_lobbyclient* c, const char* host) {
+    c->host = Text(host);
+}
+void tether_lobbyclient_port_set(tether_lobbyclient* c, int port) {
+    c->port = port;
+}
+void tether_lobbyclient_name_set(tether_lobbyclient* c, const char* name) {
+    c->name = Text(name);
+}
 
 void tether_lobbyclient_password_set(tether_lobbyclient* c, const char* password) {
     Wipe(c->password);
@@ -250,8 +282,8 @@ void tether_lobbyclient_callback_setall(tether_lobbyclient* c, tether_lobby_call
     c->user = user;
 }
 
-int tether_lobbyclient_encryption_enable(tether_lobbyclient* c, const char* key1, int,
-                                         const char*, int) {
+int tether_lobbyclient_encryption_enable(tether_lobbyclient* c, const char* key1, int, const char*,
+                                         int) {
     c->trust = Text(key1);
     return 1;
 }
@@ -312,14 +344,18 @@ int tether_lobbyclient_start(tether_lobbyclient* c) {
     }
 }
 
-int tether_lobbyclient_error_get(tether_lobbyclient* c) { return c ? c->error : 0; }
+int tether_lobbyclient_error_get(tether_lobbyclient* c) {
+    return c ? c->error : 0;
+}
 int tether_lobbyclient_connected(tether_lobbyclient* c) {
     if (!c)
         return 0;
     Drain(c); // notices a connection that ended; what came before stays waiting
     return Connected(c) ? 1 : 0;
 }
-int tether_lobbyclient_id_get(tether_lobbyclient* c) { return c ? c->id : 0; }
+int tether_lobbyclient_id_get(tether_lobbyclient* c) {
+    return c ? c->id : 0;
+}
 
 tether_lobbymessage* tether_lobbyclient_message_pull(tether_lobbyclient* c) {
     if (!c)
@@ -379,7 +415,9 @@ std::vector<int> tether_lobbyclient_roomlist_get(tether_lobbyclient* c) {
                                                                         : std::vector<int>();
 }
 
-int tether_lobbyclient_room_current_get(tether_lobbyclient* c) { return c ? c->currentRoom : -1; }
+int tether_lobbyclient_room_current_get(tether_lobbyclient* c) {
+    return c ? c->currentRoom : -1;
+}
 
 std::vector<int> tether_lobbyclient_room_userlist_get(tether_lobbyclient* c, int room) {
     TetherRecord reply;
@@ -446,9 +484,8 @@ int tether_lobbyclient_chat(tether_lobbyclient* c, const char* text) {
 
 std::vector<int> tether_lobbyclient_gamelist_get(tether_lobbyclient* c, int room) {
     TetherRecord reply;
-    return c && Request(c, kTetherFrameGameList, IdRecord(room), reply)
-               ? UnpackIds(reply.String(0))
-               : std::vector<int>();
+    return c && Request(c, kTetherFrameGameList, IdRecord(room), reply) ? UnpackIds(reply.String(0))
+                                                                        : std::vector<int>();
 }
 
 int tether_lobbyclient_gamesession_get(tether_lobbyclient* c, int game) {
@@ -512,11 +549,21 @@ tether_server* tether_server_init(const char* game, const char* version) {
     return s;
 }
 
-void tether_server_address_set(tether_server* s, const char* address) { s->address = Text(address); }
-void tether_server_port_set(tether_server* s, int port) { s->port = port; }
-void tether_server_protocol_set(tether_server* s, int protocol) { s->protocol = protocol; }
-void tether_server_session_set(tether_server* s, int session) { s->session = session; }
-void tether_server_maxusers_set(tether_server* s, int users) { s->maxUsers = users; }
+void tether_server_address_set(tether_server* s, const char* address) {
+    s->address = Text(address);
+}
+void tether_server_port_set(tether_server* s, int port) {
+    s->port = port;
+}
+void tether_server_protocol_set(tether_server* s, int protocol) {
+    s->protocol = protocol;
+}
+void tether_server_session_set(tether_server* s, int session) {
+    s->session = session;
+}
+void tether_server_maxusers_set(tether_server* s, int users) {
+    s->maxUsers = users;
+}
 
 void tether_server_password_set(tether_server* s, const char* password) {
     Wipe(s->password);

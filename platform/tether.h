@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kTetherMessageData = 4;      // kind of a plain client's data message
+constexpr int kTetherMessageData = 4;       // kind of a plain client's data message
 constexpr int kTetherLobbyUserMessage = 12; // lobby message: text and size hold the payload
 constexpr int kTetherLobbyError = 14;       // lobby message: id holds the error kind
 constexpr int kTetherLobbyLost = 2;         // lobby message made when the connection ends
@@ -23,10 +23,10 @@ constexpr int kTetherDefaultTimeoutMs = 10000;
 // Lobby client errors (tether_lobbyclient_error_get).
 enum TetherLobbyError {
     kTetherErrorNone = 0,
-    kTetherErrorConnect = 1,      // no verified connection, or it was lost
-    kTetherErrorRefused = 2,      // the login was refused
-    kTetherErrorTimeout = 3,      // no answer within the time limit
-    kTetherErrorNameInUse = 10,   // the name is logged in already
+    kTetherErrorConnect = 1,    // no verified connection, or it was lost
+    kTetherErrorRefused = 2,    // the login was refused
+    kTetherErrorTimeout = 3,    // no answer within the time limit
+    kTetherErrorNameInUse = 10, // the name is logged in already
     kTetherErrorRoomPassword = 16,
     kTetherErrorNoRoom = 17,
 };
@@ -42,9 +42,9 @@ struct tether_message {
 struct tether_lobbymessage {
     int kind = 0;
     int id = 0;
-    char* text = nullptr;       // terminated; a user message's payload
-    uint32_t size = 0;          // bytes of text, the terminator not counted
-    void* data = nullptr;       // terminated second field (a user's or room's name, an address)
+    char* text = nullptr; // terminated; a user message's payload
+    uint32_t size = 0;    // bytes of text, the terminator not counted
+    void* data = nullptr; // terminated second field (a user's or room's name, an address)
     uint32_t dataSize = 0;
     int32_t words[4] = {0, 0, 0, 0}; // further values of the kind
 };

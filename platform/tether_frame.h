@@ -19,14 +19,14 @@ constexpr size_t kTetherMaxRecordStrings = 4;
 // Frame kinds. Requests of the lobby client are answered by the kind plus
 // kTetherReplyOffset.
 enum TetherFrameKind : uint32_t {
-    kTetherFrameData = 4,         // plain client: raw bytes both ways
-    kTetherFrameUser = 12,        // lobby user message (client: raw bytes; server: record)
-    kTetherFrameLobbyError = 14,  // record, id = error kind 1..5
-    kTetherFrameLogin = 100,      // record: game id, version, name, password
-    kTetherFrameLoginOk = 101,    // record, id = the client's id
-    kTetherFrameLoginFail = 102,  // record, id = the lobby client's error number
-    kTetherFrameChat = 110,       // client to server: record, string 0 the text
-    kTetherFrameRoomList = 120,   // requests, each a record
+    kTetherFrameData = 4,        // plain client: raw bytes both ways
+    kTetherFrameUser = 12,       // lobby user message (client: raw bytes; server: record)
+    kTetherFrameLobbyError = 14, // record, id = error kind 1..5
+    kTetherFrameLogin = 100,     // record: game id, version, name, password
+    kTetherFrameLoginOk = 101,   // record, id = the client's id
+    kTetherFrameLoginFail = 102, // record, id = the lobby client's error number
+    kTetherFrameChat = 110,      // client to server: record, string 0 the text
+    kTetherFrameRoomList = 120,  // requests, each a record
     kTetherFrameRoomInfo,
     kTetherFrameRoomUsers,
     kTetherFrameRoomCreate,

@@ -26,7 +26,8 @@ ssize_t PullFn(gnutls_transport_ptr_t ptr, void* data, size_t size) {
 }
 
 void SetTransport(gnutls_session_t s, int fd) {
-    gnutls_transport_set_ptr(s, reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd)));
+    gnutls_transport_set_ptr(s,
+                             reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd)));
     gnutls_transport_set_push_function(s, PushFn);
     gnutls_transport_set_pull_function(s, PullFn);
 }
@@ -53,7 +54,8 @@ bool WaitFd(int fd, short events, int64_t deadline) {
 
 bool IsAddressLiteral(const std::string& host) {
     unsigned char buf[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 void SetReason(std::string* why, const std::string& text) {
@@ -189,9 +191,9 @@ int TetherListen(const std::string& address, int port, int* boundPort, std::stri
     struct sockaddr_storage ss;
     socklen_t len = sizeof ss;
     if (boundPort && getsockname(fd, reinterpret_cast<struct sockaddr*>(&ss), &len) == 0)
-        *boundPort = ntohs(ss.ss_family == AF_INET6
-                               ? reinterpret_cast<struct sockaddr_in6*>(&ss)->sin6_port
-                               : reinterpret_cast<struct sockaddr_in*>(&ss)->sin_port);
+        *boundPort =
+            ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<struct sockaddr_in6*>(&ss)->sin6_port
+                                           : reinterpret_cast<struct sockaddr_in*>(&ss)->sin_port);
     return fd;
 }
 
@@ -258,7 +260,7 @@ std::unique_ptr<TetherLink> TetherLink::Connect(const std::string& host, int por
                 gnutls_datum_t out;
                 unsigned status = gnutls_session_get_verify_cert_status(s);
                 if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &out,
-                                                                  0) == 0) {
+                                                                 0) == 0) {
                     reason = reinterpret_cast<char*>(out.data);
                     gnutls_free(out.data);
                 }
@@ -340,7 +342,9 @@ void TetherLink::Pump() {
     }
 }
 
-bool TetherLink::Next(TetherFrame& out) { return reader_.Next(out); }
+bool TetherLink::Next(TetherFrame& out) {
+    return reader_.Next(out);
+}
 
 bool TetherLink::Send(uint32_t kind, const std::string& payload, int timeoutMs) {
     if (!Ready())

@@ -32,10 +32,13 @@ namespace {
 constexpr int kSendTimeoutMs = 5000;
 constexpr int64_t kLoginIdleMs = 30000;
 constexpr size_t kMaxNameLength = 64;
+constexpr size_t kMaxConnections = 512;
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 struct Options {
     std::string address, cert, key, data;
@@ -325,6 +328,8 @@ void Service::Accept(int fd, bool lobby) {
         std::unique_ptr<TetherLink> link = TetherLink::Accept(fd, creds_);
         if (!link)
             return;
+        if (conns_.size() >= kMaxConnections)
+            continue; // refused: the link closes as it goes
         auto c = std::make_unique<Conn>();
         c->link = std::move(link);
         c->lobby = lobby;
@@ -463,8 +468,8 @@ void Service::Login(Conn& c, const TetherFrame& f) {
                 printf("login %s id %d\n", name.c_str(), c.user);
                 fflush(stdout);
                 // Where the lobby sees this user come from.
-                std::string nat = U32(5) + U32(static_cast<uint32_t>(c.link->PeerPort())) +
-                                  c.link->PeerAddress();
+                std::string nat =
+                    U32(5) + U32(static_cast<uint32_t>(c.link->PeerPort())) + c.link->PeerAddress();
                 SendUser(c, 0, nat);
             }
         }
@@ -493,8 +498,9 @@ void Service::UserMessage(Conn& c, const std::string& p) {
                 mine = &s->second;
         }
         if (type == 3) {
-            SendUser(c, 0, U32(3) + U32(id) + U32(static_cast<uint32_t>(table.size())) + table +
-                               FormatScore(mine ? *mine : 0.0));
+            SendUser(c, 0,
+                     U32(3) + U32(id) + U32(static_cast<uint32_t>(table.size())) + table +
+                         FormatScore(mine ? *mine : 0.0));
         } else {
             uint32_t rank = 0;
             if (mine) {
@@ -530,7 +536,8 @@ void Service::UserMessage(Conn& c, const std::string& p) {
         }
         printf("score %s %s %s\n", c.name.c_str(), table.c_str(), FormatScore(v).c_str());
         fflush(stdout);
-        SendUser(c, 0, U32(3) + U32(static_cast<uint32_t>(c.user)) + U32(n) + table + FormatScore(v));
+        SendUser(c, 0,
+                 U32(3) + U32(static_cast<uint32_t>(c.user)) + U32(n) + table + FormatScore(v));
     } else if (type == 8 && p.size() >= 12) {
         uint32_t n = TetherGetU32(b + 4);
         if (n > p.size() - 12)
@@ -538,8 +545,9 @@ void Service::UserMessage(Conn& c, const std::string& p) {
         uint32_t m = TetherGetU32(b + 8 + n);
         if (m > p.size() - 12 - n)
             return;
-        SendUser(c, 0, U32(7) + U32(static_cast<uint32_t>(c.user)) + U32(n) + p.substr(8, n) +
-                           p.substr(12 + n, m));
+        SendUser(c, 0,
+                 U32(7) + U32(static_cast<uint32_t>(c.user)) + U32(n) + p.substr(8, n) +
+                     p.substr(12 + n, m));
     } else if (type == 9) {
         SendUser(c, 0, U32(10) + U32(static_cast<uint32_t>(c.user)) + p.substr(4));
     } else if (type == 12 && p.size() >= 12) {
@@ -547,7 +555,8 @@ void Service::UserMessage(Conn& c, const std::string& p) {
         if (n > p.size() - 12)
             return;
         if (Conn* other = User(static_cast<int>(to)))
-            SendUser(*other, c.user, U32(13) + U32(static_cast<uint32_t>(c.user)) + p.substr(12 + n));
+            SendUser(*other, c.user,
+                     U32(13) + U32(static_cast<uint32_t>(c.user)) + p.substr(12 + n));
     }
 }
 

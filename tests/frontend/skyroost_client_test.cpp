@@ -59,8 +59,8 @@ protected:
     }
 
     // Starts the real server and points the client's settings at it.
-    void StartServer(const std::vector<std::string>& extra = {}, const std::string& cert = "loopback",
-                     int timeoutSec = 10) {
+    void StartServer(const std::vector<std::string>& extra = {},
+                     const std::string& cert = "loopback", int timeoutSec = 10) {
         ASSERT_TRUE(server_.Start(g_certs->Cert(cert), g_certs->Key(cert), root_ + "/data", extra))
             << server_.Output();
         Configure(server_.DirectoryPort(), timeoutSec);
@@ -131,9 +131,8 @@ TEST_F(SkyroostClientTest, UploadsOnlyABetterScore) {
         double score;
         int mode;
         bool uploads;
-    } cases[] = {{999.0, 0, false}, {1000.0, 0, false}, {1001.0, 0, true},
-                 {1002.0, 1, false}, {1000.5, 1, true},  {1000.5, 7, false},
-                 {1400.0, 7, true}};
+    } cases[] = {{999.0, 0, false}, {1000.0, 0, false}, {1001.0, 0, true}, {1002.0, 1, false},
+                 {1000.5, 1, true}, {1000.5, 7, false}, {1400.0, 7, true}};
     for (const Case& c : cases) {
         size_t before = server_.Output().size();
         EXPECT_EQ(Submit("dave", "pw", c.score, c.mode), 1) << c.score;
@@ -149,7 +148,8 @@ TEST_F(SkyroostClientTest, ErrorsBeforeAnyConnection) {
     struct Case {
         const char *game, *name, *password;
         int error;
-    } cases[] = {{"", "n", "p", kSkyroostServerUnknown},   {nullptr, "n", "p", kSkyroostServerUnknown},
+    } cases[] = {{"", "n", "p", kSkyroostServerUnknown},
+                 {nullptr, "n", "p", kSkyroostServerUnknown},
                  {"Vortaxe", "", "p", kSkyroostInvalidUsername},
                  {"Vortaxe", "n", "", kSkyroostIncorrectPassword},
                  {"Vortaxe", "n", nullptr, kSkyroostIncorrectPassword},
@@ -230,8 +230,7 @@ public:
         kCloseOnFirstRequest,
         kCloseOnRank, // answers scores, ends the connection at the rank request
     };
-    FakeService(Script script, const std::string& answer = "")
-        : script_(script), answer_(answer) {}
+    FakeService(Script script, const std::string& answer = "") : script_(script), answer_(answer) {}
     ~FakeService() { Stop(); }
 
     bool Start() {
@@ -291,7 +290,8 @@ private:
                 link.Send(kTetherFrameLoginOk, TetherEncodeRecord(ok), 2000);
             } else if (f.kind == kTetherFrameUser && f.payload.size() >= 8) {
                 ++requests;
-                uint32_t type = TetherGetU32(reinterpret_cast<const unsigned char*>(f.payload.data()));
+                uint32_t type =
+                    TetherGetU32(reinterpret_cast<const unsigned char*>(f.payload.data()));
                 if (script_ == kSilentAfterLogin)
                     continue;
                 if (script_ == kCloseOnFirstRequest || (script_ == kCloseOnRank && type == 4)) {
@@ -320,9 +320,9 @@ private:
 };
 
 TEST_F(SkyroostClientTest, DirectoryAnswersThatAreNotAHostAndPort) {
-    for (std::string answer : std::vector<std::string>{"no-colon", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536",
-                               "127.0.0.1:12a", ":5123", "127.0.0.1:+5123",
-                               std::string(260, 'h') + ":5123"}) {
+    for (std::string answer : std::vector<std::string>{
+             "no-colon", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:12a", ":5123",
+             "127.0.0.1:+5123", std::string(260, 'h') + ":5123"}) {
         FakeService fake(FakeService::kDirectoryAnswer, answer);
         ASSERT_TRUE(fake.Start());
         Configure(fake.DirectoryPort(), 5);
@@ -383,7 +383,8 @@ TEST_F(SkyroostClientTest, SilenceAndLossEndWithConnectionFailed) {
         Configure(fake.DirectoryPort(), 2);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Submit("kim", "pw", 10.0), -1) << c.script;
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed) << c.script;
         EXPECT_LT(took, 8.0) << c.script; // one 2 s wait, with room to spare
         EXPECT_EQ(fake.requests.load(), c.requests);
@@ -432,7 +433,9 @@ TEST_F(SkyroostClientTest, ServerOnlyConnection) {
 // touched; the parent prepares the home and checks the files afterwards.
 namespace {
 
-bool InNameChild() { return getenv("VTX_SKYROOST_CHILD") != nullptr; }
+bool InNameChild() {
+    return getenv("VTX_SKYROOST_CHILD") != nullptr;
+}
 
 std::string SelfExe() {
     char buf[4096];
@@ -467,9 +470,8 @@ void RunNameChild(const NameCase& c, std::string& home, std::string& elsewhere) 
         mkdir((home + "/.skyroost").c_str(), 0700);
         ASSERT_TRUE(vtxtest::WriteFile(home + "/.skyroost/name.conf", c.before));
     }
-    vtxtest::ProcessResult r =
-        vtxtest::RunProcess({SelfExe(), std::string("--gtest_filter=SkyroostNameChild.") + c.test},
-                            env, home, 60);
+    vtxtest::ProcessResult r = vtxtest::RunProcess(
+        {SelfExe(), std::string("--gtest_filter=SkyroostNameChild.") + c.test}, env, home, 60);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
@@ -485,8 +487,8 @@ std::string ChildHome() {
     const char* h = getenv("VTX_SKYROOST_HOME");
     struct passwd* pw = getpwuid(geteuid());
     std::string home = h ? h : "";
-    bool fake = !home.empty() && ((pw && home == pw->pw_dir) ||
-                                  (pw && !pw->pw_dir[0]) || (!pw && home == getenv("HOME")));
+    bool fake = !home.empty() && ((pw && home == pw->pw_dir) || (pw && !pw->pw_dir[0]) ||
+                                  (!pw && home == getenv("HOME")));
     return fake ? home : "";
 }
 
@@ -504,7 +506,9 @@ TEST(SkyroostNameFile, WrittenAndRead) {
 TEST(SkyroostNameFile, ReadFromAnEarlierRun) {
     struct Case {
         std::string before, name;
-    } cases[] = {{"ace\r\nsecond\n", "ace"}, {"ace", "ace"}, {"\n", ""},
+    } cases[] = {{"ace\r\nsecond\n", "ace"},
+                 {"ace", "ace"},
+                 {"\n", ""},
                  {std::string(200, 'y'), std::string(127, 'y')}};
     for (const Case& c : cases) {
         std::string home, elsewhere;
@@ -572,10 +576,9 @@ const bool kNameChildrenRegistered = [] {
                     {"NoHomeNoName", NoHomeNoNameBody}};
     if (InNameChild())
         for (const auto& c : children)
-            ::testing::RegisterTest("SkyroostNameChild", c.name, nullptr, nullptr, __FILE__,
-                                    __LINE__, [c]() -> ::testing::Test* {
-                                        return new NameChildTest(c.body);
-                                    });
+            ::testing::RegisterTest(
+                "SkyroostNameChild", c.name, nullptr, nullptr, __FILE__, __LINE__,
+                [c]() -> ::testing::Test* { return new NameChildTest(c.body); });
     return true;
 }();
 

@@ -195,9 +195,10 @@ TEST(SkyroostEvents, TranslatesUserMessages) {
 TEST(SkyroostEvents, LobbyErrorsSetCodes) {
     struct Case {
         int kind, code;
-    } cases[] = {{1, kSkyroostBadLobbyVersion}, {2, kSkyroostLobbyFull}, {3, kSkyroostLobbyClosed},
-                 {4, kSkyroostIncorrectPassword}, {5, kSkyroostUserConnected},
-                 {0, kSkyroostNoError}, {6, kSkyroostNoError}, {-3, kSkyroostNoError}};
+    } cases[] = {{1, kSkyroostBadLobbyVersion}, {2, kSkyroostLobbyFull},
+                 {3, kSkyroostLobbyClosed},     {4, kSkyroostIncorrectPassword},
+                 {5, kSkyroostUserConnected},   {0, kSkyroostNoError},
+                 {6, kSkyroostNoError},         {-3, kSkyroostNoError}};
     for (const Case& c : cases) {
         skyroost_take_error();
         EXPECT_EQ(skyroost_translate(Message(kTetherLobbyError, c.kind)), nullptr);
@@ -213,7 +214,9 @@ struct Received {
     }
 };
 
-void Collect(skyroost_event* e, void* user) { static_cast<Received*>(user)->events.push_back(e); }
+void Collect(skyroost_event* e, void* user) {
+    static_cast<Received*>(user)->events.push_back(e);
+}
 
 TEST(SkyroostEvents, CallbackTakesTheEvents) {
     Received got;
@@ -228,10 +231,17 @@ TEST(SkyroostEvents, CallbackTakesTheEvents) {
 }
 
 TEST(SkyroostEvents, ErrorTexts) {
-    const char* texts[] = {"No Error", "Connection Failed", "Already Connected",
-                           "Server unknown in database", "Invalid Username", "Incorrect Password",
-                           "Username already connected", "Incorrect lobby version detected",
-                           "Lobby Full", "Lobby Closed", "Bad Room"};
+    const char* texts[] = {"No Error",
+                           "Connection Failed",
+                           "Already Connected",
+                           "Server unknown in database",
+                           "Invalid Username",
+                           "Incorrect Password",
+                           "Username already connected",
+                           "Incorrect lobby version detected",
+                           "Lobby Full",
+                           "Lobby Closed",
+                           "Bad Room"};
     for (int i = 0; i <= 10; ++i)
         EXPECT_STREQ(skyroost_error_text(i), texts[i]);
     EXPECT_STREQ(skyroost_error_text(11), "Unknown Error");
@@ -247,8 +257,8 @@ protected:
         ASSERT_TRUE(server_.Start(certs_.Cert("srv"), certs_.Key("srv"), root_ + "/data"))
             << server_.Output();
         std::string cfg = root_ + "/game.cfg";
-        ASSERT_TRUE(vtxtest::WriteFile(cfg, vtxtest::OnlineConfig("127.0.0.1",
-                                                                  server_.DirectoryPort(), 10)));
+        ASSERT_TRUE(vtxtest::WriteFile(
+            cfg, vtxtest::OnlineConfig("127.0.0.1", server_.DirectoryPort(), 10)));
         snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", cfg.c_str());
         skyroost_set_encryption(certs_.caText.c_str(), "");
         skyroost_take_error();

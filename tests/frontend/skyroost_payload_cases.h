@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-inline std::string PayloadBytes(std::initializer_list<uint32_t> words, const std::string& tail = "") {
+inline std::string PayloadBytes(std::initializer_list<uint32_t> words,
+                                const std::string& tail = "") {
     std::string out;
     for (uint32_t w : words) {
         out += static_cast<char>(w >> 24);
@@ -40,14 +41,15 @@ inline const std::vector<SkyroostPayloadCase> kSkyroostPayloadCases = {
     {"score nan", PayloadBytes({3, 1, 1}, "Snan"), 3, 1, "S", 0.0, 0, 0, ""},
     {"rank", PayloadBytes({4, 0, 42}, "Score"), 4, 0, "Score", 0.0, 42, 0, ""},
     {"rank of an empty table", PayloadBytes({4, 2, 1}), 4, 2, "", 0.0, 1, 0, ""},
-    {"traversal address", PayloadBytes({5, 1999}, "127.0.0.1"), 5, 0, "127.0.0.1", 0.0, 0, 1999, ""},
+    {"traversal address", PayloadBytes({5, 1999}, "127.0.0.1"), 5, 0, "127.0.0.1", 0.0, 0, 1999,
+     ""},
     {"id 6", PayloadBytes({6, 9}), 6, 9, "", 0.0, 0, 0, ""},
     {"id 8", PayloadBytes({8, 9}, "extra"), 8, 9, "", 0.0, 0, 0, ""},
     {"id 11", PayloadBytes({11, 0xffffffff}), 11, -1, "", 0.0, 0, 0, ""},
     {"id 14", PayloadBytes({14, 1}), 14, 1, "", 0.0, 0, 0, ""},
     {"value", PayloadBytes({7, 3, 5}, "speed12.5"), 7, 3, "speed", 12.5, 0, 0, ""},
-    {"value cut at 30 characters", PayloadBytes({7, 3, 1}, "v1" + std::string(35, '0')), 7, 3,
-     "v", 1e29, 0, 0, ""},
+    {"value cut at 30 characters", PayloadBytes({7, 3, 1}, "v1" + std::string(35, '0')), 7, 3, "v",
+     1e29, 0, 0, ""},
     {"data", PayloadBytes({10, 4}, std::string("\0\xff", 2)), 10, 4, "", 0.0, 0, 0,
      std::string("\0\xff", 2)},
     {"tagged data", PayloadBytes({13, 4}, "xyz"), 13, 4, "", 0.0, 0, 0, "xyz"},

@@ -42,7 +42,8 @@ TEST(TetherFrame, ReaderTakesStreamsCutAnywhere) {
 }
 
 TEST(TetherFrame, OversizedOrShortFramesBreakTheStream) {
-    for (uint32_t length : {uint32_t(0), uint32_t(3), uint32_t(kTetherMaxPayload + 5), 0xffffffffu}) {
+    for (uint32_t length :
+         {uint32_t(0), uint32_t(3), uint32_t(kTetherMaxPayload + 5), 0xffffffffu}) {
         TetherFrameReader r;
         std::string good = TetherEncodeFrame(4, "x", 1);
         EXPECT_FALSE(r.Feed((good + U32(length) + U32(4)).data(), good.size() + 8)) << length;

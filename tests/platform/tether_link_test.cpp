@@ -21,8 +21,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = vtxtest::MakeTempDir("tether_link");
         certs_ = new vtxtest::TestCertificates();
-        ASSERT_TRUE(certs_->Make(dir_) &&
-                    certs_->MakeServer("srv", {"localhost"}, {"127.0.0.1"}));
+        ASSERT_TRUE(certs_->Make(dir_) && certs_->MakeServer("srv", {"localhost"}, {"127.0.0.1"}));
         otherCa_ = new vtxtest::TestCertificates();
         ASSERT_TRUE(otherCa_->Make(vtxtest::MakeTempDir("tether_link_ca")));
     }

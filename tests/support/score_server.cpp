@@ -54,7 +54,9 @@ bool TestCertificates::MakeServer(const std::string& name, const std::vector<std
                      Cert(name)});
 }
 
-ScoreServer::~ScoreServer() { Stop(); }
+ScoreServer::~ScoreServer() {
+    Stop();
+}
 
 bool ScoreServer::Start(const std::string& cert, const std::string& key, const std::string& dataDir,
                         const std::vector<std::string>& extra) {
@@ -120,7 +122,9 @@ void ScoreServer::Kill() {
     pid_ = -1;
 }
 
-std::string ScoreServer::Output() const { return outPath_.empty() ? "" : ReadFile(outPath_); }
+std::string ScoreServer::Output() const {
+    return outPath_.empty() ? "" : ReadFile(outPath_);
+}
 
 bool ScoreServer::WaitForOutput(const std::string& text, int timeoutMs) const {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -11,8 +11,8 @@ namespace vtxtest {
 // A test CA and server certificates signed by it, in dir.
 struct TestCertificates {
     std::string dir;
-    std::string caPem;    // path of the CA certificate (the trust file)
-    std::string caText;   // its text
+    std::string caPem;  // path of the CA certificate (the trust file)
+    std::string caText; // its text
     // Makes the CA and a server certificate "<name>.pem"/"<name>.key" for
     // the DNS names and IP addresses given. False when certtool fails.
     bool Make(const std::string& directory);
@@ -33,8 +33,8 @@ public:
     // for the ports to be printed. extra goes before the positional arguments.
     bool Start(const std::string& cert, const std::string& key, const std::string& dataDir,
                const std::vector<std::string>& extra = {});
-    void Stop();   // SIGTERM, then SIGKILL after 5 s
-    void Kill();   // SIGKILL
+    void Stop(); // SIGTERM, then SIGKILL after 5 s
+    void Kill(); // SIGKILL
     int DirectoryPort() const { return directoryPort_; }
     int LobbyPort() const { return lobbyPort_; }
     // What the server printed so far.
