@@ -40,6 +40,7 @@ if(VTX_FUZZ AND VTX_CLANGXX)
     ${CMAKE_SOURCE_DIR}/platform/pkio.cpp
     ${CMAKE_SOURCE_DIR}/platform/pkio_format.cpp)
   add_custom_command(OUTPUT ${fuzz_bin}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}
     COMMAND ${VTX_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I${CMAKE_SOURCE_DIR} ${fuzz_sources} ${LZO_LDFLAGS} -o ${fuzz_bin}
