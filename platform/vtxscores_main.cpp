@@ -88,7 +88,7 @@ bool ParseScore(const std::string& text, double& out) {
 }
 
 std::string FormatScore(double v) {
-    char buf[64];
+    char buf[512]; // room for "%.3f" of any finite double
     locale_t old = uselocale(CLocale());
     snprintf(buf, sizeof buf, "%.3f", v);
     uselocale(old);
