@@ -462,11 +462,12 @@ void Service::Login(Conn& c, const TetherFrame& f) {
                 c.user = nextUser_++;
                 c.name = name;
                 c.game = game;
+                // Printed before the answer, so that whoever saw the login can read it.
+                printf("login %s id %d\n", name.c_str(), c.user);
+                fflush(stdout);
                 TetherRecord accepted;
                 accepted.id = c.user;
                 SendRecord(c, kTetherFrameLoginOk, accepted);
-                printf("login %s id %d\n", name.c_str(), c.user);
-                fflush(stdout);
                 // Where the lobby sees this user come from.
                 std::string nat =
                     U32(5) + U32(static_cast<uint32_t>(c.link->PeerPort())) + c.link->PeerAddress();
