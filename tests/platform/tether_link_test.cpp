@@ -4,8 +4,11 @@
 
 #include "platform/tether_link.h"
 
+#include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -114,6 +117,56 @@ TEST_F(TetherLinkTest, UntrustedOrMisnamedServersAreRefused) {
         EXPECT_FALSE(TetherLink::Connect(c.host, port_, c.trust, 5000, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
     }
+}
+
+// A peer that writes raw bytes over TLS: a good frame, then the header of
+// one above the payload limit.
+TEST_F(TetherLinkTest, OversizedFrameDropsTheConnection) {
+    ASSERT_TRUE(creds_.Load(certs_->Cert("srv"), certs_->Key("srv"), nullptr));
+    listen_ = TetherListen("127.0.0.1", 0, &port_, nullptr);
+    ASSERT_GE(listen_, 0);
+    thread_ = std::thread([this] {
+        struct pollfd p = {listen_, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0)
+            return;
+        int fd = accept(listen_, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        gnutls_session_t s;
+        gnutls_init(&s, GNUTLS_SERVER);
+        gnutls_set_default_priority(s);
+        gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, creds_.Handle());
+        gnutls_transport_set_int(s, fd);
+        gnutls_handshake_set_timeout(s, 10000);
+        if (gnutls_handshake(s) == 0) {
+            std::string bytes = TetherEncodeFrame(4, "ok", 2);
+            TetherPutU32(bytes, static_cast<uint32_t>(kTetherMaxPayload + 5));
+            TetherPutU32(bytes, 4);
+            bytes += std::string(1000, 'x');
+            gnutls_record_send(s, bytes.data(), bytes.size());
+            // Stay until the client has gone.
+            char buf[64];
+            struct pollfd q = {fd, POLLIN, 0};
+            while (poll(&q, 1, 10000) > 0 && gnutls_record_recv(s, buf, sizeof buf) > 0) {
+            }
+        }
+        gnutls_deinit(s);
+        close(fd);
+    });
+    std::string why;
+    auto link = TetherLink::Connect("127.0.0.1", port_, certs_->caText, 5000, &why);
+    ASSERT_TRUE(link) << why;
+    int64_t end = TetherNowMs() + 10000;
+    while (!link->Closed() && TetherNowMs() < end) {
+        struct pollfd p = {link->Fd(), POLLIN, 0};
+        poll(&p, 1, 20);
+        link->Pump();
+    }
+    EXPECT_TRUE(link->Closed());
+    TetherFrame f;
+    ASSERT_TRUE(link->Next(f)); // the frame before the broken one stays
+    EXPECT_EQ(f.payload, "ok");
+    EXPECT_FALSE(link->Next(f));
 }
 
 TEST_F(TetherLinkTest, SilentPeerTimesOut) {
