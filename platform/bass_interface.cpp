@@ -415,9 +415,9 @@ int BASS_SampleStop(HSAMPLE handle) {
 
 HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew) {
     (void)onlyNew;
-    uint32_t channel = bass_allocate_channel();
-    if (!channel)
+    if (!NeedInit())
         return 0;
+    // The handle is checked first: allocating may free a live channel to make room.
     BassSample* sample = bass_lookup_sample(handle);
     if (!sample) {
         tfp_log("OpenAL warning: BASS_SampleGetChannel( 0x%08x ) - there is no such sample",
@@ -425,6 +425,9 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, int onlyNew) {
         g_BassError = BASS_ERR_HANDLE;
         return 0;
     }
+    uint32_t channel = bass_allocate_channel();
+    if (!channel)
+        return 0;
     BassChannel* c = new BassChannel(sample, false);
     bass_set_channel(channel, c);
     c->apply_gain(bass_sample_gain());

@@ -112,9 +112,59 @@ void BassSample::free_buffer() {
     }
 }
 
+namespace {
+
+uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint32_t Be32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+} // namespace
+
+bool bass_sound_image_fits(const void* bytes, size_t length) {
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    if (!p || length < 12)
+        return false;
+    if (memcmp(p, "RIFF", 4) == 0) {
+        if (memcmp(p + 8, "WAVE", 4) != 0)
+            return false;
+        bool format = false;
+        size_t pos = 12;
+        while (length - pos >= 8) {
+            const uint32_t size = Le32(p + pos + 4);
+            if (size > length - pos - 8)
+                return false;
+            if (memcmp(p + pos, "fmt ", 4) == 0) {
+                if (size < 16)
+                    return false;
+                format = true;
+            } else if (memcmp(p + pos, "data", 4) == 0) {
+                return format;
+            }
+            pos += 8 + size_t(size);
+        }
+        return false;
+    }
+    if (memcmp(p, ".snd", 4) == 0) {
+        if (length < 24)
+            return false;
+        const uint32_t offset = Be32(p + 4);
+        const uint32_t size = Be32(p + 8);
+        if (offset < 24 || offset > length)
+            return false;
+        return size == 0xFFFFFFFFu || size <= length - offset;
+    }
+    return false;
+}
+
 bool BassSample::create_from_memory(const void* bytes, int length) {
     free_buffer();
     if (!bytes || length <= 0)
+        return false;
+    if (!bass_sound_image_fits(bytes, static_cast<size_t>(length)))
         return false;
     buffer = alutCreateBufferFromFileImage(bytes, length);
     if (buffer == AL_NONE) {

@@ -16,6 +16,10 @@
 size_t bass_convert_pcm(const int16_t* in, size_t frames, int inChannels, int outChannels,
                         int16_t* out);
 
+// True when the sound file image's chunk sizes (WAV) or data offset and size
+// (AU) lie inside its length, so that a decoder never reads past it.
+bool bass_sound_image_fits(const void* bytes, size_t length);
+
 class BassSample {
 public:
     // Bytes a decoded chunk aims at, the slack above it and one decoder read.

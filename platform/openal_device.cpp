@@ -20,6 +20,9 @@ int g_RefCount = 0;
 ALCdevice* g_Device = nullptr;
 ALCcontext* g_Context = nullptr;
 int g_ProbeState = -1;
+// Outcome of the fallback's own probe child, run only after the first probe
+// crashed: -1 not run, 1 ended normally, 0 crashed too.
+int g_FallbackProbeState = -1;
 void (*g_ProbeHook)() = nullptr;
 int g_ProbeTimeoutMs = 5000;
 
@@ -150,7 +153,11 @@ int tfp_al_open() {
         } else {
             failed = true;
         }
-        if (failed)
+        // After a crashed probe the fallback is itself tried in a child first:
+        // the library crash that ended the probe would end the game here.
+        if (failed && g_ProbeState == 0 && g_FallbackProbeState == -1)
+            g_FallbackProbeState = RunProbe();
+        if (failed && (g_ProbeState == 1 || g_FallbackProbeState == 1))
             tfp_al_try_open();
         if (!g_Context) {
             if (g_Device)

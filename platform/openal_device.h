@@ -17,7 +17,9 @@ ALCcontext* tfp_al_get_context();
 int tfp_al_try_open();
 
 // -1 not probed yet; 1 the probe child ended normally; 0 it crashed, hung or
-// could not be forked.
+// could not be forked. After a crashed probe the fallback runs in a probe
+// child of its own first; when that crashes too, no open is tried in the
+// process and every open fails (the game goes on without sound).
 int tfp_al_get_probe_state();
 // Run in the probe child before its open attempt (null: none).
 void tfp_al_set_probe_hook(void (*hook)());

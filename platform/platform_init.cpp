@@ -28,9 +28,15 @@ namespace {
 
 const char* const kGameId = "vort";
 
-void SetPath(char* buf, const char* dir, const char* name) {
-    snprintf(buf, PLATFORM_PATH_SIZE - 1, "%s/%s", dir, name);
-    buf[PLATFORM_PATH_SIZE - 1] = '\0';
+// False, with buf empty, when the path does not fit in 1023 characters: a cut
+// path would name another file.
+bool SetPath(char* buf, const char* dir, const char* name) {
+    int n = snprintf(buf, PLATFORM_PATH_SIZE - 1, "%s/%s", dir, name);
+    if (n < 0 || n >= PLATFORM_PATH_SIZE - 1) {
+        buf[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 // Creates path as an empty file unless it can already be written; an existing
@@ -208,11 +214,15 @@ int PlatformInit(int argc, char** argv) {
     tfp_gl_load();
 
     const char* userDir = tfp_get_user_dir();
-    SetPath(g_ConfigPath, userDir, "game.cfg");
+    if (!SetPath(g_ConfigPath, userDir, "game.cfg") || !SetPath(g_SavesDir, userDir, "saves") ||
+        !SetPath(g_ScreenshotsDir, userDir, "screenshots") ||
+        !SetPath(g_LogPath, userDir, "game.log")) {
+        g_ConfigPath[0] = g_SavesDir[0] = g_ScreenshotsDir[0] = g_LogPath[0] = '\0';
+        LogError("The user directory path is too long (%d characters allowed): %s",
+                 PLATFORM_PATH_SIZE - 2 - static_cast<int>(strlen("/screenshots")), userDir);
+        return -1;
+    }
     CreateIfNotWritable(g_ConfigPath);
-    SetPath(g_SavesDir, userDir, "saves");
-    SetPath(g_ScreenshotsDir, userDir, "screenshots");
-    SetPath(g_LogPath, userDir, "game.log");
     tfp_mkdir_p(g_SavesDir, 0700);
     tfp_mkdir_p(g_ScreenshotsDir, 0700);
 

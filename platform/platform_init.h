@@ -9,7 +9,7 @@
 constexpr const char* VTX_GAME_TITLE = "Vortaxe";
 constexpr const char* VTX_GAME_VERSION = "1.222 opal";
 
-// Size of the path globals; texts are cut to 1023 characters.
+// Size of the path globals; a path longer than 1023 characters is refused.
 constexpr int PLATFORM_PATH_SIZE = 1025;
 
 extern uint8_t g_OptWindowed;

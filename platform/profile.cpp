@@ -33,7 +33,7 @@ bool IsBlank(char c) {
 // and a non-empty value; every other line only has begin/end.
 struct Line {
     const char* begin;
-    const char* end; // the line break, or the terminating zero
+    const char* end; // the line break, or the end of the text
     bool setting;
     const char* key;
     size_t keyLen;
@@ -41,12 +41,14 @@ struct Line {
     size_t valueLen;
 };
 
-Line ParseLine(const char* p) {
+// Lines run to the next '\n' or the end of the text; a zero byte inside the
+// file is an ordinary byte of its line, so a rewrite keeps it and what follows.
+Line ParseLine(const char* p, const char* textEnd) {
     Line l{};
     l.begin = p;
-    l.end = strchr(p, '\n');
+    l.end = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(textEnd - p)));
     if (!l.end)
-        l.end = p + strlen(p);
+        l.end = textEnd;
     const char* q = p;
     while (q < l.end && IsBlank(*q))
         ++q;
@@ -116,15 +118,15 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     if (!section || !key || !ProfileCacheLoad(file))
         return lstrcpyn(buf, def, size);
     int count = 0;
-    // A zero byte inside the file ends the text, as it would for any C reader.
-    const char* p = g_cache.text.c_str();
+    const char* p = g_cache.text.data();
+    const char* textEnd = p + g_cache.text.size();
     for (;;) {
-        Line l = ParseLine(p);
+        Line l = ParseLine(p, textEnd);
         if (KeyMatches(l, key)) {
             std::string value(l.value, l.valueLen);
             count = lstrcpyn(buf, value.c_str(), size);
         }
-        if (*l.end == '\0')
+        if (l.end == textEnd)
             break;
         p = l.end + 1;
     }
@@ -159,10 +161,11 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     std::string out;
     out.reserve(g_cache.text.size() + strlen(key) + strlen(value) + 3);
     bool matched = false;
-    const char* p = g_cache.text.c_str();
+    const char* p = g_cache.text.data();
+    const char* textEnd = p + g_cache.text.size();
     for (;;) {
-        Line l = ParseLine(p);
-        bool last = *l.end == '\0';
+        Line l = ParseLine(p, textEnd);
+        bool last = l.end == textEnd;
         if (KeyMatches(l, key)) {
             out.append(key).append(" ").append(value).append("\n");
             matched = true;

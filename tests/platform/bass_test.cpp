@@ -8,6 +8,7 @@
 #include <AL/al.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/bass_channel.h"
@@ -117,6 +118,25 @@ TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain) {
 TEST_F(BassTest, SampleLoadFailures) {
     const std::string wav = bass_test::MakeWav(22050, 1, 0.1, 440, 0.5);
     const std::string junk = "this is no sound file at all";
+    // Damaged images whose chunk sizes point past their end: each is copied to
+    // a buffer of its exact length so that an over-read shows.
+    std::string longData = wav;
+    longData[40] = '\x7f';
+    std::string longFormat = wav;
+    longFormat[17] = '\x7f';
+    std::string shortFormat = wav;
+    shortFormat[16] = 14;
+    std::string noFormat = wav.substr(0, 12) + wav.substr(36);
+    std::string au = ".snd";
+    bass_test::Put32(au, 0);
+    au.resize(24, '\0');
+    au[7] = 24;
+    au[11] = 100; // 100 data bytes claimed, none there
+    au[15] = 3;
+    au[18] = 0x56;
+    au[19] = 0x22;
+    au[23] = 1;
+    const std::string cut30 = wav.substr(0, 30), riff = "RIFF";
     struct Case {
         int mem;
         const std::string* data;
@@ -126,11 +146,23 @@ TEST_F(BassTest, SampleLoadFailures) {
         {0, &wav, static_cast<uint32_t>(wav.size()), BASS_ERR_NOT_MEMORY},
         {1, &junk, static_cast<uint32_t>(junk.size()), BASS_ERR_BAD_DATA},
         {1, &wav, 0, BASS_ERR_BAD_DATA},
+        {1, &cut30, 30, BASS_ERR_BAD_DATA},
+        {1, &riff, 4, BASS_ERR_BAD_DATA},
+        {1, &longData, static_cast<uint32_t>(wav.size()), BASS_ERR_BAD_DATA},
+        {1, &longFormat, static_cast<uint32_t>(wav.size()), BASS_ERR_BAD_DATA},
+        {1, &shortFormat, static_cast<uint32_t>(wav.size()), BASS_ERR_BAD_DATA},
+        {1, &noFormat, static_cast<uint32_t>(noFormat.size()), BASS_ERR_BAD_DATA},
+        {1, &au, 24, BASS_ERR_BAD_DATA},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(0u, BASS_SampleLoad(c.mem, c.data->data(), 0, c.length, 1, 0));
+        std::vector<char> exact(c.data->begin(), c.data->begin() + c.length);
+        EXPECT_EQ(0u, BASS_SampleLoad(c.mem, exact.data(), 0, c.length, 1, 0));
         EXPECT_EQ(c.error, BASS_ErrorGetCode()) << "mem " << c.mem << " length " << c.length;
     }
+    // The check lets a whole image through.
+    HSAMPLE whole = BASS_SampleLoad(1, wav.data(), 0, static_cast<uint32_t>(wav.size()), 1, 0);
+    EXPECT_NE(0u, whole);
+    BASS_SampleFree(whole);
     EXPECT_NE(std::string::npos,
               LogText().find("unable to create sample from memory buffer (28 bytes)"));
 }
@@ -262,6 +294,14 @@ TEST_F(BassTest, ChannelStealingPrefersStoppedThenOldestSampleChannel) {
     }
     ASSERT_EQ(BASS_MAX_CHANNELS, n);
 
+    // A stale sample handle is refused before any live channel is freed.
+    HSAMPLE stale = LoadTone();
+    ASSERT_EQ(1, BASS_SampleFree(stale));
+    uint32_t live[BASS_MAX_CHANNELS];
+    EXPECT_EQ(0u, BASS_SampleGetChannel(stale, 0));
+    EXPECT_EQ(BASS_ERR_HANDLE, BASS_ErrorGetCode());
+    EXPECT_EQ(BASS_MAX_CHANNELS, bass_get_channels(live, BASS_MAX_CHANNELS));
+
     // The oldest start time goes first, whatever its slot.
     bass_lookup_channel(channels[5])->startTime = 10;
     uint32_t extra = BASS_SampleGetChannel(sample, 0);
@@ -288,6 +328,7 @@ TEST_F(BassTest, ChannelStealingPrefersStoppedThenOldestSampleChannel) {
     EXPECT_EQ(BASS_MAX_CHANNELS, streams);
     EXPECT_EQ(0u, BASS_SampleGetChannel(sample, 0));
     EXPECT_EQ(BASS_ERR_NO_CHANNEL, BASS_ErrorGetCode());
+
     EXPECT_NE(std::string::npos,
               LogText().find("allocate_channel() - no free channel is available"));
     BASS_SampleFree(sample);

@@ -122,19 +122,31 @@ TEST_F(OpenAlDeviceTest, ProbeOutcomesDecideLaterOpens) {
          {},
          {},
          {{"open", "1"}, {"probe", "1"}, {"current", "1"}, {"reopen", "1"}, {"probe_after", "1"}}},
+        // The fallback's own probe passes: it opens in the process.
+        {"crash_once",
+         {"crash_once"},
+         {},
+         {},
+         {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}, {"probe_after", "0"}}},
+        // Every probe crashes: nothing is opened in the process, the game is silent.
         {"crash",
          {"crash"},
          {},
          {},
-         {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}, {"probe_after", "0"}}},
+         {{"open", "0"}, {"probe", "0"}, {"current", "0"}, {"reopen", "0"}}},
         // The crash handler of the porting utilities would end the child
         // normally; the probe child must die of the signal instead.
         {"crash_handler",
-         {"crash", "init"},
+         {"crash_once", "init"},
          {},
          {},
          {{"open", "1"}, {"probe", "0"}, {"conf", "/dev/null"}}},
-        {"hang", {"hang"}, {}, {}, {{"open", "1"}, {"probe", "0"}, {"reopen", "1"}}},
+        {"crash_handler_always",
+         {"crash", "init"},
+         {},
+         {},
+         {{"open", "0"}, {"probe", "0"}}},
+        {"hang", {"hang"}, {}, {}, {{"open", "0"}, {"probe", "0"}}},
     };
     for (const Case& c : cases)
         Run(c);
@@ -161,7 +173,7 @@ TEST_F(OpenAlDeviceTest, FailedOpensRestoreTheEnvironmentAndLeaveHomeAlone) {
          {{".alsoftrc", "# mine\n"}},
          {{"open", "0"}}},
         {"library_path",
-         {"crash", "init"},
+         {"crash_once", "init"},
          {"LD_LIBRARY_PATH=/nonexistent/lib"},
          {},
          {{"open", "1"}, {"ld", "/nonexistent/lib"}}},

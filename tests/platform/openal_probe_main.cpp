@@ -1,5 +1,5 @@
 // Opens the shared OpenAL device as the game does and prints what happened.
-// Usage: openal_probe MODE [init]; MODE ok, crash, hang or refcount; with
+// Usage: openal_probe MODE [init]; MODE ok, crash, crash_once, hang or refcount; with
 // "init" the porting utilities (and their crash handler) are set up first,
 // with the data directory taken from $VTXPROBE_DATA.
 #include <signal.h>
@@ -17,6 +17,12 @@ namespace {
 
 void CrashHook() {
     raise(SIGSEGV);
+}
+
+// Crashes the first probe only: the fallback's probe child ends normally.
+void CrashOnceHook() {
+    if (tfp_al_get_probe_state() == -1)
+        raise(SIGSEGV);
 }
 
 void HangHook() {
@@ -47,6 +53,8 @@ int main(int argc, char** argv) {
         return 3;
     if (strcmp(mode, "crash") == 0)
         tfp_al_set_probe_hook(CrashHook);
+    else if (strcmp(mode, "crash_once") == 0)
+        tfp_al_set_probe_hook(CrashOnceHook);
     else if (strcmp(mode, "hang") == 0) {
         tfp_al_set_probe_hook(HangHook);
         tfp_al_set_probe_timeout(300);
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
         // Later opens go the way the probe decided, without a new probe.
         printf("reopen=%d probe_after=%d\n", tfp_al_open(), tfp_al_get_probe_state());
         tfp_al_close();
+    } else {
+        printf("reopen=%d\n", tfp_al_open());
     }
     return 0;
 }

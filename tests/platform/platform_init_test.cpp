@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -108,17 +109,43 @@ TEST_F(StartUp, PathGlobalsAndTheirFiles) {
     EXPECT_EQ(vtxtest::ReadFile(user + "/saves/best.txt"), "");
 }
 
-TEST_F(StartUp, OverlongPathsAreCut) {
-    // A home directory so deep that the per-user paths exceed the buffers.
-    std::string deep = home_;
-    for (int i = 0; i < 6; ++i)
-        deep += "/" + std::string(200, static_cast<char>('a' + i));
-    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
-    home_ = deep;
-    vtxtest::ProcessResult r = Run({});
-    auto kv = vtxtest::ParseKeyValueLines(r.out);
-    EXPECT_EQ(kv["result"], "1") << r.err;
-    EXPECT_EQ(kv["config_len"], "1023");
+// A per-user path that does not fit the 1023-character globals is refused:
+// a cut path would name another file ("game.c", "screen/").
+TEST_F(StartUp, OverlongPathsAreRefused) {
+    const std::string top = home_;
+    struct Case {
+        size_t homeLen;
+        bool fits;
+    } cases[] = {{1001, true}, {1002, false}, {1006, false}, {1300, false}};
+    for (const Case& c : cases) {
+        std::string deep = top + "/" + std::to_string(c.homeLen);
+        while (deep.size() < c.homeLen) {
+            size_t rem = c.homeLen - deep.size();
+            size_t seg = std::min<size_t>(200, rem - 1);
+            if (rem - 1 - seg == 1)
+                --seg;
+            deep += "/" + std::string(seg, 'd');
+        }
+        ASSERT_EQ(deep.size(), c.homeLen);
+        ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+        home_ = deep;
+        vtxtest::ProcessResult r = Run({});
+        auto kv = vtxtest::ParseKeyValueLines(r.out);
+        const std::string user = deep + "/.tfp/vort";
+        SCOPED_TRACE(c.homeLen);
+        if (c.fits) {
+            EXPECT_EQ(kv["result"], "1") << r.err;
+            EXPECT_EQ(kv["screenshots"], user + "/screenshots");
+            EXPECT_TRUE(IsDir(user + "/screenshots"));
+            continue;
+        }
+        EXPECT_EQ(kv["result"], "-1");
+        EXPECT_NE(r.err.find("The user directory path is too long"), std::string::npos) << r.err;
+        EXPECT_EQ(kv["config"], "");
+        EXPECT_EQ(kv["log"], "");
+        for (const char* stray : {"game.c", "game.cf", "game.cfg", "screen", "screens", "saves"})
+            EXPECT_FALSE(vtxtest::FileExists(user + "/" + stray)) << stray;
+    }
 }
 
 TEST(StartUpHelpers, IsDataDirectory) {

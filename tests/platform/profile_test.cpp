@@ -154,6 +154,22 @@ TEST_F(ProfileTest, WriteReplacesEveryMatchOrAppends) {
     }
 }
 
+// A zero byte is an ordinary byte of its line: both calls see every line
+// after it, and a rewrite keeps every byte of the lines it does not change.
+TEST_F(ProfileTest, ZeroBytesAreKeptAndLinesAfterThemCount) {
+    Put(std::string("a 1\n\0junk\nVolume 5\nkeep 1\n", 26));
+    EXPECT_EQ(GetPrivateProfileInt("S", "Volume", -1, path_.c_str()), 5);
+    EXPECT_EQ(WritePrivateProfileString("S", "Volume", "6", path_.c_str()), 0);
+    EXPECT_EQ(ReadFile(path_), std::string("a 1\n\0junk\nVolume 6\nkeep 1\n", 26));
+
+    std::string big(100000, 'x');
+    for (size_t i = 0; i < big.size(); i += 97)
+        big[i] = i % 2 ? '\n' : '\0';
+    Put(big);
+    EXPECT_EQ(WritePrivateProfileString("S", "k", "v", path_.c_str()), 0);
+    EXPECT_EQ(ReadFile(path_), big + "\nk v\n");
+}
+
 TEST_F(ProfileTest, WriteRenamesANewFileIntoPlace) {
     Put("a 1\nb 2\n");
     ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
