@@ -1,0 +1,13 @@
+// Fuzzes the text bundle loader.
+
+#include <stdint.h>
+
+#include "engine/external_text.h"
+#include "tests/support/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vtxfuzz::Init();
+    LoadExternalStrings(vtxfuzz::WriteInput("texts.txt", data, size).c_str());
+    FreeExternalStrings();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// Fuzzes the ship model file loader.
+
+#include <stdint.h>
+
+#include "game/actors/hero_model.h"
+#include "tests/support/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vtxfuzz::Init();
+    LoadHeroModels(vtxfuzz::WriteInput("models.txt", data, size).c_str());
+    FreeHeroModels();
+    return 0;
+}

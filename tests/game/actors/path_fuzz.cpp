@@ -1,0 +1,13 @@
+// Fuzzes the path file loader.
+
+#include <stdint.h>
+
+#include "game/actors/path.h"
+#include "tests/support/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vtxfuzz::Init();
+    LoadPaths(vtxfuzz::WriteInput("paths.txt", data, size).c_str());
+    vtxfuzz::Drop(g_Paths);
+    return 0;
+}

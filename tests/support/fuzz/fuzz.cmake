@@ -1,0 +1,119 @@
+# libFuzzer targets of the data-file loaders. Every tests/**/NAME_fuzz.cpp
+# (the archive's own pkio_fuzz excepted, see tests/platform/pkio_fuzz.cmake)
+# becomes NAME_fuzz. They are built with clang in a sub-build of this tree
+# (VTX_FUZZ_BUILD: the subsystem libraries again, instrumented for coverage,
+# ASan and UBSan) and each runs for a few seconds as a test, seeded from the
+# sample data and from the kept inputs in tests/fixtures/fuzz/NAME/.
+
+# Seeds per target: files under data/; "a+b" joins text files with a "%%"
+# line (targets that read several files split their input there).
+set(VTX_FUZZ_SEEDS_ini_file
+  data/defs/Hero.txt data/defs/sound_full.txt data/defs/weapon.txt
+  data/levels/sample/sample_b.txt data/fonts/font_sml.txt data/effects_demo/shots.txt)
+set(VTX_FUZZ_SEEDS_tile_map
+  data/levels/sample/main_tiles.txt+data/levels/sample/main_map.txt
+  data/levels/sample/back_tiles.txt+data/levels/sample/back_map.txt
+  data/effects_demo/tiles.txt+data/effects_demo/map.txt)
+set(VTX_FUZZ_SEEDS_behavior data/levels/sample/sample_b.txt data/levels/scene/scene_b.txt)
+set(VTX_FUZZ_SEEDS_path data/levels/sample/sample_p.txt data/levels/scene/scene_p.txt)
+set(VTX_FUZZ_SEEDS_enemy_type data/levels/sample/sample_e.txt data/levels/scene/scene_e.txt)
+set(VTX_FUZZ_SEEDS_effects
+  data/effects_demo/particles.txt+data/effects_demo/emitors.txt+data/effects_demo/explosions.txt+data/effects_demo/shots.txt
+  data/levels/scene/scene_pt.txt+data/effects_demo/emitors.txt+data/levels/scene/scene_x.txt+data/levels/scene/scene_s.txt)
+set(VTX_FUZZ_SEEDS_weapon data/defs/weapon.txt)
+set(VTX_FUZZ_SEEDS_hero_model data/defs/hero_model.txt)
+set(VTX_FUZZ_SEEDS_shop_item_type data/defs/item.txt)
+set(VTX_FUZZ_SEEDS_external_text data/defs/text_en.txt)
+set(VTX_FUZZ_SEEDS_bitmap_font
+  data/fonts/font_sml.txt data/fonts/font_big.txt data/fonts/font_mgb.txt data/fonts/font_shop.txt)
+set(VTX_FUZZ_SEEDS_texture
+  data/levels/scene/scene_gun.bmp data/levels/scene/scene_spark.bmp data/hero/wingline.tga
+  data/hero/special/maul.tga tests/fixtures/images/blocks.jpg)
+set(VTX_FUZZ_SEEDS_bass
+  data/sounds/menu.wav data/sounds/pickup.wav tests/fixtures/effects/blip.wav
+  "data/music/krvtx - drumvortex.ogg")
+# Seconds each target runs in the test command.
+set(VTX_FUZZ_SECONDS 8)
+
+if(VTX_FUZZ_BUILD)
+  file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_fuzz.cpp)
+  list(FILTER fuzz_sources EXCLUDE REGEX "/pkio_fuzz\\.cpp$")
+  file(GLOB fuzz_doubles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_doubles.cpp)
+  # Objects, not an archive: the doubles must be there for whichever library
+  # the linker reaches them from.
+  add_library(vtx_fuzz_support OBJECT ${CMAKE_SOURCE_DIR}/tests/support/fuzz/fuzz_input.cpp
+              ${fuzz_doubles})
+  target_include_directories(vtx_fuzz_support PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(vtx_fuzz_support PRIVATE VTX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(fuzz_targets)
+  foreach(src ${fuzz_sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src} $<TARGET_OBJECTS:vtx_fuzz_support>)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE vtx_tools vtx_frontend vtx_level vtx_actors vtx_engine
+                          vtx_platform)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    list(APPEND fuzz_targets ${name})
+  endforeach()
+  add_custom_target(vtx_fuzz_all DEPENDS ${fuzz_targets})
+  return()
+endif()
+
+find_program(VTX_FUZZ_CLANG NAMES clang clang-16 clang-15 clang-14)
+if(NOT VTX_FUZZ OR NOT VTX_CLANGXX OR NOT VTX_FUZZ_CLANG)
+  return()
+endif()
+
+include(ExternalProject)
+set(fuzz_build ${CMAKE_BINARY_DIR}/fuzz-build)
+ExternalProject_Add(vtx_fuzz_build
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${fuzz_build}
+  CMAKE_ARGS -DVTX_FUZZ_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+             -DCMAKE_C_COMPILER=${VTX_FUZZ_CLANG} -DCMAKE_CXX_COMPILER=${VTX_CLANGXX}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} --target vtx_fuzz_all --parallel 8
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  USES_TERMINAL_BUILD ON)
+
+file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_fuzz.cpp)
+list(FILTER fuzz_sources EXCLUDE REGEX "/pkio_fuzz\\.cpp$")
+foreach(src ${fuzz_sources})
+  get_filename_component(name ${src} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" family ${name})
+  set(seeds ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+  file(REMOVE_RECURSE ${seeds})
+  file(MAKE_DIRECTORY ${seeds})
+  foreach(seed ${VTX_FUZZ_SEEDS_${family}})
+    string(REPLACE "+" ";" pieces ${seed})
+    list(LENGTH pieces n)
+    string(MAKE_C_IDENTIFIER ${seed} seed_name)
+    if(n EQUAL 1)
+      configure_file(${CMAKE_SOURCE_DIR}/${seed} ${seeds}/${seed_name} COPYONLY)
+    else()
+      set(text "")
+      set(first ON)
+      foreach(piece ${pieces})
+        file(READ ${CMAKE_SOURCE_DIR}/${piece} part)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${piece})
+        if(first)
+          string(APPEND text "${part}")
+          set(first OFF)
+        else()
+          string(APPEND text "\n%%\n${part}")
+        endif()
+      endforeach()
+      file(WRITE ${seeds}/${seed_name} "${text}")
+    endif()
+  endforeach()
+  set(kept ${CMAKE_SOURCE_DIR}/tests/fixtures/fuzz/${name})
+  if(NOT EXISTS ${kept})
+    set(kept "")
+  endif()
+  # New inputs go to a fresh directory; the seeds and the kept inputs stay.
+  add_test(NAME ${name}
+    COMMAND sh -c "work=\"$1\" bin=\"$2\" && shift 2 && rm -rf \"$work\" && mkdir -p \"$work\" && exec \"$bin\" -max_total_time=${VTX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=1024 -close_fd_mask=3 -print_final_stats=1 \"$work\" \"$@\""
+            sh ${CMAKE_BINARY_DIR}/fuzz-work/${name} ${fuzz_build}/${name} ${seeds} ${kept})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+    ENVIRONMENT "ALSOFT_DRIVERS=null;ALSOFT_CONF=/dev/null;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endforeach()
