@@ -4,6 +4,7 @@
 #include <SDL/SDL_image.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,141 @@ void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, in
             row[x] = src[size_t(sy) * w + sx];
         }
     }
+}
+
+// Sides past this are refused before any decoder allocates for them.
+constexpr int64_t kMaxPictureSide = 8192;
+
+uint32_t Le16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+uint32_t Be16(const uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
+uint32_t Be32(const uint8_t* p) {
+    return Be16(p) << 16 | Be16(p + 2);
+}
+
+bool SidesFit(int64_t w, int64_t h) {
+    return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide;
+}
+
+// What the header of a picture in a format with a signature says before it
+// is decoded: not one of these formats, a header that fits its data, or one
+// that claims sides past the limit or more pixel bytes than there are.
+enum class Header { Unknown, Fits, Bad };
+
+Header CheckBmp(const uint8_t* p, size_t n) {
+    if (n < 26)
+        return Header::Bad;
+    const uint64_t offset = Le32(p + 10);
+    const uint32_t infoSize = Le32(p + 14);
+    int64_t w, h;
+    uint32_t bpp, compression = 0;
+    if (infoSize == 12) {
+        w = Le16(p + 18);
+        h = Le16(p + 20);
+        bpp = Le16(p + 24);
+    } else {
+        if (n < 34)
+            return Header::Bad;
+        w = static_cast<int32_t>(Le32(p + 18));
+        h = static_cast<int32_t>(Le32(p + 22));
+        bpp = Le16(p + 28);
+        compression = Le32(p + 30);
+    }
+    if (h < 0)
+        h = -h; // top-down rows
+    if (!SidesFit(w, h))
+        return Header::Bad;
+    if (compression == 0 || compression == 3) {
+        const uint64_t rowBytes = (uint64_t(w) * bpp + 31) / 32 * 4;
+        if (offset > n || rowBytes * uint64_t(h) > n - offset)
+            return Header::Bad;
+    }
+    return Header::Fits;
+}
+
+Header CheckPng(const uint8_t* p, size_t n) {
+    if (n < 24 || memcmp(p + 12, "IHDR", 4) != 0)
+        return Header::Bad;
+    return SidesFit(Be32(p + 16), Be32(p + 20)) ? Header::Fits : Header::Bad;
+}
+
+Header CheckJpeg(const uint8_t* p, size_t n) {
+    size_t i = 2;
+    while (i + 1 < n) {
+        if (p[i] != 0xff)
+            return Header::Bad;
+        const uint8_t marker = p[i + 1];
+        if (marker == 0xff) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n)
+            return Header::Bad;
+        const size_t length = Be16(p + i + 2);
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
+                           marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 8 || i + 9 > n)
+                return Header::Bad;
+            return SidesFit(Be16(p + i + 7), Be16(p + i + 5)) ? Header::Fits : Header::Bad;
+        }
+        if (marker == 0xda || marker == 0xd9 || length < 2)
+            return Header::Bad; // scan data or the end before any frame header
+        i += 2 + length;
+    }
+    return Header::Bad;
+}
+
+Header CheckHeader(const uint8_t* p, size_t n) {
+    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
+        return CheckBmp(p, n);
+    if (n >= 8 && memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return CheckPng(p, n);
+    if (n >= 3 && p[0] == 0xff && p[1] == 0xd8 && p[2] == 0xff)
+        return CheckJpeg(p, n);
+    return Header::Unknown;
+}
+
+// A TGA (it has no signature) whose sides fit and whose data holds every
+// pixel: the decoder would invent the missing ones.
+bool TgaFits(const uint8_t* p, size_t n) {
+    if (n < 18)
+        return false;
+    const uint32_t type = p[2];
+    const uint64_t w = Le16(p + 12), h = Le16(p + 14);
+    const uint64_t pixelBytes = (uint64_t(p[16]) + 7) / 8;
+    const uint64_t mapBytes = p[1] ? Le16(p + 5) * ((uint64_t(p[7]) + 7) / 8) : 0;
+    if (!SidesFit(w, h) || pixelBytes == 0)
+        return false;
+    uint64_t pos = 18 + uint64_t(p[0]) + mapBytes;
+    if (pos > n)
+        return false;
+    const uint64_t pixels = w * h;
+    if (type == 1 || type == 2 || type == 3)
+        return pixels * pixelBytes <= n - pos;
+    if (type != 9 && type != 10 && type != 11)
+        return false;
+    for (uint64_t done = 0; done < pixels;) {
+        if (pos >= n)
+            return false;
+        const uint8_t packet = p[pos++];
+        const uint64_t count = (packet & 0x7f) + 1u;
+        pos += packet & 0x80 ? pixelBytes : count * pixelBytes;
+        if (pos > n)
+            return false;
+        done += count;
+    }
+    return true;
 }
 
 unsigned int GenerateName() {
@@ -147,14 +283,21 @@ int CPZTexture::Load(const char* path, uint32_t colourKey) {
 
 int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey) {
     Free();
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const Header header = size > 0x7fffffff ? Header::Bad : CheckHeader(bytes, size);
+    SDL_RWops* rw =
+        header != Header::Bad ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
     SDL_Surface* image = rw ? IMG_Load_RW(rw, 0) : nullptr;
-    if (rw && !image) {
+    if (rw && !image && header == Header::Unknown && TgaFits(bytes, size)) {
         SDL_RWseek(rw, 0, RW_SEEK_SET);
         image = IMG_LoadTGA_RW(rw);
     }
     if (rw)
         SDL_RWclose(rw);
+    if (image && !SidesFit(image->w, image->h)) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
     if (!image) {
         LogError("CPZTexture::Load: Unable to load texture from file %s", path);
         return PZ_FAIL;

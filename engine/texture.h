@@ -35,6 +35,8 @@ public:
     int Load(const char* path, uint32_t colourKey);
     // Decodes, converts, pads and colour-keys a picture held in memory,
     // without touching OpenGL; path only names it in messages. 0 or 0x80004005.
+    // Pictures with a side above 8192, or with less data than their header
+    // claims (truncated), are refused before they are decoded.
     int LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey);
 
     void ReleaseGLName();

@@ -150,6 +150,61 @@ TEST(TextureLoad, UndecodableDataFailsAndHoldsNoPicture) {
     EXPECT_EQ(t.GetPixel(0, 0, true), 0u);
 }
 
+// Headers that claim more than their data holds, or sides past 8192, are
+// refused before a decoder allocates for them or invents pixels.
+TEST(TextureLoad, TruncatedAndOversizedPicturesAreRefused) {
+    auto grey = [](int, int) -> uint32_t { return 0xff808080u; };
+    const std::string tga = MakeTga32(4, 4, grey);
+    std::string huge = tga.substr(0, 18);
+    huge[12] = char(8000 & 0xff), huge[13] = char(8000 >> 8);
+    huge[14] = huge[12], huge[15] = huge[13];
+    huge.resize(24, '\0');
+    std::string rle = tga.substr(0, 18);
+    rle[2] = 10;
+    rle += '\x83' + std::string("\x80\x80\x80\xff", 4); // 4 of 16 pixels
+    std::string rleWhole = rle + '\x8b' + std::string("\x80\x80\x80\xff", 4);
+    const std::string bmp = MakeBmp(4, 4, [](int, int) -> uint32_t { return 0x808080; });
+    std::string wideBmp = bmp;
+    wideBmp[18] = char(0x28), wideBmp[19] = char(0x23); // 9000 columns
+    std::string jpeg = "\xff\xd8\xff\xc0";
+    jpeg += std::string("\x00\x11\x08\x00\x10\x23\x28\x03", 8) + std::string(12, '\0');
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\x00\x00\x00\x0dIHDR\x00\x00\x23\x28\x00\x00\x00\x10", 16);
+    struct Case {
+        const char* name;
+        std::string data;
+        bool loads;
+    } cases[] = {
+        {"whole tga", tga, true},
+        {"whole rle tga", rleWhole, true},
+        {"8000 x 8000 tga header", huge, false},
+        {"tga cut by one byte", tga.substr(0, tga.size() - 1), false},
+        {"tga header only", tga.substr(0, 18), false},
+        {"rle tga cut after 4 pixels", rle, false},
+        {"whole bmp", bmp, true},
+        {"bmp cut by one row", bmp.substr(0, bmp.size() - 16), false},
+        {"bmp 9000 wide", wideBmp, false},
+        {"bmp header cut", bmp.substr(0, 20), false},
+        {"jpeg frame 9000 wide", jpeg, false},
+        {"png 9000 wide", png, false},
+    };
+    for (const Case& c : cases) {
+        CPZTexture t;
+        EXPECT_EQ(t.LoadPixels(c.data.data(), c.data.size(), c.name, PZ_COLOUR_KEY) == 0, c.loads)
+            << c.name;
+        if (c.loads) {
+            EXPECT_EQ(t.imageW, 4) << c.name;
+            EXPECT_EQ(t.GetPixel(3, 3, true) & 0xffffff, 0x808080u) << c.name;
+        } else {
+            EXPECT_STREQ(g_LastError,
+                         (std::string("CPZTexture::Load: Unable to load texture from file ") +
+                          c.name)
+                             .c_str());
+            EXPECT_EQ(t.surface, nullptr) << c.name;
+        }
+    }
+}
+
 TEST(TextureLoad, MissingFileIsReported) {
     CPZTexture t;
     EXPECT_EQ(t.Load("no/such/picture.bmp", PZ_COLOUR_KEY), PZ_FAIL);
