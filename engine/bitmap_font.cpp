@@ -99,7 +99,8 @@ int CPZBitmapFont::Load(const char* path) {
                           values.data[2], ini.key);
                 return PZ_FAIL;
             }
-            firstChar = values.data[0];
+            // Character codes are bytes; glyph sizes lie within the span limit.
+            firstChar = IniClamp(values.data[0], 0, 255);
             columns = values.data[1];
             rows = values.data[2];
             if (texture) {
@@ -107,7 +108,9 @@ int CPZBitmapFont::Load(const char* path) {
                 cellH = texture->imageH / rows;
             }
         } else if (ini.GetInt("DEFAULT_WIDTH", &defaultWidth)) {
+            defaultWidth = IniClamp(defaultWidth, -kIniSpanLimit, kIniSpanLimit);
         } else if (ini.GetInt("SPACE_WIDTH", &spaceWidth)) {
+            spaceWidth = IniClamp(spaceWidth, -kIniSpanLimit, kIniSpanLimit);
         } else if (strcasecmp(ini.key, "Delta_W") == 0) {
             if (ini.GetIntList("Delta_W", &values, 2) == -2)
                 return PZ_FAIL;
@@ -117,7 +120,9 @@ int CPZBitmapFont::Load(const char* path) {
                           firstChar + 256, ini.key);
                 return PZ_FAIL;
             }
-            delta[code - firstChar] += values.data[1];
+            int& d = delta[code - firstChar];
+            d = IniClamp(static_cast<long long>(d) + values.data[1], -kIniSpanLimit,
+                         kIniSpanLimit);
         }
     }
     if (!texture) {

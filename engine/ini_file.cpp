@@ -34,6 +34,21 @@ void CopyCut(char* dst, size_t size, const char* src) {
 
 } // namespace
 
+int IniClamp(long long v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : static_cast<int>(v);
+}
+
+int IniScale(double v, double factor, int limit) {
+    const double scaled = v * factor;
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= limit)
+        return limit;
+    if (scaled <= -limit)
+        return -limit;
+    return static_cast<int>(scaled);
+}
+
 CPZIniFile::CPZIniFile() : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';

@@ -8,6 +8,22 @@
 
 class CPZIList;
 
+// Ranges of the numbers read from data files. Each loader limits a value to
+// the range of its key family as it reads it, so that the arithmetic that
+// uses it later (sums of positions, hit points less powers, factors) cannot
+// wrap: hit points, powers and scores lie within +-kIniAmountLimit (a
+// difference of two stays inside int), positions, offsets, rectangle edges,
+// spans and frame offsets in pixels or frames within +-kIniSpanLimit, loop
+// counts within 0..kIniLoopLimit (the endless count).
+constexpr int kIniAmountLimit = 1000000000;
+constexpr int kIniSpanLimit = 1 << 20;
+constexpr int kIniLoopLimit = 999999999;
+
+// v limited to lo..hi.
+int IniClamp(long long v, int lo, int hi);
+// v times factor, cut toward zero and limited to -limit..limit (NaN gives 0).
+int IniScale(double v, double factor, int limit);
+
 class CPZIniFile {
 public:
     enum LineKind { KIND_NONE = 0, KIND_KEY = 1, KIND_RECORD = 2, KIND_SUBRECORD = 3 };

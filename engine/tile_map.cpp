@@ -140,7 +140,7 @@ void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int 
 
 // One key of a [Tile = N] section; false ends the load (the reader has
 // reported the cause).
-// Tile-type keys whose value is stored as it stands.
+// Tile-type keys whose value is stored as it stands, within +-kIniAmountLimit.
 static const struct {
     const char* name;
     int CPZTileType::*field;
@@ -183,7 +183,10 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
                 ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
                 return false;
             }
-            t->crects[t->crectCount++] = {list.data[0], list.data[1], list.data[2], list.data[3]};
+            int e[4];
+            for (int i = 0; i < 4; ++i)
+                e[i] = IniClamp(list.data[i], -kIniSpanLimit, kIniSpanLimit);
+            t->crects[t->crectCount++] = {e[0], e[1], e[2], e[3]};
         } else if (n == 1 && list.data[0] < 0) {
             t->crectCount = 0;
         } else if (n == 1) {
@@ -212,8 +215,9 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
     if ((n = ini.GetIntList("frame_source", &list, 2)) != 0) {
         if (n < 0)
             return false;
-        t->frameSourceX = list.data[0];
-        t->frameSourceY = list.data[1];
+        // Cell offsets: beyond the largest map no cell can be named.
+        t->frameSourceX = IniClamp(list.data[0], -kMapMaxWidth, kMapMaxWidth);
+        t->frameSourceY = IniClamp(list.data[1], -kMapMaxWidth, kMapMaxWidth);
         return true;
     }
     if ((n = ini.GetIntList("color", &list, 4)) != 0) {
@@ -226,16 +230,16 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
         return true;
     }
     if (ini.GetInt("hp", &v) == 1) {
-        t->hp = static_cast<int>(v * g_TileHpFactor);
+        t->hp = IniScale(v, g_TileHpFactor, kIniAmountLimit);
         return true;
     }
     if (ini.GetInt("hit_power", &v) == 1) {
-        t->hitPower = static_cast<int>(v * g_TileHitFactor);
+        t->hitPower = IniScale(v, g_TileHitFactor, kIniAmountLimit);
         return true;
     }
     for (const auto& k : kPlainIntKeys) {
         if (ini.GetInt(k.name, &v) == 1) {
-            t->*k.field = v;
+            t->*k.field = IniClamp(v, -kIniAmountLimit, kIniAmountLimit);
             return true;
         }
     }
@@ -252,8 +256,8 @@ static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
             return false;
         }
         t->trigger = index;
-        t->triggerX = list.data[0];
-        t->triggerY = list.data[1];
+        t->triggerX = IniClamp(list.data[0], -kIniSpanLimit, kIniSpanLimit);
+        t->triggerY = IniClamp(list.data[1], -kIniSpanLimit, kIniSpanLimit);
         return true;
     }
     if (const char* name = ini.GetString("explosion")) {
@@ -420,7 +424,8 @@ int CPZTileMap::ReLoadMap(const char* name) {
             continue;
         int v;
         if (ini.GetInt("base", &v) == 1) {
-            base = v;
+            // Rows; even the largest tiles keep base x tile height inside int.
+            base = IniClamp(v, -kMapMaxWidth, kMapMaxWidth);
         } else if ((n = ini.GetIntList("offset", &list, 2)) != 0) {
             if (n < 0)
                 return PZ_FAIL;

@@ -81,12 +81,16 @@ enum ValueKind {
     VAL_NAME,        // one name
 };
 
+// A command's integers are limited to -kIniSpanLimit..kIniSpanLimit
+// (positions, speeds, frames, times, ranges) unless the row marks them as
+// amounts (hit points, shot powers, script globals: kIniAmountLimit).
 struct CommandKey {
     const char* key;
     int code;
     SuffixKind suffix;
     ValueKind values;
     int count;
+    bool amounts = false;
 };
 
 const CommandKey kCommandKeys[] = {
@@ -118,14 +122,14 @@ const CommandKey kCommandKeys[] = {
     {"path_angle", BEH_CMD_PATH_ANGLE, SUF_NONE, VAL_FIXED, 2},
     {"path_rotation", BEH_CMD_PATH_ROTATION, SUF_NONE, VAL_ANY, 0},
     {"permanent_rotation", BEH_CMD_PERMANENT_ROTATION, SUF_NUMBER, VAL_FIXED, 2},
-    {"global", BEH_CMD_GLOBAL, SUF_NUMBER, VAL_FIXED, 1},
-    {"plus_global", BEH_CMD_PLUS_GLOBAL, SUF_NUMBER, VAL_FIXED, 1},
-    {"minus_global", BEH_CMD_MINUS_GLOBAL, SUF_NUMBER, VAL_FIXED, 1},
+    {"global", BEH_CMD_GLOBAL, SUF_NUMBER, VAL_FIXED, 1, true},
+    {"plus_global", BEH_CMD_PLUS_GLOBAL, SUF_NUMBER, VAL_FIXED, 1, true},
+    {"minus_global", BEH_CMD_MINUS_GLOBAL, SUF_NUMBER, VAL_FIXED, 1, true},
     {"ground", BEH_CMD_GROUND, SUF_NONE, VAL_FIXED, 1},
     {"relative_move", BEH_CMD_RELATIVE_MOVE, SUF_NONE, VAL_FIXED, 2},
     {"dest_rotation", BEH_CMD_DEST_ROTATION, SUF_NUMBER, VAL_FIXED, 2},
-    {"shoot", BEH_CMD_SHOOT, SUF_NAME, VAL_FIXED, 6},
-    {"shoot_xy", BEH_CMD_SHOOT_XY, SUF_NAME, VAL_FIXED, 7},
+    {"shoot", BEH_CMD_SHOOT, SUF_NAME, VAL_FIXED, 6, true},
+    {"shoot_xy", BEH_CMD_SHOOT_XY, SUF_NAME, VAL_FIXED, 7, true},
     {"part_respawn", BEH_CMD_PART_RESPAWN, SUF_NUMBER, VAL_FIXED, 1},
     {"part_sound", BEH_CMD_PART_SOUND, SUF_NAME, VAL_FIXED, 2},
     {"part_volume", BEH_CMD_PART_VOLUME, SUF_NUMBER, VAL_FIXED, 3},
@@ -140,7 +144,7 @@ const CommandKey kCommandKeys[] = {
     {"enemy_def", BEH_CMD_ENEMY_DEF, SUF_NONE, VAL_NAME, 0},
     {"bonus_offer", BEH_CMD_BONUS_OFFER, SUF_NUMBER, VAL_FIXED, 1},
     {"bonus_level", BEH_CMD_BONUS_LEVEL, SUF_NONE, VAL_ANY, 0},
-    {"hp", BEH_CMD_HP, SUF_NUMBER, VAL_FIXED, 1},
+    {"hp", BEH_CMD_HP, SUF_NUMBER, VAL_FIXED, 1, true},
 };
 
 const CommandKey* FindCommandKey(const char* key) {
@@ -293,6 +297,9 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
         if (found <= 0)
             return 0;
     }
+    const int limit = cmd->amounts ? kIniAmountLimit : kIniSpanLimit;
+    for (int i = 0; i < values.count; ++i)
+        values.data[i] = IniClamp(values.data[i], -limit, limit);
 
     const char* nameValue = ini->value;
     int index = cmd->suffix == SUF_NUMBER ? ini->keyIndex : -1;

@@ -25,6 +25,7 @@ constexpr float kDegToRad = 0.017453294f;
 constexpr int kEmitorMax = kEnemyEmitorCount - 1;
 constexpr int kExplosionMax = kEnemyPartExplosions - 1;
 constexpr int kWeaponBlockerMax = 3;
+constexpr int kEnemyPartNumberMargin = 64;
 
 constexpr int kEmitorDefaultLayer = 1; // an emitter type's layer unless its file sets one
 
@@ -38,18 +39,26 @@ int EmitorTypeLayer(int index) {
 // it failed the load.
 enum { KEY_NONE = 0, KEY_DONE = 1, KEY_FAIL = -1 };
 
-// Reads exactly count integers of key into list: KEY_DONE, KEY_NONE for
-// another key, KEY_FAIL after the reader's count message.
-int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count) {
+// Reads exactly count integers of key into list, each limited to
+// -limit..limit: KEY_DONE, KEY_NONE for another key, KEY_FAIL after the
+// reader's count message. Enemy numbers are positions, offsets, frames,
+// angles, indexes and flags (the span limit) unless the key is one of the
+// amounts (hit points, powers, scores: kIniAmountLimit).
+int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count,
+             int limit = kIniSpanLimit) {
     if (strcasecmp(ini.key, key) != 0)
         return KEY_NONE;
-    return ini.GetIntList(key, list, count) < 0 ? KEY_FAIL : KEY_DONE;
+    if (ini.GetIntList(key, list, count) < 0)
+        return KEY_FAIL;
+    for (int i = 0; i < list->count; ++i)
+        list->data[i] = IniClamp(list->data[i], -limit, limit);
+    return KEY_DONE;
 }
 
 // One integer of key into *out.
-int ReadInt(CPZIniFile& ini, const char* key, int* out) {
+int ReadInt(CPZIniFile& ini, const char* key, int* out, int limit = kIniSpanLimit) {
     CPZIList v;
-    int r = ReadInts(ini, key, &v, 1);
+    int r = ReadInts(ini, key, &v, 1, limit);
     if (r == KEY_DONE)
         *out = v.data[0];
     return r;
@@ -81,7 +90,7 @@ int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
     }
     if ((r = ReadInt(ini, "kind", &t->kind)) != KEY_NONE)
         return r;
-    if ((r = ReadInt(ini, "wreck_power", &t->wreckPower)) != KEY_NONE)
+    if ((r = ReadInt(ini, "wreck_power", &t->wreckPower, kIniAmountLimit)) != KEY_NONE)
         return r;
     if ((r = ReadInt(ini, "class", &t->enemyClass)) != KEY_NONE)
         return r;
@@ -94,8 +103,8 @@ int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
     }
     if (strcasecmp(ini.key, "pirate_offset") == 0) {
         ini.GetIntList("pirate_offset", &v, 0);
-        t->pirateOffsetX = v.count > 0 ? v.data[0] : 0;
-        t->pirateOffsetY = v.count > 1 ? v.data[1] : 0;
+        t->pirateOffsetX = v.count > 0 ? IniClamp(v.data[0], -kIniSpanLimit, kIniSpanLimit) : 0;
+        t->pirateOffsetY = v.count > 1 ? IniClamp(v.data[1], -kIniSpanLimit, kIniSpanLimit) : 0;
         return KEY_DONE;
     }
     if ((r = ReadInt(ini, "body", &t->body)) != KEY_NONE)
@@ -135,7 +144,7 @@ int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
         return r;
     if ((r = ReadInt(ini, "wreck_mode", &t->wreckMode)) != KEY_NONE)
         return r;
-    if ((r = ReadInt(ini, "bonus", &t->bonus)) != KEY_NONE) {
+    if ((r = ReadInt(ini, "bonus", &t->bonus, kIniAmountLimit)) != KEY_NONE) {
         if (r == KEY_DONE && t->bonus != 0)
             t->body = 2;
         return r;
@@ -271,7 +280,7 @@ int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p) {
         }
         return r;
     }
-    if ((r = ReadInt(ini, "hit_power", &p->hitPower)) != KEY_NONE)
+    if ((r = ReadInt(ini, "hit_power", &p->hitPower, kIniAmountLimit)) != KEY_NONE)
         return r;
     if ((r = ReadInt(ini, "angle", &value)) != KEY_NONE) {
         if (r == KEY_DONE)
@@ -347,11 +356,11 @@ int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p) {
         return r;
     if ((r = ReadInt(ini, "quake", &p->quake)) != KEY_NONE)
         return r;
-    if ((r = ReadInt(ini, "score", &p->score)) != KEY_NONE)
+    if ((r = ReadInt(ini, "score", &p->score, kIniAmountLimit)) != KEY_NONE)
         return r;
-    if ((r = ReadInt(ini, "hp", &value)) != KEY_NONE) {
+    if ((r = ReadInt(ini, "hp", &value, kIniAmountLimit)) != KEY_NONE) {
         if (r == KEY_DONE)
-            p->hp = static_cast<int>(value * g_EnemyHpFactor);
+            p->hp = IniScale(value, g_EnemyHpFactor, kIniAmountLimit);
         return r;
     }
     return KEY_NONE;
@@ -576,7 +585,9 @@ int LoadEnemyTypes(const char* file) {
             if (!type->parts)
                 type->parts = new CPZArray<CEnemyPartType>();
             int slot = n < 0 ? type->parts->count : n;
-            if (type->parts->GetAt(slot)) {
+            // Parts are numbered without gaps (checked at the end); a number
+            // far past the count would only size the table for nothing.
+            if (slot > type->parts->count + kEnemyPartNumberMargin || type->parts->GetAt(slot)) {
                 ini.Error("Unable to add <part = %i> - part already exist?", n);
                 return PZ_FAIL;
             }

@@ -8,6 +8,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
 #include "engine/level_collision.h"
 #include "engine/level_factors.h"
 #include "engine/screen.h"
@@ -443,7 +444,7 @@ int CEnemyPart::CheckCollisions() {
     CHero* hero0 = EnemyHero0();
     int power = hitPower;
     if (hero0 && hero0->quad_damage_time > 0.0f)
-        power *= 4;
+        power = IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit);
     bool contact = false;
 
     if (enemy->flags & ENEMY_HERO_CONTACT) {

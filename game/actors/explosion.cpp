@@ -87,20 +87,24 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g) {
         }
         return 1;
     }
+    // Each value is limited to -limit..limit.
     struct IntKey {
         const char* key;
         int CExplosionGroup::*field;
+        int limit;
     };
     static const IntKey kInts[] = {
-        {"density", &CExplosionGroup::density},
-        {"gravity", &CExplosionGroup::gravity},
-        {"loop_count", &CExplosionGroup::loopCount},
-        {"alpha_change", &CExplosionGroup::alphaChange},
-        {"emitor_layer", &CExplosionGroup::emitorLayer},
+        {"density", &CExplosionGroup::density, kIniSpanLimit},
+        {"gravity", &CExplosionGroup::gravity, kIniSpanLimit},
+        {"loop_count", &CExplosionGroup::loopCount, kIniLoopLimit},
+        {"alpha_change", &CExplosionGroup::alphaChange, kIniSpanLimit},
+        {"emitor_layer", &CExplosionGroup::emitorLayer, kIniSpanLimit},
     };
     for (const IntKey& k : kInts)
         if (strcasecmp(key, k.key) == 0) {
-            ini.GetInt(key, &(g->*k.field));
+            int& field = g->*k.field;
+            ini.GetInt(key, &field);
+            field = IniClamp(field, -k.limit, k.limit);
             return 1;
         }
     if (strcasecmp(key, "alpha_delay") == 0) {
@@ -123,6 +127,11 @@ int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g) {
     CPZIList list;
     if (ini.GetIntList(found->key, &list, found->count) < 0)
         return PZ_FAIL;
+    // Colour channels keep their low byte; every other list value is a
+    // position, speed, time or percentage within the span limit.
+    if (strcmp(found->key, "color") != 0)
+        for (int i = 0; i < list.count; ++i)
+            list.data[i] = IniClamp(list.data[i], -kIniSpanLimit, kIniSpanLimit);
     const int* v = list.data;
     const char* k = found->key;
     if (strcmp(k, "anim_delay") == 0) {

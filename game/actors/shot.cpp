@@ -80,6 +80,8 @@ int ReadShotKey(CPZIniFile& ini, CShotType* t) {
             ini.Error("Wrong param count (%i <> 4 or 5) in key emitor_pos)", n < 0 ? 0 : n);
             return PZ_FAIL;
         }
+        for (int i = 0; i < n; ++i)
+            v.data[i] = IniClamp(v.data[i], -kIniSpanLimit, kIniSpanLimit);
         t->x = v.data[0];
         t->y = v.data[1];
         t->w = v.data[2];
@@ -124,9 +126,13 @@ int ReadShotKey(CPZIniFile& ini, CShotType* t) {
         t->sound_loop = loop != 0 ? 1 : 0;
     } else if (strcasecmp(key, "explosion") == 0) {
         lstrcpyn(t->explosion_name, ini.value, sizeof t->explosion_name);
-    } else if (ini.GetInt("colli_type", &t->colli_type) == 1 ||
-               ini.GetInt("loop_count", &t->loop_count) == 1 || ini.GetInt("kind", &t->kind) == 1 ||
+    } else if (ini.GetInt("loop_count", &t->loop_count) == 1) {
+        // A count below one ends the animation after its pass, as 0 does.
+        t->loop_count = IniClamp(t->loop_count, 0, kIniLoopLimit);
+        return 1;
+    } else if (ini.GetInt("colli_type", &t->colli_type) == 1 || ini.GetInt("kind", &t->kind) == 1 ||
                ini.GetInt("gravity", &t->gravity) == 1) {
+        t->gravity = IniClamp(t->gravity, -kIniSpanLimit, kIniSpanLimit);
         return 1;
     } else if (strcasecmp(key, "blend_mode") == 0) {
         if (!t->sprite) {
@@ -313,7 +319,9 @@ void CShot::Update() {
                 Explode();
                 return;
             }
-            const int hitPower = hits_enemies && QuadDamage() ? power * 4 : power;
+            const int hitPower = hits_enemies && QuadDamage()
+                                     ? IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit)
+                                     : power;
             CEnemyPart* part = e->HitTest(this, hitPower, true);
             if (!part)
                 continue;

@@ -47,10 +47,15 @@ int ClampLevel(int level) {
 
 // Fills a per-level table from a list line: value i to level i, later
 // levels 0, values past the tenth ignored.
-template <class T>
-void SetPerLevel(T (&table)[kWeaponLevels], const CPZIList& values, float factor) {
+void SetPerLevel(float (&table)[kWeaponLevels], const CPZIList& values, float factor) {
     for (int i = 0; i < kWeaponLevels; ++i)
-        table[i] = i < values.count ? static_cast<T>(values.data[i] * factor) : static_cast<T>(0);
+        table[i] = i < values.count ? values.data[i] * factor : 0.0f;
+}
+
+// Integers stay integers (a float holds only 24 bits), limited to -limit..limit.
+void SetPerLevel(int (&table)[kWeaponLevels], const CPZIList& values, int limit) {
+    for (int i = 0; i < kWeaponLevels; ++i)
+        table[i] = i < values.count ? IniClamp(values.data[i], -limit, limit) : 0;
 }
 
 struct Loader {
@@ -195,7 +200,8 @@ struct Loader {
                                          : Is("heat")  ? s->heat
                                          : Is("power") ? s->power
                                                        : s->shot_speed;
-            SetPerLevel(table, v, 1.0f);
+            // Heat and power are amounts; states and speeds lie within the span limit.
+            SetPerLevel(table, v, Is("heat") || Is("power") ? kIniAmountLimit : kIniSpanLimit);
             return 1;
         }
         if (Is("track"))

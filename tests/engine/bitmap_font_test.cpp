@@ -14,6 +14,7 @@
 
 #include "engine/external_text.h"
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
@@ -22,6 +23,7 @@
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
+#include "tests/engine/image_fixtures.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
@@ -139,6 +141,9 @@ TEST_F(BitmapFontTest, DefinitionErrorsNameTheirCause) {
          "CPZBitmapFont::Load: Wrong param count in key 'char_set' (2 <> 3) at line 1"},
         {"grid without cells", "char_set = 32, 0, 6\n",
          "CPZBitmapFont::Load: Wrong char_set grid (0 x 6) in key 'char_set' at line 1"},
+        // Character codes are bytes: the first code is limited to 0..255.
+        {"first code past a byte", "char_set = 2147483647, 16, 6\nDelta_W = 5, 1\n",
+         "CPZBitmapFont::Load: Wrong char number (5 <> [255 - 511]) in key 'Delta_W' at line 2"},
         {"missing picture", "BITMAP = no\\such\\picture.png\n",
          "CPZBitmapFont::Load: Unable to load bitmap \"no\\such\\picture.png\" at line 1"},
     };
@@ -153,6 +158,38 @@ TEST_F(BitmapFontTest, DefinitionErrorsNameTheirCause) {
     CPZBitmapFont f;
     EXPECT_EQ(f.Load((dir_ + "/none.txt").c_str()), PZ_FAIL);
     EXPECT_NE(std::string(g_LastError).find("Unable to open file"), std::string::npos);
+}
+
+void CountNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+// Widths at the ends of the int range are limited as they are read, so that
+// the glyph table and the text widths built from them cannot wrap.
+TEST_F(BitmapFontTest, ExtremeWidthsAreLimited) {
+    glGenTextures = CountNames;
+    const std::string bmp = vtxtest::MakeBmp(32, 12, [](int, int) -> uint32_t { return 0xffffff; });
+    Write("cells.bmp", bmp);
+    struct Case {
+        const char* keys;
+        int widthOfA, widthOfBlank;
+    } cases[] = {
+        {"default_width = 2147483647\ndelta_w = 65, 2147483647\ndelta_w = 65, 2147483647\n",
+         2 * kIniSpanLimit, 0},
+        {"default_width = -2147483648\ndelta_w = 65, -2147483648\nspace_width = 2147483647\n",
+         -2 * kIniSpanLimit, kIniSpanLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        CPZBitmapFont f;
+        const std::string font = "BITMAP = " + dir_ + "/cells.bmp\nchar_set = 32, 16, 6\n" + c.keys;
+        ASSERT_EQ(f.Load(Write("font.txt", font).c_str()), 0) << g_LastError;
+        EXPECT_EQ(f.GetTextWidth("A"), c.widthOfA);
+        EXPECT_EQ(f.GetTextWidth(" "), c.widthOfBlank);
+    }
+    glGenTextures = nullptr;
 }
 
 // Fonts drawn on a real GL screen under a private Xvfb, checked on a screenshot.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
 #include "engine/input.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
@@ -235,6 +236,39 @@ TEST_F(TileFiles, TileSetKeys) {
     EXPECT_EQ(map->types->GetAt(3), nullptr); // gaps stay empty
     ASSERT_TRUE(map->types->GetAt(9999));
     EXPECT_EQ(map->types->GetAt(9999)->crectCount, 0); // crect 1 then crect -1
+}
+
+// Values at the ends of the int range are limited as they are read: the
+// animation source, the base line, the rectangle edges and the factored hit
+// points never wrap in the arithmetic that uses them.
+TEST_F(TileFiles, ExtremeValuesAreLimited) {
+    g_TileHpFactor = 1.5f;
+    g_TileHitFactor = 1.5f;
+    ASSERT_EQ(map->Load("extreme.txt"), 0) << g_LastError;
+    g_TileHpFactor = g_TileHitFactor = 1.0f;
+    const CPZTileType* t = map->types->GetAt(0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->frameSourceX, kMapMaxWidth);
+    EXPECT_EQ(t->frameSourceY, kMapMaxWidth);
+    ASSERT_EQ(t->crectCount, 1);
+    EXPECT_EQ(t->crects[0].left, -kIniSpanLimit);
+    EXPECT_EQ(t->crects[0].bottom, kIniSpanLimit);
+    EXPECT_EQ(t->hp, kIniAmountLimit);
+    EXPECT_EQ(t->hitPower, -kIniAmountLimit);
+    EXPECT_EQ(t->score, kIniAmountLimit);
+    EXPECT_EQ(t->triggerX, kIniSpanLimit);
+    EXPECT_EQ(t->triggerY, -kIniSpanLimit);
+
+    ASSERT_EQ(map->ReLoadMap("map_extreme.txt"), 0) << g_LastError;
+    EXPECT_EQ(map->base, kMapMaxWidth * 16);
+    CPZTile* tile = map->GetTile(1, 1);
+    ASSERT_TRUE(tile);
+    EXPECT_NE(tile->Animate(), 6) << "no cell lies that far away";
+    CPZSpriteObject probe;
+    probe.collCount = 1;
+    probe.collRects[0] = {0, 0, 3, 3};
+    probe.x = probe.y = 5.0f;
+    EXPECT_EQ(probe.HitTileRect(tile, 0), 0);
 }
 
 TEST_F(TileFiles, EveryTileSetFailure) {

@@ -201,6 +201,23 @@ TEST_F(BehaviorFiles, EveryCommandKeyBuildsItsRecord) {
     EXPECT_EQ(log.ErrorLines(), 0);
 }
 
+// Command values are limited as they are read: the random range, speeds and
+// positions to the span limit, hit points and globals to the amount limit,
+// so that "rand() % (range + 1)" and the like cannot wrap.
+TEST_F(BehaviorFiles, ExtremeCommandValuesAreLimited) {
+    GameLog log;
+    ASSERT_EQ(LoadBehavior(Fixture("behaviors/extreme.txt").c_str()), 0) << log.Text();
+    const std::vector<Record> expected = {
+        {BEH_CMD_RANDOM, 100, kIniSpanLimit, 0},
+        {BEH_CMD_SPEED, 100, kIniSpanLimit, -kIniSpanLimit},
+        {BEH_CMD_HP, 100, 0, kIniAmountLimit},
+        {BEH_CMD_GLOBAL, 100, 1, -kIniAmountLimit},
+    };
+    CBehavior* b = Behavior("EXTREME");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Records(b, BEH_EV_ON_TIMER), expected);
+}
+
 TEST_F(BehaviorFiles, EverySubRecordSelectsItsEvent) {
     ASSERT_EQ(LoadBehavior(Fixture("behaviors/events.txt").c_str()), 0);
     CBehavior* b = Behavior("EVENTS");

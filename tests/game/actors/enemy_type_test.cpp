@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/external_text.h"
+#include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -237,6 +238,31 @@ TEST_F(EnemyFiles, HitPointsTakeTheLevelFactor) {
     }
 }
 
+// Values at the ends of the int range are limited as they are read; the
+// factored hit points saturate instead of wrapping to the other sign.
+TEST_F(EnemyFiles, ExtremeValuesAreLimited) {
+    g_EnemyHpFactor = 1.5f;
+    GameLog log;
+    ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/extreme.txt").c_str()), 0) << log.Text();
+    const CEnemyType* t = Type("EXTREME");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->wreckPower, kIniAmountLimit);
+    ASSERT_TRUE(t->emitors[0]);
+    EXPECT_EQ(t->emitors[0]->x, kIniSpanLimit);
+    EXPECT_EQ(t->emitors[0]->y, -kIniSpanLimit);
+    EXPECT_EQ(t->emitors[0]->w, kIniSpanLimit);
+    EXPECT_EQ(t->emitors[0]->h, kIniSpanLimit);
+    const CEnemyPartType* main = t->parts->items[0];
+    EXPECT_EQ(main->hp, kIniAmountLimit);
+    EXPECT_EQ(main->hitPower, kIniAmountLimit);
+    EXPECT_EQ(main->score, -kIniAmountLimit);
+    const CEnemyPartType* turret = t->parts->items[1];
+    EXPECT_EQ(turret->hp, -kIniAmountLimit);
+    EXPECT_EQ(turret->shareAnim, kIniSpanLimit);
+    EXPECT_LE(turret->offsetX, kIniSpanLimit + 32);
+    EXPECT_GE(turret->offsetY, -kIniSpanLimit - 32);
+}
+
 TEST(EnemyCollision, FlagDecoding) {
     struct Case {
         int a, b, c, flags;
@@ -297,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"err_duplicate", "[Enemy = e] already defined", 5},
         ErrorCase{"err_part_exists", "Unable to add <part = 0> - part already exist?", 5},
+        // Part numbers far past the count are refused before the table grows to them.
+        ErrorCase{"err_part_far", "Unable to add <part = 20000000> - part already exist?", 5},
+        ErrorCase{"err_part_huge", "Unable to add <part = 2000000000> - part already exist?", 5},
         ErrorCase{"err_weapon_blocker", "Param weapon_blocker out of range (4 > 3)", 5},
         ErrorCase{"err_remcon_text", "Undefined bundle string 'NO_TEXT' in key 'remcon_text'", 5},
         ErrorCase{"err_bounty_item", "Unable to set bounty_item = NO_ITEM", 5},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ini_file.h"
 #include "game/actors/hero.h"
 #include "tests/game/actors/effects_test_util.h"
 
@@ -145,6 +146,28 @@ TEST_F(ShotTest, FileMessagesWithSoundOnAndOff) {
         }
         EffectWorld::FreeTable(g_ShotTypes);
     }
+}
+
+// Values at the ends of the int range are limited as they are read: the
+// emitter spans and the loop count never wrap where they are used.
+TEST_F(ShotTest, ExtremeValuesAreLimited) {
+    ASSERT_EQ(LoadShotTypes(Fixture("shots_extreme.txt").c_str()), 0) << world.log.Text();
+    CShotType* t = g_ShotTypes->items[0];
+    EXPECT_EQ(t->x, kIniSpanLimit);
+    EXPECT_EQ(t->y, -kIniSpanLimit);
+    EXPECT_EQ(t->w, kIniSpanLimit);
+    EXPECT_EQ(t->h, kIniSpanLimit);
+    EXPECT_EQ(t->loop_count, 0);
+    EXPECT_EQ(t->gravity, kIniSpanLimit);
+    {
+        CShot shot(t);
+        EXPECT_EQ(shot.loops, 0);
+        shot.frameTime = shot.frameTimer = 0.0f;
+        for (int i = 0; i < 12; ++i)
+            shot.Animate();
+        EXPECT_EQ(shot.finished, 1);
+    }
+    EffectWorld::FreeTable(g_ShotTypes);
 }
 
 TEST_F(ShotTest, FireShotCentresAndChecks) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/screen.h"
@@ -232,6 +233,30 @@ TEST_F(WeaponTest, FixtureLoadsWithPerLevelValues) {
     EXPECT_EQ(PZ_FAIL, LoadWeapons(path.c_str()));
     EXPECT_TRUE(log.Has("[Weapon = CANNON] already exist"));
     EXPECT_EQ(PZ_FAIL, LoadWeapons((dir_ + "/missing.txt").c_str()));
+}
+
+// Per-level integers are read as integers: a float would round 16777217 and
+// wrap 2147483647; values past the amount and span limits are limited.
+TEST_F(WeaponTest, PerLevelIntegersStayExact) {
+    deftest::GameLog log;
+    const std::string path = Write(
+        "[Weapon = GUN]\n<stream = 0>\npower = 16777217, 2147483647, -2147483648, 999999999\n"
+        "heat = 16777217, 2147483647\nshot_speed = 16777217, 2147483647, -2147483648\n"
+        "state = 1, 16777217\n");
+    ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
+    const CFireDef* s = Def(0)->streams->items[0];
+    const struct {
+        const int* table;
+        std::vector<int> levels;
+    } cases[] = {
+        {s->power, {16777217, kIniAmountLimit, -kIniAmountLimit, 999999999, 0}},
+        {s->heat, {16777217, kIniAmountLimit, 0}},
+        {s->shot_speed, {kIniSpanLimit, kIniSpanLimit, -kIniSpanLimit, 0}},
+        {s->state, {1, kIniSpanLimit, 0}},
+    };
+    for (const auto& c : cases)
+        for (size_t l = 0; l < c.levels.size(); ++l)
+            EXPECT_EQ(c.levels[l], c.table[l]) << "level " << l;
 }
 
 TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams) {

@@ -66,12 +66,18 @@ endif()
 
 include(ExternalProject)
 set(fuzz_build ${CMAKE_BINARY_DIR}/fuzz-build)
+# Under make the sub-build shares the outer job slots.
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(fuzz_build_command $(MAKE) vtx_fuzz_all)
+else()
+  set(fuzz_build_command ${CMAKE_COMMAND} --build ${fuzz_build} --target vtx_fuzz_all)
+endif()
 ExternalProject_Add(vtx_fuzz_build
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${fuzz_build}
   CMAKE_ARGS -DVTX_FUZZ_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
              -DCMAKE_C_COMPILER=${VTX_FUZZ_CLANG} -DCMAKE_CXX_COMPILER=${VTX_CLANGXX}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} --target vtx_fuzz_all --parallel 8
+  BUILD_COMMAND ${fuzz_build_command}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
