@@ -70,7 +70,8 @@ unsigned char* ReadWholeFile(FILE* f, long* size) {
     if (pkio_fseek(f, 0, SEEK_END) != 0)
         return nullptr;
     long total = pkio_ftell(f);
-    if (total < 0 || pkio_fseek(f, 0, SEEK_SET) != 0)
+    // A sample's length is a 32-bit count (and in practice far smaller).
+    if (total < 0 || total > 0x7fffffffL || pkio_fseek(f, 0, SEEK_SET) != 0)
         return nullptr;
     unsigned char* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(total) + 1));
     if (!data)

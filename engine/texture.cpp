@@ -43,6 +43,7 @@ void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, in
 
 // Sides past this are refused before any decoder allocates for them.
 constexpr int64_t kMaxPictureSide = 8192;
+constexpr long kMaxPictureFileBytes = 512L << 20;
 
 uint32_t Le16(const uint8_t* p) {
     return p[0] | p[1] << 8;
@@ -263,6 +264,12 @@ int CPZTexture::Load(const char* path, uint32_t colourKey) {
         size = pkio_ftell(f);
     if (size < 0 || pkio_fseek(f, 0, SEEK_SET) != 0) {
         pkio_fclose(f);
+        return PZ_FAIL;
+    }
+    // Far more than the largest picture of the allowed sides could need.
+    if (size > kMaxPictureFileBytes) {
+        pkio_fclose(f);
+        LogError("CPZTexture::Load: Unable to load texture from file %s", path);
         return PZ_FAIL;
     }
     std::vector<uint8_t> data(size_t(size) + 1);

@@ -1,9 +1,11 @@
 #include "platform/pkio.h"
 
+#include <errno.h>
 #include <lzo/lzo1x.h>
 #include <stdint.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <new>
@@ -178,7 +180,16 @@ FILE* pkio_fopen_file(const char* name, const char* mode) {
     char path[PKIO_MAX_NAME + 1];
     lstrcpyn(path, name, sizeof path);
     ConvertPathSeparators(path);
-    return tfp_fopen(path, mode);
+    FILE* f = tfp_fopen(path, mode);
+    // A directory opens for reading but has no contents to read (and no
+    // size: its end offset can be any number).
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        tfp_fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
 }
 
 int pkio_open_archive(const char* path, long start) {

@@ -615,6 +615,18 @@ TEST_F(PkioTest, NamesOver255CharactersDoNotOpenACutPath) {
     pkio_fclose(f);
 }
 
+// A directory opens for reading under stdio, but its end offset is no size:
+// a loader that measured it would ask for an absurd buffer.
+TEST_F(PkioTest, DirectoriesDoNotOpenAsFiles) {
+    const std::string dir = tmp_ + "/a_directory";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    for (const std::string& name : {dir, dir + "/", dir + "\\"}) {
+        EXPECT_EQ(pkio_fopen(name.c_str(), "rb"), nullptr) << name;
+        EXPECT_EQ(pkio_fopen_file(name.c_str(), "r"), nullptr) << name;
+    }
+    EXPECT_EQ(pkio_open_archive(dir.c_str(), -1), PKIO_ERR_OPEN);
+}
+
 TEST_F(PkioTest, ThirtyTwoHandlesAndStaleHandles) {
     ASSERT_EQ(pkio_open_archive(Pack("a", {{"f.txt", "line\n"}}).c_str(), -1), PKIO_OK);
     std::vector<FILE*> handles;
