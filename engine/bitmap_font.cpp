@@ -121,8 +121,7 @@ int CPZBitmapFont::Load(const char* path) {
                 return PZ_FAIL;
             }
             int& d = delta[code - firstChar];
-            d = IniClamp(static_cast<long long>(d) + values.data[1], -kIniSpanLimit,
-                         kIniSpanLimit);
+            d = IniClamp(static_cast<long long>(d) + values.data[1], -kIniSpanLimit, kIniSpanLimit);
         }
     }
     if (!texture) {

@@ -121,8 +121,8 @@ Header CheckJpeg(const uint8_t* p, size_t n) {
         if (i + 4 > n)
             return Header::Bad;
         const size_t length = Be16(p + i + 2);
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
-                           marker != 0xc8 && marker != 0xcc;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame) {
             if (length < 8 || i + 9 > n)
                 return Header::Bad;

@@ -196,10 +196,10 @@ TEST(TextureLoad, TruncatedAndOversizedPicturesAreRefused) {
             EXPECT_EQ(t.imageW, 4) << c.name;
             EXPECT_EQ(t.GetPixel(3, 3, true) & 0xffffff, 0x808080u) << c.name;
         } else {
-            EXPECT_STREQ(g_LastError,
-                         (std::string("CPZTexture::Load: Unable to load texture from file ") +
-                          c.name)
-                             .c_str());
+            EXPECT_STREQ(
+                g_LastError,
+                (std::string("CPZTexture::Load: Unable to load texture from file ") + c.name)
+                    .c_str());
             EXPECT_EQ(t.surface, nullptr) << c.name;
         }
     }

@@ -141,11 +141,7 @@ TEST_F(OpenAlDeviceTest, ProbeOutcomesDecideLaterOpens) {
          {},
          {},
          {{"open", "1"}, {"probe", "0"}, {"conf", "/dev/null"}}},
-        {"crash_handler_always",
-         {"crash", "init"},
-         {},
-         {},
-         {{"open", "0"}, {"probe", "0"}}},
+        {"crash_handler_always", {"crash", "init"}, {}, {}, {{"open", "0"}, {"probe", "0"}}},
         {"hang", {"hang"}, {}, {}, {{"open", "0"}, {"probe", "0"}}},
     };
     for (const Case& c : cases)

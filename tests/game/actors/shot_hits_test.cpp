@@ -92,8 +92,8 @@ TEST_F(ShotHits, SidesPowerPenetrationAndEvents) {
          false, 100},
         {"quad damage of the hero side", ENEMY_PLAYER_SHOTS, true, 10, 3, 0, 100, true, true, 60},
         // Four times the largest power is limited instead of wrapping.
-        {"quad damage of the largest power", ENEMY_PLAYER_SHOTS, true, 2147483647, 3, 0, 100,
-         true, true, 100 - kIniAmountLimit},
+        {"quad damage of the largest power", ENEMY_PLAYER_SHOTS, true, 2147483647, 3, 0, 100, true,
+         true, 100 - kIniAmountLimit},
         {"quad damage leaves enemy shots alone", ENEMY_ENEMY_SHOTS, false, 10, 3, 0, 100, true,
          true, 90},
         {"penetration 2 goes through a killed part", ENEMY_PLAYER_SHOTS, true, 50, 0, 2, 20, true,

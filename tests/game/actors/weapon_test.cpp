@@ -239,10 +239,10 @@ TEST_F(WeaponTest, FixtureLoadsWithPerLevelValues) {
 // wrap 2147483647; values past the amount and span limits are limited.
 TEST_F(WeaponTest, PerLevelIntegersStayExact) {
     deftest::GameLog log;
-    const std::string path = Write(
-        "[Weapon = GUN]\n<stream = 0>\npower = 16777217, 2147483647, -2147483648, 999999999\n"
-        "heat = 16777217, 2147483647\nshot_speed = 16777217, 2147483647, -2147483648\n"
-        "state = 1, 16777217\n");
+    const std::string path =
+        Write("[Weapon = GUN]\n<stream = 0>\npower = 16777217, 2147483647, -2147483648, 999999999\n"
+              "heat = 16777217, 2147483647\nshot_speed = 16777217, 2147483647, -2147483648\n"
+              "state = 1, 16777217\n");
     ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
     const CFireDef* s = Def(0)->streams->items[0];
     const struct {
