@@ -11,7 +11,7 @@
 #include "engine/ini_file.h"
 #include "engine/pz_ilist.h"
 #include "engine/text_utils.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_engine.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void ReadAll(const std::string& path, bool scrambled) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     const std::string plain = vtxfuzz::WriteInput("plain.txt", data, size);
     ReadAll(plain, false);
     ReadAll(plain, true);

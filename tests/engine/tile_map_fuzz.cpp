@@ -13,10 +13,10 @@
 #include "engine/sprite_object.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     if (!g_Screen) {
         g_Screen = new CPZScreen();
         g_Screen->width = 800;

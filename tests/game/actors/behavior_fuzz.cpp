@@ -4,10 +4,10 @@
 #include <stdint.h>
 
 #include "game/actors/behavior.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     vtxfuzz::LoadWorld(true, true);
     LoadBehavior(vtxfuzz::WriteInput("behaviors.txt", data, size).c_str());
     vtxfuzz::Drop(g_Behaviors);

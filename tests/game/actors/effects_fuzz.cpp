@@ -11,10 +11,10 @@
 #include "game/actors/explosion.h"
 #include "game/actors/particle.h"
 #include "game/actors/shot.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     vtxfuzz::LoadWorld(false, false);
     std::vector<std::string> parts = vtxfuzz::SplitParts(data, size, 4);
     LoadParticleTypes(vtxfuzz::WriteInput("particles.txt", parts[0]).c_str());

@@ -4,11 +4,11 @@
 #include <stdint.h>
 
 #include "game/actors/enemy_type.h"
-#include "game/level/level_loader.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "game/actors/level_state.h"
+#include "tests/support/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     vtxfuzz::LoadWorld(true, false);
     g_EnemyHpFactor = 1.5f;
     LoadEnemyTypes(vtxfuzz::WriteInput("enemies.txt", data, size).c_str());

@@ -3,10 +3,10 @@
 #include <stdint.h>
 
 #include "game/actors/path.h"
-#include "tests/support/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vtxfuzz::Init();
+    vtxfuzz::InitEngine();
     LoadPaths(vtxfuzz::WriteInput("paths.txt", data, size).c_str());
     vtxfuzz::Drop(g_Paths);
     return 0;
