@@ -1,5 +1,5 @@
 # libFuzzer targets of the data-file loaders. Every tests/**/NAME_fuzz.cpp
-# (the archive's own pkio_fuzz excepted, see tests/platform/pkio_fuzz.cmake)
+# without a NAME_fuzz.cmake of its own (as tests/platform/pkio_fuzz.cmake)
 # becomes NAME_fuzz. They are built with clang in a sub-build of this tree
 # (VTX_FUZZ_BUILD: the subsystem libraries again, instrumented for coverage,
 # ASan and UBSan) and each runs for a few seconds as a test, seeded from the
@@ -35,9 +35,22 @@ set(VTX_FUZZ_SEEDS_bass
 # Seconds each target runs in the test command.
 set(VTX_FUZZ_SECONDS 8)
 
+# The fuzz sources of this mechanism: those with a NAME_fuzz.cmake of their own
+# beside them (the archive's, the online protocol's) are built by that file.
+function(vtx_fuzz_sources out)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_fuzz.cpp)
+  set(mine)
+  foreach(src ${all})
+    string(REGEX REPLACE "\\.cpp$" ".cmake" rules ${src})
+    if(NOT EXISTS ${rules})
+      list(APPEND mine ${src})
+    endif()
+  endforeach()
+  set(${out} ${mine} PARENT_SCOPE)
+endfunction()
+
 if(VTX_FUZZ_BUILD)
-  file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_fuzz.cpp)
-  list(FILTER fuzz_sources EXCLUDE REGEX "/pkio_fuzz\\.cpp$")
+  vtx_fuzz_sources(fuzz_sources)
   # The set-up in three parts, one per layer; a target links the layer its
   # folder mirrors, the layers below it and the set-up parts up to that layer.
   set(fuzz_support ${CMAKE_SOURCE_DIR}/tests/support/fuzz)
@@ -103,8 +116,7 @@ ExternalProject_Add(vtx_fuzz_build
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
 
-file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_fuzz.cpp)
-list(FILTER fuzz_sources EXCLUDE REGEX "/pkio_fuzz\\.cpp$")
+vtx_fuzz_sources(fuzz_sources)
 foreach(src ${fuzz_sources})
   get_filename_component(name ${src} NAME_WE)
   string(REGEX REPLACE "_fuzz$" "" family ${name})
