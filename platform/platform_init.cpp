@@ -219,7 +219,7 @@ int PlatformInit(int argc, char** argv) {
         !SetPath(g_LogPath, userDir, "game.log")) {
         g_ConfigPath[0] = g_SavesDir[0] = g_ScreenshotsDir[0] = g_LogPath[0] = '\0';
         tfp_log_error("The user directory path is too long (%d characters allowed): %s",
-                 PLATFORM_PATH_SIZE - 2 - static_cast<int>(strlen("/screenshots")), userDir);
+                      PLATFORM_PATH_SIZE - 2 - static_cast<int>(strlen("/screenshots")), userDir);
         return -1;
     }
     CreateIfNotWritable(g_ConfigPath);

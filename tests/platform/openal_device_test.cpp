@@ -148,6 +148,21 @@ TEST_F(OpenAlDeviceTest, ProbeOutcomesDecideLaterOpens) {
         Run(c);
 }
 
+// When every probe crashed the game goes on without sound: the audio
+// interface refuses to start and says so in the log.
+TEST_F(OpenAlDeviceTest, CrashedProbesLeaveTheGameSilentWithALogLine) {
+    const std::string log = root_ + "/game.log";
+    Run({"crash_bass",
+         {"crash"},
+         {"VTXPROBE_LOG=" + log},
+         {},
+         {{"open", "0"}, {"bass_init", "0"}}});
+    EXPECT_NE(vtxtest::ReadFile(log).find(
+                  "OpenAL warning: BASS_Init( 1 ) - can't open the OpenAL device, using nosound"),
+              std::string::npos)
+        << vtxtest::ReadFile(log);
+}
+
 TEST_F(OpenAlDeviceTest, FailedOpensRestoreTheEnvironmentAndLeaveHomeAlone) {
     const Case cases[] = {
         // Every configuration retry runs (data files and the old-style home

@@ -1,7 +1,8 @@
 // Opens the shared OpenAL device as the game does and prints what happened.
 // Usage: openal_probe MODE [init]; MODE ok, crash, crash_once, hang or refcount; with
 // "init" the porting utilities (and their crash handler) are set up first,
-// with the data directory taken from $VTXPROBE_DATA.
+// with the data directory taken from $VTXPROBE_DATA. With $VTXPROBE_LOG set,
+// the log is started there and the audio interface is initialised last.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,7 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "engine/log.h"
 #include "game/level/startup.h"
+#include "platform/bass.h"
 #include "platform/openal_device.h"
 #include "platform/tfp_utils.h"
 
@@ -81,6 +84,13 @@ int main(int argc, char** argv) {
         tfp_al_close();
     } else {
         printf("reopen=%d\n", tfp_al_open());
+    }
+    if (const char* log = getenv("VTXPROBE_LOG")) {
+        StartLog(log, 2);
+        bass_enum_devices();
+        printf("bass_init=%d\n", BASS_Init(1, 44100, 0, nullptr, nullptr));
+        BASS_Free();
+        StopLog();
     }
     return 0;
 }
