@@ -6,10 +6,10 @@
 
 #include "engine/world_effects.h"
 
-extern float g_LevelX;       // level x of the view's top-left corner (pixels)
-extern float g_LevelY;       // level y of the view's top-left corner (pixels)
-extern float g_ScrollDeltaX; // horizontal scroll of the last frame (pixels)
-extern float g_ScrollDeltaY; // vertical scroll of the last frame (pixels)
+extern float g_LevelX;            // level x of the view's top-left corner (pixels)
+extern float g_LevelY;            // level y of the view's top-left corner (pixels)
+extern float g_ScrollDeltaX;      // horizontal scroll of the last frame (pixels)
+extern float g_ScrollDeltaY;      // vertical scroll of the last frame (pixels)
 extern float g_ScrollSpeed;       // current scroll speed, pixels per second
 extern float g_ScrollSpeedTarget; // the speed the current one eases toward
 extern float g_ScrollAccel;       // change of the speed per second toward the target; 0 none
