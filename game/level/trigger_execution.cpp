@@ -385,3 +385,12 @@ CTrigger* ExecuteTriggerByIndex(int index, int x, int y, int hitPower, CEnemy* s
     trigger->sourceEnemy = saved;
     return trigger;
 }
+
+int ExecuteTriggerAtIndex(int index, int x, int y, int hitPower) {
+    CTrigger* trigger = g_Triggers ? g_Triggers->GetAt(index) : nullptr;
+    if (!trigger) {
+        ConsolePrint("!Execution of trigger #%i failed", index);
+        return -1;
+    }
+    return ExecuteTrigger(trigger, x, y, hitPower);
+}

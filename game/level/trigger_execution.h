@@ -15,6 +15,11 @@ constexpr int kMaxTriggerDepth = 16;
 // commands run. The trigger's source enemy is left as it is.
 int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower);
 
+// ExecuteTrigger on trigger index, its source enemy left as it is (the road
+// of explosions); -1 after the console line of ExecuteTriggerByIndex when the
+// index names no trigger.
+int ExecuteTriggerAtIndex(int index, int x, int y, int hitPower);
+
 // Runs trigger index at (x, y) with sourceEnemy as the trigger's source
 // enemy for the run (the one it had before is put back after it); the
 // trigger, or null (after a console line) when the index names none.

@@ -51,6 +51,7 @@ struct TestHooks {
         // doubles of the actors' unbuilt services.
         g_TriggerHooks.find = FindTriggerByName;
         g_TriggerHooks.execute = ExecuteTriggerByIndex;
+        g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
         g_TileHooks.moveStarters = MoveStarters;
         g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
         g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;

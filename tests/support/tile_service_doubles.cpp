@@ -11,6 +11,11 @@ CTrigger* RecordRun(int index, int x, int y, int hitPower, CEnemy*) {
     return nullptr;
 }
 
+int RecordDirectRun(int index, int x, int y, int hitPower) {
+    TileServices().triggers.push_back({index, x, y, hitPower});
+    return 0;
+}
+
 } // namespace
 
 TileServiceRecord& TileServices() {
@@ -21,6 +26,7 @@ TileServiceRecord& TileServices() {
 void RecordTriggerRuns() {
     TileServices().Reset();
     g_TriggerHooks.execute = RecordRun;
+    g_TriggerHooks.executeDirect = RecordDirectRun;
 }
 
 } // namespace vtxtest

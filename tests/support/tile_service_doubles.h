@@ -1,6 +1,6 @@
 // The record of the trigger runs that tiles, tile maps, explosions, weapons
 // and behaviours ask for, for the tests that check which trigger ran where:
-// RecordTriggerRuns empties it and points the trigger-run hook at a recorder
+// RecordTriggerRuns empties it and points the trigger-run hooks at a recorder
 // (the level's real runs are what InstallLevelHooks installs).
 #pragma once
 
@@ -20,7 +20,7 @@ struct TileServiceRecord {
 
 TileServiceRecord& TileServices();
 
-// Empties the record and installs the recording run into g_TriggerHooks.
+// Empties the record and installs the recording runs into g_TriggerHooks.
 void RecordTriggerRuns();
 
 } // namespace vtxtest

@@ -42,7 +42,9 @@ class TriggerRun : public enemytest::World {
 protected:
     void SetUp() override {
         World::SetUp();
-        g_TriggerHooks.execute = ExecuteTriggerByIndex; // explosions run the real triggers
+        // Behaviours and explosions run the real triggers.
+        g_TriggerHooks.execute = ExecuteTriggerByIndex;
+        g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
         g_Screen->width = 800;
         g_Screen->height = 600;
         for (int i = 0; i < g_ExplosionTypes->count; ++i)
@@ -624,6 +626,27 @@ TEST_F(TriggerRun, AnExplosionTriggerKillingItsOwnEnemyStopsAtTheDepthLimit) {
         EXPECT_FALSE(Alive(e));
     EXPECT_EQ(Console(),
               (std::vector<std::string>{"! Trigger [BOOM] nested more than 16 deep - not run"}));
+}
+
+// SWEEP kills what its rectangle covers; the bomber's explosion runs SWEEP
+// again while the outer run is on, and that run too spares the outer run's
+// source.
+TEST_F(TriggerRun, AnExplosionRunLeavesTheSourceEnemyAsItIs) {
+    int type = -1;
+    PartSpec body = Part(100, true);
+    body.explosion = 0;
+    AddType("BOMBER", {body}, &type);
+    Load("[trigger = SWEEP]\n<kill = 1>\npos = 0, 0, 400, 400\n");
+    g_ExplosionTypes->items[0]->trigger = FindTriggerByName("SWEEP");
+    CEnemy* bomber = Spawn(type, 100.0f, 100.0f, 1);
+    CEnemy* source = Spawn(0, 150.0f, 150.0f, 1);
+
+    ASSERT_NE(ExecuteTriggerByIndex(0, 0, 0, -1, source), nullptr);
+    EXPECT_FALSE(Alive(bomber));
+    EXPECT_TRUE(Alive(source));
+    EXPECT_EQ(Trigger("SWEEP")->sourceEnemy, nullptr);
+    EXPECT_EQ(ExecuteTriggerAtIndex(5, 0, 0, -1), -1);
+    EXPECT_EQ(Console(), (std::vector<std::string>{"!Execution of trigger #5 failed"}));
 }
 
 } // namespace
