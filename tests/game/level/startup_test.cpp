@@ -202,7 +202,7 @@ vtxtest::XvfbServer* Startup::xvfb_ = nullptr;
 bool Startup::xvfbUp_ = false;
 
 TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
-    vtxtest::ProcessResult r = Run();
+    vtxtest::ProcessResult r = Run({}); // sound on, through the null backend
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string log = Log();
     const std::vector<std::string> lines = {
@@ -225,6 +225,7 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "- Loaded 1 game def paths from file 'DATA\\DEFS\\GAME\\game_list_full.txt'.\n",
         "- Global game defs loaded (lc: 3, blc: 0).\n",
         "\n[Shut down sequence]\n",
+        "- Sound system deinitialized.\n",
         "- All other objects deleted.\n",
         "- Exit code: 0.\n",
     };
