@@ -237,7 +237,7 @@ void StartupWait(unsigned int start) {
     if (wait < 0)
         wait = 0;
     const unsigned int end = start + static_cast<unsigned int>(wait);
-    while (g_Screen->timer->GetTime() < end) {
+    while (g_Screen && g_Screen->timer && g_Screen->timer->GetTime() < end) {
         PumpEvents();
         g_Input->Update();
         g_Input->UpdateLastKey(true);
@@ -281,7 +281,7 @@ int VortaxeMain(int argc, char** argv) {
     g_WindowCaption = new CPZString(caption);
 
     // Sound off by the settings or the command line is no failure.
-    if (InitSound() == PZ_FAIL)
+    if (InitSound() < 0)
         MessageBox(GetMainWindowHandle(),
                    "Sound device initialization failed. Switching to no sound.\n"
                    "Please check your sound configuration, consult README for more information.",

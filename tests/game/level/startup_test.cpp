@@ -149,7 +149,7 @@ protected:
         if (display)
             env = xvfb_->Env();
         else
-            env = {"DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"};
+            env = {"DISPLAY="};
         for (const std::string& e : vtxtest::FakeUserEnv(home_))
             env.push_back(e);
         for (const std::string& e : vtxtest::NullAudioEnv())
