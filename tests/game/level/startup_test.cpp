@@ -381,6 +381,23 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupFailure, ::testing::ValuesIn(kFailures),
                              return std::string(info.param.name);
                          });
 
+TEST_F(Startup, AMissingOrCapitalDataIdPasses) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> excludes;
+        std::string dataId;
+    } cases[] = {
+        {"no data_id.txt", {"data_id.txt"}, ""}, {"FEN_OPAL", {}, "FEN_OPAL"}, {"FEN", {}, "FEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePackedData(c.excludes, c.dataId);
+        vtxtest::ProcessResult r = Run();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
+        vtxtest::RemoveTree(base_ + "/tree");
+    }
+}
+
 TEST_F(Startup, ConsoleAndEditorFailures) {
     // A failed console ends main at once, without the shut-down sequence.
     vtxtest::ProcessResult r = Run({"-s"}, {"VTXTEST_FAIL=CConsole::Init"});
