@@ -154,6 +154,9 @@ public:
     // Writes the hero's save file in the saves directory; slot -2 is the
     // checkpoint save. Defined with the level side's profile save.
     int SaveProfile(int slot, const char* saveName, int x, int y);
+    // The complete load: slot -1 a new game, 0 or above that slot's profile
+    // (with checkpoint the checkpoint file). 0 or 0x80004005.
+    int Load(int slot, bool checkpoint);
 
     // Drawing, propeller and maul.
     void Draw();
