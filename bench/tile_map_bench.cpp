@@ -166,7 +166,7 @@ struct Scene {
             return;
         }
         const std::string picture =
-            std::string(VTX_SOURCE_DIR) + "/data/levels/sample/main_tiles.bmp";
+            std::string(VTX_SOURCE_DIR) + "/data/level/sample/main_tiles.bmp";
         sheet.reset(new CPZSprite());
         if (sheet->Load(picture.c_str(), 8, kTile, kTile) != 0) {
             fprintf(stderr, "tile_map_bench: cannot load %s\n", picture.c_str());

@@ -2,8 +2,8 @@
 """Draws the tile sheets of the sample level and of the tile tests as 24-bit
 BMP files (one row of frames, magenta = transparent):
 
-  data/levels/sample/main_tiles.bmp   40x40 frames of the main (colliding) layer
-  data/levels/sample/back_tiles.bmp   40x40 frames of the parallax back layer
+  data/level/sample/main_tiles.bmp   40x40 frames of the main (colliding) layer
+  data/level/sample/back_tiles.bmp   40x40 frames of the parallax back layer
   tests/fixtures/tiles/tiles.bmp      16x16 frames for the tile loader tests
 
 Flat colours with plain borders, so screenshots can be checked at known pixels.
@@ -101,8 +101,8 @@ def sheet(path, frames, size):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..")
-    sheet(os.path.join(root, "data", "levels", "sample", "main_tiles.bmp"), MAIN, 40)
-    sheet(os.path.join(root, "data", "levels", "sample", "back_tiles.bmp"), BACK, 40)
+    sheet(os.path.join(root, "data", "level", "sample", "main_tiles.bmp"), MAIN, 40)
+    sheet(os.path.join(root, "data", "level", "sample", "back_tiles.bmp"), BACK, 40)
     sheet(os.path.join(root, "tests", "fixtures", "tiles", "tiles.bmp"), FIXTURE, 16)
 
 

@@ -1,7 +1,12 @@
 // The level file loader: LoadLevel replaces the loaded level by the one a
-// level file describes.
+// level file describes - its settings, the definition files it names, its
+// map layers and particle fields - and leaves it linked and ready to start.
 #pragma once
 
+#include "game/level/level_settings.h"
+
 // Loads the level file at path. 0, or 0x80004005 after the cause was
-// logged.
+// logged. A file that cannot be opened keeps the old level (its settings
+// are reset); a failure after that leaves what was read for the next load
+// or FreeLevel to free. Needs the menu data; heroes and editor may be absent.
 int LoadLevel(const char* path);

@@ -21,3 +21,5 @@ void BeginLevelEnd(float delay);
 // Game-flow commands of the menus and the level script: 0 previous level,
 // 1 next level, 2 new game, 3 load save slot slot, 4 restart.
 void RunGameFlowCommand(int command, int slot);
+// Draws the loading picture at (0, 0) when one is loaded.
+void DrawLoadingPicture();

@@ -524,10 +524,10 @@ TEST_F(TileFiles, SampleLevelLayersLoad) {
     ASSERT_TRUE(getcwd(here, sizeof here));
     ASSERT_EQ(chdir(SourceDir().c_str()), 0);
     CPZTileMap back;
-    EXPECT_EQ(back.Load("data/levels/sample/back_tiles.txt"), 0) << g_LastError;
-    EXPECT_EQ(back.ReLoadMap("data/levels/sample/back_map.txt"), 0) << g_LastError;
-    EXPECT_EQ(map->Load("data/levels/sample/main_tiles.txt"), 0) << g_LastError;
-    EXPECT_EQ(map->ReLoadMap("data/levels/sample/main_map.txt"), 0) << g_LastError;
+    EXPECT_EQ(back.Load("data/level/sample/back_tiles.txt"), 0) << g_LastError;
+    EXPECT_EQ(back.ReLoadMap("data/level/sample/back_map.txt"), 0) << g_LastError;
+    EXPECT_EQ(map->Load("data/level/sample/main_tiles.txt"), 0) << g_LastError;
+    EXPECT_EQ(map->ReLoadMap("data/level/sample/main_map.txt"), 0) << g_LastError;
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(back.width, 40);
     EXPECT_EQ(map->width, 60);

@@ -106,10 +106,10 @@ protected:
         ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
         back_.reset(new CPZTileMap());
         main_.reset(new CPZTileMap());
-        const int loads[4] = {back_->Load("data/levels/sample/back_tiles.txt"),
-                              back_->ReLoadMap("data/levels/sample/back_map.txt"),
-                              main_->Load("data/levels/sample/main_tiles.txt"),
-                              main_->ReLoadMap("data/levels/sample/main_map.txt")};
+        const int loads[4] = {back_->Load("data/level/sample/back_tiles.txt"),
+                              back_->ReLoadMap("data/level/sample/back_map.txt"),
+                              main_->Load("data/level/sample/main_tiles.txt"),
+                              main_->ReLoadMap("data/level/sample/main_map.txt")};
         ASSERT_EQ(chdir(here), 0);
         for (int r : loads)
             ASSERT_EQ(r, 0) << g_LastError;

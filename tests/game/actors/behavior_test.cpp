@@ -409,7 +409,7 @@ TEST_F(BehaviorFiles, MissingFileFails) {
 }
 
 TEST_F(BehaviorFiles, SampleLevelBehaviours) {
-    const std::string sample = std::string(VTX_SOURCE_DIR) + "/data/levels/sample/";
+    const std::string sample = std::string(VTX_SOURCE_DIR) + "/data/level/sample/";
     DeleteTable(g_Paths);
     DeleteTable(g_EnemyTypes);
     ASSERT_EQ(LoadPaths((sample + "sample_p.txt").c_str()), 0);

@@ -1,5 +1,5 @@
 // A scene on a private X server with Mesa's software GL, from the sample
-// files under data/levels/scene: three drones spawn as a trigger's enemy
+// files under data/level/scene: three drones spawn as a trigger's enemy
 // command places them, fly their paths, fire from their guns, take hits from
 // the player's bolts and one explodes into sparks. Screenshots at fixed frame
 // times are checked where the simulation says things are.
@@ -123,7 +123,7 @@ protected:
     }
 
     static std::string Data(const char* name) {
-        return std::string(VTX_SOURCE_DIR) + "/data/levels/scene/" + name;
+        return std::string(VTX_SOURCE_DIR) + "/data/level/scene/" + name;
     }
 
     void Sheet(const char* name, const char* file, int frames, float frameTime) {

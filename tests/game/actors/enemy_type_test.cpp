@@ -392,7 +392,7 @@ TEST_F(EnemyFiles, SampleLevelEnemies) {
     ASSERT_EQ(LoadExternalStrings((data + "defs/text_en.txt").c_str()), 0);
     ASSERT_EQ(LoadShopItemTypes((data + "defs/item.txt").c_str()), 0);
     GameLog log;
-    ASSERT_EQ(LoadEnemyTypes((data + "levels/sample/sample_e.txt").c_str()), 0) << log.Text();
+    ASSERT_EQ(LoadEnemyTypes((data + "level/sample/sample_e.txt").c_str()), 0) << log.Text();
     EXPECT_EQ(log.ErrorLines(), 0);
     ASSERT_EQ(g_EnemyTypes->count, 3);
     for (int i = 0; i < 3; ++i)

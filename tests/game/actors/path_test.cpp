@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PathFiles, SampleLevelPaths) {
     GameLog log;
-    ASSERT_EQ(LoadPaths((std::string(VTX_SOURCE_DIR) + "/data/levels/sample/sample_p.txt").c_str()),
+    ASSERT_EQ(LoadPaths((std::string(VTX_SOURCE_DIR) + "/data/level/sample/sample_p.txt").c_str()),
               0);
     EXPECT_EQ(log.ErrorLines(), 0);
     ASSERT_EQ(g_Paths->count, 4);

@@ -1,0 +1,62 @@
+// Loading and freeing the largest sample level, the sample mission, from the
+// packed archive without GL (texture names are handed out, nothing is
+// uploaded) and with sound off: the time of one LoadLevel plus FreeLevel.
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/external_text.h"
+#include "engine/log.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/hero_model.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "platform/pkio.h"
+#include "platform/tfp_gl.h"
+
+namespace {
+
+constexpr const char* kLevel = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+
+void TextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+bool Prepare() {
+    // Only the archive: an empty working directory keeps loose files out.
+    if (chdir("/") != 0)
+        return false;
+    const std::string archive = std::string(VTX_SOURCE_DIR) + "/data/vtx.dat";
+    if (pkio_open_archive(archive.c_str(), -1) != PKIO_OK)
+        return false;
+    glGenTextures = TextureNames;
+    return LoadExternalStrings("data\\defs\\text_en.txt") == 0 &&
+           LoadHeroModels("DATA\\DEFS\\hero_model.txt") == 0 &&
+           LoadShopItemTypes(SHOP_ITEM_FILE) == 0;
+}
+
+void BM_LoadAndFreeSampleLevel(benchmark::State& state) {
+    static const bool ready = Prepare();
+    if (!ready) {
+        state.SkipWithError("sample data or archive missing");
+        return;
+    }
+    for (auto _ : state) {
+        if (LoadLevel(kLevel) != 0) {
+            state.SkipWithError(g_LastError);
+            break;
+        }
+        FreeLevel();
+    }
+}
+BENCHMARK(BM_LoadAndFreeSampleLevel)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+#include "game/level/level_settings.h"
+
+#include "engine/pz_list.h"
+#include "engine/pz_string.h"
+#include "game/actors/game_state.h"
+
+int g_BriefingKey = 1;
+int g_ShopType = 1;
+int g_MissionLength = -1;
+int g_LevelHeroModel = -1;
+int g_AmbientSounds[kAmbientSoundCount] = {-1, -1, -1};
+float g_EnemyHitFactor = 1.0f;
+int g_SecretCount = 0;
+float g_HeroStartY = 150.0f;
+float g_ScrollSpeed = 40.0f;
+float g_ScrollSpeedTarget = 40.0f;
+float g_ScrollAccel = 0.0f;
+float g_ScrollFactor = 1.0f;
+CPZString* g_LevelName = nullptr;
+CExternalText* g_LocationTexts[kLocationTextCount] = {nullptr, nullptr, nullptr};
+TriggerKey g_TriggerKeys[kTriggerKeyCount] = {};
+CPZList<CPZString>* g_LevelFileLists[kLevelFileKindCount] = {};
+
+// Trigger keys start unset before any level was loaded.
+static const bool s_triggerKeysUnset = [] {
+    for (TriggerKey& k : g_TriggerKeys)
+        k.trigger = -1;
+    return true;
+}();
+
+float LevelHpBase() {
+    return 0.75f + 0.25f * static_cast<float>(g_Difficulty) + 0.5f * static_cast<float>(g_GameLoop);
+}
+
+float LevelHitBase() {
+    return 1.0f + 0.2f * static_cast<float>(g_GameLoop);
+}
+
+void ResetLevelState(LevelStateGroup group) {
+    switch (group) {
+    case kLevelStateSettings: {
+        const float hpBase = LevelHpBase();
+        const float hitBase = LevelHitBase();
+        g_EnemyHpFactor = g_TileHpFactor = hpBase;
+        g_EnemyHitFactor = g_TileHitFactor = hitBase;
+        g_JetpackLevel = -1;
+        g_MissionLength = -1;
+        g_LevelHeroModel = -1;
+        for (int& sound : g_AmbientSounds)
+            sound = -1;
+        g_LevelType = 0;
+        g_BriefingKey = 1;
+        g_ShopType = 1;
+        break;
+    }
+    case kLevelStateScroll:
+        g_ScrollSpeed = g_ScrollSpeedTarget = 40.0f;
+        g_DefaultGravity = 200;
+        g_ScrollAccel = 0.0f;
+        g_ScrollFactor = 1.0f;
+        g_SecretCount = 0;
+        g_HeroStartY = 150.0f;
+        break;
+    case kLevelStateOwned:
+        for (CPZList<CPZString>*& list : g_LevelFileLists) {
+            if (!list)
+                continue;
+            list->Clear(true);
+            delete list;
+            list = nullptr;
+        }
+        for (CExternalText*& text : g_LocationTexts)
+            text = nullptr;
+        delete g_LevelName;
+        g_LevelName = nullptr;
+        for (TriggerKey& k : g_TriggerKeys)
+            k.trigger = -1;
+        break;
+    }
+    (void)s_triggerKeysUnset;
+}
+
+void RecordLevelFile(LevelFileKind kind, const char* path) {
+    CPZList<CPZString>*& list = g_LevelFileLists[kind];
+    if (!list)
+        list = new CPZList<CPZString>();
+    list->Add(new CPZString(path));
+}

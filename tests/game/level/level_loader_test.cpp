@@ -1,0 +1,448 @@
+// The level file loader over small fixture levels: every message with its
+// line, the settings keys, layers and fields, the end-of-file checks, the
+// statistics lines, and what a failed or missing load leaves.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/external_text.h"
+#include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_list.h"
+#include "engine/pz_string.h"
+#include "engine/sprite_object.h"
+#include "engine/tile_map.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/particle_field.h"
+#include "game/actors/path.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "game/actors/game_state.h"
+#include "game/level/level_progression.h"
+#include "game/level/level_settings.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/sprite_types.h"
+#include "game/level/starters.h"
+#include "game/level/triggers.h"
+#include "platform/tfp_gl.h"
+#include "tests/game/actors/definition_log.h"
+#include "tests/support/level_service_doubles.h"
+#include "tests/support/tile_service_doubles.h"
+
+namespace {
+
+using deftest::FileError;
+using deftest::LineError;
+
+// Texture names without a GL context: the pictures load, nothing is drawn.
+void FakeTextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+std::string Level(const std::string& name) {
+    return "tests/fixtures/level/" + name;
+}
+
+class LevelLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+        glGenTextures = FakeTextureNames;
+        vtxtest::LevelServices().Reset();
+        vtxtest::TileServices().Reset();
+        vtxtest::TileServices().triggerNames = {"BOOM"};
+        g_Difficulty = g_GameLoop = 0;
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+    }
+    void TearDown() override {
+        FreeLevel();
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        g_Difficulty = g_GameLoop = 0;
+        glGenTextures = nullptr;
+    }
+
+    deftest::GameLog log_;
+};
+
+TEST_F(LevelLoaderTest, EachMessageFailsTheLoadWithItsTextAndLine) {
+    struct Case {
+        const char* fixture;
+        std::string message;
+        int line; // 0: a file error
+    };
+    const Case cases[] = {
+        {"err_hero_model.txt", "Unable to set hero_model = NO_SUCH_SHIP", 2},
+        {"err_ambient_range.txt", "ambient_sound.3 number out of range [0 - 2]", 2},
+        {"err_location_range.txt", "location_text.3 out of range [0 - 2]", 2},
+        {"err_location_twice.txt", "location_text.1 already defined", 3},
+        {"err_location_bundle.txt",
+         "Undefined bundle string 'NO_SUCH_TEXT' for key location_text.0", 2},
+        {"err_shop_text_bundle.txt", "Undefined bundle string 'NO_SUCH_TEXT' for key shop_text.2",
+         2},
+        {"err_shop_text_range.txt", "shop_text.5 out of range [0 - 4]", 2},
+        {"err_trigger_key_number.txt", "Wrong trigger_key number.", 3},
+        {"err_trigger_key_early.txt",
+         "Unable to find trigger BOSS for trigger_key = 3. Trigger not defined?", 2},
+        {"err_factor_count.txt", "Wrong param count in key 'hp_factor' (1 <> 2)", 2},
+        {"err_two_mains.txt", "Main layer already define - you can define just one main layer", 7},
+        {"err_field_particle.txt", "Unable to set particle = NO_SUCH_PARTICLE in [FIELD = n]", 7},
+        {"err_field_position_twice.txt", "Key 'position' already defined for this [Field]", 3},
+        {"err_field_position_value.txt",
+         "Wrong position value at list position = 1. Value 5 <> [0 - 4]", 2},
+        {"err_field_slot.txt", "[field = 2000] number out of range [0 - 1023]", 1},
+        {"err_no_main_layer.txt", "No main layer defined - you must define one main layer", 0},
+        {"err_no_starters.txt", "No starter_file key defined", 0},
+        {"err_no_triggers.txt", "No trigger_def key defined", 0},
+        {"err_no_paths.txt", "No paths loaded", 0},
+        {"err_no_behaviors.txt", "No behavior loaded", 0},
+        {"err_undefined_behavior.txt",
+         "Try to use undefined [behavior = NEVER_DEFINED]. May be wrong ID in command 'behavior = "
+         "ID' ?",
+         0},
+        {"err_particle_explosion.txt",
+         "Unable to set 'explosion = EXPL_NOWHERE' for [partcile = FLARE]", 0},
+        {"err_explosion_trigger.txt",
+         "Unable to set trigger = NO_SUCH_TRIGGER for [explosion = "
+         "EXPL_TRAP]",
+         0},
+        {"err_shot_explosion.txt", "Unable to set 'explosion = EXPL_NOWHERE' for [shot = DUD]", 0},
+        {"err_shot_emitor.txt", "Unable to set 'emitor = NO_SUCH_EMITOR' for [shot = SMOKER]", 0},
+        {"err_no_tile_set.txt",
+         "No tile set defined for [layer #1] - you must define tile_set for each layer.", 0},
+        {"err_no_position.txt", "Not defined key 'position' in [FILED = 2]", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const int errorsBefore = log_.ErrorLines();
+        EXPECT_EQ(LoadLevel(Level(c.fixture).c_str()), PZ_FAIL);
+        const std::string expected = c.line > 0 ? LineError("LoadLevel", c.message, c.line)
+                                                : FileError("LoadLevel", c.message);
+        EXPECT_TRUE(log_.Has(expected + Level(c.fixture) + "' !")) << log_.Text();
+        // The bundle names the missing text too; nothing else is reported.
+        const bool bundle = c.message.find("bundle string") != std::string::npos;
+        EXPECT_EQ(log_.ErrorLines() - errorsBefore, bundle ? 2 : 1) << log_.Text();
+        EXPECT_FALSE(log_.Has("Level file '" + Level(c.fixture)));
+        FreeLevel();
+    }
+}
+
+TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
+    g_Difficulty = 2;
+    g_GameLoop = 1;
+    ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
+    EXPECT_TRUE(log_.Has("- Level file '" + Level("good.txt") + "' loaded."));
+    EXPECT_TRUE(log_.Has("- Lvl stats 1: Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7."))
+        << log_.Text();
+    const std::string stats2 =
+        "- Lvl stats 2: Sht: 5, Enm:0, Beh:1, Tri:" + std::to_string(g_Triggers->count) +
+        ", Sta: " + std::to_string(g_Starters->count) + ", Pth:1.";
+    EXPECT_TRUE(log_.Has(stats2)) << log_.Text();
+    EXPECT_TRUE(log_.Has("- Diff: 2, HP factors: 175%, 175%, Hit factors: 120%, 120%."));
+    EXPECT_EQ(log_.ErrorLines(), 0) << log_.Text();
+
+    ASSERT_NE(g_LevelName, nullptr);
+    EXPECT_STREQ(g_LevelName->text, "FIXTURE");
+    ASSERT_NE(g_CollisionLayers, nullptr);
+    EXPECT_EQ(g_CollisionLayers->count, 1);
+    EXPECT_EQ(g_CollisionLayers->items[0], g_MainLayer);
+    // 60 tiles of 16 pixels, no screen to subtract.
+    EXPECT_EQ(g_MissionLength, 960);
+    // The menu's summaries and items are made anew.
+    EXPECT_EQ(vtxtest::LevelServices().saveSlotLoads,
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (CSaveGameInfo* info : g_LevelMenuData.saveSlots)
+        EXPECT_NE(info, nullptr);
+    ASSERT_NE(g_LevelMenuData.menuItemSave, nullptr);
+    ASSERT_NE(g_LevelMenuData.menuItemNewGame, nullptr);
+    EXPECT_EQ(g_LevelMenuData.menuItemLoad->type,
+              g_ShopItemTypes->items[FindShopItemTypeIndex("MENU_LOAD")]);
+    EXPECT_EQ(vtxtest::LevelServices().loadingPictures, 1);
+    // The recorded files, per kind, in reading order.
+    ASSERT_NE(g_LevelFileLists[kLevelFileSprite], nullptr);
+    EXPECT_EQ(g_LevelFileLists[kLevelFileSprite]->count, 1);
+    EXPECT_STREQ(g_LevelFileLists[kLevelFileSprite]->head->text,
+                 "DATA\\LEVEL\\COMMON\\common_s.txt");
+    EXPECT_EQ(g_LevelFileLists[kLevelFileEnemy]->count, 0);
+    EXPECT_EQ(g_LevelFileLists[kLevelFileTrigger]->count, 1);
+}
+
+TEST_F(LevelLoaderTest, SettingsKeysAndTheirStartValues) {
+    struct Case {
+        const char* lines;
+        int jetpack, briefing, levelType;
+    };
+    const Case cases[] = {
+        {"jetpack = 9\n", 4, 1, 0},
+        {"jetpack = -5\n", -5, 1, 0},
+        {"jetpack = 3\n", 3, 1, 0},
+        {"level_type = 1\nbriefing_key = 1\n", -1, 1, 1},
+        {"briefing_key = 1\nlevel_type = 1\n", -1, 0, 1},
+        {"level_type = 2\n", -1, 0, 2},
+        {"level_type = 3\n", -1, 1, 3},
+    };
+    const std::string dir = vtxtest::MakeTempDir("levelkeys");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string path = dir + "/lvl.txt";
+        ASSERT_TRUE(vtxtest::WriteFile(path, c.lines + good));
+        ASSERT_EQ(LoadLevel(path.c_str()), 0) << log_.Text();
+        EXPECT_EQ(g_JetpackLevel, c.jetpack);
+        EXPECT_EQ(g_BriefingKey, c.briefing);
+        EXPECT_EQ(g_LevelType, c.levelType);
+    }
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt",
+                                   "scroll_speed = 75\nsecret_count = 3\nshop_type = 0\n"
+                                   "gravity = 350\nmission_length = 4000\nhero_y = 260\n"
+                                   "hero_model = falcon\nshop_text.4 = SHOP_KEEPER_BUY\n"
+                                   "location_text.2 = SAMPLE_LOCATION_1\nhp_factor = 50, 200\n"
+                                   "hit_factor = 100, 300\nid = FIRST\n" +
+                                       good));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    EXPECT_EQ(g_ScrollSpeed, 75.0f);
+    EXPECT_EQ(g_ScrollSpeedTarget, 75.0f);
+    EXPECT_EQ(g_SecretCount, 3);
+    EXPECT_EQ(g_ShopType, 0);
+    EXPECT_EQ(g_DefaultGravity, 350);
+    EXPECT_EQ(g_MissionLength, 4000);
+    EXPECT_EQ(g_HeroStartY, 260.0f);
+    EXPECT_EQ(g_LevelHeroModel, FindHeroModel("Falcon"));
+    EXPECT_EQ(g_LevelMenuData.shopTexts[4], FindExternalText("SHOP_KEEPER_BUY"));
+    EXPECT_EQ(g_LocationTexts[2], FindExternalText("SAMPLE_LOCATION_1"));
+    EXPECT_STREQ(g_LevelName->text, "FIXTURE"); // the later id replaced the first
+    EXPECT_TRUE(log_.Has("- Diff: 0, HP factors: 37%, 150%, Hit factors: 100%, 300%."))
+        << log_.Text();
+
+    // The next load starts from the start values again.
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", good));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    EXPECT_EQ(g_ScrollSpeed, 40.0f);
+    EXPECT_EQ(g_SecretCount, 0);
+    EXPECT_EQ(g_ShopType, 1);
+    EXPECT_EQ(g_DefaultGravity, 200);
+    EXPECT_EQ(g_HeroStartY, 150.0f);
+    EXPECT_EQ(g_LevelHeroModel, -1);
+    EXPECT_EQ(g_MissionLength, 960);
+    EXPECT_EQ(g_LevelMenuData.shopTexts[4], nullptr);
+    EXPECT_EQ(g_LocationTexts[2], nullptr);
+    EXPECT_STREQ(g_LevelName->text, "FIXTURE");
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, FactorsScaleTheFilesReadAfterThem) {
+    const std::string dir = vtxtest::MakeTempDir("levelfactors");
+    for (const char* name : {"ROCK", "STONE"})
+        ASSERT_TRUE(vtxtest::WriteFile(dir + "/" + name + ".txt",
+                                       std::string("[enemy = ") + name +
+                                           "]\n<part = 0>\nsprite = SPARK_SHEET\nmain = 1\n"
+                                           "hp = 800\n"));
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    // The common sheets come first in good.txt: the enemy file goes after them.
+    const std::string rock = "enemy_file = " + dir + "/ROCK.txt\n";
+    const std::string stone = "enemy_file = " + dir + "/STONE.txt\n";
+    const std::string before = good.substr(0, good.find("path_file"));
+    const std::string after = good.substr(good.find("path_file"));
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/a.txt",
+                                   before + rock + "hp_factor = 50, 200\n" + stone + after));
+    ASSERT_EQ(LoadLevel((dir + "/a.txt").c_str()), 0) << log_.Text();
+    ASSERT_EQ(g_EnemyTypes->count, 2);
+    EXPECT_EQ(g_EnemyTypes->items[0]->parts->items[0]->hp, 600); // 800 x 0.75
+    EXPECT_EQ(g_EnemyTypes->items[1]->parts->items[0]->hp, 300); // 800 x 0.375
+    // The tile set of the layer section sees the level's own tile factor.
+    EXPECT_EQ(g_MainLayer->types->items[1]->hp, 300); // 200 x 1.5
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, FrontDefaultMainLayerAndLayerNumbers) {
+    const std::string dir = vtxtest::MakeTempDir("levellayers");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    const std::string head = good.substr(0, good.find("[layer"));
+    const std::string tiles = "tile_set = tests/fixtures/level/tiles.txt\n";
+    struct Case {
+        std::string layers;
+        std::vector<int> fronts;
+        int mainIndex;
+    };
+    const Case cases[] = {
+        // Three before the main layer and two after it: the first three are front layers.
+        {"[layer = 7]\n" + tiles + "[layer = 7]\n" + tiles + "[layer = 7]\n" + tiles +
+             "[layer = 7]\n" + tiles + "main = 1\n[layer = 7]\n" + tiles + "[layer = 7]\n" + tiles,
+         {1, 1, 1, 0, 0, 0},
+         3},
+        // A loop_jump in the first layer ends the front default for the later ones.
+        {"[layer = 0]\n" + tiles + "loop_jump = 640\n[layer = 1]\n" + tiles + "[layer = 2]\n" +
+             tiles + "main = 1\n",
+         {1, 0, 0},
+         2},
+        // A second main of 0 silently takes the place of the first.
+        {"[layer = 0]\n" + tiles + "main = 1\n[layer = 1]\n" + tiles + "main = 0\n", {0, 0}, 1},
+        // front ends the front default too, whatever its value.
+        {"[layer = 0]\n" + tiles + "front = 1\n[layer = 1]\n" + tiles + "main = 1\n", {1, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layers);
+        ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", head + c.layers));
+        ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+        ASSERT_EQ(g_Layers->count, static_cast<int>(c.fronts.size()));
+        for (int i = 0; i < g_Layers->count; ++i)
+            EXPECT_EQ(g_Layers->items[i]->front, c.fronts[i]) << "layer " << i;
+        EXPECT_EQ(g_MainLayer, g_Layers->items[c.mainIndex]);
+        EXPECT_EQ(g_MainLayer->collision, 1);
+    }
+    const size_t startersBefore = vtxtest::LevelServices().starterFiles.size();
+    ASSERT_TRUE(vtxtest::WriteFile(
+        dir + "/lvl.txt",
+        head + "[layer = 0]\n" + tiles +
+            "main = 1\ndetail_level = 2\ncollision = 0\nignore_base = 1\nmax_scroll_y = 77\n"
+            "scroll_percent = 50, 25\nloop_jump = 320\nstarter_file = nothing.txt\n"));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    const CPZTileMap* layer = g_MainLayer;
+    EXPECT_EQ(layer->detailLevel, 2);
+    EXPECT_EQ(layer->collision, 0); // a later collision key wins over main's
+    EXPECT_EQ(layer->ignoreBase, 1);
+    EXPECT_EQ(layer->maxScrollY, 77);
+    EXPECT_EQ(layer->scrollPercentX, 0.5f);
+    EXPECT_EQ(layer->scrollPercentY, 0.25f);
+    EXPECT_EQ(layer->loopJump, 320);
+    EXPECT_EQ(g_CollisionLayers, nullptr);
+    // The layer's starter_file line was ignored.
+    EXPECT_EQ(vtxtest::LevelServices().starterFiles.size(), startersBefore + 1);
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, FieldSlotsGapsReplacementAndKeys) {
+    const std::string dir = vtxtest::MakeTempDir("levelfields");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    ASSERT_TRUE(vtxtest::WriteFile(
+        dir + "/lvl.txt",
+        good + "[field = 3]\nposition = 1\n[field = -1]\nposition = 4, 0, 4\n[field = 0]\n"
+               "position = 2\ndensity = 9\n[field = 0]\nrect = 10, 20, 30, 40\n"
+               "rect = 1, 2, 3, 4\nspeed = -10, 20, 30, 40\ndetail_level = 3\n"
+               "scale_factor = 50, 150\nscroll_factor = 25, 75\nparticle = SMOKE_PUFF\n"
+               "particle = HERO_SPARK_0\ngravity_factor = 250\nrotation = 180\n"
+               "speed_factor = 40\ndelay = 1500\ninit_count = 12\nposition = 3, 1\n"
+               "position =\n"));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    EXPECT_TRUE(log_.Has("Lvl stats 1: Lay:1, Fld:4,")) << log_.Text();
+    ASSERT_EQ(g_ParticleFields->count, 5);
+    EXPECT_EQ(g_ParticleFields->items[1], nullptr);
+    EXPECT_EQ(g_ParticleFields->items[2], nullptr);
+    ASSERT_NE(g_ParticleFields->items[3], nullptr);
+    ASSERT_NE(g_ParticleFields->items[4], nullptr);
+    EXPECT_EQ(g_ParticleFields->items[4]->layers->count, 3);
+    const CParticleField& f = *g_ParticleFields->items[0];
+    EXPECT_EQ(f.density, 5); // the replaced field's density went with it
+    ASSERT_NE(f.rects, nullptr);
+    ASSERT_EQ(f.rects->count, 2);
+    EXPECT_EQ(f.rects->items[0]->x2, 30);
+    EXPECT_EQ(f.speedXMin, -10.0f);
+    EXPECT_EQ(f.speedYMin, 20.0f);
+    EXPECT_EQ(f.speedXMax, 30.0f);
+    EXPECT_EQ(f.speedYMax, 40.0f);
+    EXPECT_EQ(f.detailLevel, 3);
+    EXPECT_FLOAT_EQ(f.scaleMin, 0.5f);
+    EXPECT_FLOAT_EQ(f.scaleMax, 1.5f);
+    EXPECT_FLOAT_EQ(f.scrollFactorX, 0.25f);
+    EXPECT_FLOAT_EQ(f.scrollFactorY, 0.75f);
+    ASSERT_EQ(f.particles->count, 2);
+    EXPECT_EQ(f.particles->data[1], FindParticleType("HERO_SPARK_0"));
+    EXPECT_FLOAT_EQ(f.gravityFactor, 2.5f);
+    EXPECT_FLOAT_EQ(f.angle, 3.1415927f);
+    EXPECT_FLOAT_EQ(f.speedFactor, 0.4f);
+    EXPECT_FLOAT_EQ(f.delay, 1.5f);
+    EXPECT_FLOAT_EQ(f.targetDelay, 1.5f);
+    EXPECT_EQ(f.initCount, 12);
+    ASSERT_EQ(f.layers->count, 2);
+    EXPECT_EQ(f.layers->data[0], 3);
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, EnemySetLoadsItsFourFilesInOrderAndRecordsThem) {
+    const std::string dir = vtxtest::MakeTempDir("levelset");
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_s.txt", "[sprite = L3_SHEET]\nbitmap = "
+                                                      "tests/fixtures/tiles/tiles.bmp\n"
+                                                      "frames = 4, 16, 16\n"));
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_e.txt", "[enemy = L3]\n<part = 0>\nsprite = "
+                                                      "L3_SHEET\nmain = 1\n"));
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_t.txt", "[trigger = L3_GO]\n<secret = 1>\n"));
+    // The behaviour file names the set's enemy: it must come after the enemy file.
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_b.txt", "[Behavior = L3_RUN]\n<on_init = 0>\n"
+                                                      "enemy_def = L3\n"));
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "enemy_set = " + dir + "/l3\n" + good));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    const std::string base = dir + "/l3";
+    const struct {
+        LevelFileKind kind;
+        std::string first;
+    } kinds[] = {{kLevelFileSprite, base + "_s.txt"},
+                 {kLevelFileEnemy, base + "_e.txt"},
+                 {kLevelFileTrigger, base + "_t.txt"},
+                 {kLevelFileBehavior, base + "_b.txt"}};
+    for (const auto& k : kinds) {
+        ASSERT_NE(g_LevelFileLists[k.kind], nullptr);
+        ASSERT_GE(g_LevelFileLists[k.kind]->count, 1);
+        EXPECT_EQ(std::string(g_LevelFileLists[k.kind]->head->text), k.first);
+    }
+    EXPECT_EQ(vtxtest::LevelServices().triggerFiles.front(), base + "_t.txt");
+    EXPECT_EQ(FindSpriteTypeByName("L3_SHEET"), g_SpriteTypes->items[0]);
+    EXPECT_EQ(FindEnemyType("L3"), 0);
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, MissingFileKeepsTheOldLevelButResetsItsSettings) {
+    const std::string dir = vtxtest::MakeTempDir("levelmissing");
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "level_type = 1\nshop_text.0 = "
+                                                     "SHOP_KEEPER_HELLO\n" +
+                                                         vtxtest::ReadFile(Level("good.txt"))));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    CPZTileMap* main = g_MainLayer;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(LoadLevel((dir + "/missing.txt").c_str()), PZ_FAIL);
+    EXPECT_TRUE(log_.Has("! LoadLevel: Unable to open file '" + dir + "/missing.txt' !"));
+    EXPECT_EQ(g_MainLayer, main);
+    EXPECT_NE(g_Paths, nullptr);
+    EXPECT_STREQ(g_LevelName->text, "FIXTURE");
+    EXPECT_EQ(g_LevelType, 0);
+    EXPECT_EQ(g_LevelMenuData.shopTexts[0], nullptr);
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(LevelLoaderTest, ShopFacesAreReplacedAtEveryLoad) {
+    const std::string dir = vtxtest::MakeTempDir("levelfaces");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    const std::string face = "shop_face = DATA\\LEVEL\\HANGAR\\shop_face.bmp\n";
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", face + face + good));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    ASSERT_NE(g_LevelMenuData.shopFaces, nullptr);
+    ASSERT_EQ(g_LevelMenuData.shopFaces->count, 2);
+    const CPZSpriteObject* first = g_LevelMenuData.shopFaces->items[0];
+    ASSERT_NE(first->sheet, nullptr);
+    EXPECT_EQ(first->sheet->frameCount, 1);
+    EXPECT_EQ(first->sheet->frameW, 160);
+    EXPECT_EQ(first->sheet->frameH, 200);
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", good));
+    ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
+    EXPECT_EQ(g_LevelMenuData.shopFaces->count, 0);
+    // A picture that cannot be loaded fails without a message of the loader's own.
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "shop_face = no_such_face.bmp\n" + good));
+    EXPECT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), PZ_FAIL);
+    EXPECT_FALSE(log_.Has("LoadLevel: ")) << log_.Text();
+    vtxtest::RemoveTree(dir);
+}
+
+} // namespace
