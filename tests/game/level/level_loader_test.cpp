@@ -15,20 +15,21 @@
 #include "engine/pz_string.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_map.h"
-#include "game/actors/shop_item.h"
-#include "game/actors/shop_item_type.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/sprite_types.h"
+#include "game/level/level_editor_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
-#include "game/actors/game_state.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
-#include "game/actors/map_layers.h"
-#include "game/actors/sprite_types.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
 #include "platform/tfp_gl.h"
@@ -37,6 +38,8 @@
 #include "tests/support/tile_service_doubles.h"
 
 namespace {
+
+int g_editorAttaches = 0;
 
 using deftest::FileError;
 using deftest::LineError;
@@ -143,7 +146,13 @@ TEST_F(LevelLoaderTest, EachMessageFailsTheLoadWithItsTextAndLine) {
 TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
     g_Difficulty = 2;
     g_GameLoop = 1;
+    g_editorAttaches = 0;
+    g_LevelEditorHooks.attachLevel = [] { ++g_editorAttaches; };
+    EXPECT_EQ(LoadLevel(Level("err_no_paths.txt").c_str()), PZ_FAIL);
+    EXPECT_EQ(g_editorAttaches, 0);
     ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
+    g_LevelEditorHooks.attachLevel = nullptr;
+    EXPECT_EQ(g_editorAttaches, 1);
     EXPECT_TRUE(log_.Has("- Level file '" + Level("good.txt") + "' loaded."));
     EXPECT_TRUE(log_.Has("- Lvl stats 1: Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7."))
         << log_.Text();
@@ -152,7 +161,7 @@ TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
         ", Sta: " + std::to_string(g_Starters->count) + ", Pth:1.";
     EXPECT_TRUE(log_.Has(stats2)) << log_.Text();
     EXPECT_TRUE(log_.Has("- Diff: 2, HP factors: 175%, 175%, Hit factors: 120%, 120%."));
-    EXPECT_EQ(log_.ErrorLines(), 0) << log_.Text();
+    EXPECT_EQ(log_.ErrorLines(), 1) << log_.Text(); // the failed load's
 
     ASSERT_NE(g_LevelName, nullptr);
     EXPECT_STREQ(g_LevelName->text, "FIXTURE");
@@ -170,7 +179,7 @@ TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
     ASSERT_NE(g_LevelMenuData.menuItemNewGame, nullptr);
     EXPECT_EQ(g_LevelMenuData.menuItemLoad->type,
               g_ShopItemTypes->items[FindShopItemTypeIndex("MENU_LOAD")]);
-    EXPECT_EQ(vtxtest::LevelServices().loadingPictures, 1);
+    EXPECT_EQ(vtxtest::LevelServices().loadingPictures, 2);
     // The recorded files, per kind, in reading order.
     ASSERT_NE(g_LevelFileLists[kLevelFileSprite], nullptr);
     EXPECT_EQ(g_LevelFileLists[kLevelFileSprite]->count, 1);
