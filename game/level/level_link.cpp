@@ -227,7 +227,7 @@ void FreeLevel() {
     DeleteTable(g_ParticleTypes);
     DeleteTable(g_ShotTypes);
     FreeAllWeaponDefs();
-    ResetLevelState(kLevelStateOwned);
+    ResetLevelSettings(kLevelSettingsOwned);
     FreeCollisionLayers();
     FreeEnemyData();
     SoundFreeLevelSounds();

@@ -369,7 +369,7 @@ enum class Section { Level, Layer, Field };
 } // namespace
 
 int LoadLevel(const char* path) {
-    ResetLevelState(kLevelStateSettings);
+    ResetLevelSettings(kLevelSettingsBeforeOpen);
     for (CExternalText*& text : g_LevelMenuData.shopTexts)
         text = nullptr;
     BASS_Stop();
@@ -382,7 +382,7 @@ int LoadLevel(const char* path) {
     for (CPZList<CPZString>*& list : g_LevelFileLists)
         list = new CPZList<CPZString>();
     ClearShopFaces();
-    ResetLevelState(kLevelStateScroll);
+    ResetLevelSettings(kLevelSettingsAfterFree);
     for (CHero* hero : g_Heroes)
         if (hero && !hero->model)
             hero->model =

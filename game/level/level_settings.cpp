@@ -36,9 +36,9 @@ float LevelHitBase() {
     return 1.0f + 0.2f * static_cast<float>(g_GameLoop);
 }
 
-void ResetLevelState(LevelStateGroup group) {
+void ResetLevelSettings(LevelSettingsGroup group) {
     switch (group) {
-    case kLevelStateSettings: {
+    case kLevelSettingsBeforeOpen: {
         const float hpBase = LevelHpBase();
         const float hitBase = LevelHitBase();
         g_EnemyHpFactor = g_TileHpFactor = hpBase;
@@ -53,7 +53,7 @@ void ResetLevelState(LevelStateGroup group) {
         g_ShopType = 1;
         break;
     }
-    case kLevelStateScroll:
+    case kLevelSettingsAfterFree:
         g_ScrollSpeed = g_ScrollSpeedTarget = 40.0f;
         g_DefaultGravity = 200;
         g_ScrollAccel = 0.0f;
@@ -61,7 +61,7 @@ void ResetLevelState(LevelStateGroup group) {
         g_SecretCount = 0;
         g_HeroStartY = 150.0f;
         break;
-    case kLevelStateOwned:
+    case kLevelSettingsOwned:
         for (CPZList<CPZString>*& list : g_LevelFileLists) {
             if (!list)
                 continue;

@@ -38,22 +38,22 @@ struct TriggerKey {
 };
 
 // Groups of per-level values by the moment they are reset.
-enum LevelStateGroup {
+enum LevelSettingsGroup {
     // Before the level file is opened: the factors from difficulty and game
     // loop, jet pack, mission length, imposed ship model, ambient sounds,
     // level type, briefing key and shop type (the loader also forgets the
     // menu's shop texts then).
-    kLevelStateSettings,
+    kLevelSettingsBeforeOpen,
     // After the old level was freed: scroll speed, acceleration and factor,
     // gravity, secret count and the hero's start height.
-    kLevelStateScroll,
+    kLevelSettingsAfterFree,
     // What FreeLevel lets go of: the file lists, the name, the location
     // texts (the bundle's) and the trigger keys.
-    kLevelStateOwned,
+    kLevelSettingsOwned,
 };
 
-// Puts one group back to its start values (kLevelStateOwned deletes what it holds).
-void ResetLevelState(LevelStateGroup group);
+// Puts one group back to its start values (kLevelSettingsOwned deletes what it holds).
+void ResetLevelSettings(LevelSettingsGroup group);
 // Appends a file name to the list of its kind (the lists exist after a load began).
 void RecordLevelFile(LevelFileKind kind, const char* path);
 
