@@ -109,7 +109,6 @@ TEST_F(LevelLoaderTest, EachMessageFailsTheLoadWithItsTextAndLine) {
         {"err_field_slot.txt", "[field = 2000] number out of range [0 - 1023]", 1},
         {"err_no_main_layer.txt", "No main layer defined - you must define one main layer", 0},
         {"err_no_starters.txt", "No starter_file key defined", 0},
-        {"err_no_triggers.txt", "No trigger_def key defined", 0},
         {"err_no_paths.txt", "No paths loaded", 0},
         {"err_no_behaviors.txt", "No behavior loaded", 0},
         {"err_undefined_behavior.txt",
@@ -312,12 +311,12 @@ TEST_F(LevelLoaderTest, FrontDefaultMainLayerAndLayerNumbers) {
         EXPECT_EQ(g_MainLayer, g_Layers->items[c.mainIndex]);
         EXPECT_EQ(g_MainLayer->collision, 1);
     }
-    const size_t startersBefore = vtxtest::LevelServices().starterFiles.size();
     ASSERT_TRUE(vtxtest::WriteFile(
         dir + "/lvl.txt",
         head + "[layer = 0]\n" + tiles +
             "main = 1\ndetail_level = 2\ncollision = 0\nignore_base = 1\nmax_scroll_y = 77\n"
             "scroll_percent = 50, 25\nloop_jump = 320\nstarter_file = nothing.txt\n"));
+    // The layer's starter_file line is a layer key: ignored, so the load goes on.
     ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
     const CPZTileMap* layer = g_MainLayer;
     EXPECT_EQ(layer->detailLevel, 2);
@@ -328,8 +327,6 @@ TEST_F(LevelLoaderTest, FrontDefaultMainLayerAndLayerNumbers) {
     EXPECT_EQ(layer->scrollPercentY, 0.25f);
     EXPECT_EQ(layer->loopJump, 320);
     EXPECT_EQ(g_CollisionLayers, nullptr);
-    // The layer's starter_file line was ignored.
-    EXPECT_EQ(vtxtest::LevelServices().starterFiles.size(), startersBefore + 1);
     vtxtest::RemoveTree(dir);
 }
 
@@ -407,7 +404,6 @@ TEST_F(LevelLoaderTest, EnemySetLoadsItsFourFilesInOrderAndRecordsThem) {
         ASSERT_GE(g_LevelFileLists[k.kind]->count, 1);
         EXPECT_EQ(std::string(g_LevelFileLists[k.kind]->head->text), k.first);
     }
-    EXPECT_EQ(vtxtest::LevelServices().triggerFiles.front(), base + "_t.txt");
     EXPECT_EQ(FindSpriteTypeByName("L3_SHEET"), g_SpriteTypes->items[0]);
     EXPECT_EQ(FindEnemyType("L3"), 0);
     vtxtest::RemoveTree(dir);

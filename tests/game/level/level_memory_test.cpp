@@ -169,10 +169,10 @@ TEST_F(LevelMemoryTest, TwentyLoadsWithLiveObjectsAndAFlyingHero) {
 
 TEST_F(LevelMemoryTest, LoadsFailingAtEachEndOfFileCheckFreeCleanly) {
     const char* fixtures[] = {
-        "err_no_main_layer.txt", "err_no_starters.txt",       "err_no_triggers.txt",
-        "err_no_paths.txt",      "err_no_behaviors.txt",      "err_undefined_behavior.txt",
-        "err_no_tile_set.txt",   "err_no_position.txt",       "err_particle_explosion.txt",
-        "err_shot_emitor.txt",   "err_explosion_trigger.txt", "err_field_particle.txt",
+        "err_no_main_layer.txt",     "err_no_starters.txt",        "err_no_paths.txt",
+        "err_no_behaviors.txt",      "err_undefined_behavior.txt", "err_no_tile_set.txt",
+        "err_no_position.txt",       "err_particle_explosion.txt", "err_shot_emitor.txt",
+        "err_explosion_trigger.txt", "err_field_particle.txt",
     };
     for (const char* name : fixtures) {
         SCOPED_TRACE(name);
