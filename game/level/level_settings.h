@@ -7,6 +7,7 @@
 
 #include "engine/level_factors.h"
 #include "game/actors/level_state.h"
+#include "game/actors/scroll.h"
 
 template <class T> class CPZList;
 class CPZString;
@@ -69,9 +70,6 @@ extern int g_AmbientSounds[kAmbientSoundCount]; // sound ids started with the le
 extern float g_EnemyHitFactor;                  // computed and logged only
 extern int g_SecretCount;
 extern float g_HeroStartY;
-extern float g_ScrollSpeed;       // pixels per second
-extern float g_ScrollSpeedTarget; // pixels per second
-extern float g_ScrollAccel;       // change of the scroll speed per second toward its target
 extern float g_ScrollFactor;      // multiplier of the scroll speed
 extern CPZString* g_LevelName;    // the level file's id; owned; null while none
 extern CExternalText* g_LocationTexts[kLocationTextCount]; // the bundle's; null each

@@ -64,7 +64,6 @@ protected:
         dir_ = vtxtest::MakeTempDir("levellink");
         vtxtest::LevelServices().Reset();
         vtxtest::TileServices().Reset();
-        vtxtest::TileServices().triggerNames = {"BOOM"};
         ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
         ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
         // The smallest level the link accepts: one defined behaviour, the

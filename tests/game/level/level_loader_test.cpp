@@ -62,7 +62,6 @@ protected:
         glGenTextures = FakeTextureNames;
         vtxtest::LevelServices().Reset();
         vtxtest::TileServices().Reset();
-        vtxtest::TileServices().triggerNames = {"BOOM"};
         g_Difficulty = g_GameLoop = 0;
         ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
         ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);

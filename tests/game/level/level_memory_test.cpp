@@ -60,10 +60,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
         glGenTextures = FakeTextureNames;
-        // The sample's triggers by name, for the trigger look-up while it is doubled.
         vtxtest::TileServices().Reset();
-        vtxtest::TileServices().triggerNames = {"WAVE_1",       "WAVE_2",     "TANK_PATROL",
-                                                "TANK_WRECKED", "SNOW_HEAVY", "MISSION_END"};
         g_Screen = new CPZScreen();
         g_Screen->width = 800;
         g_Screen->height = 600;
