@@ -9,17 +9,17 @@
 # line (targets that read several files split their input there).
 set(VTX_FUZZ_SEEDS_ini_file
   data/defs/Hero.txt data/defs/sound_full.txt data/defs/weapon.txt
-  data/levels/sample/sample_b.txt data/fonts/font_sml.txt data/effects_demo/shots.txt)
+  data/level/sample/sample_b.txt data/fonts/font_sml.txt data/effects_demo/shots.txt)
 set(VTX_FUZZ_SEEDS_tile_map
-  data/levels/sample/main_tiles.txt+data/levels/sample/main_map.txt
-  data/levels/sample/back_tiles.txt+data/levels/sample/back_map.txt
+  data/level/sample/main_tiles.txt+data/level/sample/main_map.txt
+  data/level/sample/back_tiles.txt+data/level/sample/back_map.txt
   data/effects_demo/tiles.txt+data/effects_demo/map.txt)
-set(VTX_FUZZ_SEEDS_behavior data/levels/sample/sample_b.txt data/levels/scene/scene_b.txt)
-set(VTX_FUZZ_SEEDS_path data/levels/sample/sample_p.txt data/levels/scene/scene_p.txt)
-set(VTX_FUZZ_SEEDS_enemy_type data/levels/sample/sample_e.txt data/levels/scene/scene_e.txt)
+set(VTX_FUZZ_SEEDS_behavior data/level/sample/sample_b.txt data/level/scene/scene_b.txt)
+set(VTX_FUZZ_SEEDS_path data/level/sample/sample_p.txt data/level/scene/scene_p.txt)
+set(VTX_FUZZ_SEEDS_enemy_type data/level/sample/sample_e.txt data/level/scene/scene_e.txt)
 set(VTX_FUZZ_SEEDS_effects
   data/effects_demo/particles.txt+data/effects_demo/emitors.txt+data/effects_demo/explosions.txt+data/effects_demo/shots.txt
-  data/levels/scene/scene_pt.txt+data/effects_demo/emitors.txt+data/levels/scene/scene_x.txt+data/levels/scene/scene_s.txt)
+  data/level/scene/scene_pt.txt+data/effects_demo/emitors.txt+data/level/scene/scene_x.txt+data/level/scene/scene_s.txt)
 set(VTX_FUZZ_SEEDS_weapon data/defs/weapon.txt)
 set(VTX_FUZZ_SEEDS_hero_model data/defs/hero_model.txt)
 set(VTX_FUZZ_SEEDS_shop_item_type data/defs/item.txt)
@@ -27,7 +27,7 @@ set(VTX_FUZZ_SEEDS_external_text data/defs/text_en.txt)
 set(VTX_FUZZ_SEEDS_bitmap_font
   data/fonts/font_sml.txt data/fonts/font_big.txt data/fonts/font_mgb.txt data/fonts/font_shop.txt)
 set(VTX_FUZZ_SEEDS_texture
-  data/levels/scene/scene_gun.bmp data/levels/scene/scene_spark.bmp data/hero/wingline.tga
+  data/level/scene/scene_gun.bmp data/level/scene/scene_spark.bmp data/hero/wingline.tga
   data/hero/special/maul.tga tests/fixtures/images/blocks.jpg)
 set(VTX_FUZZ_SEEDS_bass
   data/sounds/menu.wav data/sounds/pickup.wav tests/fixtures/effects/blip.wav

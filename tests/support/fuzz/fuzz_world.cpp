@@ -62,18 +62,18 @@ void LoadWorld(bool effects, bool enemies) {
         int frames;
     };
     const Sheet sheets[] = {
-        {"SCENE_DRONE_SHEET", "data/levels/scene/scene_drone.bmp", 2},
-        {"SCENE_GUN_SHEET", "data/levels/scene/scene_gun.bmp", 1},
-        {"SCENE_BULLET_SHEET", "data/levels/scene/scene_bullet.bmp", 1},
-        {"SCENE_BOLT_SHEET", "data/levels/scene/scene_bolt.bmp", 1},
-        {"SCENE_SPARK_SHEET", "data/levels/scene/scene_spark.bmp", 4},
+        {"SCENE_DRONE_SHEET", "data/level/scene/scene_drone.bmp", 2},
+        {"SCENE_GUN_SHEET", "data/level/scene/scene_gun.bmp", 1},
+        {"SCENE_BULLET_SHEET", "data/level/scene/scene_bullet.bmp", 1},
+        {"SCENE_BOLT_SHEET", "data/level/scene/scene_bolt.bmp", 1},
+        {"SCENE_SPARK_SHEET", "data/level/scene/scene_spark.bmp", 4},
         {"DEMO_SPARK", "data/effects_demo/spark.bmp", 4},
         {"DEMO_SMOKE", "data/effects_demo/smoke.bmp", 2},
         {"DEMO_SHOT", "data/effects_demo/shot.bmp", 1},
-        {"DRONE_SHEET", "data/levels/scene/scene_drone.bmp", 2},
-        {"TANK_SHEET", "data/levels/scene/scene_drone.bmp", 2},
-        {"TURRET_SHEET", "data/levels/scene/scene_gun.bmp", 1},
-        {"MUZZLE_FLASH", "data/levels/scene/scene_spark.bmp", 4},
+        {"DRONE_SHEET", "data/level/scene/scene_drone.bmp", 2},
+        {"TANK_SHEET", "data/level/scene/scene_drone.bmp", 2},
+        {"TURRET_SHEET", "data/level/scene/scene_gun.bmp", 1},
+        {"MUZZLE_FLASH", "data/level/scene/scene_spark.bmp", 4},
     };
     if (!g_SpriteTypes)
         g_SpriteTypes = new CPZArray<CPZSprite>();
@@ -82,18 +82,18 @@ void LoadWorld(bool effects, bool enemies) {
     if (!effects)
         return;
     MustLoad(LoadParticleTypes, "data/effects_demo/particles.txt");
-    MustLoad(LoadParticleTypes, "data/levels/scene/scene_pt.txt");
+    MustLoad(LoadParticleTypes, "data/level/scene/scene_pt.txt");
     MustLoad(LoadEmitorTypes, "data/effects_demo/emitors.txt");
     MustLoad(LoadExplosions, "data/effects_demo/explosions.txt");
-    MustLoad(LoadExplosions, "data/levels/scene/scene_x.txt");
+    MustLoad(LoadExplosions, "data/level/scene/scene_x.txt");
     MustLoad(LoadShotTypes, "data/effects_demo/shots.txt");
-    MustLoad(LoadShotTypes, "data/levels/scene/scene_s.txt");
+    MustLoad(LoadShotTypes, "data/level/scene/scene_s.txt");
     MustLoad(LoadShotTypes, WriteInput("weapon_shots.txt", kWeaponShots).c_str());
     if (!enemies)
         return;
-    MustLoad(LoadEnemyTypes, "data/levels/scene/scene_e.txt");
-    MustLoad(LoadPaths, "data/levels/scene/scene_p.txt");
-    MustLoad(LoadPaths, "data/levels/sample/sample_p.txt");
+    MustLoad(LoadEnemyTypes, "data/level/scene/scene_e.txt");
+    MustLoad(LoadPaths, "data/level/scene/scene_p.txt");
+    MustLoad(LoadPaths, "data/level/sample/sample_p.txt");
 }
 
 } // namespace vtxfuzz
