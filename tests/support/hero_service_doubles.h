@@ -1,7 +1,7 @@
 // Recording doubles of the level-flow and menu services that the hero's
 // flight and weapons call while their own modules are not built: the level
 // end, the statistics tally, the menu's opening and item picture, the
-// floating level texts, the shut-down and the checkpoint reset. They are weak
+// floating level texts and the shut-down. They are weak
 // definitions: a real one that links in takes their place. Tests read and
 // reset the record.
 #pragma once

@@ -1,0 +1,3 @@
+#include "game/level/level_progression.h"
+
+int g_LevelIndex = 0;
