@@ -1,0 +1,676 @@
+// The profile and checkpoint save files: a round trip of every field through
+// the scrambled file, the reader's key rules, damaged files that must change
+// nothing, and writes that fail without touching the old file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/text_utils.h"
+#include "frontend/shop_item.h"
+#include "frontend/shop_item_type.h"
+#include "game/actors/behavior_interpreter.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/level/checkpoint.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
+#include "game/level/startup.h"
+#include "game/level/statistics.h"
+#include "platform/platform_init.h"
+#include "tests/game/actors/definition_log.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kGunA = 21, kGunB = 22, kDaisy = 23, kBig = 24;
+
+// The plain lines of a save file, unscrambled one by one.
+Lines PlainLines(const std::string& raw) {
+    Lines out;
+    std::string piece;
+    for (char c : raw) {
+        if (c == static_cast<char>(SCRAMBLE_MARKER) || c == '\n') {
+            std::vector<char> plain(piece.size() + 1);
+            ScrambleLine(piece.c_str(), plain.data(), true);
+            out.emplace_back(plain.data());
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    return out;
+}
+
+// The file bytes of plain lines as the writer scrambles them.
+std::string Scrambled(const Lines& lines) {
+    std::string out;
+    for (const std::string& l : lines) {
+        const std::string withEnd = l + "\n";
+        std::vector<char> s(withEnd.size() + 1);
+        ScrambleLine(withEnd.c_str(), s.data(), false);
+        out.append(s.data(), withEnd.size());
+    }
+    return out;
+}
+
+int Find(const Lines& lines, const std::string& prefix) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].compare(0, prefix.size(), prefix) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Positions of the inventory items mounted in a set's slots, -1 empty; a
+// missing set reads as a set with nothing mounted.
+std::vector<int> Mounted(const CHero& h, int set) {
+    std::vector<int> out;
+    const CWeaponSet* ws = h.weapon_sets[set];
+    for (int j = 0; ws && j < ws->slots.count; ++j) {
+        int index = -1, k = 0;
+        for (const CShopItem* it = h.items->head; it; it = it->next, ++k)
+            if (ws->slots.items[j] && it == ws->slots.items[j])
+                index = k;
+        out.push_back(index);
+    }
+    while (!out.empty() && out.back() == -1)
+        out.pop_back();
+    return out;
+}
+
+// The game values a save holds besides the hero, to reset between save and load.
+struct Globals {
+    int cheater, difficulty, gameLoop, level, bonusIndex;
+    int offers[kBonusOfferCount];
+    std::vector<int> bonusLevels;
+
+    static Globals Now() {
+        Globals g{g_Cheater, g_Difficulty, g_GameLoop, g_LevelIndex, g_BonusIndex, {}, {}};
+        memcpy(g.offers, g_BonusOffers, sizeof g.offers);
+        if (g_BonusLevels)
+            g.bonusLevels.assign(g_BonusLevels->data, g_BonusLevels->data + g_BonusLevels->count);
+        return g;
+    }
+    static void Scramble() {
+        g_Cheater = 9;
+        g_Difficulty = 9;
+        g_GameLoop = 9;
+        g_LevelIndex = 99;
+        g_BonusIndex = 5;
+        for (int& o : g_BonusOffers)
+            o = 77;
+        delete g_BonusLevels;
+        g_BonusLevels = new CPZIList();
+        g_BonusLevels->Add(42);
+    }
+};
+
+class ProfileSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = vtxtest::MakeTempDir("profile_save");
+        saves_ = dir_ + "/saves";
+        mkdir(saves_.c_str(), 0700);
+        snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves_.c_str());
+
+        g_ShopItemTypes = new CPZArray<CShopItemType>();
+        for (int d = 0; d < kHeroDevices; ++d)
+            AddType(("D" + std::to_string(d)).c_str(), 5);
+        AddType("GUN_A", 5);
+        AddType("GUN_B", 3);
+        AddType("DAISYCUTTER", 5);
+        AddType("BIG", 12);
+        g_HeroModels = new CPZArray<CHeroModel>();
+        for (const char* n : {"Moth", "Hornet"}) {
+            CHeroModel* m = new CHeroModel();
+            m->name = new CPZString(n);
+            g_HeroModels->Add(m);
+        }
+        // Game definition 0: four levels (title, hangar, two missions), three bonus levels.
+        const std::string def = dir_ + "/game0.txt";
+        vtxtest::WriteFile(def, "level = title\nscreen = s\nlevel = hangar\nscreen = s\n"
+                                "level = m1\nscreen = s\nlevel = m2\nscreen = s\n"
+                                "bonus_level = b0\nbonus_level = b1\nbonus_level = b2\n");
+        g_GameDefPaths = new CPZArray<CPZString>();
+        g_GameDefPaths->Add(new CPZString(def.c_str()));
+        g_CheckPoint = &record_;
+    }
+
+    void TearDown() override {
+        g_CheckPoint = nullptr;
+        g_GameDefPaths->DeleteAll();
+        delete g_GameDefPaths;
+        g_GameDefPaths = nullptr;
+        heroes_.clear();
+        FreeHeroModels();
+        FreeShopItemTypes();
+        delete g_BonusLevels;
+        g_BonusLevels = nullptr;
+        g_BonusIndex = -1;
+        g_Cheater = g_Difficulty = g_GameLoop = g_LevelIndex = 0;
+        memset(g_BonusOffers, 0, sizeof g_BonusOffers);
+        memset(g_LevelStats, 0, sizeof g_LevelStats);
+        g_SavesDir[0] = '\0';
+        vtxtest::RemoveTree(dir_);
+    }
+
+    static void AddType(const char* name, int maxLevel) {
+        CShopItemType* t = new CShopItemType();
+        t->name = new CPZString(name);
+        t->max_level = maxLevel;
+        g_ShopItemTypes->Add(t);
+    }
+
+    // A hero with its 21 device items, after the reset of a load.
+    CHero* Fresh() {
+        heroes_.emplace_back(new CHero());
+        CHero* h = heroes_.back().get();
+        for (int d = 0; d < kHeroDevices; ++d) {
+            h->devices[d] = CreateShopItemByName(("D" + std::to_string(d)).c_str());
+            h->devices[d]->state = ITEM_STATE_DEVICE;
+        }
+        h->ClearInventory();
+        h->ResetEquipment(false);
+        return h;
+    }
+
+    static CShopItem* Own(CHero* h, int type, int level, int trial) {
+        CShopItem* it = new CShopItem();
+        it->SetType(g_ShopItemTypes->items[type]);
+        it->level = level;
+        it->trial = trial;
+        it->state = ITEM_STATE_CARGO;
+        h->items->Add(it, true);
+        return it;
+    }
+
+    // A hero and game state with a value of its own in every saved field.
+    CHero* Filled() {
+        CHero* h = Fresh();
+        snprintf(h->name, sizeof h->name, "%s", "Ace Pilot");
+        h->face = 5;
+        h->old_ship_model = 1;
+        h->model = g_HeroModels->items[1];
+        h->score = 12345;
+        h->cash = 67890;
+        const int totals[4] = {11, 12, 13, 14};
+        memcpy(h->totals, totals, sizeof totals);
+        h->secrets[0] = 3;
+        h->secrets[1] = 2;
+        for (int m = 0; m < kHeroMedals; ++m)
+            h->medals[m] = m + 1;
+        for (int d = 0; d < kHeroDevices; ++d)
+            h->SetDevice(d, d > 4 && d % 3 == 2 ? -1 : (d + 1) % 5, 5);
+        for (int d = 0; d < kHeroDevices; ++d)
+            h->old_devices[d] = d % 4 - 1;
+        CShopItem* a = Own(h, kGunA, 2, 5);
+        CShopItem* b = Own(h, kGunB, 1, 0);
+        CShopItem* daisy = Own(h, kDaisy, 4, 9);
+        CShopItem* big = Own(h, kBig, 9, 1);
+        h->weapon_sets[0]->slots.SetAt(0, a);
+        h->weapon_sets[0]->slots.SetAt(2, daisy);
+        h->weapon_sets[1]->slots.SetAt(1, daisy); // one item in two sets
+        h->weapon_sets[1]->slots.SetAt(2, big);
+        h->weapon_sets[2]->slots.SetAt(0, b);
+        delete h->weapon_sets[3]; // a missing set
+        h->weapon_sets[3] = nullptr;
+        // weapon set 4 exists without slots
+        h->curr_ws = 2;
+        h->atarix = 7;
+        h->hull = 730.6f;
+        h->heat = 120.2f;
+        g_Cheater = 1;
+        g_Difficulty = 3;
+        g_GameLoop = 2; // past the one definition: plays definition 0
+        g_LevelIndex = 3;
+        for (int n = 0; n < kBonusOfferCount; ++n)
+            g_BonusOffers[n] = 2 * n + 1;
+        delete g_BonusLevels;
+        g_BonusLevels = new CPZIList();
+        g_BonusLevels->Add(2);
+        g_BonusLevels->Add(0);
+        g_BonusIndex = 1;
+        for (int c = 0; c < kLevelStatCount; ++c)
+            g_LevelStats[c] = 100 + c;
+        for (int g = 0; g < kScriptGlobalCount; ++g) {
+            g_ScriptGlobals[g] = 10 * g + 1;
+            g_ScriptGlobalChanged[g] = g % 2;
+        }
+        return h;
+    }
+
+    static void ExpectSameHero(const CHero& want, const CHero& got, bool keptMissing) {
+        EXPECT_STREQ(want.name, got.name);
+        EXPECT_EQ(want.face, got.face);
+        EXPECT_EQ(want.old_ship_model, got.old_ship_model);
+        EXPECT_EQ(want.model, got.model);
+        EXPECT_EQ(want.score, got.score);
+        EXPECT_EQ(want.cash, got.cash);
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2 && keptMissing)
+                continue;
+            EXPECT_EQ(want.totals[i], got.totals[i]) << "total " << i;
+        }
+        EXPECT_EQ(want.secrets[0], got.secrets[0]);
+        EXPECT_EQ(want.secrets[1], got.secrets[1]);
+        for (int m = 0; m < kHeroMedals; ++m)
+            EXPECT_EQ(want.medals[m], got.medals[m]) << "medal " << m;
+        for (int d = 0; d < kHeroDevices; ++d) {
+            EXPECT_EQ(want.devices[d]->count, got.devices[d]->count) << "device " << d;
+            if (want.devices[d]->count) {
+                EXPECT_EQ(want.devices[d]->level, got.devices[d]->level) << "device " << d;
+            }
+            EXPECT_EQ(want.old_devices[d], got.old_devices[d]) << "old device " << d;
+        }
+        ASSERT_EQ(want.items->count, got.items->count);
+        for (const CShopItem *w = want.items->head, *g = got.items->head; w && g;
+             w = w->next, g = g->next) {
+            EXPECT_EQ(w->type, g->type);
+            EXPECT_EQ(w->level, g->level);
+            EXPECT_EQ(w->trial, g->trial);
+            EXPECT_EQ(w->count, g->count);
+        }
+        for (int s = 0; s < kHeroWeaponSets; ++s)
+            EXPECT_EQ(Mounted(want, s), Mounted(got, s)) << "weapon set " << s;
+        EXPECT_EQ(want.curr_ws, got.curr_ws);
+        EXPECT_EQ(want.atarix, got.atarix);
+    }
+
+    std::string Slot(int slot) const { return SaveSlotPath(slot); }
+    Lines Plain(int slot) const { return PlainLines(vtxtest::ReadFile(Slot(slot))); }
+    void Put(int slot, const Lines& lines) const { vtxtest::WriteFile(Slot(slot), Scrambled(lines)); }
+
+    std::string dir_, saves_;
+    CCheckPoint record_;
+    std::vector<std::unique_ptr<CHero>> heroes_;
+};
+
+TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
+    deftest::GameLog log;
+    CHero* saved = Filled();
+    ASSERT_EQ(saved->SaveProfile(4, "Before the storm", -1, -1), 0) << log.Text();
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
+    const Globals want = Globals::Now();
+
+    // On disk the file is not plain text; unscrambled it holds the lines in order.
+    const std::string raw = vtxtest::ReadFile(Slot(4));
+    EXPECT_EQ(raw.find("hero_name"), std::string::npos);
+    const Lines slot = Plain(4), chp = Plain(kCheckPointSaveSlot);
+    const Lines head = {"name=Before the storm", "hero_name=Ace Pilot", "face=5", "cheater=1",
+                        "old_ship_model=1", "ship_model=1", "difficulty=3", "game_loop=2",
+                        "level=3", "score=12345", "cash=67890", "totals=11,12,13,14"};
+    ASSERT_GE(slot.size(), head.size());
+    EXPECT_EQ(Lines(slot.begin(), slot.begin() + head.size()), head);
+    EXPECT_EQ(slot[head.size()].compare(0, 5, "chsm="), 0);
+    EXPECT_NE(slot[head.size()].find(", "), std::string::npos);
+    EXPECT_GE(Find(slot, "item.GUN_A = 2, 5"), 0);
+    EXPECT_GE(Find(slot, "ws.0=0,-1,2"), 0);
+    EXPECT_GE(Find(slot, "ws.1=-1,2,3"), 0);
+    EXPECT_GE(Find(slot, "ws.3=-1"), 0);
+    EXPECT_EQ(slot[Find(slot, "ws.4")], "ws.4=");
+    EXPECT_EQ(slot[Find(slot, "bonus_level.")], "bonus_level.1=2,0");
+    EXPECT_EQ(slot.back(), "atarix=7");
+    for (const char* check : {"check_pos", "check_hero", "check_values", "check_globals"}) {
+        EXPECT_EQ(Find(slot, check), -1) << check;
+        EXPECT_GE(Find(chp, check), 0) << check;
+    }
+    EXPECT_EQ(chp[Find(chp, "check_pos")], "check_pos=0,250");
+    EXPECT_EQ(chp[Find(chp, "check_hero")], "check_hero=730,120");
+    EXPECT_EQ(chp[Find(chp, "check_values")], "check_values=100,103,102,101,108,107,106,105,104");
+    EXPECT_EQ(chp[Find(chp, "check_globals")], "check_globals=1,0,11,1,21,0,31,1,41,0");
+
+    // Slot 4 into a fresh hero: everything back, the checkpoint record reset.
+    Globals::Scramble();
+    record_.checkX[0] = 777;
+    CHero* loaded = Fresh();
+    loaded->totals[2] = 99;
+    ASSERT_EQ(loaded->LoadProfile(Slot(4).c_str(), false), 0) << log.Text();
+    ExpectSameHero(*saved, *loaded, false);
+    const Globals got = Globals::Now();
+    EXPECT_EQ(got.cheater, want.cheater);
+    EXPECT_EQ(got.difficulty, want.difficulty);
+    EXPECT_EQ(got.gameLoop, want.gameLoop);
+    EXPECT_EQ(got.level, want.level);
+    EXPECT_EQ(got.bonusIndex, want.bonusIndex);
+    EXPECT_EQ(got.bonusLevels, want.bonusLevels);
+    EXPECT_EQ(0, memcmp(got.offers, want.offers, sizeof got.offers));
+    EXPECT_EQ(record_.checkX[0], 0);
+    EXPECT_EQ(record_.checkY[0], -1);
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+
+    // The checkpoint file with the flag: the record takes the check lines, the
+    // hero keeps its own missing-in-action count.
+    Globals::Scramble();
+    CHero* resumed = Fresh();
+    resumed->totals[2] = 99;
+    ASSERT_EQ(resumed->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0) << log.Text();
+    ExpectSameHero(*saved, *resumed, true);
+    EXPECT_EQ(resumed->totals[2], 99);
+    EXPECT_EQ(record_.checkX[0], 0);
+    EXPECT_EQ(record_.checkY[0], 250);
+    EXPECT_FLOAT_EQ(record_.startHull[0], 730.0f);
+    EXPECT_FLOAT_EQ(record_.startHeat[0], 120.0f);
+    // Counters, file and record use three orders; each counter comes back to itself.
+    for (int c = 0; c < kLevelStatCount; ++c)
+        EXPECT_EQ(record_.levelValues[0][CheckPointValueOfCounter(c)], 100 + c) << "counter " << c;
+    for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+        EXPECT_EQ(record_.scriptGlobals[0][g], 10 * g + 1);
+        EXPECT_EQ(record_.changedFlags[0][g], g % 2);
+    }
+
+    // A checkpoint file without check lines keeps the record as it was.
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1), 0);
+    ASSERT_EQ(Fresh()->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0);
+    EXPECT_EQ(record_.checkY[0], 250);
+}
+
+TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    h->old_ship_model = -1;
+    ASSERT_EQ(h->SaveProfile(1, "x", -1, -1), 0);
+    const Lines lines = Plain(1);
+    EXPECT_EQ(Find(lines, "old_ship_model"), -1);
+    EXPECT_EQ(Find(lines, "old_devices"), -1);
+    EXPECT_EQ(lines[Find(lines, "ship_model")], "ship_model=0");
+    CHero* back = Fresh();
+    ASSERT_EQ(back->LoadProfile(Slot(1).c_str(), false), 0);
+    EXPECT_EQ(back->old_ship_model, -1);
+    for (int d : back->old_devices)
+        EXPECT_EQ(d, -1);
+}
+
+// The reader's key rules, each on a file the writer made and one line edited.
+TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(5, "base", -1, -1), 0);
+    const Lines base = Plain(5);
+    auto replace = [](const std::string& prefix, const std::string& line) {
+        return [prefix, line](Lines& l) { l[Find(l, prefix)] = line; };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Lines&)> edit;
+        bool loads;
+        std::string message; // a line of the log, empty for none
+        std::function<void(const CHero&)> check;
+    };
+    const Case cases[] = {
+        {"five device values: the rest owned at level 0",
+         replace("devices=", "devices=1,2,3,4,0"), true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.devices[3]->level, 4);
+             for (int d = 5; d < kHeroDevices; ++d) {
+                 EXPECT_EQ(h.devices[d]->count, 1) << d;
+                 EXPECT_EQ(h.devices[d]->level, 0) << d;
+             }
+         }},
+        {"DAISYCUTTER -3, 7: level 0, count 0, trial 7",
+         replace("item.DAISYCUTTER", "item.DAISYCUTTER = -3, 7"), true, "",
+         [](const CHero& h) {
+             const CShopItem* d = h.items->head->next->next;
+             EXPECT_EQ(d->level, 0);
+             EXPECT_EQ(d->count, 0);
+             EXPECT_EQ(d->trial, 7);
+         }},
+        {"DAISYCUTTER 2: level 2, trial 0", replace("item.DAISYCUTTER", "item.DAISYCUTTER = 2"),
+         true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.items->head->next->next->level, 2);
+             EXPECT_EQ(h.items->head->next->next->trial, 0);
+         }},
+        {"levels past the type's are held to its last level and to 9",
+         [](Lines& l) {
+             l[Find(l, "item.GUN_B")] = "item.GUN_B = 7, 0";
+             l[Find(l, "item.BIG")] = "item.BIG = 15, 0";
+         },
+         true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.items->head->next->level, 2);
+             EXPECT_EQ(h.items->tail->level, 9);
+         }},
+        {"ws.5 ends the load", [](Lines& l) { l.insert(l.begin() + Find(l, "ws.0"), "ws.5=0"); },
+         false, "LoadProfile: Wrong weapon_set.n. Version value is not in range [0 - 5] at line",
+         nullptr},
+        {"ws.0 = 0, 0 mounts item 0 once", replace("ws.0=", "ws.0=0,0"), true,
+         "LoadProfile: Item 0 (GUN_A) is already used in weapon_set.0 at line",
+         [](const CHero& h) {
+             EXPECT_EQ(Mounted(h, 0), std::vector<int>{0});
+             EXPECT_EQ(h.items->head->state, ITEM_STATE_MOUNTED);
+         }},
+        {"a duplicate beyond the fifth slot is refused too", replace("ws.0=", "ws.0=-1,-1,-1,-1,-1,-1,1,1"),
+         true, "LoadProfile: Item 1 (GUN_B) is already used in weapon_set.0 at line",
+         [](const CHero& h) { EXPECT_EQ(Mounted(h, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1, 1})); }},
+        {"cheater 2 loads as 0", replace("cheater=", "cheater=2"), true, "",
+         [](const CHero&) { EXPECT_EQ(g_Cheater, 0); }},
+        {"an item whose type is gone is skipped; the sets still find the others",
+         replace("item.GUN_A", "item.NOPE = 2, 5"), true, "LoadProfile: Unable to add item.NOPE at line",
+         [](const CHero& h) {
+             ASSERT_EQ(h.items->count, 3);
+             // ws.0 names item lines 0 (gone) and 2 (DAISYCUTTER).
+             EXPECT_EQ(h.weapon_sets[0]->slots.GetAt(0), nullptr);
+             ASSERT_NE(h.weapon_sets[0]->slots.GetAt(2), nullptr);
+             EXPECT_EQ(h.weapon_sets[0]->slots.GetAt(2)->type, g_ShopItemTypes->items[kDaisy]);
+             EXPECT_EQ(h.weapon_sets[1]->slots.GetAt(2)->type, g_ShopItemTypes->items[kBig]);
+         }},
+        {"an empty hero name", replace("hero_name=", "hero_name="), true, "",
+         [](const CHero& h) { EXPECT_STREQ(h.name, ""); }},
+        {"ship model outside the table: the first", replace("ship_model=", "ship_model=9"), true, "",
+         [](const CHero& h) { EXPECT_EQ(h.model, g_HeroModels->items[0]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deftest::GameLog log;
+        Lines edited = base;
+        c.edit(edited);
+        Put(6, edited);
+        CHero* h = Fresh();
+        h->score = 4242;
+        const int result = h->LoadProfile(Slot(6).c_str(), false);
+        EXPECT_EQ(result == 0, c.loads) << log.Text();
+        if (c.message.empty()) {
+            EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+        } else {
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        }
+        if (!c.loads) {
+            EXPECT_EQ(h->score, 4242) << "a refused file changes nothing";
+        }
+        if (c.check && c.loads)
+            c.check(*h);
+    }
+}
+
+// Damaged files made from a genuine save: each is refused with its message,
+// by the loader and by the summary check, and changes nothing.
+TEST_F(ProfileSave, DamagedFilesChangeNothing) {
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(2, "genuine", -1, -1), 0);
+    const std::string genuine = vtxtest::ReadFile(Slot(2));
+    const Lines lines = PlainLines(genuine);
+    auto edited = [&](const std::function<void(Lines&)>& edit) {
+        Lines l = lines;
+        edit(l);
+        return Scrambled(l);
+    };
+    std::string random;
+    for (int i = 0; i < 600; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 251);
+    std::string unscrambled;
+    for (const std::string& l : lines)
+        unscrambled += l + "\n";
+    const int afterSets = Find(lines, "ws.4") + 1;
+    const size_t cutAt = genuine.size() / 2 + 3;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty", "", "Incomplete save file: no 'name' line"},
+        {"cut mid-line", genuine.substr(0, cutAt), "Incomplete save file: no '"},
+        {"cut after the weapon sets", Scrambled(Lines(lines.begin(), lines.begin() + afterSets)),
+         "Incomplete save file: no 'bonus_offer' line"},
+        {"unscrambled", unscrambled, "Incomplete save file: no 'name' line"},
+        {"random bytes", random, "LoadProfile: "},
+        {"ws.7", edited([](Lines& l) { l[Find(l, "ws.4")] = "ws.7=0"; }),
+         "Wrong weapon_set.n. Version value is not in range [0 - 5] at line"},
+        {"device 0 not owned",
+         edited([](Lines& l) { l[Find(l, "devices=")].replace(8, 1, "-1"); }),
+         "Device 0 is not owned at line"},
+        {"an over-long line", edited([](Lines& l) { l[Find(l, "name=")] += std::string(300, 'x'); }),
+         "Line length overflow at line 1"},
+        {"level 999", edited([](Lines& l) { l[Find(l, "level=")] = "level=999"; }),
+         "Level 999 is not in game definition 0 (4 levels) at line"},
+        {"an unknown bonus level",
+         edited([](Lines& l) { l[Find(l, "bonus_level.")] = "bonus_level.0=7"; }),
+         "Bonus level 7 is not in game definition 0 (3 bonus levels) at line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtxtest::WriteFile(Slot(6), c.bytes);
+        // A profile written before the load and after it is the same.
+        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        const std::string before = vtxtest::ReadFile(Slot(7));
+        {
+            deftest::GameLog log;
+            EXPECT_EQ(source->LoadProfile(Slot(6).c_str(), false), PZ_FAIL);
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        }
+        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        EXPECT_EQ(vtxtest::ReadFile(Slot(7)), before);
+        deftest::GameLog log;
+        EXPECT_EQ(CheckSaveFile(Slot(6).c_str(), "CSaveGameInfo::Load", nullptr), PZ_FAIL);
+        EXPECT_TRUE(log.Has("CSaveGameInfo::Load: ")) << log.Text();
+    }
+    // The genuine file passes and gives its summary.
+    SaveFileSummary summary;
+    ASSERT_EQ(CheckSaveFile(Slot(2).c_str(), "CSaveGameInfo::Load", &summary), 0);
+    EXPECT_EQ(summary.name, "genuine");
+    EXPECT_EQ(summary.score, 12345);
+    EXPECT_EQ(summary.cash, 67890);
+    EXPECT_EQ(summary.level, 3);
+    EXPECT_EQ(summary.bonusLevel, 0);
+
+    // A missing file changes nothing either.
+    deftest::GameLog log;
+    CHero* h = Fresh();
+    h->score = 31;
+    EXPECT_EQ(h->LoadProfile(Slot(8).c_str(), false), PZ_FAIL);
+    EXPECT_EQ(h->score, 31);
+    EXPECT_TRUE(log.Has("LoadProfile: Unable to open file")) << log.Text();
+}
+
+TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
+    deftest::GameLog log;
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    const std::string name(300, 'n');
+    EXPECT_EQ(h->SaveProfile(3, name.c_str(), -1, -1), PZ_FAIL);
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+    EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) +
+                        " (line 1 is longer than 255 characters)"))
+        << log.Text();
+}
+
+// Writes that fail on the way keep the old file as it was and leave no
+// temporary file behind.
+TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    h->score = 1;
+
+    // A child allowed to write only 64 bytes per file.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(h->SaveProfile(3, "new", -1, -1) == PZ_FAIL ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(err.find("CHero::SaveProfile: Unable to write file " + Slot(3) + " (File too large)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+
+    // A directory where the file should be.
+    deftest::GameLog log;
+    const std::string inTheWay = Slot(4);
+    mkdir(inTheWay.c_str(), 0700);
+    vtxtest::WriteFile(inTheWay + "/keep", "k");
+    EXPECT_EQ(h->SaveProfile(4, "new", -1, -1), PZ_FAIL);
+    EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
+        << log.Text();
+    EXPECT_EQ(vtxtest::ReadFile(inTheWay + "/keep"), "k");
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+
+    // Nothing but the saves and the directory in the way is left.
+    const vtxtest::ProcessResult ls = vtxtest::RunProcess({"/bin/ls", "-A", saves_});
+    EXPECT_EQ(ls.out, "save_3.sav\nsave_4.sav\n");
+}
+
+TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
+    CHero hero;
+    hero.max_hull = 2400;
+    g_Heroes[0] = &hero;
+    CCheckPoint record;
+    record.checkX[1] = 9;
+    record.levelValues[0][4] = 3;
+    record.scriptGlobals[1][2] = 8;
+    record.changedFlags[0][0] = 1;
+    record.Reset();
+    g_Heroes[0] = nullptr;
+    EXPECT_FLOAT_EQ(record.startHull[0], 2400.0f);
+    EXPECT_FLOAT_EQ(record.startHull[1], -1.0f) << "no hero in slot 1";
+    for (int s = 0; s < kCheckPointSlots; ++s) {
+        EXPECT_FLOAT_EQ(record.startHeat[s], 0.0f);
+        EXPECT_EQ(record.checkX[s], 0);
+        EXPECT_EQ(record.checkY[s], -1);
+        for (int v : record.levelValues[s])
+            EXPECT_EQ(v, 0);
+        for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+            EXPECT_EQ(record.scriptGlobals[s][g], 0);
+            EXPECT_EQ(record.changedFlags[s][g], 0);
+        }
+    }
+    // The record's order of the level counters.
+    EXPECT_EQ(CheckPointValueOfCounter(0), 0);
+    EXPECT_EQ(CheckPointValueOfCounter(8), 1);
+    EXPECT_EQ(CheckPointValueOfCounter(4), 8);
+}
+
+} // namespace
