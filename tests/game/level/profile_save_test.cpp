@@ -24,8 +24,11 @@
 #include "frontend/shop_item.h"
 #include "frontend/shop_item_type.h"
 #include "game/actors/behavior_interpreter.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/weapon.h"
 #include "game/level/checkpoint.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_loader.h"
@@ -34,6 +37,8 @@
 #include "game/level/startup.h"
 #include "game/level/statistics.h"
 #include "platform/platform_init.h"
+#include "platform/tfp_gl.h"
+#include "tests/engine/image_fixtures.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"
 
@@ -641,6 +646,154 @@ TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
     // Nothing but the saves and the directory in the way is left.
     const vtxtest::ProcessResult ls = vtxtest::RunProcess({"/bin/ls", "-A", saves_});
     EXPECT_EQ(ls.out, "save_3.sav\nsave_4.sav\n");
+}
+
+// The whole load: the hero's definitions, ship picture and jet-pack look-ups
+// from a small data set in the working directory, texture names without GL.
+class HeroLoad : public ProfileSave {
+protected:
+    static void GenNames(GLsizei n, GLuint* names) {
+        static GLuint next = 1;
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = next++;
+    }
+
+    void SetUp() override {
+        ProfileSave::SetUp();
+        glGenTextures = GenNames;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        cwd_ = cwd;
+        ASSERT_EQ(system(("mkdir -p '" + dir_ + "/DATA/DEFS'").c_str()), 0);
+        vtxtest::WriteFile(dir_ + "/DATA/DEFS/Hero.txt",
+                           "explosion = EXPL_OTHER\nexplosion = EXPL_OTHER\nexplosion = EXPL_OTHER\n");
+        vtxtest::WriteFile(dir_ + "/ship_0_0.bmp",
+                           vtxtest::MakeBmp(50, 8, [](int, int) { return 0x00ff00u; }));
+        for (int m = 0; m < g_HeroModels->count; ++m)
+            g_HeroModels->items[m]->bitmap_small = new CPZString((dir_ + "/ship").c_str());
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        g_ExplosionTypes = new CPZArray<CExplosionType>();
+        for (const char* n : {"EXPL_OTHER", "EXPL_MAUL", "EXPL_MAGNETO"}) {
+            CExplosionType* t = new CExplosionType();
+            snprintf(t->name, sizeof t->name, "%s", n);
+            g_ExplosionTypes->Add(t);
+        }
+        g_EmitorTypes = new CPZArray<CEmitorType>();
+        for (const char* n : {"SMOKE", "HERO_JET_PACK"}) {
+            CEmitorType* t = new CEmitorType();
+            snprintf(t->name, sizeof t->name, "%s", n);
+            g_EmitorTypes->Add(t);
+        }
+        g_WeaponDefs = new CPZArray<CWeaponDef>();
+        for (const char* n : {"GUN", "JET_PACK_GUN"}) {
+            CWeaponDef* d = new CWeaponDef();
+            snprintf(d->name, sizeof d->name, "%s", n);
+            g_WeaponDefs->Add(d);
+        }
+        g_JetpackLevel = -1;
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(cwd_.c_str()), 0);
+        heroes_.clear();
+        FreeAllWeaponDefs();
+        g_EmitorTypes->DeleteAll();
+        delete g_EmitorTypes;
+        g_EmitorTypes = nullptr;
+        g_ExplosionTypes->DeleteAll();
+        delete g_ExplosionTypes;
+        g_ExplosionTypes = nullptr;
+        glGenTextures = nullptr;
+        ProfileSave::TearDown();
+    }
+
+    std::string cwd_;
+};
+
+TEST_F(HeroLoad, MissingInActionRuleAndTheSetUp) {
+    deftest::GameLog log;
+    CHero* saved = Filled();
+    saved->totals[2] = 13;
+    for (int slot : {0, 5})
+        ASSERT_EQ(saved->SaveProfile(slot, "s", -1, -1), 0);
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 10, 20), 0);
+
+    struct Case {
+        const char* what;
+        int slot;
+        bool checkpoint;
+        int missing; // the count after the load; the hero had 2
+    };
+    const Case cases[] = {
+        {"slot 0 keeps the hero's count", 0, false, 2},
+        {"slots 1 to 9 take the file's", 5, false, 13},
+        {"the checkpoint file keeps the hero's", 5, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHero* h = Fresh();
+        h->model = g_HeroModels->items[0];
+        h->totals[2] = 2;
+        ASSERT_EQ(h->Load(c.slot, c.checkpoint), 0) << log.Text();
+        EXPECT_EQ(h->totals[2], c.missing);
+        EXPECT_EQ(h->score, 12345);
+        EXPECT_EQ(h->model, g_HeroModels->items[1]);
+        ASSERT_NE(h->ship_sprite, nullptr);
+        EXPECT_EQ(h->ship_sprite->frameCount, 5);
+        // The current set's items are mounted, the others in the cargo bay.
+        EXPECT_EQ(h->curr_ws, 2);
+        EXPECT_EQ(h->items->head->next->state, ITEM_STATE_MOUNTED);
+        EXPECT_EQ(h->items->head->state, ITEM_STATE_CARGO);
+        EXPECT_EQ(h->weapon_sets[1]->count, 2);
+        EXPECT_EQ(h->jetpack_mode, 0);
+        EXPECT_EQ(h->jetpack_gun, 1);
+        EXPECT_EQ(h->maul_explosion, 1);
+        EXPECT_EQ(h->magneto_explosion, 2);
+        ASSERT_NE(h->jetpack_emitor, nullptr);
+        EXPECT_EQ(h->jetpack_emitor->type, g_EmitorTypes->items[1]);
+        EXPECT_EQ(h->jetpack_emitor->x, -32);
+        EXPECT_EQ(h->jetpack_emitor->y, -12);
+    }
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+
+    // A missing slot fails and leaves the hero as it was: no new game.
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    h->score = 77;
+    h->face = 4;
+    EXPECT_EQ(h->Load(3, false), PZ_FAIL);
+    EXPECT_EQ(h->score, 77);
+    EXPECT_EQ(h->face, 4);
+
+    // A level that flies the jet pack.
+    g_JetpackLevel = 2;
+    EXPECT_EQ(h->Load(5, false), 0);
+    EXPECT_EQ(h->jetpack_mode, 1);
+    g_JetpackLevel = -1;
+}
+
+TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
+    struct Case {
+        const char* message;
+        char* name; // renamed for the case
+    };
+    const Case cases[] = {
+        {"Unable to init jet pack weapon for hero", g_WeaponDefs->items[1]->name},
+        {"Unable to set hero jet pack emitor", g_EmitorTypes->items[1]->name},
+        {"Maul explosion not defined", g_ExplosionTypes->items[1]->name},
+        {"Magneto explosion not defined", g_ExplosionTypes->items[2]->name},
+    };
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        deftest::GameLog log;
+        const std::string name = c.name;
+        c.name[0] = '-';
+        EXPECT_EQ(h->Load(-2, false), PZ_FAIL);
+        EXPECT_TRUE(log.Has(std::string("! ") + c.message + " !")) << log.Text();
+        c.name[0] = name[0];
+        EXPECT_EQ(h->Load(-2, false), 0) << log.Text();
+    }
 }
 
 TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
