@@ -194,11 +194,6 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
         if (open.empty())
             continue; // changes nothing when loaded
         ini.lineNumber = l.line;
-        if (l.index < -1 || l.index >= static_cast<int>(open.size())) {
-            ini.Error("Bonus level index %i is not in range [-1 - %i]", l.index,
-                      static_cast<int>(open.size()) - 1);
-            return PZ_FAIL;
-        }
         for (int b : open) {
             if (b < 0 || b >= bonusCount) {
                 ini.Error("Bonus level %i is not in game definition %i (%i bonus levels)", b, def,
@@ -206,7 +201,10 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
                 return PZ_FAIL;
             }
         }
-        bonusLevel = l.index >= 0 ? open[static_cast<size_t>(l.index)] : -1;
+        // An index outside the list plays no bonus level.
+        bonusLevel = l.index >= 0 && l.index < static_cast<int>(open.size())
+                         ? open[static_cast<size_t>(l.index)]
+                         : -1;
     }
 
     if (summary) {
