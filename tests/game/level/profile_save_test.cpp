@@ -47,14 +47,14 @@ namespace {
 
 using savetest::Find;
 using savetest::Globals;
-using savetest::Lines;
-using savetest::Mounted;
-using savetest::PlainLines;
-using savetest::Scrambled;
 using savetest::kBig;
 using savetest::kDaisy;
 using savetest::kGunA;
 using savetest::kGunB;
+using savetest::Lines;
+using savetest::Mounted;
+using savetest::PlainLines;
+using savetest::Scrambled;
 
 class ProfileSave : public savetest::SaveWorld {};
 
@@ -69,9 +69,18 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     const std::string raw = vtxtest::ReadFile(Slot(4));
     EXPECT_EQ(raw.find("hero_name"), std::string::npos);
     const Lines slot = Plain(4), chp = Plain(kCheckPointSaveSlot);
-    const Lines head = {"name=Before the storm", "hero_name=Ace Pilot", "face=5", "cheater=1",
-                        "old_ship_model=1", "ship_model=1", "difficulty=3", "game_loop=2",
-                        "level=3", "score=12345", "cash=67890", "totals=11,12,13,14"};
+    const Lines head = {"name=Before the storm",
+                        "hero_name=Ace Pilot",
+                        "face=5",
+                        "cheater=1",
+                        "old_ship_model=1",
+                        "ship_model=1",
+                        "difficulty=3",
+                        "game_loop=2",
+                        "level=3",
+                        "score=12345",
+                        "cash=67890",
+                        "totals=11,12,13,14"};
     ASSERT_GE(slot.size(), head.size());
     EXPECT_EQ(Lines(slot.begin(), slot.begin() + head.size()), head);
     EXPECT_EQ(slot[head.size()].compare(0, 5, "chsm="), 0);
@@ -169,8 +178,8 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
         std::function<void(const CHero&)> check;
     };
     const Case cases[] = {
-        {"five device values: the rest owned at level 0",
-         replace("devices=", "devices=1,2,3,4,0"), true, "",
+        {"five device values: the rest owned at level 0", replace("devices=", "devices=1,2,3,4,0"),
+         true, "",
          [](const CHero& h) {
              EXPECT_EQ(h.devices[3]->level, 4);
              for (int d = 5; d < kHeroDevices; ++d) {
@@ -211,13 +220,17 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
              EXPECT_EQ(Mounted(h, 0), std::vector<int>{0});
              EXPECT_EQ(h.items->head->state, ITEM_STATE_MOUNTED);
          }},
-        {"a duplicate beyond the fifth slot is refused too", replace("ws.0=", "ws.0=-1,-1,-1,-1,-1,-1,1,1"),
-         true, "LoadProfile: Item 1 (GUN_B) is already used in weapon_set.0 at line",
-         [](const CHero& h) { EXPECT_EQ(Mounted(h, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1, 1})); }},
+        {"a duplicate beyond the fifth slot is refused too",
+         replace("ws.0=", "ws.0=-1,-1,-1,-1,-1,-1,1,1"), true,
+         "LoadProfile: Item 1 (GUN_B) is already used in weapon_set.0 at line",
+         [](const CHero& h) {
+             EXPECT_EQ(Mounted(h, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1, 1}));
+         }},
         {"cheater 2 loads as 0", replace("cheater=", "cheater=2"), true, "",
          [](const CHero&) { EXPECT_EQ(g_Cheater, 0); }},
         {"an item whose type is gone is skipped; the sets still find the others",
-         replace("item.GUN_A", "item.NOPE = 2, 5"), true, "LoadProfile: Unable to add item.NOPE at line",
+         replace("item.GUN_A", "item.NOPE = 2, 5"), true,
+         "LoadProfile: Unable to add item.NOPE at line",
          [](const CHero& h) {
              ASSERT_EQ(h.items->count, 3);
              // ws.0 names item lines 0 (gone) and 2 (DAISYCUTTER).
@@ -228,8 +241,8 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
          }},
         {"an empty hero name", replace("hero_name=", "hero_name="), true, "",
          [](const CHero& h) { EXPECT_STREQ(h.name, ""); }},
-        {"ship model outside the table: the first", replace("ship_model=", "ship_model=9"), true, "",
-         [](const CHero& h) { EXPECT_EQ(h.model, g_HeroModels->items[0]); }},
+        {"ship model outside the table: the first", replace("ship_model=", "ship_model=9"), true,
+         "", [](const CHero& h) { EXPECT_EQ(h.model, g_HeroModels->items[0]); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +287,7 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
         unscrambled += l + "\n";
     const int afterSets = Find(lines, "ws.4") + 1;
     const size_t cutAt = genuine.size() / 2 + 3;
+    ASSERT_NE(genuine[cutAt - 1], static_cast<char>(SCRAMBLE_MARKER)) << "the cut is inside a line";
     struct Case {
         const char* what;
         std::string bytes;
@@ -288,10 +302,10 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
         {"random bytes", random, "LoadProfile: "},
         {"ws.7", edited([](Lines& l) { l[Find(l, "ws.4")] = "ws.7=0"; }),
          "Wrong weapon_set.n. Version value is not in range [0 - 5] at line"},
-        {"device 0 not owned",
-         edited([](Lines& l) { l[Find(l, "devices=")].replace(8, 1, "-1"); }),
+        {"device 0 not owned", edited([](Lines& l) { l[Find(l, "devices=")].replace(8, 1, "-1"); }),
          "Device 0 is not owned at line"},
-        {"an over-long line", edited([](Lines& l) { l[Find(l, "name=")] += std::string(300, 'x'); }),
+        {"an over-long line",
+         edited([](Lines& l) { l[Find(l, "name=")] += std::string(300, 'x'); }),
          "Line length overflow at line 1"},
         {"level 999", edited([](Lines& l) { l[Find(l, "level=")] = "level=999"; }),
          "Level 999 is not in game definition 0 (4 levels) at line"},
@@ -339,7 +353,13 @@ TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
     CHero* h = Filled();
     ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
     const std::string old = vtxtest::ReadFile(Slot(3));
-    const std::string name(300, 'n');
+    // "name=" and 250 characters is the longest line the reader takes.
+    const std::string longest(250, 'n');
+    ASSERT_EQ(h->SaveProfile(5, longest.c_str(), -1, -1), 0);
+    SaveFileSummary summary;
+    ASSERT_EQ(CheckSaveFile(Slot(5).c_str(), "test", &summary), 0) << log.Text();
+    EXPECT_EQ(summary.name, longest);
+    const std::string name(251, 'n');
     EXPECT_EQ(h->SaveProfile(3, name.c_str(), -1, -1), PZ_FAIL);
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
     EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) +
@@ -388,7 +408,8 @@ TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
     mkdir(inTheWay.c_str(), 0700);
     vtxtest::WriteFile(inTheWay + "/keep", "k");
     EXPECT_EQ(h->SaveProfile(4, "new", -1, -1), PZ_FAIL);
-    EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
+    EXPECT_TRUE(
+        log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
         << log.Text();
     EXPECT_EQ(vtxtest::ReadFile(inTheWay + "/keep"), "k");
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
@@ -415,8 +436,9 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         cwd_ = cwd;
         ASSERT_EQ(system(("mkdir -p '" + dir_ + "/DATA/DEFS'").c_str()), 0);
-        vtxtest::WriteFile(dir_ + "/DATA/DEFS/Hero.txt",
-                           "explosion = EXPL_OTHER\nexplosion = EXPL_OTHER\nexplosion = EXPL_OTHER\n");
+        vtxtest::WriteFile(
+            dir_ + "/DATA/DEFS/Hero.txt",
+            "explosion = EXPL_OTHER\nexplosion = EXPL_OTHER\nexplosion = EXPL_OTHER\n");
         vtxtest::WriteFile(dir_ + "/ship_0_0.bmp",
                            vtxtest::MakeBmp(50, 8, [](int, int) { return 0x00ff00u; }));
         for (int m = 0; m < g_HeroModels->count; ++m)

@@ -290,7 +290,9 @@ protected:
 
     std::string Slot(int slot) const { return SaveSlotPath(slot); }
     Lines Plain(int slot) const { return PlainLines(vtxtest::ReadFile(Slot(slot))); }
-    void Put(int slot, const Lines& lines) const { vtxtest::WriteFile(Slot(slot), Scrambled(lines)); }
+    void Put(int slot, const Lines& lines) const {
+        vtxtest::WriteFile(Slot(slot), Scrambled(lines));
+    }
 
     std::string dir_, saves_;
     CCheckPoint record_;
