@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/external_text.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -164,6 +165,7 @@ TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
 
 // The reader's key rules, each on a file the writer made and one line edited.
 TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
+    ASSERT_EQ(LoadExternalStrings((vtxtest::SourceDir() + "/data/defs/text_en.txt").c_str()), 0);
     CHero* source = Filled();
     ASSERT_EQ(source->SaveProfile(5, "base", -1, -1), 0);
     const Lines base = Plain(5);
@@ -239,8 +241,12 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
              EXPECT_EQ(h.weapon_sets[0]->slots.GetAt(2)->type, g_ShopItemTypes->items[kDaisy]);
              EXPECT_EQ(h.weapon_sets[1]->slots.GetAt(2)->type, g_ShopItemTypes->items[kBig]);
          }},
-        {"an empty hero name", replace("hero_name=", "hero_name="), true, "",
-         [](const CHero& h) { EXPECT_STREQ(h.name, ""); }},
+        {"an empty hero name: the bundle's default, cut to 15 characters",
+         replace("hero_name=", "hero_name="), true, "",
+         [](const CHero& h) { EXPECT_STREQ(h.name, "Unknown Hero"); }},
+        {"a long hero name is cut to 15 characters",
+         replace("hero_name=", "hero_name=Twenty characters long"), true, "",
+         [](const CHero& h) { EXPECT_STREQ(h.name, "Twenty characte"); }},
         {"ship model outside the table: the first", replace("ship_model=", "ship_model=9"), true,
          "", [](const CHero& h) { EXPECT_EQ(h.model, g_HeroModels->items[0]); }},
     };
@@ -252,6 +258,7 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
         Put(6, edited);
         CHero* h = Fresh();
         h->score = 4242;
+        snprintf(h->name, sizeof h->name, "%s", "before");
         const int result = h->LoadProfile(Slot(6).c_str(), false);
         EXPECT_EQ(result == 0, c.loads) << log.Text();
         if (c.message.empty()) {
@@ -265,6 +272,7 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
         if (c.check && c.loads)
             c.check(*h);
     }
+    FreeExternalStrings();
 }
 
 // Damaged files made from a genuine save: each is refused with its message,
