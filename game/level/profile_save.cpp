@@ -16,6 +16,7 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/text_utils.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
 #include "game/actors/checkpoint.h"
 #include "game/actors/emitter.h"
@@ -244,6 +245,18 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
     if (!ReadLines(ini, lines))
         return PZ_FAIL;
     return CheckLines(ini, lines, summary);
+}
+
+namespace {
+
+int SaveCheckpoint(CHero* hero, int x, int y) {
+    return hero ? hero->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
+}
+
+} // namespace
+
+void InstallCheckpointSaveHook() {
+    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
 }
 
 bool MaySaveAutosave() {

@@ -38,3 +38,8 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
 // False while the title level (level type 2) is loaded: its hero is always a
 // fresh one, so a quit there must not write over the autosave slot.
 bool MaySaveAutosave();
+
+// Points the actors' checkpoint-save hook at CHero::SaveProfile (the
+// checkpoint file, titled "CHECK_POINT"). The start-up installs it once the
+// heroes exist.
+void InstallCheckpointSaveHook();

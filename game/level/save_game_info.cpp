@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/text_utils.h"
+#include "game/actors/game_state.h"
 #include "game/level/level_progression.h"
 
 CSaveGameInfo* g_SaveSlots[kSaveSlotCount] = {};

@@ -1,14 +1,10 @@
 #include <cmath>
-#include <cstdio>
-#include <map>
 
-#include "engine/ini_file.h"
 #include "engine/tile_map.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/map_layers.h"
-#include "platform/platform_init.h"
 #include "tests/game/actors/enemy_fixture.h"
-#include "tests/support/test_env.h"
 
 using enemytest::NodeSpec;
 using enemytest::Part;
@@ -52,17 +48,6 @@ protected:
         for (CPZSpriteObject* b : bullets)
             delete b;
         World::TearDown();
-    }
-
-    // Key and value of each line of a save file, read as the game reads it.
-    static std::map<std::string, std::string> SavedKeys(const std::string& path) {
-        std::map<std::string, std::string> keys;
-        CPZIniFile ini;
-        if (ini.Open(path.c_str(), "test") != 0)
-            return keys;
-        while (ini.ReadKey(true) > 0)
-            keys[ini.key] = ini.value;
-        return keys;
     }
 
     CPath* stay = nullptr;
@@ -480,13 +465,20 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         {"a hull pickup is applied and rammed", 3, 0, 1500.0f, 2000.0f, 0, 500 - 250, PART_ALIVE},
         {"a checkpoint saves", 9, 0, 2000.0f, 2000.0f, 1, 500 - 250, PART_ALIVE},
     };
-    const std::string saves = vtxtest::MakeTempDir("enemy_saves");
-    snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves.c_str());
-    const std::string checkpointFile = saves + "/save_chp.sav";
+    // The level's checkpoint save, recorded.
+    struct Save {
+        CHero* hero;
+        int x, y;
+    };
+    static std::vector<Save> saved;
+    g_LevelFlowHooks.saveCheckpoint = [](CHero* hero, int x, int y) {
+        saved.push_back({hero, x, y});
+        return 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vtxtest::EnemyServices().Reset();
-        remove(checkpointFile.c_str());
+        saved.clear();
         g_LevelX = 1000.0f;
         CHero* hero = MakeHero(0, 90, 190);
         CHero* second = MakeHero(1, 90, 190);
@@ -495,8 +487,6 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
             h->hull = c.startHull;
             h->max_hull = 2000;
         }
-        hero->score = 11;
-        second->score = 22;
         int index = -1;
         CEnemyType* t = AddType("T", {Part(500, true)}, &index);
         t->bonus = c.bonus;
@@ -506,13 +496,12 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         e->mainPart->CheckCollisions();
         EXPECT_FLOAT_EQ(hero->hull, c.heroHull);
         EXPECT_FLOAT_EQ(second->hull, c.startHull); // the first slot took the contact
-        EXPECT_EQ(vtxtest::FileExists(checkpointFile), c.saves == 1);
+        ASSERT_EQ(static_cast<int>(saved.size()), c.saves);
         if (c.saves) {
-            // The first hero's checkpoint save at the part's level position.
-            std::map<std::string, std::string> keys = SavedKeys(checkpointFile);
-            EXPECT_EQ(keys["name"], "CHECK_POINT");
-            EXPECT_EQ(keys["score"], "11");
-            EXPECT_EQ(keys["check_pos"], "300,200");
+            // The first hero saves at the part's level position.
+            EXPECT_EQ(saved[0].hero, hero);
+            EXPECT_EQ(saved[0].x, 300);
+            EXPECT_EQ(saved[0].y, 200);
         }
         EXPECT_EQ(e->mainPart->hp, c.partHp);
         EXPECT_EQ(e->mainPart->state, c.partState);
@@ -523,8 +512,7 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         e->mainPart->CheckCollisions();
         EXPECT_FLOAT_EQ(hero->hull, 2000.0f);
     }
-    g_SavesDir[0] = '\0';
-    vtxtest::RemoveTree(saves);
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
 }
 
 TEST_F(Enemies, MissilesHitOtherEnemiesAndRaiseTheirShotKind) {

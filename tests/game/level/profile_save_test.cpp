@@ -22,21 +22,21 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/text_utils.h"
-#include "frontend/shop_item.h"
-#include "frontend/shop_item_type.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
+#include "game/actors/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
-#include "game/level/checkpoint.h"
 #include "game/level/game_defs.h"
-#include "game/level/level_loader.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
-#include "game/level/startup.h"
-#include "game/level/statistics.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
@@ -574,6 +574,19 @@ TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
         c.name[0] = name[0];
         EXPECT_EQ(h->Load(-2, false), 0) << log.Text();
     }
+}
+
+TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
+    CHero* h = Filled();
+    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
+    EXPECT_FALSE(vtxtest::FileExists(Slot(kCheckPointSaveSlot))) << "not installed: no save";
+    InstallCheckpointSaveHook();
+    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
+    const Lines lines = Plain(kCheckPointSaveSlot);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "name=CHECK_POINT");
+    EXPECT_EQ(lines[Find(lines, "check_pos")], "check_pos=300,200");
 }
 
 TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
