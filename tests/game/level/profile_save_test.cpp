@@ -37,6 +37,7 @@
 #include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
+#include "game/level/save_game_info.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
@@ -275,8 +276,8 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
     FreeExternalStrings();
 }
 
-// Damaged files made from a genuine save: each is refused with its message,
-// by the loader and by the summary check, and changes nothing.
+// Damaged files made from a genuine save: each is refused with its message
+// by the loader, listed as damaged by its slot summary, and changes nothing.
 TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     CHero* source = Filled();
     ASSERT_EQ(source->SaveProfile(2, "genuine", -1, -1), 0);
@@ -335,7 +336,11 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
         ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
         EXPECT_EQ(vtxtest::ReadFile(Slot(7)), before);
         deftest::GameLog log;
-        EXPECT_EQ(CheckSaveFile(Slot(6).c_str(), "CSaveGameInfo::Load", nullptr), PZ_FAIL);
+        // The slot list shows it as damaged.
+        CSaveGameInfo info;
+        EXPECT_EQ(info.Load(6), PZ_FAIL);
+        EXPECT_EQ(info.valid, 0);
+        EXPECT_EQ(info.damaged, 1);
         EXPECT_TRUE(log.Has("CSaveGameInfo::Load: ")) << log.Text();
     }
     // The genuine file passes and gives its summary.
