@@ -1,7 +1,7 @@
 #include "game/level/game_defs.h"
 
 #include "engine/ini_file.h"
-#include "engine/log.h"
+#include "engine/log.h" // PZ_FAIL
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
@@ -18,10 +18,8 @@ int GameDefIndexForLoop(int n) {
 int CountGameDefLevels(int n, int* levelCount, int* bonusLevelCount) {
     const int index = GameDefIndexForLoop(n);
     const CPZString* path = index >= 0 ? g_GameDefPaths->items[index] : nullptr;
-    if (!path || !path->text) {
-        LogError("LoadGameDef: No game definition for game loop %i", n);
+    if (!path || !path->text)
         return PZ_FAIL;
-    }
     CPZIniFile ini;
     if (ini.Open(path->text, "LoadGameDef") != 0)
         return PZ_FAIL;

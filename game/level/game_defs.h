@@ -7,9 +7,8 @@ template <class T> class CPZArray;
 template <class T> class CPZList;
 class CPZString;
 
-extern CPZArray<CPZString>*
-    g_GameDefPaths;                     // game definition files in list order; null until loaded
-extern CPZList<CPZString>* g_LevelList; // null until a level line was read
+extern CPZArray<CPZString>* g_GameDefPaths; // definition files in list order; null until loaded
+extern CPZList<CPZString>* g_LevelList;     // null until a level line was read
 
 // g_BonusLevelList is in game/actors/game_state.h.
 
@@ -18,6 +17,6 @@ extern CPZList<CPZString>* g_LevelList; // null until a level line was read
 int GameDefIndexForLoop(int n);
 // Level and bonus level counts of the game definition that game loop n
 // plays, read from its file; the current lists stay as they are. 0, or
-// PZ_FAIL (after the reader's message) without definitions or when the file
+// PZ_FAIL without definitions or (after the reader's message) when the file
 // cannot be opened.
 int CountGameDefLevels(int n, int* levelCount, int* bonusLevelCount);

@@ -352,6 +352,19 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     EXPECT_EQ(summary.level, 3);
     EXPECT_EQ(summary.bonusLevel, 0);
 
+    // Without game definitions no level can be checked.
+    {
+        deftest::GameLog log;
+        CPZArray<CPZString>* definitions = g_GameDefPaths;
+        CPZArray<CPZString> none;
+        g_GameDefPaths = &none;
+        EXPECT_EQ(source->LoadProfile(Slot(2).c_str(), false), PZ_FAIL);
+        g_GameDefPaths = definitions;
+        EXPECT_TRUE(log.Has("LoadProfile: No game definition for game loop 2 in file"))
+            << log.Text();
+        EXPECT_EQ(log.ErrorLines(), 1);
+    }
+
     // A missing file changes nothing either.
     deftest::GameLog log;
     CHero* h = Fresh();
