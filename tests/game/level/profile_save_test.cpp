@@ -594,6 +594,23 @@ TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
     }
 }
 
+TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only directory";
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    ASSERT_EQ(chmod(saves_.c_str(), 0500), 0);
+    deftest::GameLog log;
+    h->score = 1;
+    EXPECT_EQ(h->SaveProfile(3, "new", -1, -1), PZ_FAIL);
+    chmod(saves_.c_str(), 0700);
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+    EXPECT_TRUE(
+        log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) + " (Permission denied)"))
+        << log.Text();
+}
+
 TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
     CHero* h = Filled();
     EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
