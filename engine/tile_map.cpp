@@ -19,6 +19,7 @@
 #include "engine/sprite_object.h"
 #include "engine/tile_hooks.h"
 #include "engine/trigger_hooks.h"
+#include "engine/write_name.h"
 #include "platform/pkio.h"
 
 namespace {
@@ -41,23 +42,6 @@ void CopyName(char* dst, const char* src) {
 bool CtrlDown() {
     return g_Input &&
            (g_Input->GetKeyState(kCtrlRight) != 0 || g_Input->GetKeyState(kCtrlLeft) != 0);
-}
-
-// Map and tile set names come from level files and typed commands; a save
-// stays inside the user directory.
-bool IsSafeWriteName(const char* name) {
-    if (!name || !*name || name[0] == '/' || name[0] == '\\')
-        return false;
-    const char* p = name;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
 }
 
 } // namespace

@@ -8,6 +8,8 @@ class CShopItem;
 
 class CMenu {
 public:
+    // Loads the menu's pictures, sounds and pages. 0 or 0x80004005.
+    int Init();
     // Opens the menu on the page the level type calls for.
     void Open();
     // Reloads the picture of the shown item.

@@ -492,6 +492,26 @@ int tfp_open(const char* name, int flags, mode_t perm) {
     return open(target.c_str(), flags, perm);
 }
 
+const char* tfp_user_write_path(const char* name) {
+    if (!name)
+        return nullptr;
+    std::string n = MendSlashes(name);
+    if (n.empty() || n[0] == '/' || !g_state.hasUserDir || EscapesRoot(n))
+        return nullptr;
+    std::string lower = Lower(n);
+    if (n.find('/') != std::string::npos)
+        EnsureDir(DirOf(Join(g_state.userDir, lower)));
+    // As tfp_fopen: the name as given where its directories exist, else the
+    // lower-case twin that the directory creation made.
+    std::string target = Join(g_state.userDir, n);
+    if (access(DirOf(target).c_str(), W_OK) != 0)
+        target = Join(g_state.userDir, lower);
+    if (target.size() >= sizeof g_findPath)
+        return nullptr;
+    strcpy(g_findPath, target.c_str());
+    return g_findPath;
+}
+
 const char* tfp_find_path(const char* name, int mode) {
     if (!name)
         return nullptr;

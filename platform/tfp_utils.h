@@ -39,6 +39,10 @@ FILE* tfp_fopen(const char* name, const char* mode);
 int tfp_open(const char* name, int flags, mode_t perm = 0666);
 // Full path of an existing file (or, with bit 1, the user-directory path); null when none.
 const char* tfp_find_path(const char* name, int mode);
+// The user-directory file that a write open of the relative name replaces
+// (the name's directories are created), or null for an absolute name, a name
+// that climbs out of the user directory, or no user directory. Shared buffer.
+const char* tfp_user_write_path(const char* name);
 // Globs over the user directory, then the data directory (matches appended in that order).
 int tfp_glob(const char* pattern, int flags, int (*errfunc)(const char* epath, int eerrno),
              glob_t* result);

@@ -25,7 +25,7 @@ LAYERS = ["platform", "engine", "actors", "level", "frontend", "tools", "shell"]
 DEFINED = set("ABCDGRSTVWiu")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Headers of each layer; the shell's sources live in game/level.
-SHELL_HEADERS = {"startup.h", "shutdown.h", "main_loop.h"}
+SHELL_HEADERS = {"layer_hooks.h", "startup.h", "shutdown.h", "main_loop.h"}
 HEADER_DIRS = {"platform": "platform", "engine": "engine", "actors": "game/actors",
                "level": "game/level", "frontend": "frontend", "tools": "tools"}
 

@@ -5,6 +5,8 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 
+class CPZBitmapFont;
+
 class CConsole {
 public:
     CConsole() = default;
@@ -13,6 +15,8 @@ public:
     CConsole(const CConsole&) = delete;
     CConsole& operator=(const CConsole&) = delete;
 
+    // Sets the console up to print with the font. 0 or 0x80004005.
+    int Init(CPZBitmapFont* font);
     // Appends one printf-style line (cut to 255 characters) at the end of the
     // line list, dropping the oldest line when the list is full.
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -7,6 +7,9 @@ class CPZTexture;
 
 class CLevelEditor {
 public:
+    // Reads the editor's settings and pictures. 0 or 0x80004005 (the game
+    // then runs without the editor).
+    int Init();
     CPZTexture* panelTexture = nullptr; // "DATA\GUI\console.bmp"; owned
 };
 

@@ -1,5 +1,7 @@
-// The five game fonts: score popups, level texts, enemy debug labels and the
-// HUD print with them.
+// The five game fonts every part of the program prints with: 0 small texts
+// (score popups, enemy markers), 1 menus, 2 the HUD's score line, 3
+// typewriter texts, 4 floating texts (drawn additively). Loaded once at
+// start-up, released at shut-down.
 #pragma once
 
 class CPZBitmapFont;
@@ -7,3 +9,11 @@ class CPZBitmapFont;
 constexpr int kGameFontCount = 5;
 
 extern CPZBitmapFont* g_Fonts[kGameFontCount]; // null until loaded
+
+// Deletes any fonts there are, then creates and loads the five in index
+// order and sets font 4's additive flag. 0, or 0x80004005 at the first font
+// that fails to load (the fonts made so far stay).
+int LoadGameFonts();
+
+// Deletes each font and clears its slot.
+void ReleaseGameFonts();

@@ -5,9 +5,13 @@
 
 class CEnemy;
 class CEnemyPart;
+class CHero;
 
 class CHud {
 public:
+    // Loads the HUD's pictures for the hero and takes game font 2. 0 or
+    // 0x80004005 at the first picture that fails.
+    int Load(CHero* hero);
     // Boss detector bar of an enemy's main part.
     void DrawPercentBar(CEnemyPart* part);
     // Remote-control target around an enemy.

@@ -1,11 +1,9 @@
 #include "game/level/level_hooks.h"
 
 #include "engine/level_collision.h"
-#include "engine/tile_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
-#include "game/level/starters.h"
 
 namespace {
 
@@ -18,6 +16,5 @@ bool HudMade() {
 void InstallLevelHooks() {
     g_LevelCollisionHooks.collide = CollideWithLevelLayers;
     g_LevelCollisionHooks.collideSegment = CollideSegmentWithLevelLayers;
-    g_TileHooks.moveStarters = MoveStarters;
     g_HudHooks.exists = HudMade;
 }

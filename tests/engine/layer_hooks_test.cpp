@@ -62,6 +62,7 @@ TEST_F(EngineHooks, UninstalledServicesAnswerAsAbsent) {
 
     EXPECT_EQ(FindTriggerIndex("START"), -1);
     EXPECT_EQ(RunTriggerByIndex(0, 1, 2, 3, nullptr), nullptr);
+    EXPECT_EQ(RunTriggerDirect(0, 1, 2, 3), -1);
 
     CPZTileCollision query;
     query.Reset();

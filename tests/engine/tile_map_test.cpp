@@ -34,11 +34,13 @@
 #include "game/actors/level_state.h"
 #include "game/actors/map_layers.h"
 #include "game/level/starters.h"
+#include "game/level/triggers.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 #include "tests/support/test_env.h"
 #include "tests/support/tile_fixtures.h"
 #include "tests/support/tile_service_doubles.h"
+#include "tests/support/trigger_fixtures.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
 
@@ -104,8 +106,8 @@ protected:
             ready = true;
         }
         SetScreen();
-        TileServices().Reset();
-        TileServices().triggerNames = {"START", "BOOM"};
+        vtxtest::RecordTriggerRuns();
+        vtxtest::MakeTriggerTable({"START", "BOOM"});
         // The explosion and emitter tables the tile set keys look names up in.
         NamedTable(g_ExplosionTypes, {"EXPL_BIG", "EXPL_SMALL"});
         NamedTable(g_EmitorTypes, {"FIRE", "SMOKE", "SPARK"});
@@ -116,6 +118,7 @@ protected:
         map.reset();
         FreeTable(g_ExplosionTypes);
         FreeTable(g_EmitorTypes);
+        FreeTriggers();
     }
 
     template <class T>
@@ -544,7 +547,7 @@ class Layer {
 public:
     Layer() {
         SetScreen();
-        TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         map.reset(new CPZTileMap());
         map->sheet = new CPZSprite();
         map->sheet->frameW = kTile;

@@ -51,7 +51,7 @@ public:
         map->sheet->frameH = kTile;
         map->sheet->frameCount = 8;
         map->types = new CPZArray<CPZTileType>();
-        TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         g_Quake = 0.0f;
     }
 
@@ -378,7 +378,7 @@ public:
         smoke->particles = new CPZIList();
         smoke->particles->Add(0);
         smoke->delayMin = smoke->delayMax = 0.05f;
-        TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
     }
     ~EffectTables() {
         for (auto& layer : g_ParticleLayers) {

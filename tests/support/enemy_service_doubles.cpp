@@ -27,3 +27,8 @@ __attribute__((weak)) void CHud::DrawRemconTarget(CEnemy* enemy) {
 __attribute__((weak)) void CHud::DrawPirateMarker(CEnemy* enemy) {
     EnemyServices().hud.push_back({EnemyServiceRecord::PIRATE_MARKER, enemy});
 }
+
+__attribute__((weak)) int CHero::SaveProfile(int slot, const char* saveName, int x, int y) {
+    EnemyServices().saves.push_back({this, slot, saveName ? saveName : "", x, y});
+    return 0;
+}

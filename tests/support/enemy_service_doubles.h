@@ -1,5 +1,5 @@
 // Recording doubles of the services that live enemies call while their own
-// modules are not built: the HUD's enemy markers.
+// modules are not built: the HUD's enemy markers and the checkpoint save.
 // They are weak definitions: a real one that links in takes their place.
 // Tests read and reset the record.
 #pragma once
@@ -17,6 +17,12 @@ struct EnemyServiceRecord {
         int marker;
         const void* what;
     };
+    struct Save {
+        const CHero* hero;
+        int slot;
+        std::string name;
+        int x, y;
+    };
     struct Hit {
         const CHero* hero;
         int damage;
@@ -29,6 +35,7 @@ struct EnemyServiceRecord {
     };
 
     std::vector<Hud> hud;
+    std::vector<Save> saves;
 
     void Reset() { *this = EnemyServiceRecord(); }
 };

@@ -33,6 +33,10 @@ __attribute__((weak)) void TallyLevelStatistics(float delay) {
     HeroServices().tallies.push_back(delay);
 }
 
+__attribute__((weak)) void RunGameFlowCommand(int command, int slot) {
+    HeroServices().gameFlow.push_back({command, slot});
+}
+
 __attribute__((weak)) void CMenu::Open() {
     ++openCount;
     ++HeroServices().menuOpens;

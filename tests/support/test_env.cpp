@@ -333,8 +333,9 @@ std::vector<std::string> XvfbServer::Env() const
 {
     // Mesa and Xlib keep allocations past exit in modules that are unloaded by
     // then, which leak reports cannot name; programs with a window skip them.
+    // The shader cache would be written into the real home.
     return {"DISPLAY=" + display_, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-            "ASAN_OPTIONS=detect_leaks=0"};
+            "MESA_SHADER_CACHE_DISABLE=true", "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 void XvfbServer::UseInThisProcess() const

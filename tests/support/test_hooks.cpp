@@ -5,12 +5,14 @@
 // them). When a service is built, its layer's installer takes it over and its
 // line here goes.
 #include "engine/shutdown_request.h"
+#include "engine/tile_hooks.h"
 #include "engine/trigger_hooks.h"
 #include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/hud.h"
 #include "game/level/level_progression.h"
 #include "game/level/shutdown.h"
+#include "game/level/starters.h"
 #include "game/level/startup.h"
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
@@ -45,8 +47,12 @@ int LoadItemPicture(int flag) {
 struct TestHooks {
     TestHooks() {
         InstallLayerHooks();
+        // The level's trigger and starter services, which link here with the
+        // doubles of the actors' unbuilt services.
         g_TriggerHooks.find = FindTriggerByName;
         g_TriggerHooks.execute = ExecuteTriggerByIndex;
+        g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
+        g_TileHooks.moveStarters = MoveStarters;
         g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
         g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
         g_HudHooks.drawPercentBar = DrawPercentBar;

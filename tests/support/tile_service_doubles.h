@@ -1,9 +1,9 @@
-// Recording doubles of the level-flow services that tiles and tile maps call
-// while their own modules are not built: trigger runs and look-ups, and the
-// starter record. Tests read and reset the record.
+// The record of the trigger runs that tiles, tile maps, explosions, weapons
+// and behaviours ask for, for the tests that check which trigger ran where:
+// RecordTriggerRuns empties it and points the trigger-run hooks at a recorder
+// (the level's real runs are what InstallLevelHooks installs).
 #pragma once
 
-#include <string>
 #include <vector>
 
 namespace vtxtest {
@@ -15,12 +15,12 @@ struct TileServiceRecord {
 
     std::vector<Trigger> triggers;
 
-    // Names the trigger look-up knows; a name's index is its position.
-    std::vector<std::string> triggerNames;
-
     void Reset() { *this = TileServiceRecord(); }
 };
 
 TileServiceRecord& TileServices();
+
+// Empties the record and installs the recording runs into g_TriggerHooks.
+void RecordTriggerRuns();
 
 } // namespace vtxtest

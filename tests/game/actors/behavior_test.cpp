@@ -26,6 +26,7 @@
 #include "game/level/triggers.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/tile_service_doubles.h"
+#include "tests/support/trigger_fixtures.h"
 
 using deftest::DeleteTable;
 using deftest::Fixture;
@@ -64,8 +65,8 @@ protected:
         FreeAll();
         g_ParseEvent = -1;
         g_ParseEventParam = -1;
-        TileServices().Reset();
-        TileServices().triggerNames = {"T0", "T1", "GO"};
+        vtxtest::RecordTriggerRuns();
+        vtxtest::MakeTriggerTable({"T0", "T1", "GO"});
         ASSERT_TRUE(deftest::LoadEffectTables());
         ASSERT_EQ(LoadPaths(Fixture("paths/all_kinds.txt").c_str()), 0);
         g_EnemyTypes = new CPZArray<CEnemyType>();
@@ -97,6 +98,7 @@ protected:
 
     static void FreeAll() {
         DeleteTable(g_Behaviors);
+        FreeTriggers();
         deftest::FreeEffectTables();
         DeleteTable(g_Paths);
         DeleteTable(g_EnemyTypes);

@@ -189,7 +189,7 @@ protected:
         g_LastHeroFire = 0;
         g_EventDepth = 0;
         g_DebugFlags = DebugFlags{};
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         vtxtest::EnemyServices().Reset();
         if (g_ScoreNumbers)
             g_ScoreNumbers->Clear(true);

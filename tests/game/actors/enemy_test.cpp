@@ -318,7 +318,7 @@ TEST_F(Enemies, ExplodeChainsEndOnCycles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         g_ScoreNumbers->Clear(true);
         std::vector<PartSpec> specs;
         for (int n = 0; n < 3; ++n) {
@@ -377,7 +377,7 @@ TEST_F(Enemies, WrecksFallLeaveTheScreenOrAreCrushed) {
     CEnemy* w = SpawnOn(index, 100, 400);
     w->mainPart->type->explosions[0] = 9;
     w->mainPart->state = PART_DESTROYED;
-    vtxtest::TileServices().Reset();
+    vtxtest::RecordTriggerRuns();
     for (int f = 0; f < 100 && g_EnemyLists[0]->count == 2; ++f)
         Update();
     EXPECT_EQ(g_EnemyLists[0]->count, 1);

@@ -145,7 +145,7 @@ TEST_F(EnemyTiles, WrecksBreakWeakTilesAndAreCrushedByStrongOnes) {
         Frame(0.02f);
         CEnemy* w = SpawnOn(index, 100, 100);
         w->mainPart->state = PART_DESTROYED;
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         for (int f = 0; f < 60 && g_EnemyLists[0]->count > 0 && w->wreckPower == 1000; ++f)
             Update();
         if (c.crushed) {

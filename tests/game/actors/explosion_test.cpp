@@ -21,7 +21,7 @@ namespace {
 class ExplosionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         EffectWorld::AddParticleType("SPARK", EffectWorld::AddSheet("SPARK_SHEET", 8, 8, 4));
         EffectWorld::AddParticleType("SMOKE", EffectWorld::AddSheet("SMOKE_SHEET", 16, 16, 4));
         g_EmitorTypes = new CPZArray<CEmitorType>();
@@ -33,7 +33,7 @@ protected:
         owner->x = 300;
         owner->y = 200; // hot spot at (332, 232)
     }
-    void TearDown() override { vtxtest::TileServices().Reset(); }
+    void TearDown() override { vtxtest::RecordTriggerRuns(); }
 
     // A type of one group of SPARK particles, index 0 of a fresh table.
     CExplosionGroup* OneGroup(CExplosionType** type = nullptr) {
@@ -350,7 +350,7 @@ TEST_F(ExplosionTest, TriggerBloodAndEmptyTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         CExplosionType* t = nullptr;
         OneGroup(&t)->density = -4;
         if (!c.groups) {

@@ -200,7 +200,7 @@ TEST(HeroDamage, RamSparkPointsAndMagneto) {
         LiveLists lists;
         HeroRig rig;
         herotest::ActorTables tables({"EXPL_MAGNETO"}, {}, {});
-        vtxtest::TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         if (c.magneto)
             rig.Hold(DEV_MAGNETO, 0);
         rig.hero->magneto_explosion = 0;

@@ -116,7 +116,7 @@ public:
             ball->collRects[0] = {0, 0, 15, 15};
             ball->collCount = 1;
         }
-        TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
     }
     herotest::ActorTables tables;
 };

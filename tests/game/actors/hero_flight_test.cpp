@@ -395,7 +395,7 @@ TEST(HeroFlight, DeathSequenceEndsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.explosions << " explosions, D10 " << c.ejectLevel);
         HeroRig rig(0.01f);
-        TileServices().Reset();
+        vtxtest::RecordTriggerRuns();
         HeroServices().Reset();
         g_JetpackLevel = -1;
         if (c.ejectLevel >= 0)

@@ -25,9 +25,11 @@
 #include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
+#include "game/level/triggers.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"
 #include "tests/support/tile_service_doubles.h"
+#include "tests/support/trigger_fixtures.h"
 
 namespace {
 
@@ -39,8 +41,8 @@ class WeaponTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreeAllWeaponDefs();
-        vtxtest::TileServices().Reset();
-        vtxtest::TileServices().triggerNames = {"SPARK", "BOOM"};
+        vtxtest::RecordTriggerRuns();
+        vtxtest::MakeTriggerTable({"SPARK", "BOOM"});
         g_EmitorTypes = new CPZArray<CEmitorType>();
         g_EmitorTypes->Add(new CEmitorType());
         snprintf(g_EmitorTypes->items[0]->name, sizeof g_EmitorTypes->items[0]->name, "SMOKE");
@@ -54,6 +56,7 @@ protected:
     }
     void TearDown() override {
         FreeAllWeaponDefs();
+        FreeTriggers();
         g_EmitorTypes->DeleteAll();
         delete g_EmitorTypes;
         g_EmitorTypes = nullptr;

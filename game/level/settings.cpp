@@ -1,0 +1,129 @@
+#include "game/level/settings.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "engine/game_config.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sound.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/particle.h"
+#include "platform/profile.h"
+
+int g_EscQuit = 0;
+CPZString* g_LevelBaseDir = nullptr;
+CPZIList* g_DefaultKeys = nullptr;
+
+namespace {
+
+// One integer setting read at start-up: the value times the factor.
+struct IntSetting {
+    const char* section;
+    const char* key;
+    int def;
+    int* target;
+    int factor;
+};
+
+// In the order they are read; the DEBUG rows follow the clearing of the block.
+const IntSetting kLeadingSettings[] = {
+    {"MISC", "Show_rects", 0, &g_ShowRects, 1},
+    {"MISC", "ESC_Quit", 0, &g_EscQuit, 1},
+    {"OPTIONS", "detail_level", 4, &g_DetailLevel, 1},
+    {"OPTIONS", "mouse_sensitivity", 50, &g_MouseSensitivity, 20},
+    {"OPTIONS", "blood_disabled", 0, &g_BloodDisabled, 1},
+};
+const IntSetting kDebugSettings[] = {
+    {"DEBUG", "debuger", 0, &g_DebugFlags.debuger, 1},
+    {"DEBUG", "master_of_universe", 0, &g_DebugFlags.masterOfUniverse, 1},
+    {"DEBUG", "immortal", 0, &g_DebugFlags.immortal, 1},
+    {"DEBUG", "finish_count", 0, &g_DebugFlags.finishCount, 1},
+};
+
+void ReadInts(const IntSetting* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        *rows[i].target =
+            GetPrivateProfileInt(rows[i].section, rows[i].key, rows[i].def, g_IniPath) *
+            rows[i].factor;
+}
+
+void WriteSetting(const char* section, const char* key, const char* value) {
+    if (WritePrivateProfileString(section, key, value, g_IniPath) < 0)
+        LogError("Unable to save '%s' config value to the file '%s'", key, g_IniPath);
+}
+
+void WriteIntSetting(const char* section, const char* key, int value) {
+    char text[16];
+    snprintf(text, sizeof text, "%i", value);
+    WriteSetting(section, key, text);
+}
+
+} // namespace
+
+void LoadGameSettings() {
+    ReadInts(kLeadingSettings, sizeof kLeadingSettings / sizeof kLeadingSettings[0]);
+    g_ParticleLayerCap = StartupParticleCap(g_DetailLevel);
+
+    g_DebugFlags = DebugFlags{0, 0, 0, 0, 0, 0};
+    ReadInts(kDebugSettings, sizeof kDebugSettings / sizeof kDebugSettings[0]);
+
+    char text[kSettingTextSize];
+    GetPrivateProfileString("DEBUG", "level_base_dir", "DATA\\LEVEL", text, sizeof text, g_IniPath);
+    delete g_LevelBaseDir;
+    g_LevelBaseDir = new CPZString(text);
+
+    GetPrivateProfileString("INPUT", "default", kDefaultKeyList, text, sizeof text, g_IniPath);
+    delete g_DefaultKeys;
+    g_DefaultKeys = new CPZIList();
+    g_DefaultKeys->CreateFromString(text);
+
+    GetPrivateProfileString("INPUT", "controls", "", text, sizeof text, g_IniPath);
+    if (!SetControlsFromText(text))
+        ResetControls();
+}
+
+bool SetControlsFromText(const char* text) {
+    if (!text || !text[0])
+        return false;
+    CPZIList list;
+    list.CreateFromString(text);
+    for (int i = 0; i < kControlCount; ++i)
+        g_Controls[i] = i < list.count ? list.data[i] : 0;
+    return true;
+}
+
+void ResetControls() {
+    if (!g_DefaultKeys)
+        return;
+    for (int i = 0; i < kControlCount && i < g_DefaultKeys->count; ++i)
+        g_Controls[i] = g_DefaultKeys->data[i];
+}
+
+void SaveControls() {
+    std::string value;
+    for (int i = 0; i < kControlCount; ++i) {
+        if (i > 0)
+            value += ',';
+        value += std::to_string(g_Controls[i]);
+    }
+    WriteSetting("INPUT", "controls", value.c_str());
+}
+
+void SaveOptions() {
+    if (!g_Screen)
+        return;
+    WriteIntSetting("VIDEO", "windowed", g_Screen->windowed ? 1 : 0);
+    WriteIntSetting("VIDEO", "Grab_Input", g_Screen->grabInput ? 1 : 0);
+    char volume[32];
+    snprintf(volume, sizeof volume, "%i, %i", g_SfxVolume, g_MusicVolume);
+    WriteSetting("AUDIO", "Volume", volume);
+    WriteIntSetting("OPTIONS", "detail_level", g_DetailLevel);
+    g_ParticleLayerCap = SavedParticleCap(g_DetailLevel);
+    WriteIntSetting("OPTIONS", "blood_disabled", g_BloodDisabled);
+}

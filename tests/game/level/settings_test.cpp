@@ -1,0 +1,227 @@
+// Settings of "game.cfg": the keys read at start-up, the control slots and
+// the writers of the options and controls, on a temporary settings file.
+#include "game/level/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/game_config.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sound.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/particle.h"
+#include "platform/profile.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const std::vector<int> kDefaults = {273, 113, 264, 274, 97,  258, 276, 111, 260, 275,
+                                    112, 262, 306, 32,  328, 305, 324, 308, 98,  329,
+                                    307, 325, 304, 110, 330, 303, 326, 49,  50,  51,
+                                    52,  53,  44,  122, 332, 46,  120, 333, 116, 118};
+
+std::vector<int> Controls() {
+    return std::vector<int>(g_Controls, g_Controls + kControlCount);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = vtxtest::MakeTempDir("settings");
+        ASSERT_FALSE(dir_.empty());
+        path_ = dir_ + "/game.cfg";
+        snprintf(g_IniPath, sizeof g_IniPath, "%s", path_.c_str());
+        for (int& c : g_Controls)
+            c = 999;
+    }
+    void TearDown() override {
+        ProfileCacheFree();
+        delete g_Screen;
+        g_Screen = nullptr;
+        delete g_LevelBaseDir;
+        g_LevelBaseDir = nullptr;
+        delete g_DefaultKeys;
+        g_DefaultKeys = nullptr;
+        g_IniPath[0] = '\0';
+        vtxtest::RemoveTree(dir_);
+    }
+    void Put(const std::string& text) {
+        ProfileCacheFree();
+        ASSERT_TRUE(vtxtest::WriteFile(path_, text));
+    }
+    std::string Read() const { return vtxtest::ReadFile(path_); }
+
+    std::string dir_, path_;
+};
+
+TEST_F(Settings, ControlsValueFillsTheSlots) {
+    std::vector<int> three(kControlCount, 0);
+    three[0] = 7;
+    three[1] = 8;
+    three[2] = 9;
+    std::vector<int> first41;
+    std::string list45;
+    for (int i = 0; i < 45; ++i) {
+        list45 += (i ? "," : "") + std::to_string(1000 + i);
+        if (i < kControlCount)
+            first41.push_back(1000 + i);
+    }
+    std::vector<int> defaults = kDefaults;
+    defaults.push_back(0); // slot 40 has no default key and stays unbound
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<int> expected;
+    } cases[] = {
+        {"no controls key: the default list", "MISC\nShow_rects 1\n", defaults},
+        {"empty controls value: the default list", "controls\n", defaults},
+        {"a single 0 unbinds every slot", "controls 0\n", std::vector<int>(kControlCount, 0)},
+        {"three numbers, the rest unbound", "controls 7, 8\t9\n", three},
+        {"45 numbers: the first 41", "controls " + list45 + "\n", first41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.file);
+        for (int& slot : g_Controls)
+            slot = 0;
+        LoadGameSettings();
+        EXPECT_EQ(Controls(), c.expected);
+    }
+}
+
+TEST_F(Settings, ResetControlsKeepsSlotsPastTheDefaultList) {
+    Put("default 5,6, 7\n");
+    LoadGameSettings();
+    ASSERT_EQ(g_DefaultKeys->count, 3);
+    std::vector<int> expected(kControlCount, 999);
+    expected[0] = 5;
+    expected[1] = 6;
+    expected[2] = 7;
+    EXPECT_EQ(Controls(), expected);
+
+    for (int& slot : g_Controls)
+        slot = 1;
+    g_Controls[40] = 77;
+    Put("");
+    LoadGameSettings();
+    EXPECT_EQ(g_DefaultKeys->count, 40);
+    g_Controls[0] = 1;
+    ResetControls();
+    std::vector<int> withSlot40 = kDefaults;
+    withSlot40.push_back(77);
+    EXPECT_EQ(Controls(), withSlot40);
+}
+
+TEST_F(Settings, SaveControlsWritesOneCommaList) {
+    Put("VIDEO\nwidth 800\n[INPUT]\ncontrols 1,2\n");
+    for (int i = 0; i < kControlCount; ++i)
+        g_Controls[i] = i * 3;
+    g_Controls[40] = 0x10005;
+    SaveControls();
+    std::string expected = "controls ";
+    for (int i = 0; i < kControlCount; ++i)
+        expected += (i ? "," : "") + std::to_string(i == 40 ? 0x10005 : i * 3);
+    EXPECT_EQ(Lines(Read()), (std::vector<std::string>{"VIDEO", "width 800", "[INPUT]", expected}));
+
+    // Read back, the slots come out as they went in.
+    std::vector<int> saved = Controls();
+    for (int& slot : g_Controls)
+        slot = 0;
+    LoadGameSettings();
+    EXPECT_EQ(Controls(), saved);
+}
+
+TEST_F(Settings, StartupKeysDefaultsAndValues) {
+    g_DebugFlags.superdetector = 5;
+    g_DebugFlags.shopShowAll = 1;
+    Put("");
+    LoadGameSettings();
+    EXPECT_EQ(g_ShowRects, 0);
+    EXPECT_EQ(g_EscQuit, 0);
+    EXPECT_EQ(g_DetailLevel, 4);
+    EXPECT_EQ(g_MouseSensitivity, 50 * 20);
+    EXPECT_EQ(g_BloodDisabled, 0);
+    EXPECT_EQ(g_DebugFlags.superdetector, 0);
+    EXPECT_EQ(g_DebugFlags.shopShowAll, 0);
+    EXPECT_STREQ(g_LevelBaseDir->text, "DATA\\LEVEL");
+    EXPECT_EQ(g_ParticleLayerCap, 900);
+
+    Put("[MISC]\nShow_rects 2\nESC_Quit 1\n[OPTIONS]\ndetail_level 2\nmouse_sensitivity 7\n"
+        "blood_disabled 1\n[DEBUG]\ndebuger 3\nmaster_of_universe 1\nimmortal 1\n"
+        "finish_count 6\nlevel_base_dir data\\my levels\n");
+    LoadGameSettings();
+    EXPECT_EQ(g_ShowRects, 2);
+    EXPECT_EQ(g_EscQuit, 1);
+    EXPECT_EQ(g_DetailLevel, 2);
+    EXPECT_EQ(g_MouseSensitivity, 140);
+    EXPECT_EQ(g_BloodDisabled, 1);
+    EXPECT_EQ(g_DebugFlags.debuger, 3);
+    EXPECT_EQ(g_DebugFlags.masterOfUniverse, 1);
+    EXPECT_EQ(g_DebugFlags.immortal, 1);
+    EXPECT_EQ(g_DebugFlags.finishCount, 6);
+    EXPECT_STREQ(g_LevelBaseDir->text, "data\\my levels");
+    EXPECT_EQ(g_ParticleLayerCap, 500); // 200 x 2 + 100 at start-up
+}
+
+TEST_F(Settings, SaveOptionsWritesFiveLinesInOrder) {
+    Put("[MISC]\n");
+    LoadGameSettings();
+    ASSERT_EQ(g_ParticleLayerCap, 900);
+    g_DetailLevel = 2;
+
+    // Without a screen nothing is written and the cap stays.
+    SaveOptions();
+    EXPECT_EQ(Read(), "[MISC]\n");
+    EXPECT_EQ(g_ParticleLayerCap, 900);
+
+    g_Screen = new CPZScreen();
+    g_Screen->windowed = false;
+    g_Screen->grabInput = true;
+    g_SfxVolume = 35;
+    g_MusicVolume = 80;
+    g_BloodDisabled = 1;
+    SaveOptions();
+    EXPECT_EQ(Lines(Read()),
+              (std::vector<std::string>{"[MISC]", "windowed 0", "Grab_Input 1", "Volume 35, 80",
+                                        "detail_level 2", "blood_disabled 1"}));
+    EXPECT_EQ(g_ParticleLayerCap, 400); // 150 x 2 + 100 once the options were saved
+
+    // A second save replaces the lines where they stand.
+    g_Screen->windowed = true;
+    g_Screen->grabInput = false;
+    g_DetailLevel = 4;
+    g_BloodDisabled = 0;
+    SaveOptions();
+    EXPECT_EQ(Lines(Read()),
+              (std::vector<std::string>{"[MISC]", "windowed 1", "Grab_Input 0", "Volume 35, 80",
+                                        "detail_level 4", "blood_disabled 0"}));
+    EXPECT_EQ(g_ParticleLayerCap, 700);
+}
+
+TEST_F(Settings, SaveOptionsToAMissingFileWritesNothing) {
+    g_Screen = new CPZScreen();
+    SaveOptions();
+    EXPECT_FALSE(vtxtest::FileExists(path_));
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+// End-to-end runs of the start-up and shut-down sequence: the probe program
+// (the game's own main sequence with recording doubles of the services not
+// built yet) on the sample data, as a new user under a private Xvfb.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::vector<std::string> Records(const std::string& out) {
+    std::vector<std::string> records;
+    const std::string tag = "vtxtest: ";
+    for (size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1)) {
+        const size_t end = out.find('\n', at);
+        records.push_back(out.substr(at + tag.size(), end - at - tag.size()));
+    }
+    return records;
+}
+
+bool HasRecord(const std::vector<std::string>& records, const std::string& prefix) {
+    for (const std::string& r : records)
+        if (r.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+// The number of StartLevel's record: the screen timer's milliseconds.
+long StartLevelMs(const std::vector<std::string>& records) {
+    for (const std::string& r : records)
+        if (r.compare(0, 11, "StartLevel(") == 0)
+            return strtol(r.c_str() + 11, nullptr, 10);
+    return -1;
+}
+
+// Where the texts occur in order in text; empty when all do.
+std::string MissingInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string XdoTool(const std::string& display, const std::vector<std::string>& args, int timeout) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    vtxtest::ProcessResult r = vtxtest::RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
+    std::string out = r.out;
+    const size_t nl = out.find('\n');
+    return nl == std::string::npos ? out : out.substr(0, nl);
+}
+
+// The first visible window whose name matches the pattern, polled for up to
+// seconds; empty when none appeared.
+std::string WaitForWindow(const std::string& display, const std::string& pattern, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::string id = XdoTool(display, {"search", "--onlyvisible", "--name", pattern}, 5);
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+class Startup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb_ = new vtxtest::XvfbServer();
+        xvfbUp_ = xvfb_->Start(1024, 768);
+    }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(xvfbUp_) << "Xvfb did not start";
+        base_ = vtxtest::MakeTempDir("startup");
+        ASSERT_FALSE(base_.empty());
+        home_ = base_ + "/home";
+        user_ = home_ + "/.tfp/vort";
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_}).status, 0);
+        UseData(vtxtest::SourceDir() + "/data/vtx.dat");
+        Config("startup_wait 0\n");
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string kept =
+                vtxtest::BinaryDir() + "/test-artifacts/startup/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            vtxtest::RunProcess({"/bin/mkdir", "-p", kept});
+            vtxtest::RunProcess({"/bin/cp", "-r", user_, kept});
+        }
+        vtxtest::RemoveTree(base_);
+    }
+
+    // A data directory whose archive is the given one.
+    void UseData(const std::string& archive) {
+        data_ = base_ + "/gamedata" + std::to_string(++dataDirs_);
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", data_ + "/data/music"}).status, 0);
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/cp", archive, data_ + "/data/vtx.dat"}).status, 0);
+        vtxtest::WriteFile(data_ + "/data/music/krvtx - drumvortex.ogg", "");
+    }
+    // Packs the sample data without the excluded files, with data_id.txt
+    // replaced when dataId is given, and uses that archive.
+    void UsePackedData(const std::vector<std::string>& excludes, const std::string& dataId = "") {
+        std::string tree = vtxtest::SourceDir() + "/data";
+        if (!dataId.empty()) {
+            tree = base_ + "/tree";
+            ASSERT_EQ(
+                vtxtest::RunProcess({"/bin/cp", "-r", vtxtest::SourceDir() + "/data", tree}).status,
+                0);
+            vtxtest::WriteFile(tree + "/data_id.txt", "id = " + dataId + "\n");
+        }
+        std::vector<std::string> argv = {VTXPACK,   "--prefix",  "data",          "--exclude",
+                                         "vtx.dat", "--exclude", "CMakeLists.txt"};
+        for (const std::string& e : excludes) {
+            argv.push_back("--exclude");
+            argv.push_back(e);
+        }
+        const std::string archive = base_ + "/packed.dat";
+        argv.push_back(tree);
+        argv.push_back(archive);
+        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, {}, "", 120);
+        ASSERT_EQ(r.status, 0) << r.err;
+        UseData(archive);
+    }
+    void Config(const std::string& text) { vtxtest::WriteFile(user_ + "/game.cfg", text); }
+    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
+
+    std::vector<std::string> Env(const std::vector<std::string>& extra, bool display) const {
+        std::vector<std::string> env;
+        if (display)
+            env = xvfb_->Env();
+        else
+            env = {"DISPLAY="};
+        for (const std::string& e : vtxtest::FakeUserEnv(home_))
+            env.push_back(e);
+        for (const std::string& e : vtxtest::NullAudioEnv())
+            env.push_back(e);
+        env.push_back("VORT_DATA=" + data_);
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+    vtxtest::ProcessResult Run(const std::vector<std::string>& args = {"-s"},
+                               const std::vector<std::string>& extra = {}, bool display = true) {
+        std::vector<std::string> argv = {VORTAXE_PROBE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, Env(extra, display), base_, 90);
+        EXPECT_FALSE(r.timedOut);
+        ExpectClean(r);
+        return r;
+    }
+    // Runs the probe to a fatal error and closes the error box it shows.
+    vtxtest::ProcessResult RunToFatalBox(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {VORTAXE_PROBE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::vector<std::string> env = Env(extra, true);
+        std::future<vtxtest::ProcessResult> run = std::async(
+            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
+        const std::string box = WaitForWindow(xvfb_->Display(), "^Application fatal error!$", 60);
+        EXPECT_FALSE(box.empty()) << "no error box";
+        if (!box.empty()) {
+            EXPECT_EQ(run.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+                << "the program went on before the box was closed";
+            XdoTool(xvfb_->Display(), {"windowfocus", "--sync", box, "key", "Return"}, 15);
+        }
+        vtxtest::ProcessResult r = run.get();
+        EXPECT_FALSE(r.timedOut);
+        ExpectClean(r);
+        return r;
+    }
+    static void ExpectClean(const vtxtest::ProcessResult& r) {
+        EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    }
+
+    static vtxtest::XvfbServer* xvfb_;
+    static bool xvfbUp_;
+    std::string base_, home_, user_, data_;
+    int dataDirs_ = 0;
+};
+
+vtxtest::XvfbServer* Startup::xvfb_ = nullptr;
+bool Startup::xvfbUp_ = false;
+
+TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
+    vtxtest::ProcessResult r = Run({}); // sound on, through the null backend
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = Log();
+    const std::vector<std::string> lines = {
+        "- App name: Vortaxe.\n",
+        "- Version : 1.222 opal.\n",
+        "- Language : EN.\n",
+        "- Current directory: ..\n",
+        "- Ini file path    : " + user_ + "/game.cfg.\n",
+        "\n[Data files]\n",
+        "- Data file '" + data_ + "/data/vtx.dat' opened.\n",
+        "- Check data id: fen.\n",
+        "\n[Init Misc]\n",
+        "- Debug console initialized.\n",
+        "\n[Init Input]\n",
+        "- Joystick not detected.\n",
+        "- Direct input initialized.\n",
+        "\n[Preload]\n",
+        "- HUD initialized.\n",
+        "- Level editor initialized.\n",
+        "- Loaded 1 game def paths from file 'DATA\\DEFS\\GAME\\game_list_full.txt'.\n",
+        "- Global game defs loaded (lc: 3, blc: 0).\n",
+        "\n[Shut down sequence]\n",
+        "- Sound system deinitialized.\n",
+        "- All other objects deleted.\n",
+        "- Exit code: 0.\n",
+    };
+    EXPECT_EQ(MissingInOrder(log, lines), "") << log;
+    EXPECT_TRUE(EndsWith(log, "- Exit code: 0.\n\n- Logging stopped.\n- Error(s): 0\n")) << log;
+    EXPECT_EQ(log.find("Last error"), std::string::npos);
+
+    const std::vector<std::string> records = Records(r.out);
+    const std::vector<std::string> expected = {
+        "CConsole::Init()",
+        "CHud::Load()",
+        "CLevelEditor::Init()",
+        "CMenu::Init()",
+        "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
+        "LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")",
+        "CHero::Load(-1, 0)",
+        "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
+        "StartLevelSounds()",
+        "MainLoop()",
+        "FreeLevel()",
+        "FreeLevelRecords()",
+        "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
+    };
+    EXPECT_EQ(records, expected) << r.out;
+
+    const std::string cfg = vtxtest::ReadFile(user_ + "/game.cfg");
+    EXPECT_EQ(MissingInOrder(cfg, {"startup_wait 0\n", "windowed 1\n", "Grab_Input 1\n",
+                                   "Volume 60, 70\n", "detail_level 4\n", "blood_disabled 0\n"}),
+              "")
+        << cfg;
+}
+
+TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
+    struct Case {
+        const char* name;
+        std::string cfg;
+        std::vector<std::string> env;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"the title level saves no autosave",
+         "startup_wait 0\n",
+         {"VTXTEST_LEVEL_TYPE=2"},
+         {"LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")", "CHero::Load(-1, 0)"},
+         {"CHero::SaveProfile"}},
+        {"start_level loads that level and looks it up",
+         "startup_wait 0\nstart_level data\\x.txt\n",
+         {},
+         {"LoadLevel(\"data\\x.txt\")", "FindLevelIndex(\"data\\x.txt\")",
+          "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
+         {"LoadLevel(\"DATA\\LEVEL\\TITLE"}},
+        {"master_of_universe loads slot 0",
+         "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
+         {},
+         {"CHero::Load(0, 0)"},
+         {"CHero::Load(-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config(c.cfg);
+        vtxtest::ProcessResult r = Run({"-s"}, c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> records = Records(r.out);
+        for (const std::string& p : c.present)
+            EXPECT_TRUE(HasRecord(records, p)) << p << "\n" << r.out;
+        for (const std::string& a : c.absent)
+            EXPECT_FALSE(HasRecord(records, a)) << a << "\n" << r.out;
+        // The options are saved on every normal end.
+        EXPECT_NE(vtxtest::ReadFile(user_ + "/game.cfg").find("blood_disabled 0\n"),
+                  std::string::npos);
+        EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
+    }
+}
+
+TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
+    Config("startup_wait 1500\n");
+    vtxtest::ProcessResult r = Run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(StartLevelMs(Records(r.out)), 1400) << r.out;
+
+    // A long wait ends at a key press once the window is there.
+    Config("startup_wait 60000\n");
+    std::vector<std::string> argv = {VORTAXE_PROBE, "-s"};
+    const std::vector<std::string> env = Env({}, true);
+    std::future<vtxtest::ProcessResult> run =
+        std::async(std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
+    const std::string window = WaitForWindow(xvfb_->Display(), "^Vortaxe ver", 60);
+    ASSERT_FALSE(window.empty());
+    // Keys pressed before the wait begins are not new presses: press until it ends.
+    for (int i = 0;
+         i < 40 && run.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout; ++i)
+        XdoTool(xvfb_->Display(), {"windowfocus", "--sync", window, "key", "space"}, 15);
+    r = run.get();
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectClean(r);
+    const long ms = StartLevelMs(Records(r.out));
+    EXPECT_GE(ms, 0) << r.out;
+    EXPECT_LT(ms, 30000) << r.out;
+}
+
+// One failing start-up step: what the sample data lacks (or its data id),
+// the arguments and environment of the run, the exit code and a text of the
+// last error.
+struct Failure {
+    const char* name;
+    std::vector<std::string> excludes;
+    std::string dataId;
+    std::vector<std::string> args, env;
+    int code;
+    std::string error;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+const Failure kFailures[] = {
+    {"DataId", {}, "other", {"-s"}, {}, 11, "Wrong data id (other <> fen)!"},
+    {"TextBundle", {"defs/text_en.txt"}, "", {"-s"}, {}, 101, "text_EN.txt"},
+    {"Font", {"fonts/font_mgb.txt"}, "", {"-s"}, {}, 112, "font_mgb.txt"},
+    {"Cursor", {"gui/cursedit.bmp"}, "", {"-s"}, {}, 2, ""},
+    {"GlobalSound", {"sounds/explo.wav"}, "", {"+s"}, {}, 3, "explo.wav"},
+    {"StatisticsPicture", {"menu/stats.jpg"}, "", {"-s"}, {}, 555, "stats.jpg"},
+    {"FirstLevelStart", {}, "", {"-s"}, {"VTXTEST_FAIL=StartLevel"}, -111, ""},
+    {"MainLoop", {}, "", {"-s"}, {"VTXTEST_FAIL=MainLoop"}, 666, ""},
+};
+
+class StartupFailure : public Startup, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(StartupFailure, EndsWithItsCodeAfterTheErrorBox) {
+    const Failure& c = GetParam();
+    if (!c.excludes.empty() || !c.dataId.empty())
+        UsePackedData(c.excludes, c.dataId);
+    vtxtest::ProcessResult r = RunToFatalBox(c.args, c.env);
+    EXPECT_EQ(r.status, c.code & 0xFF) << r.err;
+    const std::string log = Log();
+    const std::string code = std::to_string(c.code);
+    EXPECT_EQ(
+        MissingInOrder(log, {"\n[Shut down sequence]\n", "- All other objects deleted.\n",
+                             "- Exit code: " + code + ".\n", "- Last error (" + code + "): - "}),
+        "")
+        << log;
+    EXPECT_NE(log.find(c.error), std::string::npos) << log;
+    EXPECT_TRUE(
+        EndsWith(log, "\n- Logging stopped.\n- Error(s): " + log.substr(log.rfind(' ') + 1)))
+        << log;
+    // No autosave and no options on a failure.
+    EXPECT_FALSE(HasRecord(Records(r.out), "CHero::SaveProfile")) << r.out;
+    EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg").find("blood_disabled"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StartupFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Startup, AMissingOrCapitalDataIdPasses) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> excludes;
+        std::string dataId;
+    } cases[] = {
+        {"no data_id.txt", {"data_id.txt"}, ""}, {"FEN_OPAL", {}, "FEN_OPAL"}, {"FEN", {}, "FEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePackedData(c.excludes, c.dataId);
+        vtxtest::ProcessResult r = Run();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
+        vtxtest::RemoveTree(base_ + "/tree");
+    }
+}
+
+TEST_F(Startup, ConsoleAndEditorFailures) {
+    // A failed console ends main at once, without the shut-down sequence.
+    vtxtest::ProcessResult r = Run({"-s"}, {"VTXTEST_FAIL=CConsole::Init"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    std::string log = Log();
+    EXPECT_NE(log.find("! Init console failed !\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Shut down sequence]"), std::string::npos) << log;
+    EXPECT_FALSE(HasRecord(Records(r.out), "CHud::Load")) << r.out;
+
+    // The game runs on without its editor.
+    r = Run({"-s"}, {"VTXTEST_FAIL=CLevelEditor::Init"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    log = Log();
+    EXPECT_EQ(MissingInOrder(log, {"! Init Editor failed !\n", "- Exit code: 0.\n"}), "") << log;
+    EXPECT_EQ(log.find("Level editor initialized"), std::string::npos);
+    EXPECT_TRUE(EndsWith(log, "- Error(s): 1\n")) << log;
+    EXPECT_TRUE(HasRecord(Records(r.out), "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)")) << r.out;
+}
+
+TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
+    vtxtest::ProcessResult r = Run({"-s"}, {"SDL_VIDEODRIVER=x11"}, false);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string log = Log();
+    EXPECT_EQ(MissingInOrder(log, {"! SDL init failed. !\n", "- Exit code: 1.\n",
+                                   "- Last error (1): - SDL init failed..\n"}),
+              "")
+        << log;
+    EXPECT_NE(r.err.find("Application fatal error!: SDL init failed."), std::string::npos) << r.err;
+}
+
+TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
+    vtxtest::ProcessResult r = Run({"--version"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevel()", "FreeLevelRecords()"}));
+    EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "startup_wait 0\n");
+}
+
+} // namespace

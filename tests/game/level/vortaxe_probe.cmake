@@ -1,0 +1,10 @@
+# vortaxe_probe: the game's main sequence with recording doubles of the
+# services not built yet; the end-to-end start-up tests run it.
+add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_main.cpp)
+target_link_libraries(vortaxe_probe PRIVATE vtx_shell vtx_test_support)
+set_target_properties(vortaxe_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+if(TARGET startup_test)
+  add_dependencies(startup_test vortaxe_probe vtxpack vtx_data)
+  target_compile_definitions(startup_test PRIVATE
+    VORTAXE_PROBE="$<TARGET_FILE:vortaxe_probe>" VTXPACK="$<TARGET_FILE:vtxpack>")
+endif()

@@ -1,0 +1,138 @@
+#include "tests/support/startup_service_doubles.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/hpc.h"
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "frontend/menu.h"
+#include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/level/hud.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_records.h"
+#include "game/level/level_start.h"
+#include "game/level/main_loop.h"
+#include "tests/support/enemy_service_doubles.h"
+#include "tools/console.h"
+#include "tools/level_editor.h"
+
+namespace vtxtest {
+
+namespace {
+
+void PrintRecords() {
+    for (const std::string& r : StartupRecords())
+        printf("vtxtest: %s\n", r.c_str());
+    for (const EnemyServiceRecord::Save& s : EnemyServices().saves)
+        printf("vtxtest: CHero::SaveProfile(%i, \"%s\", %i, %i)\n", s.slot, s.name.c_str(), s.x,
+               s.y);
+    fflush(stdout);
+}
+
+// Records one call and says whether it is to fail.
+bool Call(const char* name, const std::string& args = "") {
+    StartupRecords().push_back(std::string(name) + "(" + args + ")");
+    return ServiceFails(name);
+}
+
+std::string Quoted(const char* text) {
+    return text ? "\"" + std::string(text) + "\"" : "null";
+}
+
+} // namespace
+
+std::vector<std::string>& StartupRecords() {
+    static std::vector<std::string>* records = [] {
+        // Registered after the saves record exists, so it runs before that goes.
+        EnemyServices();
+        atexit(PrintRecords);
+        return new std::vector<std::string>();
+    }();
+    return *records;
+}
+
+bool ServiceFails(const char* name) {
+    const char* list = getenv("VTXTEST_FAIL");
+    if (!list || !name)
+        return false;
+    const size_t n = strlen(name);
+    for (const char* p = list; *p;) {
+        const char* end = strchr(p, ',');
+        const size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
+        if (len == n && strncmp(p, name, n) == 0)
+            return true;
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return false;
+}
+
+} // namespace vtxtest
+
+using vtxtest::Call;
+using vtxtest::Quoted;
+
+__attribute__((weak)) int CConsole::Init(CPZBitmapFont*) {
+    return Call("CConsole::Init") ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) int CLevelEditor::Init() {
+    return Call("CLevelEditor::Init") ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) int CMenu::Init() {
+    return Call("CMenu::Init") ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) int CHud::Load(CHero*) {
+    return Call("CHud::Load") ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) int LoadLevel(const char* path) {
+    if (Call("LoadLevel", Quoted(path)))
+        return PZ_FAIL;
+    if (const char* type = getenv("VTXTEST_LEVEL_TYPE"))
+        g_LevelType = atoi(type);
+    return 0;
+}
+
+__attribute__((weak)) void FreeLevel() {
+    Call("FreeLevel");
+}
+
+__attribute__((weak)) int FindLevelIndex(const char* name) {
+    return Call("FindLevelIndex", Quoted(name)) ? -1 : 0;
+}
+
+__attribute__((weak)) int LoadLevelRecords(const char* path) {
+    return Call("LoadLevelRecords", Quoted(path)) ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) void FreeLevelRecords() {
+    Call("FreeLevelRecords");
+}
+
+// Records the screen timer's milliseconds: how long after the window
+// appeared the level started.
+__attribute__((weak)) int StartLevel() {
+    const unsigned ms = g_Screen && g_Screen->timer ? g_Screen->timer->GetTime() : 0;
+    return Call("StartLevel", std::to_string(ms)) ? PZ_FAIL : 0;
+}
+
+__attribute__((weak)) void StartLevelSounds() {
+    Call("StartLevelSounds");
+}
+
+__attribute__((weak)) int MainLoop() {
+    return Call("MainLoop") ? -1 : 0;
+}
+
+__attribute__((weak)) int CHero::Load(int slot, bool checkpoint) {
+    return Call("CHero::Load", std::to_string(slot) + ", " + (checkpoint ? "1" : "0")) ? PZ_FAIL
+                                                                                       : 0;
+}
