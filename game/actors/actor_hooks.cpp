@@ -1,6 +1,6 @@
 #include "game/actors/actor_hooks.h"
 
-LevelFlowHooks g_LevelFlowHooks = {nullptr, nullptr};
+LevelFlowHooks g_LevelFlowHooks = {nullptr, nullptr, nullptr};
 HudHooks g_HudHooks = {nullptr, nullptr, nullptr, nullptr};
 MenuHooks g_MenuHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr};
@@ -13,6 +13,10 @@ void BeginLevelEndHook(float delay) {
 void TallyStatisticsHook(float delay) {
     if (g_LevelFlowHooks.tallyStatistics)
         g_LevelFlowHooks.tallyStatistics(delay);
+}
+
+int SaveCheckpointHook(CHero* hero, int x, int y) {
+    return g_LevelFlowHooks.saveCheckpoint ? g_LevelFlowHooks.saveCheckpoint(hero, x, y) : 0;
 }
 
 bool HudExists() {

@@ -6,11 +6,15 @@
 
 class CEnemy;
 class CEnemyPart;
+class CHero;
 class CShopItem;
 
 struct LevelFlowHooks {
     void (*beginLevelEnd)(float delay);   // the lost-level transition
     void (*tallyStatistics)(float delay); // the won level's statistics transition
+    // The checkpoint save of a hero that touched a checkpoint part at the
+    // level position x, y. 0 or 0x80004005.
+    int (*saveCheckpoint)(CHero* hero, int x, int y);
 };
 extern LevelFlowHooks g_LevelFlowHooks;
 
@@ -42,6 +46,8 @@ extern MenuHooks g_MenuHooks;
 
 void BeginLevelEndHook(float delay);
 void TallyStatisticsHook(float delay);
+// 0 and nothing saved while the hook is not installed.
+int SaveCheckpointHook(CHero* hero, int x, int y);
 
 bool HudExists();
 void HudDrawPercentBar(CEnemyPart* part);

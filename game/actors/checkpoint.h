@@ -7,8 +7,23 @@ constexpr int kCheckPointSlots = 2;
 constexpr int kCheckPointLevelValues = 9;
 constexpr int kCheckPointScriptGlobals = 5;
 
+// The g_LevelStats counter that each of the record's nine level values keeps.
+constexpr int kCheckPointCounterOrder[kCheckPointLevelValues] = {0, 8, 7, 6, 3, 2, 1, 5, 4};
+
+// The record's level value that keeps g_LevelStats counter counter; -1 outside 0..8.
+constexpr int CheckPointValueOfCounter(int counter) {
+    for (int v = 0; v < kCheckPointLevelValues; ++v)
+        if (kCheckPointCounterOrder[v] == counter)
+            return v;
+    return -1;
+}
+
 class CCheckPoint {
 public:
+    // A fresh record (Reset).
+    CCheckPoint();
+    ~CCheckPoint();
+
     // Fresh-start values: start hull = the slot's hero's max_hull (-1 for an
     // empty slot), no heat, scroll 0, the level's own start height, counters
     // and script globals 0.
@@ -17,7 +32,7 @@ public:
     float startHull[kCheckPointSlots];
     float startHeat[kCheckPointSlots];
     int checkX[kCheckPointSlots];
-    int checkY[kCheckPointSlots];
+    int checkY[kCheckPointSlots]; // below 0: the level's own start height
     int levelValues[kCheckPointSlots][kCheckPointLevelValues];
     int scriptGlobals[kCheckPointSlots][kCheckPointScriptGlobals];
     int changedFlags[kCheckPointSlots][kCheckPointScriptGlobals];

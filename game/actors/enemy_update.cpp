@@ -475,9 +475,8 @@ int CEnemyPart::CheckCollisions() {
                     hero->Hit(hitPower, hero->x + RandInt(40, 60), hero->y + RandInt(20, 40), 1);
                 } else if (enemyType->bonus == 9) {
                     const CPZSpriteObject* ms = enemy->mainPart ? enemy->mainPart->sprite : sprite;
-                    hero->SaveProfile(-2, "CHECK_POINT",
-                                      static_cast<int>(g_LevelX + ms->x - 800.0f),
-                                      static_cast<int>(g_LevelY + ms->y));
+                    SaveCheckpointHook(hero, static_cast<int>(g_LevelX + ms->x - 800.0f),
+                                       static_cast<int>(g_LevelY + ms->y));
                 } else {
                     hero->ApplyBonus(enemyType->bonus);
                 }

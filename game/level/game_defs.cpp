@@ -125,3 +125,31 @@ int SelectGameDef(int n) {
     CPZString* name = g_GameDefPaths->items[n];
     return LoadGameDef(name ? name->text : nullptr);
 }
+
+int GameDefIndexForLoop(int n) {
+    if (!g_GameDefPaths || g_GameDefPaths->count <= 0)
+        return -1;
+    return n >= 0 && n < g_GameDefPaths->count ? n : g_GameDefPaths->count - 1;
+}
+
+int CountGameDefLevels(int n, int* levelCount, int* bonusLevelCount) {
+    const int index = GameDefIndexForLoop(n);
+    const CPZString* path = index >= 0 ? g_GameDefPaths->items[index] : nullptr;
+    if (!path || !path->text)
+        return PZ_FAIL;
+    CPZIniFile ini;
+    if (ini.Open(path->text, "LoadGameDef") != 0)
+        return PZ_FAIL;
+    int levels = 0, bonusLevels = 0;
+    while (ini.ReadKey() > 0) {
+        if (ini.GetString("level"))
+            ++levels;
+        else if (ini.GetString("bonus_level"))
+            ++bonusLevels;
+    }
+    if (levelCount)
+        *levelCount = levels;
+    if (bonusLevelCount)
+        *bonusLevelCount = bonusLevels;
+    return 0;
+}

@@ -37,3 +37,12 @@ int SelectGameDef(int n);
 void FreeGameDefLists();
 // Deletes g_GameDefPaths with its names.
 void FreeGameDefPaths();
+
+// Index of the game definition that game loop n plays: n itself, the last
+// one when n is negative or past the end; -1 without definitions.
+int GameDefIndexForLoop(int n);
+// Level and bonus level counts of the game definition that game loop n
+// plays, read from its file; the current lists stay as they are. 0, or
+// PZ_FAIL without definitions or (after the reader's message) when the file
+// cannot be opened.
+int CountGameDefLevels(int n, int* levelCount, int* bonusLevelCount);

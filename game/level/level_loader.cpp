@@ -33,7 +33,6 @@
 #include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
-#include "game/level/save_game_info.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
 #include "platform/bass.h"
@@ -352,16 +351,6 @@ int FinishLevel(CPZIniFile& ini) {
         }
     }
     return 0;
-}
-
-// Deletes the ten summaries and reads each slot's again from its save file.
-void RefreshSaveSlots() {
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        delete g_LevelMenuData.saveSlots[slot];
-        CSaveGameInfo* info = new CSaveGameInfo();
-        info->Load(slot); // an empty or damaged slot keeps the constructor's values
-        g_LevelMenuData.saveSlots[slot] = info;
-    }
 }
 
 enum class Section { Level, Layer, Field };

@@ -15,6 +15,15 @@ void ClearShopFaces() {
     g_LevelMenuData.shopFaces->DeleteAll();
 }
 
+void RefreshSaveSlots() {
+    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
+        delete g_LevelMenuData.saveSlots[slot];
+        CSaveGameInfo* info = new CSaveGameInfo();
+        info->Load(slot); // an empty or damaged slot keeps the constructor's values
+        g_LevelMenuData.saveSlots[slot] = info;
+    }
+}
+
 void FreeLevelMenuData() {
     LevelMenuData& d = g_LevelMenuData;
     if (d.shopFaces) {

@@ -25,5 +25,8 @@ extern LevelMenuData g_LevelMenuData;
 
 // Deletes every shop face and empties the list (the list stays).
 void ClearShopFaces();
+// Deletes the ten save-slot summaries and reads each slot's again from its
+// save file (every level load does).
+void RefreshSaveSlots();
 // Deletes everything the menu data owns (shut-down); the texts are forgotten.
 void FreeLevelMenuData();

@@ -5,7 +5,6 @@
 #include "engine/game_config.h"
 #include "engine/pz_string.h"
 #include "frontend/menu.h"
-#include "game/actors/checkpoint.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/level_state.h"
@@ -75,20 +74,7 @@ __attribute__((weak)) void CLevelText::SetText(const char* newText) {
 
 __attribute__((weak)) void CLevelText::Update() {}
 
-// The hero's equipment needs these two of the game flow as well.
+// The hero's equipment needs the shut-down of the game flow as well.
 __attribute__((weak)) void ShutDown(int code) {
     exit(code);
-}
-
-__attribute__((weak)) void CCheckPoint::Reset() {
-    for (int i = 0; i < kCheckPointSlots; ++i) {
-        startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
-        startHeat[i] = 0.0f;
-        checkX[i] = 0;
-        checkY[i] = -1;
-        for (int& v : levelValues[i])
-            v = 0;
-        for (int j = 0; j < kCheckPointScriptGlobals; ++j)
-            scriptGlobals[i][j] = changedFlags[i][j] = 0;
-    }
 }

@@ -1,21 +1,12 @@
-// Recording doubles of the services the level loader calls while their own
-// modules are not built: the trigger and starter files, the loading picture
-// and the save-slot summaries. They are weak definitions: a real one that
-// links in takes their place. Tests read, set and reset the record.
+// Recording double of the service the level loader calls while its own
+// module is not built: the loading picture. It is a weak definition: a real
+// one that links in takes its place. Tests read and reset the record.
 #pragma once
-
-#include <string>
-#include <vector>
 
 namespace vtxtest {
 
 struct LevelServiceRecord {
-    std::vector<std::string> triggerFiles; // LoadTriggers paths in call order
-    std::vector<std::string> starterFiles; // LoadStarter paths
-    int triggerResult = 0;                 // what LoadTriggers returns
-    int starterResult = 0;                 // what LoadStarter returns
-    int loadingPictures = 0;               // DrawLoadingPicture calls
-    std::vector<int> saveSlotLoads;        // CSaveGameInfo::Load slots
+    int loadingPictures = 0; // DrawLoadingPicture calls
 
     void Reset() { *this = LevelServiceRecord(); }
 };

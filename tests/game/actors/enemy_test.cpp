@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/tile_map.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/map_layers.h"
 #include "tests/game/actors/enemy_fixture.h"
@@ -464,9 +465,20 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         {"a hull pickup is applied and rammed", 3, 0, 1500.0f, 2000.0f, 0, 500 - 250, PART_ALIVE},
         {"a checkpoint saves", 9, 0, 2000.0f, 2000.0f, 1, 500 - 250, PART_ALIVE},
     };
+    // The level's checkpoint save, recorded.
+    struct Save {
+        CHero* hero;
+        int x, y;
+    };
+    static std::vector<Save> saved;
+    g_LevelFlowHooks.saveCheckpoint = [](CHero* hero, int x, int y) {
+        saved.push_back({hero, x, y});
+        return 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vtxtest::EnemyServices().Reset();
+        saved.clear();
         g_LevelX = 1000.0f;
         CHero* hero = MakeHero(0, 90, 190);
         CHero* second = MakeHero(1, 90, 190);
@@ -482,16 +494,14 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         CEnemy* e = SpawnOn(index, 100, 200);
         e->mainPart->hitPower = 70;
         e->mainPart->CheckCollisions();
-        auto& rec = vtxtest::EnemyServices();
         EXPECT_FLOAT_EQ(hero->hull, c.heroHull);
         EXPECT_FLOAT_EQ(second->hull, c.startHull); // the first slot took the contact
-        EXPECT_EQ(static_cast<int>(rec.saves.size()), c.saves);
+        ASSERT_EQ(static_cast<int>(saved.size()), c.saves);
         if (c.saves) {
-            EXPECT_EQ(rec.saves[0].hero, hero);
-            EXPECT_EQ(rec.saves[0].slot, -2);
-            EXPECT_EQ(rec.saves[0].name, "CHECK_POINT");
-            EXPECT_EQ(rec.saves[0].x, 300);
-            EXPECT_EQ(rec.saves[0].y, 200);
+            // The first hero saves at the part's level position.
+            EXPECT_EQ(saved[0].hero, hero);
+            EXPECT_EQ(saved[0].x, 300);
+            EXPECT_EQ(saved[0].y, 200);
         }
         EXPECT_EQ(e->mainPart->hp, c.partHp);
         EXPECT_EQ(e->mainPart->state, c.partState);
@@ -502,6 +512,7 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         e->mainPart->CheckCollisions();
         EXPECT_FLOAT_EQ(hero->hull, 2000.0f);
     }
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
 }
 
 TEST_F(Enemies, MissilesHitOtherEnemiesAndRaiseTheirShotKind) {

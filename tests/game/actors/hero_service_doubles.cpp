@@ -1,7 +1,6 @@
 #include "tests/game/actors/hero_service_doubles.h"
 
 #include "frontend/menu.h"
-#include "game/actors/checkpoint.h"
 #include "game/level/shutdown.h"
 #include "platform/tfp_gl.h"
 
@@ -30,10 +29,6 @@ FakeGlNames::~FakeGlNames() {
 
 void ShutDown(int code) {
     throw herotest::ShutDownRequest{code};
-}
-
-void CCheckPoint::Reset() {
-    ++herotest::HeroServices().checkpointResets;
 }
 
 void CMenu::Open() {

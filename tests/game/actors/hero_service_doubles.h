@@ -1,5 +1,5 @@
 // Recording doubles of the level-flow and menu services the hero's equipment
-// calls (shut-down, checkpoint reset, menu pictures) while their modules are
+// calls (shut-down, menu pictures) while their modules are
 // not built. Tests read and reset the record.
 #pragma once
 
@@ -11,7 +11,6 @@ struct ShutDownRequest {
 };
 
 struct HeroServiceRecord {
-    int checkpointResets = 0;
     int menuOpens = 0;
     int itemPictureLoads = 0;
     int shipPictureLoads = 0;

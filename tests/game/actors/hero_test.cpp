@@ -580,6 +580,8 @@ TEST_F(HeroTest, NewGameGivesTheStartingEquipment) {
         g_BonusOffers[4] = 1;
         Own(hero, kGunB);
         herotest::HeroServices().Reset();
+        checkpoint_.checkX[0] = 5000;
+        checkpoint_.levelValues[0][3] = 7;
         hero.NewGame(c.difficulty == 0);
         EXPECT_EQ(c.cash, hero.cash);
         EXPECT_EQ(c.difficulty == 0 ? 0 : 7, hero.face);
@@ -595,7 +597,8 @@ TEST_F(HeroTest, NewGameGivesTheStartingEquipment) {
         EXPECT_EQ(daisy, hero.weapon_sets[0]->slots.GetAt(2));
         EXPECT_EQ(1, hero.weapon_sets[0]->count);
         EXPECT_EQ(0, hero.weapons->count) << "weapons are not rebuilt";
-        EXPECT_EQ(1, herotest::HeroServices().checkpointResets);
+        EXPECT_EQ(0, checkpoint_.checkX[0]) << "the checkpoint record is reset";
+        EXPECT_EQ(0, checkpoint_.levelValues[0][3]);
         EXPECT_EQ(1, hero.devices[20]->count);
     }
 

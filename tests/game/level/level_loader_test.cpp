@@ -1,6 +1,8 @@
 // The level file loader over small fixture levels: every message with its
 // line, the settings keys, layers and fields, the end-of-file checks, the
-// statistics lines, and what a failed or missing load leaves.
+// statistics lines, the save-slot summaries read afresh from the saves
+// directory, and what a failed or missing load leaves.
+#include <stdio.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/tile_map.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/game_state.h"
+#include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/map_layers.h"
 #include "game/actors/particle_field.h"
@@ -24,14 +27,18 @@
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_editor_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
+#include "game/level/profile_save.h"
+#include "game/level/save_game_info.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/level_service_doubles.h"
@@ -60,6 +67,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
         glGenTextures = FakeTextureNames;
+        // The slot summaries every load reads come from a saves directory of the test's own.
+        saves_ = vtxtest::MakeTempDir("levelsaves");
+        snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves_.c_str());
         vtxtest::LevelServices().Reset();
         vtxtest::TileServices().Reset();
         g_Difficulty = g_GameLoop = 0;
@@ -75,8 +85,11 @@ protected:
         FreeExternalStrings();
         g_Difficulty = g_GameLoop = 0;
         glGenTextures = nullptr;
+        g_SavesDir[0] = '\0';
+        vtxtest::RemoveTree(saves_);
     }
 
+    std::string saves_;
     deftest::GameLog log_;
 };
 
@@ -169,10 +182,12 @@ TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
     // 60 tiles of 16 pixels, no screen to subtract.
     EXPECT_EQ(g_MissionLength, 960);
     // The menu's summaries and items are made anew.
-    EXPECT_EQ(vtxtest::LevelServices().saveSlotLoads,
-              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    for (CSaveGameInfo* info : g_LevelMenuData.saveSlots)
-        EXPECT_NE(info, nullptr);
+    for (int n = 0; n < kSaveSlotCount; ++n) {
+        const CSaveGameInfo* info = g_LevelMenuData.saveSlots[n];
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->slot, n);
+        EXPECT_EQ(info->valid, 0) << "the saves directory is empty";
+    }
     ASSERT_NE(g_LevelMenuData.menuItemSave, nullptr);
     ASSERT_NE(g_LevelMenuData.menuItemNewGame, nullptr);
     EXPECT_EQ(g_LevelMenuData.menuItemLoad->type,
@@ -185,6 +200,66 @@ TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
                  "DATA\\LEVEL\\COMMON\\common_s.txt");
     EXPECT_EQ(g_LevelFileLists[kLevelFileEnemy]->count, 0);
     EXPECT_EQ(g_LevelFileLists[kLevelFileTrigger]->count, 1);
+}
+
+TEST_F(LevelLoaderTest, SaveSlotSummariesShowTheSlotFilesAtEveryLoad) {
+    ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    CHero hero;
+    for (int d = 0; d < kHeroDevices; ++d) {
+        hero.devices[d] = CreateShopItemByName(("D" + std::to_string(d)).c_str());
+        ASSERT_NE(hero.devices[d], nullptr) << d;
+        hero.devices[d]->state = ITEM_STATE_DEVICE;
+    }
+    hero.ClearInventory();
+    hero.ResetEquipment(false);
+    hero.score = 4200;
+    hero.cash = 310;
+    g_LevelIndex = 2;
+    ASSERT_EQ(hero.SaveProfile(3, "Before the storm", -1, -1), 0) << log_.Text();
+    ASSERT_EQ(hero.SaveProfile(5, "cut short", -1, -1), 0) << log_.Text();
+    // Slot 5 keeps only the first half of what the writer wrote.
+    const std::string whole = vtxtest::ReadFile(SaveSlotPath(5));
+    ASSERT_TRUE(vtxtest::WriteFile(SaveSlotPath(5), whole.substr(0, whole.size() / 2)));
+
+    ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
+    for (int n = 0; n < kSaveSlotCount; ++n) {
+        SCOPED_TRACE(n);
+        const CSaveGameInfo* info = g_LevelMenuData.saveSlots[n];
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->slot, n);
+        EXPECT_EQ(info->valid, n == 3);
+        EXPECT_EQ(info->damaged, n == 5);
+        if (n != 3) {
+            EXPECT_STREQ(info->name, "- empty -");
+        }
+    }
+    const CSaveGameInfo& saved = *g_LevelMenuData.saveSlots[3];
+    EXPECT_STREQ(saved.name, "Before the storm");
+    EXPECT_EQ(saved.score, 4200);
+    EXPECT_EQ(saved.cash, 310);
+    EXPECT_EQ(saved.level, 2);
+    EXPECT_EQ(saved.bonusLevel, -1);
+    // The damaged slot is the one message of the load, naming its file.
+    EXPECT_EQ(log_.ErrorLines(), 1) << log_.Text();
+    EXPECT_TRUE(log_.Has("CSaveGameInfo::Load: ")) << log_.Text();
+    EXPECT_TRUE(log_.Has(SaveSlotPath(5))) << log_.Text();
+
+    // The next load reads the directory again: slot 3 gone, slot 5 saved anew.
+    ASSERT_EQ(remove(SaveSlotPath(3).c_str()), 0);
+    hero.cash = 55;
+    ASSERT_EQ(hero.SaveProfile(5, "second try", -1, -1), 0) << log_.Text();
+    ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
+    EXPECT_EQ(g_LevelMenuData.saveSlots[3]->valid, 0);
+    EXPECT_STREQ(g_LevelMenuData.saveSlots[3]->name, "- empty -");
+    const CSaveGameInfo& again = *g_LevelMenuData.saveSlots[5];
+    EXPECT_EQ(again.valid, 1);
+    EXPECT_EQ(again.damaged, 0);
+    EXPECT_STREQ(again.name, "second try");
+    EXPECT_EQ(again.cash, 55);
+    EXPECT_EQ(log_.ErrorLines(), 1) << log_.Text();
+
+    g_LevelIndex = 0;
+    FreeGameDefPaths();
 }
 
 TEST_F(LevelLoaderTest, SettingsKeysAndTheirStartValues) {

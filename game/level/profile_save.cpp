@@ -1,0 +1,588 @@
+#include "game/level/profile_save.h"
+
+#include <limits.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <vector>
+
+#include "engine/external_text.h"
+#include "engine/ini_file.h"
+#include "engine/log.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/text_utils.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/behavior_interpreter.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/weapon.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_progression.h"
+#include "platform/atomic_file.h"
+#include "platform/pkio_format.h"
+#include "platform/platform_init.h"
+
+namespace {
+
+constexpr const char* kLoadCaller = "LoadProfile";
+
+// g_LevelStats counters in the order of the "check_values" line.
+constexpr int kFileCounterOrder[kLevelStatCount] = {0, 3, 2, 1, 8, 7, 6, 5, 4};
+
+// The keys every save has, in the order the writer puts them; the five
+// weapon-set lines come between "devices" and "bonus_offer".
+const char* const kAlwaysKeys[] = {"name",      "hero_name", "face",   "cheater", "difficulty",
+                                   "game_loop", "level",     "score",  "cash",    "totals",
+                                   "chsm",      "secrets",   "medals", "devices", "bonus_offer",
+                                   "curr_ws",   "atarix"};
+
+// One key line of a save file as the reader split it.
+struct SaveLine {
+    std::string key;
+    std::string suffix;
+    int index;
+    std::string value;
+    int line;
+
+    bool Is(const char* name) const { return strcasecmp(key.c_str(), name) == 0; }
+};
+
+// Base-10 reading with the reader's "leading digits, else 0" rule, kept in int range.
+int ToInt(const std::string& text) {
+    long v = strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::vector<int> ToInts(const std::string& text) {
+    CPZIList list;
+    list.CreateFromString(text.c_str());
+    return std::vector<int>(list.data, list.data + list.count);
+}
+
+// Value n of a list, or fallback past its end.
+int At(const std::vector<int>& values, size_t n, int fallback = 0) {
+    return n < values.size() ? values[n] : fallback;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string JoinInts(const int* values, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        out += std::to_string(values[i]);
+    }
+    return out;
+}
+
+// A text value as one line: control characters would end the line early or
+// read back as another key, so they become blanks.
+std::string LineText(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return out;
+}
+
+// Reads every key line of the open file in scrambled mode. False when a line
+// is longer than the reader takes (the reader has named it).
+bool ReadLines(CPZIniFile& ini, std::vector<SaveLine>& lines) {
+    for (;;) {
+        const int result = ini.ReadKey(true);
+        if (result == 0)
+            return true;
+        if (result < 0)
+            return false;
+        lines.push_back({ini.key, ini.keySuffix, ini.keyIndex, ini.value, ini.lineNumber});
+    }
+}
+
+// The last line with key name, or null.
+const SaveLine* Last(const std::vector<SaveLine>& lines, const char* name) {
+    const SaveLine* found = nullptr;
+    for (const SaveLine& l : lines)
+        if (l.Is(name))
+            found = &l;
+    return found;
+}
+
+// The checks of CheckSaveFile on lines already read; messages through ini.
+int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSummary* summary) {
+    for (const char* key : kAlwaysKeys) {
+        if (!Last(lines, key)) {
+            ini.FileError("Incomplete save file: no '%s' line", key);
+            return PZ_FAIL;
+        }
+    }
+    bool weaponSets[kHeroWeaponSets] = {};
+    for (const SaveLine& l : lines) {
+        if (!l.Is("ws"))
+            continue;
+        if (l.index < 0 || l.index >= kHeroWeaponSets) {
+            ini.lineNumber = l.line;
+            ini.Error("Wrong weapon_set.n. Version value is not in range [0 - %i]",
+                      kHeroWeaponSets);
+            return PZ_FAIL;
+        }
+        weaponSets[l.index] = true;
+    }
+    for (int n = 0; n < kHeroWeaponSets; ++n) {
+        if (!weaponSets[n]) {
+            ini.FileError("Incomplete save file: no 'ws.%i' line", n);
+            return PZ_FAIL;
+        }
+    }
+    const SaveLine* current = Last(lines, "curr_ws");
+    const int currentSet = ToInt(current->value);
+    if (currentSet < 0 || currentSet >= kHeroWeaponSets) {
+        ini.lineNumber = current->line;
+        ini.Error("Current weapon set %i is not in range [0 - %i]", currentSet,
+                  kHeroWeaponSets - 1);
+        return PZ_FAIL;
+    }
+    const SaveLine* devices = Last(lines, "devices");
+    if (At(ToInts(devices->value), 0) < 0) {
+        ini.lineNumber = devices->line;
+        ini.Error("Device 0 is not owned");
+        return PZ_FAIL;
+    }
+
+    const int gameLoop = ToInt(Last(lines, "game_loop")->value);
+    int levelCount = 0, bonusCount = 0;
+    if (CountGameDefLevels(gameLoop, &levelCount, &bonusCount) != 0) {
+        ini.FileError("No game definition for game loop %i", gameLoop);
+        return PZ_FAIL;
+    }
+    const int def = GameDefIndexForLoop(gameLoop);
+    const SaveLine* levelLine = Last(lines, "level");
+    const int level = ToInt(levelLine->value);
+    if (level < 0 || level >= levelCount) {
+        ini.lineNumber = levelLine->line;
+        ini.Error("Level %i is not in game definition %i (%i levels)", level, def, levelCount);
+        return PZ_FAIL;
+    }
+    int bonusLevel = -1;
+    for (const SaveLine& l : lines) {
+        if (!l.Is("bonus_level"))
+            continue;
+        const std::vector<int> open = ToInts(l.value);
+        if (open.empty())
+            continue; // changes nothing when loaded
+        ini.lineNumber = l.line;
+        for (int b : open) {
+            if (b < 0 || b >= bonusCount) {
+                ini.Error("Bonus level %i is not in game definition %i (%i bonus levels)", b, def,
+                          bonusCount);
+                return PZ_FAIL;
+            }
+        }
+        // An index outside the list plays no bonus level.
+        bonusLevel = l.index >= 0 && l.index < static_cast<int>(open.size())
+                         ? open[static_cast<size_t>(l.index)]
+                         : -1;
+    }
+
+    if (summary) {
+        summary->name = Last(lines, "name")->value;
+        summary->score = ToInt(Last(lines, "score")->value);
+        summary->cash = ToInt(Last(lines, "cash")->value);
+        summary->level = level;
+        summary->bonusLevel = bonusLevel;
+    }
+    return 0;
+}
+
+// Two check values over the profile lines; nothing reads them back.
+void CheckValues(const std::string& text, const CHero& hero, int* first, int* second) {
+    *first = static_cast<int>(pkio_adler32(1, text.data(), text.size()));
+    uint32_t mix = 0x5EED1234u;
+    for (int v : {hero.score, hero.cash, hero.totals[0], hero.totals[1], hero.totals[2],
+                  hero.totals[3], hero.face, hero.atarix})
+        mix = (mix ^ static_cast<uint32_t>(v)) * 0x01000193u;
+    *second = static_cast<int>(mix);
+}
+
+} // namespace
+
+std::string SaveSlotPath(int slot) {
+    const std::string dir = g_SavesDir;
+    if (slot == kCheckPointSaveSlot)
+        return dir + "/save_chp.sav";
+    return dir + "/save_" + std::to_string(slot) + ".sav";
+}
+
+int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* summary) {
+    CPZIniFile ini;
+    if (ini.Open(path, callerName) != 0)
+        return PZ_FAIL;
+    std::vector<SaveLine> lines;
+    if (!ReadLines(ini, lines))
+        return PZ_FAIL;
+    return CheckLines(ini, lines, summary);
+}
+
+namespace {
+
+int SaveCheckpoint(CHero* hero, int x, int y) {
+    return hero ? hero->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
+}
+
+} // namespace
+
+void InstallCheckpointSaveHook() {
+    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
+}
+
+bool MaySaveAutosave() {
+    return g_LevelType != 2;
+}
+
+int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
+    const std::string path = SaveSlotPath(slot);
+    std::string data;
+    std::string profile; // the lines 2 to 12 for the check values
+    int lineCount = 0;
+    int tooLong = 0;
+    auto put = [&](const std::string& text) {
+        ++lineCount;
+        if (text.size() > static_cast<size_t>(kSaveLineMax) && !tooLong)
+            tooLong = lineCount;
+        const std::string withEnd = text + "\n";
+        std::vector<char> scrambled(withEnd.size() + 1);
+        ScrambleLine(withEnd.c_str(), scrambled.data(), false);
+        data.append(scrambled.data(), withEnd.size());
+    };
+    auto putProfile = [&](const std::string& text) {
+        profile += text;
+        put(text);
+    };
+
+    put("name=" + LineText(saveName));
+    putProfile("hero_name=" + LineText(name));
+    putProfile(Format("face=%i", face));
+    putProfile(Format("cheater=%i", g_Cheater));
+    if (old_ship_model >= 0)
+        putProfile(Format("old_ship_model=%i", old_ship_model));
+    for (int i = 0; model && g_HeroModels && i < g_HeroModels->count; ++i) {
+        if (g_HeroModels->items[i] == model) {
+            putProfile(Format("ship_model=%i", i));
+            break;
+        }
+    }
+    putProfile(Format("difficulty=%i", g_Difficulty));
+    putProfile(Format("game_loop=%i", g_GameLoop));
+    putProfile(Format("level=%i", g_LevelIndex));
+    putProfile(Format("score=%i", score));
+    putProfile(Format("cash=%i", cash));
+    putProfile("totals=" + JoinInts(totals, 4));
+    int first = 0, second = 0;
+    CheckValues(profile, *this, &first, &second);
+    put(Format("chsm=%i, %i", first, second));
+    put("secrets=" + JoinInts(secrets, 2));
+    if (checkX >= 0) {
+        put(Format("check_pos=%i,%i", checkX, checkY));
+        put(Format("check_hero=%i,%i", static_cast<int>(hull), static_cast<int>(heat)));
+        int counters[kLevelStatCount];
+        for (int p = 0; p < kLevelStatCount; ++p)
+            counters[p] = g_LevelStats[kFileCounterOrder[p]];
+        put("check_values=" + JoinInts(counters, kLevelStatCount));
+        int globals[2 * kScriptGlobalCount];
+        for (int g = 0; g < kScriptGlobalCount; ++g) {
+            globals[2 * g] = g_ScriptGlobals[g];
+            globals[2 * g + 1] = g_ScriptGlobalChanged[g];
+        }
+        put("check_globals=" + JoinInts(globals, 2 * kScriptGlobalCount));
+    }
+    put("medals=" + JoinInts(medals, kHeroMedals));
+    int levels[kHeroDevices];
+    for (int d = 0; d < kHeroDevices; ++d)
+        levels[d] = devices[d] && devices[d]->count != 0 ? devices[d]->level : -1;
+    put("devices=" + JoinInts(levels, kHeroDevices));
+    if (old_ship_model >= 0)
+        put("old_devices=" + JoinInts(old_devices, kHeroDevices));
+
+    int itemCount = 0;
+    for (const CShopItem* it = items ? items->head : nullptr; it; it = it->next, ++itemCount) {
+        const char* typeName =
+            it->type && it->type->name && it->type->name->text ? it->type->name->text : "";
+        put(Format("item.%s = %i, %i", typeName, it->level, it->trial));
+    }
+    for (int n = 0; n < kHeroWeaponSets; ++n) {
+        const CWeaponSet* set = weapon_sets[n];
+        if (!set) {
+            put(Format("ws.%i=-1", n));
+            continue;
+        }
+        std::vector<int> indices;
+        for (int j = 0; j < set->slots.count; ++j) {
+            const CShopItem* mounted = set->slots.items[j];
+            int index = -1;
+            int k = 0;
+            for (const CShopItem* it = items ? items->head : nullptr;
+                 mounted && it && k < itemCount; it = it->next, ++k) {
+                if (it == mounted) {
+                    index = k;
+                    break;
+                }
+            }
+            indices.push_back(index);
+        }
+        put(Format("ws.%i=", n) + JoinInts(indices.data(), static_cast<int>(indices.size())));
+    }
+    put("bonus_offer=" + JoinInts(g_BonusOffers, kBonusOfferCount));
+    if (g_BonusLevels)
+        put(Format("bonus_level.%i=", g_BonusIndex) +
+            JoinInts(g_BonusLevels->data, g_BonusLevels->count));
+    put(Format("curr_ws=%i", curr_ws));
+    put(Format("atarix=%i", atarix));
+
+    if (tooLong) {
+        const std::string reason =
+            Format("line %i is longer than %i characters", tooLong, kSaveLineMax);
+        LogError("CHero::SaveProfile: Unable to write file %s (%s)", path.c_str(), reason.c_str());
+        return PZ_FAIL;
+    }
+    std::string error;
+    if (!tfp_write_file_atomic(path.c_str(), data, &error)) {
+        LogError("CHero::SaveProfile: Unable to write file %s (%s)", path.c_str(), error.c_str());
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+int CHero::LoadProfile(const char* path, bool checkpoint) {
+    CPZIniFile ini;
+    if (ini.Open(path, kLoadCaller) != 0)
+        return PZ_FAIL;
+    std::vector<SaveLine> lines;
+    if (!ReadLines(ini, lines) || CheckLines(ini, lines, nullptr) != 0)
+        return PZ_FAIL;
+
+    g_Difficulty = 0;
+    ClearInventory();
+    ResetEquipment(false);
+
+    CCheckPoint* record = checkpoint ? g_CheckPoint : nullptr;
+    // The item of each item line in file order (null for an unknown type):
+    // weapon-set values are positions among the item lines.
+    std::vector<CShopItem*> itemLines;
+    for (const SaveLine& l : lines) {
+        ini.lineNumber = l.line;
+        const std::vector<int> v = ToInts(l.value);
+        if (l.Is("hero_name")) {
+            const char* source = l.value.c_str();
+            if (l.value.empty()) {
+                const CExternalText* text = FindExternalText("HERO_DEFAULT_NAME");
+                source = text && text->text ? text->text : "";
+            }
+            snprintf(name, sizeof name, "%.15s", source);
+        } else if (l.Is("face")) {
+            face = ToInt(l.value);
+        } else if (l.Is("cheater")) {
+            g_Cheater = ToInt(l.value);
+            if (g_Cheater == 2)
+                g_Cheater = 0;
+        } else if (l.Is("old_ship_model")) {
+            old_ship_model = ToInt(l.value);
+        } else if (l.Is("ship_model")) {
+            CHeroModel* chosen = g_HeroModels ? g_HeroModels->GetAt(ToInt(l.value)) : nullptr;
+            if (!chosen)
+                chosen = g_HeroModels ? g_HeroModels->GetAt(0) : nullptr;
+            model = chosen;
+        } else if (l.Is("difficulty")) {
+            g_Difficulty = ToInt(l.value);
+        } else if (l.Is("game_loop")) {
+            g_GameLoop = ToInt(l.value);
+        } else if (l.Is("score")) {
+            score = ToInt(l.value);
+        } else if (l.Is("level")) {
+            g_LevelIndex = ToInt(l.value);
+        } else if (l.Is("cash")) {
+            cash = ToInt(l.value);
+        } else if (l.Is("curr_ws")) {
+            curr_ws = ToInt(l.value);
+        } else if (l.Is("totals")) {
+            totals[0] = At(v, 0);
+            totals[1] = At(v, 1);
+            if (!checkpoint)
+                totals[2] = At(v, 2);
+            totals[3] = At(v, 3);
+        } else if (l.Is("secrets")) {
+            secrets[0] = At(v, 0);
+            secrets[1] = At(v, 1);
+        } else if (l.Is("check_pos")) {
+            if (record) {
+                record->checkX[0] = At(v, 0);
+                record->checkY[0] = At(v, 1);
+            }
+        } else if (l.Is("check_hero")) {
+            if (record) {
+                record->startHull[0] = static_cast<float>(At(v, 0));
+                record->startHeat[0] = static_cast<float>(At(v, 1));
+            }
+        } else if (l.Is("check_values")) {
+            for (int p = 0; record && p < kLevelStatCount; ++p)
+                record->levelValues[0][CheckPointValueOfCounter(kFileCounterOrder[p])] =
+                    At(v, static_cast<size_t>(p));
+        } else if (l.Is("check_globals")) {
+            for (int g = 0; record && g < kCheckPointScriptGlobals; ++g) {
+                record->scriptGlobals[0][g] = At(v, static_cast<size_t>(2 * g));
+                record->changedFlags[0][g] = At(v, static_cast<size_t>(2 * g + 1));
+            }
+        } else if (l.Is("medals")) {
+            for (int m = 0; m < kHeroMedals; ++m) {
+                const int count = At(v, static_cast<size_t>(m));
+                medals[m] = count < 0 ? 0 : count;
+            }
+        } else if (l.Is("devices")) {
+            for (int d = 0; d < kHeroDevices; ++d) {
+                const CShopItemType* type = devices[d] ? devices[d]->type : nullptr;
+                int level = At(v, static_cast<size_t>(d));
+                if (level >= 0 && type)
+                    level = ClampShopItemLevel(type, level);
+                SetDevice(d, level, type ? type->max_level : -1);
+            }
+        } else if (l.Is("old_devices")) {
+            for (int d = 0; d < kHeroDevices; ++d)
+                old_devices[d] = At(v, static_cast<size_t>(d));
+        } else if (l.Is("item")) {
+            CShopItem* item = CreateShopItemByName(l.suffix.c_str());
+            itemLines.push_back(item);
+            if (!item) {
+                ini.Error("Unable to add item.%s", l.suffix.c_str());
+                continue;
+            }
+            const int level = At(v, 0);
+            if (level < 0) {
+                item->level = 0;
+                item->count = 0;
+            } else {
+                item->level = ClampShopItemLevel(item->type, level);
+            }
+            const int trial = At(v, 1);
+            item->trial = trial < 0 ? 0 : trial;
+            item->state = ITEM_STATE_CARGO;
+            items->Add(item, true);
+        } else if (l.Is("bonus_offer")) {
+            for (int n = 0; n < kBonusOfferCount; ++n) {
+                const int offer = At(v, static_cast<size_t>(n));
+                g_BonusOffers[n] = offer < 0 ? 0 : offer;
+            }
+        } else if (l.Is("bonus_level")) {
+            if (v.empty())
+                continue;
+            g_BonusIndex = l.index;
+            delete g_BonusLevels;
+            g_BonusLevels = new CPZIList();
+            for (int b : v)
+                g_BonusLevels->Add(b);
+        } else if (l.Is("ws")) {
+            CWeaponSet* set = weapon_sets[l.index];
+            if (!set)
+                set = weapon_sets[l.index] = new CWeaponSet();
+            for (size_t j = 0; j < v.size(); ++j) {
+                const int slot = static_cast<int>(j);
+                CShopItem* item = v[j] >= 0 && static_cast<size_t>(v[j]) < itemLines.size()
+                                      ? itemLines[static_cast<size_t>(v[j])]
+                                      : nullptr;
+                if (!item) {
+                    set->slots.SetAt(slot, nullptr);
+                    continue;
+                }
+                bool used = false;
+                for (int k = 0; k < set->slots.count && !used; ++k)
+                    used = set->slots.items[k] == item;
+                if (used) {
+                    const char* typeName = item->type && item->type->name && item->type->name->text
+                                               ? item->type->name->text
+                                               : "";
+                    ini.Error("Item %i (%s) is already used in weapon_set.%i", v[j], typeName,
+                              l.index);
+                    continue;
+                }
+                set->slots.SetAt(slot, item);
+                item->state = ITEM_STATE_MOUNTED;
+            }
+        } else if (l.Is("atarix")) {
+            atarix = At(v, 0);
+        }
+    }
+
+    if (!checkpoint && g_CheckPoint)
+        g_CheckPoint->Reset();
+    return CheckDevices();
+}
+
+int CHero::Load(int slot, bool checkpoint) {
+    if (slot == -1) {
+        NewGame(false);
+    } else if (slot >= 0) {
+        const std::string path = SaveSlotPath(checkpoint ? kCheckPointSaveSlot : slot);
+        const int missing = totals[2];
+        if (LoadProfile(path.c_str(), checkpoint) != 0)
+            return PZ_FAIL;
+        if (slot == 0)
+            totals[2] = missing;
+    }
+
+    if (LoadDefs(HERO_DEFS_FILE) != 0)
+        return PZ_FAIL;
+    if (BuildShipBitmaps() != 0)
+        return PZ_FAIL;
+    RecountWeaponSets();
+    SelectWeaponSet(curr_ws, true, false, false);
+    SetJetPackMode(g_JetpackLevel >= 0 ? 1 : 0, g_JetpackLevel);
+
+    jetpack_gun = FindWeaponDef("JET_PACK_GUN");
+    if (jetpack_gun < 0) {
+        LogError("Unable to init jet pack weapon for hero");
+        return PZ_FAIL;
+    }
+    const int emitorType = FindEmitorType("HERO_JET_PACK");
+    if (emitorType < 0) {
+        LogError("Unable to set hero jet pack emitor");
+        return PZ_FAIL;
+    }
+    maul_explosion = FindExplosionType("EXPL_MAUL");
+    if (maul_explosion < 0) {
+        LogError("Maul explosion not defined");
+        return PZ_FAIL;
+    }
+    magneto_explosion = FindExplosionType("EXPL_MAGNETO");
+    if (magneto_explosion < 0) {
+        LogError("Magneto explosion not defined");
+        return PZ_FAIL;
+    }
+    delete jetpack_emitor;
+    jetpack_emitor = new CEmitor();
+    jetpack_emitor->Init(g_EmitorTypes->items[emitorType]);
+    jetpack_emitor->x = -32;
+    jetpack_emitor->y = -12;
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The hero's profile save files in the saves directory: the ten numbered
+// slots "save_%i.sav" (slot 0 the autosave) and the checkpoint file
+// "save_chp.sav". CHero::SaveProfile, LoadProfile and Load are defined in
+// this module; the game values kept in the files besides the hero are in
+// game/actors/profile_save.h.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+#include "game/actors/profile_save.h"
+
+constexpr int kCheckPointSaveSlot = -2; // SaveProfile's slot of "save_chp.sav"
+constexpr int kSaveLineMax = 255;       // longest line the reader takes, line end excluded
+
+// "%s/save_chp.sav" for slot -2, else "%s/save_%i.sav", in g_SavesDir.
+std::string SaveSlotPath(int slot);
+
+// What a save file holds for its slot summary, read and checked whole.
+struct SaveFileSummary {
+    std::string name;
+    int score = 0;
+    int cash = 0;
+    int level = -1;
+    int bonusLevel = -1; // the bonus level being played, -1 none
+};
+
+// Reads the save file at path whole and checks that a load can take it: every
+// line the writer always writes is there, no line is longer than 255
+// characters, the weapon-set indices are 0 to 4, device 0 is owned, and the
+// level (and the bonus levels) lie in the game definition of its game loop.
+// 0 (and the summary when given), or PZ_FAIL after a message naming the
+// file; callerName prefixes the messages.
+int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* summary);
+
+// False while the title level (level type 2) is loaded: its hero is always a
+// fresh one, so a quit there must not write over the autosave slot.
+bool MaySaveAutosave();
+
+// Points the actors' checkpoint-save hook at CHero::SaveProfile (the
+// checkpoint file, titled "CHECK_POINT"). The start-up installs it once the
+// heroes exist.
+void InstallCheckpointSaveHook();

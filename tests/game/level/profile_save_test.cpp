@@ -1,0 +1,657 @@
+// The profile and checkpoint save files: a round trip of every field through
+// the scrambled file, the reader's key rules, damaged files that must change
+// nothing, and writes that fail without touching the old file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/external_text.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
+#include "engine/pz_string.h"
+#include "engine/text_utils.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/behavior_interpreter.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/emitter.h"
+#include "game/actors/explosion.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/weapon.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
+#include "game/level/save_game_info.h"
+#include "platform/platform_init.h"
+#include "platform/tfp_gl.h"
+#include "tests/engine/image_fixtures.h"
+#include "tests/game/actors/definition_log.h"
+#include "tests/game/level/save_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using savetest::Find;
+using savetest::Globals;
+using savetest::kBig;
+using savetest::kDaisy;
+using savetest::kGunA;
+using savetest::kGunB;
+using savetest::Lines;
+using savetest::Mounted;
+using savetest::PlainLines;
+using savetest::Scrambled;
+
+class ProfileSave : public savetest::SaveWorld {};
+
+TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
+    deftest::GameLog log;
+    CHero* saved = Filled();
+    ASSERT_EQ(saved->SaveProfile(4, "Before the storm", -1, -1), 0) << log.Text();
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
+    const Globals want = Globals::Now();
+
+    // On disk the file is not plain text; unscrambled it holds the lines in order.
+    const std::string raw = vtxtest::ReadFile(Slot(4));
+    EXPECT_EQ(raw.find("hero_name"), std::string::npos);
+    const Lines slot = Plain(4), chp = Plain(kCheckPointSaveSlot);
+    const Lines head = {"name=Before the storm",
+                        "hero_name=Ace Pilot",
+                        "face=5",
+                        "cheater=1",
+                        "old_ship_model=1",
+                        "ship_model=1",
+                        "difficulty=3",
+                        "game_loop=2",
+                        "level=3",
+                        "score=12345",
+                        "cash=67890",
+                        "totals=11,12,13,14"};
+    ASSERT_GE(slot.size(), head.size());
+    EXPECT_EQ(Lines(slot.begin(), slot.begin() + head.size()), head);
+    EXPECT_EQ(slot[head.size()].compare(0, 5, "chsm="), 0);
+    EXPECT_NE(slot[head.size()].find(", "), std::string::npos);
+    EXPECT_GE(Find(slot, "item.GUN_A = 2, 5"), 0);
+    EXPECT_GE(Find(slot, "ws.0=0,-1,2"), 0);
+    EXPECT_GE(Find(slot, "ws.1=-1,2,3"), 0);
+    EXPECT_GE(Find(slot, "ws.3=-1"), 0);
+    EXPECT_EQ(slot[Find(slot, "ws.4")], "ws.4=");
+    EXPECT_EQ(slot[Find(slot, "bonus_level.")], "bonus_level.1=2,0");
+    EXPECT_EQ(slot.back(), "atarix=7");
+    for (const char* check : {"check_pos", "check_hero", "check_values", "check_globals"}) {
+        EXPECT_EQ(Find(slot, check), -1) << check;
+        EXPECT_GE(Find(chp, check), 0) << check;
+    }
+    EXPECT_EQ(chp[Find(chp, "check_pos")], "check_pos=0,250");
+    EXPECT_EQ(chp[Find(chp, "check_hero")], "check_hero=730,120");
+    EXPECT_EQ(chp[Find(chp, "check_values")], "check_values=100,103,102,101,108,107,106,105,104");
+    EXPECT_EQ(chp[Find(chp, "check_globals")], "check_globals=1,0,11,1,21,0,31,1,41,0");
+
+    // Slot 4 into a fresh hero: everything back, the checkpoint record reset.
+    Globals::Scramble();
+    record_.checkX[0] = 777;
+    CHero* loaded = Fresh();
+    loaded->totals[2] = 99;
+    ASSERT_EQ(loaded->LoadProfile(Slot(4).c_str(), false), 0) << log.Text();
+    ExpectSameHero(*saved, *loaded, false);
+    const Globals got = Globals::Now();
+    EXPECT_EQ(got.cheater, want.cheater);
+    EXPECT_EQ(got.difficulty, want.difficulty);
+    EXPECT_EQ(got.gameLoop, want.gameLoop);
+    EXPECT_EQ(got.level, want.level);
+    EXPECT_EQ(got.bonusIndex, want.bonusIndex);
+    EXPECT_EQ(got.bonusLevels, want.bonusLevels);
+    EXPECT_EQ(0, memcmp(got.offers, want.offers, sizeof got.offers));
+    EXPECT_EQ(record_.checkX[0], 0);
+    EXPECT_EQ(record_.checkY[0], -1);
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+
+    // The checkpoint file with the flag: the record takes the check lines, the
+    // hero keeps its own missing-in-action count.
+    Globals::Scramble();
+    CHero* resumed = Fresh();
+    resumed->totals[2] = 99;
+    ASSERT_EQ(resumed->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0) << log.Text();
+    ExpectSameHero(*saved, *resumed, true);
+    EXPECT_EQ(resumed->totals[2], 99);
+    EXPECT_EQ(record_.checkX[0], 0);
+    EXPECT_EQ(record_.checkY[0], 250);
+    EXPECT_FLOAT_EQ(record_.startHull[0], 730.0f);
+    EXPECT_FLOAT_EQ(record_.startHeat[0], 120.0f);
+    // Counters, file and record use three orders; each counter comes back to itself.
+    for (int c = 0; c < kLevelStatCount; ++c)
+        EXPECT_EQ(record_.levelValues[0][CheckPointValueOfCounter(c)], 100 + c) << "counter " << c;
+    for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+        EXPECT_EQ(record_.scriptGlobals[0][g], 10 * g + 1);
+        EXPECT_EQ(record_.changedFlags[0][g], g % 2);
+    }
+
+    // A checkpoint file without check lines keeps the record as it was.
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1), 0);
+    ASSERT_EQ(Fresh()->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0);
+    EXPECT_EQ(record_.checkY[0], 250);
+}
+
+TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    h->old_ship_model = -1;
+    ASSERT_EQ(h->SaveProfile(1, "x", -1, -1), 0);
+    const Lines lines = Plain(1);
+    EXPECT_EQ(Find(lines, "old_ship_model"), -1);
+    EXPECT_EQ(Find(lines, "old_devices"), -1);
+    EXPECT_EQ(lines[Find(lines, "ship_model")], "ship_model=0");
+    CHero* back = Fresh();
+    ASSERT_EQ(back->LoadProfile(Slot(1).c_str(), false), 0);
+    EXPECT_EQ(back->old_ship_model, -1);
+    for (int d : back->old_devices)
+        EXPECT_EQ(d, -1);
+}
+
+// The reader's key rules, each on a file the writer made and one line edited.
+TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
+    ASSERT_EQ(LoadExternalStrings((vtxtest::SourceDir() + "/data/defs/text_en.txt").c_str()), 0);
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(5, "base", -1, -1), 0);
+    const Lines base = Plain(5);
+    auto replace = [](const std::string& prefix, const std::string& line) {
+        return [prefix, line](Lines& l) { l[Find(l, prefix)] = line; };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Lines&)> edit;
+        bool loads;
+        std::string message; // a line of the log, empty for none
+        std::function<void(const CHero&)> check;
+    };
+    const Case cases[] = {
+        {"five device values: the rest owned at level 0", replace("devices=", "devices=1,2,3,4,0"),
+         true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.devices[3]->level, 4);
+             for (int d = 5; d < kHeroDevices; ++d) {
+                 EXPECT_EQ(h.devices[d]->count, 1) << d;
+                 EXPECT_EQ(h.devices[d]->level, 0) << d;
+             }
+         }},
+        {"DAISYCUTTER -3, 7: level 0, count 0, trial 7",
+         replace("item.DAISYCUTTER", "item.DAISYCUTTER = -3, 7"), true, "",
+         [](const CHero& h) {
+             const CShopItem* d = h.items->head->next->next;
+             EXPECT_EQ(d->level, 0);
+             EXPECT_EQ(d->count, 0);
+             EXPECT_EQ(d->trial, 7);
+         }},
+        {"DAISYCUTTER 2: level 2, trial 0", replace("item.DAISYCUTTER", "item.DAISYCUTTER = 2"),
+         true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.items->head->next->next->level, 2);
+             EXPECT_EQ(h.items->head->next->next->trial, 0);
+         }},
+        {"levels past the type's are held to its last level and to 9",
+         [](Lines& l) {
+             l[Find(l, "item.GUN_B")] = "item.GUN_B = 7, 0";
+             l[Find(l, "item.BIG")] = "item.BIG = 15, 0";
+         },
+         true, "",
+         [](const CHero& h) {
+             EXPECT_EQ(h.items->head->next->level, 2);
+             EXPECT_EQ(h.items->tail->level, 9);
+         }},
+        {"ws.5 ends the load", [](Lines& l) { l.insert(l.begin() + Find(l, "ws.0"), "ws.5=0"); },
+         false, "LoadProfile: Wrong weapon_set.n. Version value is not in range [0 - 5] at line",
+         nullptr},
+        {"ws.0 = 0, 0 mounts item 0 once", replace("ws.0=", "ws.0=0,0"), true,
+         "LoadProfile: Item 0 (GUN_A) is already used in weapon_set.0 at line",
+         [](const CHero& h) {
+             EXPECT_EQ(Mounted(h, 0), std::vector<int>{0});
+             EXPECT_EQ(h.items->head->state, ITEM_STATE_MOUNTED);
+         }},
+        {"a duplicate beyond the fifth slot is refused too",
+         replace("ws.0=", "ws.0=-1,-1,-1,-1,-1,-1,1,1"), true,
+         "LoadProfile: Item 1 (GUN_B) is already used in weapon_set.0 at line",
+         [](const CHero& h) {
+             EXPECT_EQ(Mounted(h, 0), (std::vector<int>{-1, -1, -1, -1, -1, -1, 1}));
+         }},
+        {"cheater 2 loads as 0", replace("cheater=", "cheater=2"), true, "",
+         [](const CHero&) { EXPECT_EQ(g_Cheater, 0); }},
+        {"an item whose type is gone is skipped; the sets still find the others",
+         replace("item.GUN_A", "item.NOPE = 2, 5"), true,
+         "LoadProfile: Unable to add item.NOPE at line",
+         [](const CHero& h) {
+             ASSERT_EQ(h.items->count, 3);
+             // ws.0 names item lines 0 (gone) and 2 (DAISYCUTTER).
+             EXPECT_EQ(h.weapon_sets[0]->slots.GetAt(0), nullptr);
+             ASSERT_NE(h.weapon_sets[0]->slots.GetAt(2), nullptr);
+             EXPECT_EQ(h.weapon_sets[0]->slots.GetAt(2)->type, g_ShopItemTypes->items[kDaisy]);
+             EXPECT_EQ(h.weapon_sets[1]->slots.GetAt(2)->type, g_ShopItemTypes->items[kBig]);
+         }},
+        {"an empty hero name: the bundle's default, cut to 15 characters",
+         replace("hero_name=", "hero_name="), true, "",
+         [](const CHero& h) { EXPECT_STREQ(h.name, "Unknown Hero"); }},
+        {"a long hero name is cut to 15 characters",
+         replace("hero_name=", "hero_name=Twenty characters long"), true, "",
+         [](const CHero& h) { EXPECT_STREQ(h.name, "Twenty characte"); }},
+        {"ship model outside the table: the first", replace("ship_model=", "ship_model=9"), true,
+         "", [](const CHero& h) { EXPECT_EQ(h.model, g_HeroModels->items[0]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deftest::GameLog log;
+        Lines edited = base;
+        c.edit(edited);
+        Put(6, edited);
+        CHero* h = Fresh();
+        h->score = 4242;
+        snprintf(h->name, sizeof h->name, "%s", "before");
+        const int result = h->LoadProfile(Slot(6).c_str(), false);
+        EXPECT_EQ(result == 0, c.loads) << log.Text();
+        if (c.message.empty()) {
+            EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+        } else {
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        }
+        if (!c.loads) {
+            EXPECT_EQ(h->score, 4242) << "a refused file changes nothing";
+        }
+        if (c.check && c.loads)
+            c.check(*h);
+    }
+    FreeExternalStrings();
+}
+
+// Damaged files made from a genuine save: each is refused with its message
+// by the loader, listed as damaged by its slot summary, and changes nothing.
+TEST_F(ProfileSave, DamagedFilesChangeNothing) {
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(2, "genuine", -1, -1), 0);
+    const std::string genuine = vtxtest::ReadFile(Slot(2));
+    const Lines lines = PlainLines(genuine);
+    auto edited = [&](const std::function<void(Lines&)>& edit) {
+        Lines l = lines;
+        edit(l);
+        return Scrambled(l);
+    };
+    std::string random;
+    for (int i = 0; i < 600; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 251);
+    std::string unscrambled;
+    for (const std::string& l : lines)
+        unscrambled += l + "\n";
+    const int afterSets = Find(lines, "ws.4") + 1;
+    const size_t cutAt = genuine.size() / 2 + 3;
+    ASSERT_NE(genuine[cutAt - 1], static_cast<char>(SCRAMBLE_MARKER)) << "the cut is inside a line";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty", "", "Incomplete save file: no 'name' line"},
+        {"cut mid-line", genuine.substr(0, cutAt), "Incomplete save file: no '"},
+        {"cut after the weapon sets", Scrambled(Lines(lines.begin(), lines.begin() + afterSets)),
+         "Incomplete save file: no 'bonus_offer' line"},
+        {"unscrambled", unscrambled, "Incomplete save file: no 'name' line"},
+        {"random bytes", random, "LoadProfile: "},
+        {"ws.7", edited([](Lines& l) { l[Find(l, "ws.4")] = "ws.7=0"; }),
+         "Wrong weapon_set.n. Version value is not in range [0 - 5] at line"},
+        {"device 0 not owned", edited([](Lines& l) { l[Find(l, "devices=")].replace(8, 1, "-1"); }),
+         "Device 0 is not owned at line"},
+        {"an over-long line",
+         edited([](Lines& l) { l[Find(l, "name=")] += std::string(300, 'x'); }),
+         "Line length overflow at line 1"},
+        {"level 999", edited([](Lines& l) { l[Find(l, "level=")] = "level=999"; }),
+         "Level 999 is not in game definition 0 (4 levels) at line"},
+        {"an unknown bonus level",
+         edited([](Lines& l) { l[Find(l, "bonus_level.")] = "bonus_level.0=7"; }),
+         "Bonus level 7 is not in game definition 0 (3 bonus levels) at line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtxtest::WriteFile(Slot(6), c.bytes);
+        // A profile written before the load and after it is the same.
+        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        const std::string before = vtxtest::ReadFile(Slot(7));
+        {
+            deftest::GameLog log;
+            EXPECT_EQ(source->LoadProfile(Slot(6).c_str(), false), PZ_FAIL);
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        }
+        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        EXPECT_EQ(vtxtest::ReadFile(Slot(7)), before);
+        deftest::GameLog log;
+        // The slot list shows it as damaged.
+        CSaveGameInfo info;
+        EXPECT_EQ(info.Load(6), PZ_FAIL);
+        EXPECT_EQ(info.valid, 0);
+        EXPECT_EQ(info.damaged, 1);
+        EXPECT_TRUE(log.Has("CSaveGameInfo::Load: ")) << log.Text();
+    }
+    // The genuine file passes and gives its summary.
+    SaveFileSummary summary;
+    ASSERT_EQ(CheckSaveFile(Slot(2).c_str(), "CSaveGameInfo::Load", &summary), 0);
+    EXPECT_EQ(summary.name, "genuine");
+    EXPECT_EQ(summary.score, 12345);
+    EXPECT_EQ(summary.cash, 67890);
+    EXPECT_EQ(summary.level, 3);
+    EXPECT_EQ(summary.bonusLevel, 0);
+
+    // Without game definitions no level can be checked.
+    {
+        deftest::GameLog log;
+        CPZArray<CPZString>* definitions = g_GameDefPaths;
+        CPZArray<CPZString> none;
+        g_GameDefPaths = &none;
+        EXPECT_EQ(source->LoadProfile(Slot(2).c_str(), false), PZ_FAIL);
+        g_GameDefPaths = definitions;
+        EXPECT_TRUE(log.Has("LoadProfile: No game definition for game loop 2 in file"))
+            << log.Text();
+        EXPECT_EQ(log.ErrorLines(), 1);
+    }
+
+    // A missing file changes nothing either.
+    deftest::GameLog log;
+    CHero* h = Fresh();
+    h->score = 31;
+    EXPECT_EQ(h->LoadProfile(Slot(8).c_str(), false), PZ_FAIL);
+    EXPECT_EQ(h->score, 31);
+    EXPECT_TRUE(log.Has("LoadProfile: Unable to open file")) << log.Text();
+}
+
+TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
+    deftest::GameLog log;
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    // "name=" and 250 characters is the longest line the reader takes.
+    const std::string longest(250, 'n');
+    ASSERT_EQ(h->SaveProfile(5, longest.c_str(), -1, -1), 0);
+    SaveFileSummary summary;
+    ASSERT_EQ(CheckSaveFile(Slot(5).c_str(), "test", &summary), 0) << log.Text();
+    EXPECT_EQ(summary.name, longest);
+    const std::string name(251, 'n');
+    EXPECT_EQ(h->SaveProfile(3, name.c_str(), -1, -1), PZ_FAIL);
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+    EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) +
+                        " (line 1 is longer than 255 characters)"))
+        << log.Text();
+}
+
+// Writes that fail on the way keep the old file as it was and leave no
+// temporary file behind.
+TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    h->score = 1;
+
+    // A child allowed to write only 64 bytes per file.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(h->SaveProfile(3, "new", -1, -1) == PZ_FAIL ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(err.find("CHero::SaveProfile: Unable to write file " + Slot(3) + " (File too large)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+
+    // A directory where the file should be.
+    deftest::GameLog log;
+    const std::string inTheWay = Slot(4);
+    mkdir(inTheWay.c_str(), 0700);
+    vtxtest::WriteFile(inTheWay + "/keep", "k");
+    EXPECT_EQ(h->SaveProfile(4, "new", -1, -1), PZ_FAIL);
+    EXPECT_TRUE(
+        log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
+        << log.Text();
+    EXPECT_EQ(vtxtest::ReadFile(inTheWay + "/keep"), "k");
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+
+    // Nothing but the saves and the directory in the way is left.
+    const vtxtest::ProcessResult ls = vtxtest::RunProcess({"/bin/ls", "-A", saves_});
+    EXPECT_EQ(ls.out, "save_3.sav\nsave_4.sav\n");
+}
+
+// The whole load: the hero's definitions, ship picture and jet-pack look-ups
+// from a small data set in the working directory, texture names without GL.
+class HeroLoad : public ProfileSave {
+protected:
+    static void GenNames(GLsizei n, GLuint* names) {
+        static GLuint next = 1;
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = next++;
+    }
+
+    void SetUp() override {
+        ProfileSave::SetUp();
+        glGenTextures = GenNames;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        cwd_ = cwd;
+        ASSERT_EQ(system(("mkdir -p '" + dir_ + "/DATA/DEFS'").c_str()), 0);
+        vtxtest::WriteFile(
+            dir_ + "/DATA/DEFS/Hero.txt",
+            "explosion = EXPL_OTHER\nexplosion = EXPL_OTHER\nexplosion = EXPL_OTHER\n");
+        vtxtest::WriteFile(dir_ + "/ship_0_0.bmp",
+                           vtxtest::MakeBmp(50, 8, [](int, int) { return 0x00ff00u; }));
+        for (int m = 0; m < g_HeroModels->count; ++m)
+            g_HeroModels->items[m]->bitmap_small = new CPZString((dir_ + "/ship").c_str());
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        g_ExplosionTypes = new CPZArray<CExplosionType>();
+        for (const char* n : {"EXPL_OTHER", "EXPL_MAUL", "EXPL_MAGNETO"}) {
+            CExplosionType* t = new CExplosionType();
+            snprintf(t->name, sizeof t->name, "%s", n);
+            g_ExplosionTypes->Add(t);
+        }
+        g_EmitorTypes = new CPZArray<CEmitorType>();
+        for (const char* n : {"SMOKE", "HERO_JET_PACK"}) {
+            CEmitorType* t = new CEmitorType();
+            snprintf(t->name, sizeof t->name, "%s", n);
+            g_EmitorTypes->Add(t);
+        }
+        g_WeaponDefs = new CPZArray<CWeaponDef>();
+        for (const char* n : {"GUN", "JET_PACK_GUN"}) {
+            CWeaponDef* d = new CWeaponDef();
+            snprintf(d->name, sizeof d->name, "%s", n);
+            g_WeaponDefs->Add(d);
+        }
+        g_JetpackLevel = -1;
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(cwd_.c_str()), 0);
+        heroes_.clear();
+        FreeAllWeaponDefs();
+        g_EmitorTypes->DeleteAll();
+        delete g_EmitorTypes;
+        g_EmitorTypes = nullptr;
+        g_ExplosionTypes->DeleteAll();
+        delete g_ExplosionTypes;
+        g_ExplosionTypes = nullptr;
+        glGenTextures = nullptr;
+        ProfileSave::TearDown();
+    }
+
+    std::string cwd_;
+};
+
+TEST_F(HeroLoad, MissingInActionRuleAndTheSetUp) {
+    deftest::GameLog log;
+    CHero* saved = Filled();
+    saved->totals[2] = 13;
+    for (int slot : {0, 5})
+        ASSERT_EQ(saved->SaveProfile(slot, "s", -1, -1), 0);
+    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 10, 20), 0);
+
+    struct Case {
+        const char* what;
+        int slot;
+        bool checkpoint;
+        int missing; // the count after the load; the hero had 2
+    };
+    const Case cases[] = {
+        {"slot 0 keeps the hero's count", 0, false, 2},
+        {"slots 1 to 9 take the file's", 5, false, 13},
+        {"the checkpoint file keeps the hero's", 5, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHero* h = Fresh();
+        h->model = g_HeroModels->items[0];
+        h->totals[2] = 2;
+        ASSERT_EQ(h->Load(c.slot, c.checkpoint), 0) << log.Text();
+        EXPECT_EQ(h->totals[2], c.missing);
+        EXPECT_EQ(h->score, 12345);
+        EXPECT_EQ(h->model, g_HeroModels->items[1]);
+        ASSERT_NE(h->ship_sprite, nullptr);
+        EXPECT_EQ(h->ship_sprite->frameCount, 5);
+        // The current set's items are mounted, the others in the cargo bay.
+        EXPECT_EQ(h->curr_ws, 2);
+        EXPECT_EQ(h->items->head->next->state, ITEM_STATE_MOUNTED);
+        EXPECT_EQ(h->items->head->state, ITEM_STATE_CARGO);
+        EXPECT_EQ(h->weapon_sets[1]->count, 2);
+        EXPECT_EQ(h->jetpack_mode, 0);
+        EXPECT_EQ(h->jetpack_gun, 1);
+        EXPECT_EQ(h->maul_explosion, 1);
+        EXPECT_EQ(h->magneto_explosion, 2);
+        ASSERT_NE(h->jetpack_emitor, nullptr);
+        EXPECT_EQ(h->jetpack_emitor->type, g_EmitorTypes->items[1]);
+        EXPECT_EQ(h->jetpack_emitor->x, -32);
+        EXPECT_EQ(h->jetpack_emitor->y, -12);
+    }
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+
+    // A missing slot fails and leaves the hero as it was: no new game.
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    h->score = 77;
+    h->face = 4;
+    EXPECT_EQ(h->Load(3, false), PZ_FAIL);
+    EXPECT_EQ(h->score, 77);
+    EXPECT_EQ(h->face, 4);
+
+    // A level that flies the jet pack.
+    g_JetpackLevel = 2;
+    EXPECT_EQ(h->Load(5, false), 0);
+    EXPECT_EQ(h->jetpack_mode, 1);
+    g_JetpackLevel = -1;
+}
+
+TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
+    struct Case {
+        const char* message;
+        char* name; // renamed for the case
+    };
+    const Case cases[] = {
+        {"Unable to init jet pack weapon for hero", g_WeaponDefs->items[1]->name},
+        {"Unable to set hero jet pack emitor", g_EmitorTypes->items[1]->name},
+        {"Maul explosion not defined", g_ExplosionTypes->items[1]->name},
+        {"Magneto explosion not defined", g_ExplosionTypes->items[2]->name},
+    };
+    CHero* h = Fresh();
+    h->model = g_HeroModels->items[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        deftest::GameLog log;
+        const std::string name = c.name;
+        c.name[0] = '-';
+        EXPECT_EQ(h->Load(-2, false), PZ_FAIL);
+        EXPECT_TRUE(log.Has(std::string("! ") + c.message + " !")) << log.Text();
+        c.name[0] = name[0];
+        EXPECT_EQ(h->Load(-2, false), 0) << log.Text();
+    }
+}
+
+TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only directory";
+    CHero* h = Filled();
+    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    const std::string old = vtxtest::ReadFile(Slot(3));
+    ASSERT_EQ(chmod(saves_.c_str(), 0500), 0);
+    deftest::GameLog log;
+    h->score = 1;
+    EXPECT_EQ(h->SaveProfile(3, "new", -1, -1), PZ_FAIL);
+    chmod(saves_.c_str(), 0700);
+    EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
+    EXPECT_TRUE(
+        log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) + " (Permission denied)"))
+        << log.Text();
+}
+
+TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
+    CHero* h = Filled();
+    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
+    EXPECT_FALSE(vtxtest::FileExists(Slot(kCheckPointSaveSlot))) << "not installed: no save";
+    InstallCheckpointSaveHook();
+    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
+    const Lines lines = Plain(kCheckPointSaveSlot);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "name=CHECK_POINT");
+    EXPECT_EQ(lines[Find(lines, "check_pos")], "check_pos=300,200");
+}
+
+TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
+    CHero hero;
+    hero.max_hull = 2400;
+    g_Heroes[0] = &hero;
+    CCheckPoint record;
+    record.checkX[1] = 9;
+    record.levelValues[0][4] = 3;
+    record.scriptGlobals[1][2] = 8;
+    record.changedFlags[0][0] = 1;
+    record.Reset();
+    g_Heroes[0] = nullptr;
+    EXPECT_FLOAT_EQ(record.startHull[0], 2400.0f);
+    EXPECT_FLOAT_EQ(record.startHull[1], -1.0f) << "no hero in slot 1";
+    for (int s = 0; s < kCheckPointSlots; ++s) {
+        EXPECT_FLOAT_EQ(record.startHeat[s], 0.0f);
+        EXPECT_EQ(record.checkX[s], 0);
+        EXPECT_EQ(record.checkY[s], -1);
+        for (int v : record.levelValues[s])
+            EXPECT_EQ(v, 0);
+        for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+            EXPECT_EQ(record.scriptGlobals[s][g], 0);
+            EXPECT_EQ(record.changedFlags[s][g], 0);
+        }
+    }
+    // The record's order of the level counters.
+    EXPECT_EQ(CheckPointValueOfCounter(0), 0);
+    EXPECT_EQ(CheckPointValueOfCounter(8), 1);
+    EXPECT_EQ(CheckPointValueOfCounter(4), 8);
+}
+
+} // namespace
