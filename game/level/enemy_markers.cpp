@@ -171,6 +171,13 @@ void CHud::DrawPirateMarker(CEnemy* enemy) {
     }
 }
 
+int CHud::ComboPopupAlpha(float timer) {
+    int a = static_cast<int>(timer * 255.0f);
+    if (a > 765)
+        a = 1020 - a;
+    return std::min(a, 200);
+}
+
 void CHud::DrawKillCombo() {
     CHero* h = hero;
     if (!h)
@@ -199,10 +206,7 @@ void CHud::DrawKillCombo() {
         g_ComboPopupKind = 0;
         return;
     }
-    int a = static_cast<int>(g_ComboPopupTimer * 255.0f);
-    if (a > 765)
-        a = 1020 - a;
-    a = std::min(a, 200);
+    const int a = ComboPopupAlpha(g_ComboPopupTimer);
     g_ComboPopupTimer -= dt;
 
     if (g_ComboPopupKind < 1 || g_ComboPopupKind > kComboKinds)

@@ -44,6 +44,9 @@ public:
     void DrawPirateMarker(CEnemy* enemy);
     // Body count, the combo's reward at its end and the reward pop-up.
     void DrawKillCombo();
+    // Opacity of the reward pop-up with timer seconds left: fading in over its
+    // first second, at most 200.
+    static int ComboPopupAlpha(float timer);
 
     CPZTexture* shine;
     CPZTexture* weaponSetBackground;
