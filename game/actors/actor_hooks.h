@@ -26,7 +26,7 @@ extern HudHooks g_HudHooks;
 
 // Sample slots of the menu that actors play.
 constexpr int kMenuSoundSlots = 12;
-constexpr int kMenuSoundSwitch = 1;     // MENU_SWITCH: weapon-set changes
+constexpr int kMenuSoundSwitch = 1;        // MENU_SWITCH: weapon-set changes
 constexpr int kMenuSoundLocationText = 9;  // HUD_LOCATION_TEXT: a typed character
 constexpr int kMenuSoundLocationLine = 10; // HUD_LOCATION_LINE: a typed line
 constexpr int kMenuSoundBombReady = 11;    // HUD_BOMB_READY: a magazine is full
@@ -42,9 +42,9 @@ struct MenuHooks {
     void (*open)();          // opens the menu on the page the level type calls for
     CShopItem* (*shownItem)();
     void (*forgetShownItem)();
-    int (*loadItemPicture)(int flag); // reloads the picture of the shown item
-    void (*playSound)(int slot);      // plays one of the menu's samples
-    int (*page)();                    // the shown page
+    int (*loadItemPicture)(int flag);  // reloads the picture of the shown item
+    void (*playSound)(int slot);       // plays one of the menu's samples
+    int (*page)();                     // the shown page
     CPZTexture* (*texture)(int index); // one of the menu's pictures, or null
 };
 extern MenuHooks g_MenuHooks;

@@ -41,8 +41,8 @@ struct ComboStep {
 
 // Kind k (1..6) is row k - 1; its title is the fixed text CTV_k.
 const ComboStep kComboSteps[] = {
-    {5, 250, "+ 250 $"},      {10, 500, "+ 500 $"},     {20, 1000, "+ 1.000 $"},
-    {30, 2500, "+ 2.500 $"},  {45, 5000, "+ 5.000 $"},  {60, 7500, "+ 7.500 $"},
+    {5, 250, "+ 250 $"},     {10, 500, "+ 500 $"},    {20, 1000, "+ 1.000 $"},
+    {30, 2500, "+ 2.500 $"}, {45, 5000, "+ 5.000 $"}, {60, 7500, "+ 7.500 $"},
 };
 constexpr int kComboKinds = static_cast<int>(sizeof kComboSteps / sizeof kComboSteps[0]);
 
@@ -214,8 +214,8 @@ void CHud::DrawKillCombo() {
     CPZBitmapFont* title = g_Fonts[kTitleFont];
     if (title) {
         title->additive = true;
-        title->Print(2, 35, GetText(CTV_1 + g_ComboPopupKind - 1), Rgba((a + 55) & 255, a, a / 2, 255),
-                     0);
+        title->Print(2, 35, GetText(CTV_1 + g_ComboPopupKind - 1),
+                     Rgba((a + 55) & 255, a, a / 2, 255), 0);
     }
     if (CPZBitmapFont* small = g_Fonts[kSmallFont])
         small->Print(2, 49, kComboSteps[g_ComboPopupKind - 1].money, Rgba(255, 200, 90, a), 0);

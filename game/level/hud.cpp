@@ -68,7 +68,6 @@ float BombLoad(const CWeapon* w, bool* ready) {
 
 } // namespace
 
-
 using hud::Rgba;
 
 CHud::CHud()
@@ -131,9 +130,9 @@ int CHud::Load(CHero* shown) {
 }
 
 void CHud::Free() {
-    for (CPZTexture** t : {&shine, &weaponSetBackground, &bombMeter, &bombMeterBar, &bombIcon,
-                           &remconMeter, &diodeFlare, &bossBar, &angleCircle, &bossBarFrame,
-                           &needle, &warningWave})
+    for (CPZTexture** t :
+         {&shine, &weaponSetBackground, &bombMeter, &bombMeterBar, &bombIcon, &remconMeter,
+          &diodeFlare, &bossBar, &angleCircle, &bossBarFrame, &needle, &warningWave})
         Delete(*t);
     for (CPZSpriteObject** s : {&clocks, &weaponSetNumbers, &angleArrow, &diode, &cheatIcon,
                                 &remconLock, &pirateBackground, &pirateLine, &pirateCircle})
@@ -285,8 +284,8 @@ void CHud::Draw(CHero* needleHero) {
     const float pivot[2] = {static_cast<float>(needlePivotX), static_cast<float>(needlePivotY)};
     if (needle) {
         const float hullRatio = hud::Ratio(needleHero->hull, needleHero->max_hull);
-        needle->BltRotated(9, baseY + 19, nullptr, 1.0f, 1.0f, (57.0f - hullRatio * 305.0f) * kDegree,
-                           pivot, 0xffffffffu, 0);
+        needle->BltRotated(9, baseY + 19, nullptr, 1.0f, 1.0f,
+                           (57.0f - hullRatio * 305.0f) * kDegree, pivot, 0xffffffffu, 0);
     }
     if (diode) {
         diode->x = 26.0f;
@@ -317,20 +316,18 @@ void CHud::Draw(CHero* needleHero) {
         if (lowHullPhase >= kTwoPi)
             lowHullPhase = 0.0f;
         if (diodeFlare)
-            diodeFlare->BltAt(13, baseY + 29, nullptr,
-                              Rgba(static_cast<int>(100.0f * std::sin(lowHullPhase) + 155.0f), 0, 0,
-                                   255),
-                              0);
+            diodeFlare->BltAt(
+                13, baseY + 29, nullptr,
+                Rgba(static_cast<int>(100.0f * std::sin(lowHullPhase) + 155.0f), 0, 0, 255), 0);
     }
     const float heatRatio = hud::Ratio(h->heat, h->max_heat);
     if (full && heatRatio > 0.8f) {
         heatPhase += 14.0f * dt;
         const int v = static_cast<int>(100.0f * std::sin(heatPhase) + heatRatio + 155.0f);
         if (diodeFlare)
-            diodeFlare->BltAt(shift + 64, baseY + 29, nullptr,
-                              Rgba(v, static_cast<int>(v * 0.71428573f), static_cast<int>(v * 0.4f),
-                                   255),
-                              0);
+            diodeFlare->BltAt(
+                shift + 64, baseY + 29, nullptr,
+                Rgba(v, static_cast<int>(v * 0.71428573f), static_cast<int>(v * 0.4f), 255), 0);
     }
 
     CPZScreen::SetBlendAlpha();

@@ -26,8 +26,8 @@ float Ratio(float value, int maximum) {
     return maximum != 0 ? value / static_cast<float>(maximum) : 0.0f;
 }
 
-void PrintBundle(CPZBitmapFont* font, int x, int y, int fixedId, std::initializer_list<TextArg> args,
-                 uint32_t colour, int align) {
+void PrintBundle(CPZBitmapFont* font, int x, int y, int fixedId,
+                 std::initializer_list<TextArg> args, uint32_t colour, int align) {
     const char* text = GetText(fixedId);
     if (!font || !text)
         return;

@@ -12,15 +12,15 @@ class CPZBitmapFont;
 
 namespace hud {
 
-float FrameTime();    // 0 without a screen
-int ScreenWidth();    // 800 without a screen
-int ScreenHeight();   // 600 without a screen
+float FrameTime();  // 0 without a screen
+int ScreenWidth();  // 800 without a screen
+int ScreenHeight(); // 600 without a screen
 // 0xAABBGGRR of the four channels, each cut to a byte.
 uint32_t Rgba(int red, int green, int blue, int alpha);
 // value / maximum, 0 for a maximum of 0.
 float Ratio(float value, int maximum);
 // The fixed text filled with args and printed; nothing without the font or text.
-void PrintBundle(CPZBitmapFont* font, int x, int y, int fixedId, std::initializer_list<TextArg> args,
-                 uint32_t colour, int align);
+void PrintBundle(CPZBitmapFont* font, int x, int y, int fixedId,
+                 std::initializer_list<TextArg> args, uint32_t colour, int align);
 
 } // namespace hud

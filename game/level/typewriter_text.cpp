@@ -25,7 +25,7 @@ TypewriterState s_state = {0, 0, kTypingTime, 0.0f};
 
 const char* LineText(int i) {
     return i >= 0 && i < kLocationTextCount && g_LocationTexts[i] ? g_LocationTexts[i]->text
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 int LineLength(const char* text) {

@@ -1,8 +1,8 @@
 #include "tests/support/enemy_service_doubles.h"
 
+#include "game/actors/actor_hooks.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/actors/actor_hooks.h"
 
 namespace vtxtest {
 

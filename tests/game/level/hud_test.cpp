@@ -41,12 +41,13 @@ constexpr float kDt = 0.01f;
 
 // The HUD pictures in the order CHud::Load makes them.
 const char* const kPictures[] = {
-    "clocks.bmp",        "shine.bmp",           "warning_wave.bmp", "angle_circle.bmp",
-    "switchbgr.bmp",     "bomb_meter.bmp",      "bomb_meter_bar.bmp", "bomb_meter_bomb.bmp",
-    "diodeflare.bmp",    "remconmeter.bmp",     "arrow.tga",        "switchnumbers.bmp",
-    "hud_diode.tga",     "angle_arrow.tga",     "pirate_bgr.bmp",   "pirate_line.bmp",
-    "pirate_circle.bmp", "cheaticons.bmp",      "remconlock.bmp",   "bossdetector.bmp",
-    "bossdetectorframe.bmp",
+    "clocks.bmp",         "shine.bmp",           "warning_wave.bmp",
+    "angle_circle.bmp",   "switchbgr.bmp",       "bomb_meter.bmp",
+    "bomb_meter_bar.bmp", "bomb_meter_bomb.bmp", "diodeflare.bmp",
+    "remconmeter.bmp",    "arrow.tga",           "switchnumbers.bmp",
+    "hud_diode.tga",      "angle_arrow.tga",     "pirate_bgr.bmp",
+    "pirate_line.bmp",    "pirate_circle.bmp",   "cheaticons.bmp",
+    "remconlock.bmp",     "bossdetector.bmp",    "bossdetectorframe.bmp",
 };
 constexpr int kPictureCount = sizeof kPictures / sizeof kPictures[0];
 
@@ -59,10 +60,26 @@ void FakeGenTextures(GLsizei n, GLuint* names) {
 
 // The HUD's picture fields in the same order.
 std::vector<const void*> Pictures(const CHud& h) {
-    return {h.clocks,      h.shine,      h.warningWave,      h.angleCircle, h.weaponSetBackground,
-            h.bombMeter,   h.bombMeterBar, h.bombIcon,       h.diodeFlare,  h.remconMeter,
-            h.needle,      h.weaponSetNumbers, h.diode,      h.angleArrow,  h.pirateBackground,
-            h.pirateLine,  h.pirateCircle, h.cheatIcon,      h.remconLock,  h.bossBar,
+    return {h.clocks,
+            h.shine,
+            h.warningWave,
+            h.angleCircle,
+            h.weaponSetBackground,
+            h.bombMeter,
+            h.bombMeterBar,
+            h.bombIcon,
+            h.diodeFlare,
+            h.remconMeter,
+            h.needle,
+            h.weaponSetNumbers,
+            h.diode,
+            h.angleArrow,
+            h.pirateBackground,
+            h.pirateLine,
+            h.pirateCircle,
+            h.cheatIcon,
+            h.remconLock,
+            h.bossBar,
             h.bossBarFrame};
 }
 
@@ -223,8 +240,8 @@ TEST_F(Hud, HullWarningComesOncePerFallBelowASeventh) {
     struct Step {
         float hull;
         int frames;
-        int state;   // after the frames
-        int texts;   // messages shown so far
+        int state; // after the frames
+        int texts; // messages shown so far
     };
     // 100 / 7 = 14: the line is 14, not 14.28.
     const Step steps[] = {
@@ -288,9 +305,9 @@ TEST_F(Hud, KillComboPaysAtItsEnd) {
         int reward;
         int kind;
     };
-    const Case cases[] = {{4, 0, 0},      {5, 250, 1},     {9, 250, 1},   {10, 500, 2},
-                          {19, 500, 2},   {20, 1000, 3},   {30, 2500, 4}, {45, 5000, 5},
-                          {59, 5000, 5},  {60, 7500, 6},   {200, 7500, 6}};
+    const Case cases[] = {{4, 0, 0},     {5, 250, 1},   {9, 250, 1},   {10, 500, 2},
+                          {19, 500, 2},  {20, 1000, 3}, {30, 2500, 4}, {45, 5000, 5},
+                          {59, 5000, 5}, {60, 7500, 6}, {200, 7500, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kills);
         g_ComboPopupTimer = 0.0f;
@@ -333,8 +350,8 @@ TEST_F(Hud, ComboPopUpFadesInThenHoldsThenFadesOut) {
         float timer;
         int alpha;
     };
-    const Case cases[] = {{4.0f, 0},   {3.9f, 25},  {3.5f, 128}, {3.2f, 200}, {2.0f, 200},
-                          {0.79f, 200}, {0.5f, 127}, {0.1f, 25}, {0.0f, 0}};
+    const Case cases[] = {{4.0f, 0},    {3.9f, 25},  {3.5f, 128}, {3.2f, 200}, {2.0f, 200},
+                          {0.79f, 200}, {0.5f, 127}, {0.1f, 25},  {0.0f, 0}};
     for (const Case& c : cases)
         EXPECT_NEAR(CHud::ComboPopupAlpha(c.timer), c.alpha, 1) << c.timer;
 }
@@ -353,7 +370,8 @@ TEST_F(Hud, RemoteControlBracketsCloseAtSevenHundredFiftyPixelsASecond) {
         float slide;
     };
     // 7.5 pixels a frame; stored as is until within 200, then never below 0.
-    const Step steps[] = {{1, 792.5f}, {59, 350.0f}, {20, 200.0f}, {1, 192.5f}, {26, 0.0f}, {5, 0.0f}};
+    const Step steps[] = {{1, 792.5f}, {59, 350.0f}, {20, 200.0f},
+                          {1, 192.5f}, {26, 0.0f},   {5, 0.0f}};
     for (const Step& s : steps) {
         for (int f = 0; f < s.frames; ++f)
             hud_.DrawRemconTarget(&enemy);
