@@ -13,7 +13,6 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/enemy.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
@@ -197,11 +196,11 @@ void CHud::Draw(CHero* needleHero) {
         return;
 
     const bool full = h->jetpack_mode == 0;
-    const int shift = HeroHoldsDevice(h, DEV_FIRE_ANGLE, nullptr) ? 4 : 0;
+    const int shift = hud::Owns(h, DEV_FIRE_ANGLE) ? 4 : 0;
     const bool menuShown = MenuShown();
     if (!menuShown) {
         hud::PrintBundle(font, 2, 2, HUD_SCORE, {h->score}, 0xf028ffffu, 0);
-        if (HeroHoldsDevice(h, DEV_HUD, nullptr))
+        if (hud::Owns(h, DEV_HUD))
             DrawKillCombo();
     } else if (MenuPage() == 0) {
         return;
@@ -212,7 +211,7 @@ void CHud::Draw(CHero* needleHero) {
     const int clockH = clocks && clocks->sheet ? clocks->sheet->frameH : 0;
     baseY = screenH - clockH - (menuShown ? (full ? 82 : 21) : 4);
     const int heatX = 4 + clockW + shift + 1;
-    const bool sets = full && HeroHoldsDevice(h, DEV_WEAPON_SETS, nullptr);
+    const bool sets = full && hud::Owns(h, DEV_WEAPON_SETS);
 
     CPZScreen::SetBlendAdditive();
     if (clocks) {
@@ -332,7 +331,7 @@ void CHud::Draw(CHero* needleHero) {
 
     CPZScreen::SetBlendAlpha();
     if (!menuShown) {
-        if (HeroHoldsDevice(h, DEV_PROGRESS, nullptr) && g_LevelType == 0) {
+        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == 0) {
             int first = 99, second = 99;
             if (g_LoopCount > 0)
                 second = g_LoopCount;

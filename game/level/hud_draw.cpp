@@ -2,6 +2,8 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
+#include "game/actors/hero.h"
+#include "game/actors/shop_item.h"
 
 namespace hud {
 
@@ -20,6 +22,13 @@ int ScreenHeight() {
 uint32_t Rgba(int red, int green, int blue, int alpha) {
     return static_cast<uint32_t>(alpha & 0xff) << 24 | static_cast<uint32_t>(blue & 0xff) << 16 |
            static_cast<uint32_t>(green & 0xff) << 8 | static_cast<uint32_t>(red & 0xff);
+}
+
+bool Owns(const CHero* hero, int device) {
+    if (!hero || device < 0 || device >= kHeroDevices)
+        return false;
+    const CShopItem* item = hero->devices[device];
+    return item && item->count == 1;
 }
 
 float Ratio(float value, int maximum) {

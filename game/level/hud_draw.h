@@ -8,6 +8,7 @@
 
 #include "engine/external_text.h"
 
+class CHero;
 class CPZBitmapFont;
 
 namespace hud {
@@ -17,6 +18,8 @@ int ScreenWidth();  // 800 without a screen
 int ScreenHeight(); // 600 without a screen
 // 0xAABBGGRR of the four channels, each cut to a byte.
 uint32_t Rgba(int red, int green, int blue, int alpha);
+// Whether the hero owns device (0..20).
+bool Owns(const CHero* hero, int device);
 // value / maximum, 0 for a maximum of 0.
 float Ratio(float value, int maximum);
 // The fixed text filled with args and printed; nothing without the font or text.
