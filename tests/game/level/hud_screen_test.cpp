@@ -246,6 +246,13 @@ TEST_F(HudScreen, HullNeedleStandsAtZeroHalfAndFullHull) {
         NeedlePoint(77, kBaseY + 24, 422.0f, 12.0f, x, y);
         EXPECT_TRUE(s.Near(x, y, Needle)) << Dump(s, x, y);
     }
+    // A maximum hull of 0 reads as empty, not as a turn by NaN.
+    hero_.max_hull = 0;
+    hero_.hull = 50.0f;
+    Shot s = HudFrame(n);
+    int x, y;
+    NeedlePoint(28, kBaseY + 24, 57.0f, 12.0f, x, y);
+    EXPECT_TRUE(s.Near(x, y, Needle)) << Dump(s, x, y);
 }
 
 TEST_F(HudScreen, ShipInstrumentsAndTheCheatIcon) {
@@ -316,16 +323,18 @@ TEST_F(HudScreen, JetPackHeroShowsTheReducedHud) {
 
 TEST_F(HudScreen, MissionMeterAtTheRightEdge) {
     Own(DEV_PROGRESS);
-    g_MissionLength = 10000;
     g_LevelX = 4500.0f;
     struct Case {
-        int loops;
+        int length, loops;
         const char* text;
     };
-    const Case cases[] = {{0, "Mission 45 / 99"}, {2, "Mission 99 / 2"}};
+    // A length of 0 or less reads as after a loop jump.
+    const Case cases[] = {
+        {10000, 0, "Mission 45 / 99"}, {10000, 2, "Mission 99 / 2"}, {0, 0, "Mission 99 / 99"}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        g_MissionLength = c.length;
         g_LoopCount = c.loops;
         Shot s = HudFrame(n++);
         const int width = g_Fonts[3]->GetTextWidth(c.text);
@@ -380,8 +389,10 @@ TEST_F(HudScreen, EnemyMarkers) {
     sheet.frameCount = 1;
     sheet.hotX = sheet.hotY = 20;
 
-    CEnemy boss, target, pirate;
-    CEnemyPart bossPart(&boss), targetPart(&target), piratePart(&pirate);
+    CEnemyPartType noHp;
+    noHp.hp = 0;
+    CEnemy boss, target, pirate, wreck;
+    CEnemyPart bossPart(&boss), targetPart(&target), piratePart(&pirate), wreckPart(&wreck);
     struct Placed {
         CEnemy* enemy;
         CEnemyPart* part;
@@ -389,7 +400,7 @@ TEST_F(HudScreen, EnemyMarkers) {
     };
     for (const Placed& p :
          {Placed{&boss, &bossPart, 400, 300}, Placed{&target, &targetPart, 500, 450},
-          Placed{&pirate, &piratePart, 150, 150}}) {
+          Placed{&pirate, &piratePart, 150, 150}, Placed{&wreck, &wreckPart, 600, 150}}) {
         p.enemy->type = &type;
         p.enemy->mainPart = p.part;
         p.part->type = &partType;
@@ -399,6 +410,8 @@ TEST_F(HudScreen, EnemyMarkers) {
         p.part->sprite->y = p.y;
     }
     bossPart.hp = 100;
+    wreckPart.type = &noHp; // a part type of 0 hit points: "0%", no fill
+    wreckPart.hp = 40;
     target.remconSlide = 0.0f;
     target.remconValue = 10.0f;
     target.remconCount = 5.0f;
@@ -407,12 +420,16 @@ TEST_F(HudScreen, EnemyMarkers) {
         hud_.DrawPercentBar(&bossPart);
         hud_.DrawRemconTarget(&target);
         hud_.DrawPirateMarker(&pirate);
+        hud_.DrawPercentBar(&wreckPart);
     });
     // Boss bar at (400, 280): filled over its left half, the text "50%" in blue.
     EXPECT_TRUE(s.Near(410, 283, [](Rgb p) { return p.r > 150; })) << Dump(s, 410, 283);
     EXPECT_TRUE(s.Near(455, 283, Dark, 0)) << Dump(s, 455, 283);
     EXPECT_TRUE(s.Any(415, 280, 450, 295, Bluish));
     EXPECT_TRUE(s.Near(399, 279, Lit, 0)) << Dump(s, 399, 279); // the frame
+    EXPECT_TRUE(s.Near(599, 129, Lit, 0)) << Dump(s, 599, 129);
+    EXPECT_FALSE(s.Any(601, 131, 612, 134, [](Rgb p) { return p.r > 150; }));
+    EXPECT_TRUE(s.Any(620, 130, 644, 145, Bluish));
     // Remote-control target at (500, 450), 40 x 40, brackets closed.
     EXPECT_TRUE(s.Near(496, 441, Greenish)) << Dump(s, 496, 441);
     EXPECT_TRUE(s.Near(534 + 13, 450 - 6 + 40 + 14, Greenish)) << Dump(s, 547, 498);
