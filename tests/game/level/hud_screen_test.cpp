@@ -46,11 +46,6 @@ namespace {
 constexpr float kDt = 0.01f;
 constexpr int kBaseY = 600 - 48 - 4; // the instruments' row without the menu
 
-const char* const kFontFiles[kGameFontCount] = {
-    "DATA\\FONTS\\font_sml.txt",  "DATA\\FONTS\\font_sml_a.txt", "DATA\\FONTS\\font_big.txt",
-    "DATA\\FONTS\\font_shop.txt", "DATA\\FONTS\\font_mgb.txt",
-};
-
 struct Rgb {
     int r, g, b;
 };
@@ -134,11 +129,7 @@ protected:
         ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
         ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
         ASSERT_EQ(BindFixedTexts(), 0);
-        for (int i = 0; i < kGameFontCount; ++i) {
-            g_Fonts[i] = new CPZBitmapFont();
-            ASSERT_EQ(g_Fonts[i]->Load(kFontFiles[i]), 0) << kFontFiles[i];
-        }
-        g_Fonts[4]->additive = true;
+        ASSERT_EQ(LoadGameFonts(), 0) << g_LastError;
         for (CShopItem*& d : hero_.devices) {
             d = new CShopItem();
             d->count = 0;
@@ -175,10 +166,7 @@ protected:
             delete t;
             t = nullptr;
         }
-        for (CPZBitmapFont*& f : g_Fonts) {
-            delete f;
-            f = nullptr;
-        }
+        ReleaseGameFonts();
         g_DebugFlags = DebugFlags{};
         FreeExternalStrings();
         const std::string log = window_.Log();

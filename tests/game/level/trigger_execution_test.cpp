@@ -13,12 +13,12 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/trigger_hooks.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/hero_model.h"
-#include "engine/pz_string.h"
 #include "game/actors/level_texts.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
