@@ -1,7 +1,6 @@
 // Recording doubles of the services the level loader calls while their own
-// modules are not built: the trigger and starter files, the loading picture
-// and the save-slot summaries. They are weak definitions: a real one that
-// links in takes their place. Tests read, set and reset the record.
+// modules are not built: the loading picture and the save-slot summaries. They are weak
+// definitions: a real one that links in takes their place. Tests read, set and reset the record.
 #pragma once
 
 #include <string>
@@ -10,12 +9,8 @@
 namespace vtxtest {
 
 struct LevelServiceRecord {
-    std::vector<std::string> triggerFiles; // LoadTriggers paths in call order
-    std::vector<std::string> starterFiles; // LoadStarter paths
-    int triggerResult = 0;                 // what LoadTriggers returns
-    int starterResult = 0;                 // what LoadStarter returns
-    int loadingPictures = 0;               // DrawLoadingPicture calls
-    std::vector<int> saveSlotLoads;        // CSaveGameInfo::Load slots
+    int loadingPictures = 0;        // DrawLoadingPicture calls
+    std::vector<int> saveSlotLoads; // CSaveGameInfo::Load slots
 
     void Reset() { *this = LevelServiceRecord(); }
 };
