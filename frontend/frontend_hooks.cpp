@@ -36,6 +36,16 @@ void PlayMenuSound(int slot) {
         PlaySound(g_Menu->sounds[slot], false, -1, -1);
 }
 
+int Page() {
+    return g_Menu ? g_Menu->page : 0;
+}
+
+CPZTexture* Texture(int index) {
+    if (!g_Menu || index < 0 || index >= kMenuTextureCount)
+        return nullptr;
+    return g_Menu->textures[index];
+}
+
 } // namespace
 
 void InstallFrontendHooks() {
@@ -46,4 +56,6 @@ void InstallFrontendHooks() {
     g_MenuHooks.shownItem = ShownItem;
     g_MenuHooks.forgetShownItem = ForgetShownItem;
     g_MenuHooks.playSound = PlayMenuSound;
+    g_MenuHooks.page = Page;
+    g_MenuHooks.texture = Texture;
 }

@@ -1,6 +1,6 @@
 // Installs the menu's state into the actors' menu hooks: whether it is made,
-// shown or waiting for a key, its opening count and shown item, and its
-// samples. Opening and the item picture are left to their defaults until the
+// shown or waiting for a key, its opening count, shown item and page, its
+// pictures and its samples. Opening and the item picture are left to their defaults until the
 // menu builds them; the tests install recording doubles. The shell calls it at
 // start-up; tests that need the real services call it too.
 #pragma once

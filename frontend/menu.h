@@ -4,6 +4,7 @@
 
 #include "game/actors/actor_hooks.h" // the menu sample slots
 
+class CPZTexture;
 class CShopItem;
 
 class CMenu {
@@ -22,6 +23,8 @@ public:
     int sounds[kMenuSoundSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int openCount = 0;  // openings since the level started
     int visibility = 0; // 0 hidden: the remote control and slow time work only then
+    int page = 0;       // the shown page, 0..15
+    CPZTexture* textures[kMenuTextureCount] = {}; // owned; null until loaded
 };
 
 extern CMenu* g_Menu; // null until start-up made the menu

@@ -2,8 +2,8 @@
 
 LevelFlowHooks g_LevelFlowHooks = {nullptr, nullptr, nullptr};
 HudHooks g_HudHooks = {nullptr, nullptr, nullptr, nullptr};
-MenuHooks g_MenuHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr};
+MenuHooks g_MenuHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void BeginLevelEndHook(float delay) {
     if (g_LevelFlowHooks.beginLevelEnd)
@@ -75,4 +75,12 @@ int MenuLoadItemPicture(int flag) {
 void MenuPlaySound(int slot) {
     if (g_MenuHooks.playSound)
         g_MenuHooks.playSound(slot);
+}
+
+int MenuPage() {
+    return g_MenuHooks.page ? g_MenuHooks.page() : 0;
+}
+
+CPZTexture* MenuTexture(int index) {
+    return g_MenuHooks.texture ? g_MenuHooks.texture(index) : nullptr;
 }

@@ -1,12 +1,14 @@
 // Services of the layers above that actors call: the level flow and the HUD
 // (installed by InstallLevelHooks) and the menu (InstallFrontendHooks). An
 // uninstalled hook does nothing: no level end, no tally, no HUD marks, no menu
-// (never shown, nothing waits for a key, opening and sounds do nothing).
+// (never shown, nothing waits for a key, page 0, no pictures, opening and
+// sounds do nothing).
 #pragma once
 
 class CEnemy;
 class CEnemyPart;
 class CHero;
+class CPZTexture;
 class CShopItem;
 
 struct LevelFlowHooks {
@@ -28,8 +30,13 @@ extern HudHooks g_HudHooks;
 
 // Sample slots of the menu that actors play.
 constexpr int kMenuSoundSlots = 12;
-constexpr int kMenuSoundSwitch = 1;     // MENU_SWITCH: weapon-set changes
-constexpr int kMenuSoundBombReady = 11; // HUD_BOMB_READY: a magazine is full
+constexpr int kMenuSoundSwitch = 1;        // MENU_SWITCH: weapon-set changes
+constexpr int kMenuSoundLocationText = 9;  // HUD_LOCATION_TEXT: a typed character
+constexpr int kMenuSoundLocationLine = 10; // HUD_LOCATION_LINE: a typed line
+constexpr int kMenuSoundBombReady = 11;    // HUD_BOMB_READY: a magazine is full
+// The menu's pictures that others draw with.
+constexpr int kMenuTextureCount = 13;
+constexpr int kMenuTextureHelpBar = 1; // "DATA\MENU\bgr.tga"
 
 struct MenuHooks {
     bool (*exists)();        // the menu is made
@@ -39,8 +46,10 @@ struct MenuHooks {
     void (*open)();          // opens the menu on the page the level type calls for
     CShopItem* (*shownItem)();
     void (*forgetShownItem)();
-    int (*loadItemPicture)(int flag); // reloads the picture of the shown item
-    void (*playSound)(int slot);      // plays one of the menu's samples
+    int (*loadItemPicture)(int flag);  // reloads the picture of the shown item
+    void (*playSound)(int slot);       // plays one of the menu's samples
+    int (*page)();                     // the shown page
+    CPZTexture* (*texture)(int index); // one of the menu's pictures, or null
 };
 extern MenuHooks g_MenuHooks;
 
@@ -63,3 +72,5 @@ CShopItem* MenuShownItem();
 void MenuForgetShownItem();
 int MenuLoadItemPicture(int flag);
 void MenuPlaySound(int slot);
+int MenuPage();
+CPZTexture* MenuTexture(int index);

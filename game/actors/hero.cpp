@@ -97,7 +97,7 @@ CHero::CHero()
       jetpack_flare(nullptr), ship_sprite(nullptr), model(nullptr), shell_particle(-1),
       max_hull(2000), hull(2000.0f), score(0), cash(0), level_end_called(0),
       damage_emitor(nullptr), medals{}, level_medals{}, overheat_emitor(nullptr), max_heat(1000),
-      heat(0.0f), cool_time(0.0f), quad_damage_time(0.0f), maul_angle(0.0f),
+      heat(0.0f), cool_time(0.0f), quad_damage_time(0.0f), hull_bonus_time(0.0f), heat_bonus_time(0.0f), maul_angle(0.0f),
       invulnerable_time(0.0f), cooling(20), ram_power(250), face(0), maul_explosion(-1),
       magneto_explosion(-1), overheated(0), maul_hit_time{0.0f, 0.0f, 0.0f},
       ram_damage_factor(1.0f), acceleration(2000), max_speed(400), hit_flash(0.0f),

@@ -203,6 +203,8 @@ public:
     float heat;
     float cool_time;
     float quad_damage_time;
+    float hull_bonus_time; // seconds of the hull clock's bonus glow
+    float heat_bonus_time; // seconds of the heat clock's bonus glow
     float maul_angle;
     float invulnerable_time;
     int cooling;

@@ -7,6 +7,7 @@ float g_ScrollDeltaY = 0.0f;
 float g_ScrollSpeed = 0.0f;
 float g_ScrollSpeedTarget = 0.0f;
 float g_ScrollAccel = 0.0f;
+int g_LoopCount = 0;
 int g_SlowTimeState = 0;
 int g_SlowTimeMs = 0;
 int g_MovieBarState = 0;

@@ -13,6 +13,7 @@ extern float g_ScrollDeltaY;      // vertical scroll of the last frame (pixels)
 extern float g_ScrollSpeed;       // current scroll speed, pixels per second
 extern float g_ScrollSpeedTarget; // the speed the current one eases toward
 extern float g_ScrollAccel;       // change of the speed per second toward the target; 0 none
+extern int g_LoopCount;           // loop jumps made in this level
 
 // Slow time: 0 off, 1 slowing down, 2 holding, 3 speeding up; the hold time
 // in milliseconds. Setting state 1 starts the effect.

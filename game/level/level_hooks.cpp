@@ -11,10 +11,28 @@ bool HudMade() {
     return g_Hud != nullptr;
 }
 
+void DrawPercentBar(CEnemyPart* part) {
+    if (g_Hud)
+        g_Hud->DrawPercentBar(part);
+}
+
+void DrawRemconTarget(CEnemy* enemy) {
+    if (g_Hud)
+        g_Hud->DrawRemconTarget(enemy);
+}
+
+void DrawPirateMarker(CEnemy* enemy) {
+    if (g_Hud)
+        g_Hud->DrawPirateMarker(enemy);
+}
+
 } // namespace
 
 void InstallLevelHooks() {
     g_LevelCollisionHooks.collide = CollideWithLevelLayers;
     g_LevelCollisionHooks.collideSegment = CollideSegmentWithLevelLayers;
     g_HudHooks.exists = HudMade;
+    g_HudHooks.drawPercentBar = DrawPercentBar;
+    g_HudHooks.drawRemconTarget = DrawRemconTarget;
+    g_HudHooks.drawPirateMarker = DrawPirateMarker;
 }

@@ -1,11 +1,13 @@
-// Recording doubles of the services that live enemies call while their own
-// modules are not built: the HUD's enemy markers and the checkpoint save.
-// They are weak definitions: a real one that links in takes their place.
-// Tests read and reset the record.
+// Recording doubles of the services that live enemies call: the HUD's enemy
+// markers, through a recording HUD hook a test installs for its scope, and
+// the checkpoint save, a weak definition that a real one replaces. Tests read
+// and reset the record.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "game/actors/actor_hooks.h"
 
 class CHero;
 
@@ -41,5 +43,18 @@ struct EnemyServiceRecord {
 };
 
 EnemyServiceRecord& EnemyServices();
+
+// While it lives, the HUD hooks say the HUD exists and record every marker
+// asked for into EnemyServices().hud; the old table comes back at its end.
+class RecordHudMarkers {
+public:
+    RecordHudMarkers();
+    ~RecordHudMarkers();
+    RecordHudMarkers(const RecordHudMarkers&) = delete;
+    RecordHudMarkers& operator=(const RecordHudMarkers&) = delete;
+
+private:
+    HudHooks saved_;
+};
 
 } // namespace vtxtest

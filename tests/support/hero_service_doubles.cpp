@@ -3,12 +3,10 @@
 #include <stdlib.h>
 
 #include "engine/game_config.h"
-#include "engine/pz_string.h"
 #include "frontend/menu.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/level_state.h"
-#include "game/actors/level_texts.h"
 #include "game/level/level_progression.h"
 #include "game/level/shutdown.h"
 #include "game/level/statistics.h"
@@ -46,33 +44,6 @@ __attribute__((weak)) int CMenu::LoadItemPicture(int) {
     ++HeroServices().itemPictureLoads;
     return 0;
 }
-
-__attribute__((weak)) CLevelText::CLevelText(CPZBitmapFont* textFont)
-    : font(textFont), text(nullptr), timer(0.0f), alpha(0.0f), x(0.0f), y(0.0f), red(255),
-      green(255), blue(255), fadeSpeed(0), mode(0) {
-    ++HeroServices().levelTextsAlive;
-}
-
-__attribute__((weak)) CLevelText::~CLevelText() {
-    delete text;
-    --HeroServices().levelTextsAlive;
-}
-
-__attribute__((weak)) void CLevelText::SetText(const char* newText) {
-    if (!text)
-        text = new CPZString();
-    text->Set(newText ? newText : "");
-    x = 400.0f;
-    y = 200.0f;
-    alpha = 0.0f;
-    red = green = blue = 255;
-    timer = 4.0f;
-    fadeSpeed = 500;
-    mode = 0;
-    HeroServices().levelTexts.push_back(newText ? newText : "");
-}
-
-__attribute__((weak)) void CLevelText::Update() {}
 
 // The hero's equipment needs the shut-down of the game flow as well.
 __attribute__((weak)) void ShutDown(int code) {

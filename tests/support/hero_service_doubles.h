@@ -1,12 +1,11 @@
 // Recording doubles of the level-flow and menu services that the hero's
 // flight and weapons and the level script call while their own modules are
 // not built: the level end, the statistics tally, the game-flow commands,
-// the menu's opening and item picture, the floating level texts, the
-// shut-down and the checkpoint reset. They are weak definitions: a real one
-// that links in takes their place. Tests read and reset the record.
+// the menu's opening and item picture and the shut-down. They are weak
+// definitions: a real one that links in takes their place. Tests read and
+// reset the record.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,8 +17,6 @@ struct HeroServiceRecord {
     std::vector<std::pair<int, int>> gameFlow; // RunGameFlowCommand command, slot
     int menuOpens = 0;
     int itemPictureLoads = 0;
-    std::vector<std::string> levelTexts; // texts given to CLevelText::SetText
-    int levelTextsAlive = 0;
 
     void Reset() { *this = HeroServiceRecord(); }
 };

@@ -89,10 +89,6 @@ __attribute__((weak)) int CMenu::Init() {
     return Call("CMenu::Init") ? PZ_FAIL : 0;
 }
 
-__attribute__((weak)) int CHud::Load(CHero*) {
-    return Call("CHud::Load") ? PZ_FAIL : 0;
-}
-
 __attribute__((weak)) int LoadLevel(const char* path) {
     if (Call("LoadLevel", Quoted(path)))
         return PZ_FAIL;

@@ -9,7 +9,6 @@
 #include "engine/trigger_hooks.h"
 #include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
-#include "game/level/hud.h"
 #include "game/level/level_progression.h"
 #include "game/level/shutdown.h"
 #include "game/level/starters.h"
@@ -17,23 +16,9 @@
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
+#include "tests/support/enemy_service_doubles.h"
 
 namespace {
-
-void DrawPercentBar(CEnemyPart* part) {
-    if (g_Hud)
-        g_Hud->DrawPercentBar(part);
-}
-
-void DrawRemconTarget(CEnemy* enemy) {
-    if (g_Hud)
-        g_Hud->DrawRemconTarget(enemy);
-}
-
-void DrawPirateMarker(CEnemy* enemy) {
-    if (g_Hud)
-        g_Hud->DrawPirateMarker(enemy);
-}
 
 void OpenMenu() {
     if (g_Menu)
@@ -55,12 +40,12 @@ struct TestHooks {
         g_TileHooks.moveStarters = MoveStarters;
         g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
         g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
-        g_HudHooks.drawPercentBar = DrawPercentBar;
-        g_HudHooks.drawRemconTarget = DrawRemconTarget;
-        g_HudHooks.drawPirateMarker = DrawPirateMarker;
         g_MenuHooks.open = OpenMenu;
         g_MenuHooks.loadItemPicture = LoadItemPicture;
         g_ShutDownHook = ShutDown;
+        // Links the enemies' recording doubles (the checkpoint save) into
+        // every program, as the enemy update calls it.
+        vtxtest::EnemyServices().Reset();
     }
 };
 

@@ -50,6 +50,8 @@ TEST_F(ActorHooks, UninstalledServicesDoNothing) {
     MenuForgetShownItem();
     EXPECT_EQ(MenuLoadItemPicture(0), 0);
     MenuPlaySound(kMenuSoundSwitch);
+    EXPECT_EQ(MenuPage(), 0);
+    EXPECT_EQ(MenuTexture(kMenuTextureHelpBar), nullptr);
 }
 
 TEST_F(ActorHooks, InstalledServicesGetTheirArguments) {
@@ -58,12 +60,14 @@ TEST_F(ActorHooks, InstalledServicesGetTheirArguments) {
     g_MenuHooks.playSound = [](int slot) { calls().push_back(static_cast<float>(100 + slot)); };
     g_MenuHooks.loadItemPicture = [](int flag) { return flag + 40; };
     g_MenuHooks.openCount = [] { return 2; };
+    g_MenuHooks.page = [] { return 7; };
     BeginLevelEndHook(6.0f);
     TallyStatisticsHook(6.2f);
     MenuPlaySound(kMenuSoundBombReady);
     EXPECT_EQ(calls(), (std::vector<float>{6.0f, -6.2f, 111.0f}));
     EXPECT_EQ(MenuLoadItemPicture(1), 41);
     EXPECT_EQ(MenuOpenCount(), 2);
+    EXPECT_EQ(MenuPage(), 7);
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include "engine/bitmap_font.h"
 #include "engine/tga.h"
 #include "game/actors/game_fonts.h"
-#include "game/level/hud.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/effects_test_util.h"
 #include "tests/support/gl_window.h"

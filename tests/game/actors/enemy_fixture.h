@@ -38,7 +38,6 @@
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_frame.h"
-#include "game/level/hud.h"
 #include "game/level/level_progression.h"
 #include "game/level/statistics.h"
 #include "tests/support/enemy_service_doubles.h"

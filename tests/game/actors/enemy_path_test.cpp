@@ -417,8 +417,7 @@ TEST_F(Paths, HudMarkersAndWeaponBlockers) {
         hero->devices[d] = new CShopItem();
         hero->devices[d]->count = 1;
     }
-    CHud theHud;
-    g_Hud = &theHud;
+    vtxtest::RecordHudMarkers markers;
     CPath* path = AddPath("P", {NodeSpec{NODE_RELATIVE, 10000, 0}});
     CEnemy* plain = Launch(path, 100, 100, 0.0f);
     CEnemy* boss = Launch(path, 200, 100, 0.0f);
@@ -448,7 +447,6 @@ TEST_F(Paths, HudMarkersAndWeaponBlockers) {
     for (const auto& h : vtxtest::EnemyServices().hud)
         bars += h.marker == vtxtest::EnemyServiceRecord::PERCENT_BAR;
     EXPECT_EQ(bars, 2);
-    g_Hud = nullptr;
     for (int d : {13, 14, 18}) {
         delete hero->devices[d];
         hero->devices[d] = nullptr;

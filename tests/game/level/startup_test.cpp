@@ -236,7 +236,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     const std::vector<std::string> records = Records(r.out);
     const std::vector<std::string> expected = {
         "CConsole::Init()",
-        "CHud::Load()",
         "CLevelEditor::Init()",
         "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
@@ -405,7 +404,7 @@ TEST_F(Startup, ConsoleAndEditorFailures) {
     std::string log = Log();
     EXPECT_NE(log.find("! Init console failed !\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Shut down sequence]"), std::string::npos) << log;
-    EXPECT_FALSE(HasRecord(Records(r.out), "CHud::Load")) << r.out;
+    EXPECT_EQ(log.find("- HUD initialized."), std::string::npos) << log;
 
     // The game runs on without its editor.
     r = Run({"-s"}, {"VTXTEST_FAIL=CLevelEditor::Init"});

@@ -13,6 +13,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/trigger_hooks.h"
 #include "game/actors/game_fonts.h"
@@ -322,7 +323,8 @@ TEST_F(TriggerRun, TextSlotsKeepRuleAndFont) {
     ASSERT_NE(g_LevelTexts, nullptr);
     ASSERT_EQ(g_LevelTexts->count, 1);
     const CLevelText* t = g_LevelTexts->head;
-    EXPECT_EQ(HeroServices().levelTexts.back(), "Hello pilot");
+    ASSERT_NE(t->text, nullptr);
+    EXPECT_STREQ(t->text->text, "Hello pilot");
     EXPECT_EQ(t->x, 10.0f);
     EXPECT_EQ(t->y, 20.0f);
     EXPECT_EQ(t->red, 1);
@@ -340,7 +342,8 @@ TEST_F(TriggerRun, TextSlotsKeepRuleAndFont) {
     ASSERT_EQ(Run("REPLACE"), 1);
     ASSERT_EQ(g_LevelTexts->count, 1);
     t = g_LevelTexts->head;
-    EXPECT_EQ(HeroServices().levelTexts.back(), "Good bye");
+    ASSERT_NE(t->text, nullptr);
+    EXPECT_STREQ(t->text->text, "Good bye");
     EXPECT_EQ(t->x, 400.0f); // the centred default stays
     EXPECT_EQ(t->y, 100.0f);
     EXPECT_EQ(t->font, g_Fonts[2]);

@@ -1,12 +1,11 @@
 # vortaxe_probe: the game's main sequence with recording doubles of the
 # services not built yet; the end-to-end start-up tests run it.
-# The doubles of the hero's load, the profile save and the level texts come
-# first, so the linker keeps them over real definitions in the libraries (the
-# probe loads no real level tables).
+# The doubles of the hero's load and the profile save come first, so the
+# linker keeps them over real definitions in the libraries (the probe loads
+# no real level tables).
 add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/hero_service_doubles.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp)
 target_link_libraries(vortaxe_probe PRIVATE vtx_shell vtx_test_support)
 set_target_properties(vortaxe_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 if(TARGET startup_test)

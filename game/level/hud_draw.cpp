@@ -1,0 +1,48 @@
+#include "game/level/hud_draw.h"
+
+#include "engine/bitmap_font.h"
+#include "engine/screen.h"
+#include "game/actors/hero.h"
+#include "game/actors/shop_item.h"
+
+namespace hud {
+
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
+
+int ScreenWidth() {
+    return g_Screen ? g_Screen->width : 800;
+}
+
+int ScreenHeight() {
+    return g_Screen ? g_Screen->height : 600;
+}
+
+uint32_t Rgba(int red, int green, int blue, int alpha) {
+    return static_cast<uint32_t>(alpha & 0xff) << 24 | static_cast<uint32_t>(blue & 0xff) << 16 |
+           static_cast<uint32_t>(green & 0xff) << 8 | static_cast<uint32_t>(red & 0xff);
+}
+
+bool Owns(const CHero* hero, int device) {
+    if (!hero || device < 0 || device >= kHeroDevices)
+        return false;
+    const CShopItem* item = hero->devices[device];
+    return item && item->count == 1;
+}
+
+float Ratio(float value, int maximum) {
+    return maximum != 0 ? value / static_cast<float>(maximum) : 0.0f;
+}
+
+void PrintBundle(CPZBitmapFont* font, int x, int y, int fixedId,
+                 std::initializer_list<TextArg> args, uint32_t colour, int align) {
+    const char* text = GetText(fixedId);
+    if (!font || !text)
+        return;
+    char line[256];
+    FormatBundleText(line, sizeof line, text, args);
+    font->Print(x, y, line, colour, align);
+}
+
+} // namespace hud
