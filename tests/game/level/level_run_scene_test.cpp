@@ -39,7 +39,7 @@
 #include "game/actors/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
-#include "game/level/game_frame.h"
+#include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"

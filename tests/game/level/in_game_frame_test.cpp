@@ -36,7 +36,7 @@
 #include "game/actors/score_number.h"
 #include "game/actors/scroll.h"
 #include "game/actors/shot.h"
-#include "game/level/game_frame.h"
+#include "game/level/in_game_frame.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "tests/game/actors/hero_rig.h"

@@ -37,7 +37,7 @@
 #include "game/actors/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
-#include "game/level/game_frame.h"
+#include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_run.h"
