@@ -5,16 +5,10 @@
 // game/actors/scroll.h; the scroll speeds in game/level/level_settings.h.
 #pragma once
 
+#include "game/level/level_start.h" // StartLevel, StartLevelSounds
+
 // Seconds of the slow-time hold that are left.
 extern float g_SlowTimeTimer;
-
-// Puts the loaded level and the heroes into their starting state from the
-// checkpoint record. 0, or 0x80004005 after the cause was logged (no
-// remote-control shot type, no hero shell particle, no checkpoint record).
-int StartLevel();
-// Starts the sound output, the level's music (when AUDIO Level_Music is on)
-// and its ambient sounds, all looped.
-void StartLevelSounds();
 
 // One frame's scroll: the speed eases toward its target, the view advances
 // by speed x factor x dt, and the quake sets the factor of the next frame.
