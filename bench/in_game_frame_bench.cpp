@@ -86,12 +86,10 @@ void Pilot() {
     const CHero* hero = g_Heroes[0];
     const CPZSpriteObject* target = nullptr;
     for (CEnemy* e = g_EnemyLists[1] ? g_EnemyLists[1]->head : nullptr; e; e = e->next) {
-        if (!e->type || strcmp(e->type->name, "DRONE") != 0 || !e->mainPart ||
-            !e->mainPart->sprite)
+        if (!e->type || strcmp(e->type->name, "DRONE") != 0 || !e->mainPart || !e->mainPart->sprite)
             continue;
         const CPZSpriteObject* s = e->mainPart->sprite;
-        if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f &&
-            (!target || s->x < target->x))
+        if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f && (!target || s->x < target->x))
             target = s;
     }
     g_Input->states[kFireKey] = kKeyHeld;
@@ -182,8 +180,7 @@ bool Prepare(Busiest& busiest) {
     g_CollisionQuery = new CPZTileCollision();
     g_CheckPoint = &s_record;
     if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
-        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 ||
-        LoadShopItemTypes(SHOP_ITEM_FILE) != 0)
+        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 || LoadShopItemTypes(SHOP_ITEM_FILE) != 0)
         return false;
     g_Heroes[0] = new CHero();
     if (g_Heroes[0]->Init() != 0)

@@ -5,9 +5,9 @@
 #pragma once
 
 struct LevelMenuHooks {
-    void (*resetForLevel)();       // forgets the shown items, restarts the shop texts
-    int (*loadHeroShipBitmaps)();  // the hangar pictures of hero 0's ship model
-    void (*resetOpenCount)();      // the openings in this level back to 0
+    void (*resetForLevel)();      // forgets the shown items, restarts the shop texts
+    int (*loadHeroShipBitmaps)(); // the hangar pictures of hero 0's ship model
+    void (*resetOpenCount)();     // the openings in this level back to 0
 };
 extern LevelMenuHooks g_LevelMenuHooks;
 

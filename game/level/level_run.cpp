@@ -269,7 +269,8 @@ void LoopLevel() {
 
 void ClampVerticalScroll(float delta) {
     const float next = g_LevelY + delta;
-    const float limit = g_MainLayer ? static_cast<float>(std::max(0, g_MainLayer->maxScrollY)) : 0.0f;
+    const float limit =
+        g_MainLayer ? static_cast<float>(std::max(0, g_MainLayer->maxScrollY)) : 0.0f;
     if (next < 0.0f)
         g_LevelY = 0.0f;
     else if (next > limit)

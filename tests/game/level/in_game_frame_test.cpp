@@ -57,10 +57,10 @@ struct Rgb {
 
 // Distinct, saturated colours, far apart in every channel pair.
 const Rgb kPalette[] = {
-    {255, 0, 0},   {0, 255, 0},    {0, 0, 255},     {255, 255, 0},  {255, 0, 255},
-    {0, 255, 255}, {255, 128, 0},  {128, 0, 255},   {0, 128, 255},  {255, 0, 128},
-    {128, 255, 0}, {0, 255, 128},  {128, 128, 255}, {255, 128, 255}, {128, 255, 255},
-    {255, 255, 128}, {128, 0, 0},  {0, 128, 0},     {0, 0, 128},    {128, 128, 0},
+    {255, 0, 0},     {0, 255, 0},   {0, 0, 255},     {255, 255, 0},   {255, 0, 255},
+    {0, 255, 255},   {255, 128, 0}, {128, 0, 255},   {0, 128, 255},   {255, 0, 128},
+    {128, 255, 0},   {0, 255, 128}, {128, 128, 255}, {255, 128, 255}, {128, 255, 255},
+    {255, 255, 128}, {128, 0, 0},   {0, 128, 0},     {0, 0, 128},     {128, 128, 0},
     {255, 255, 255}, {0, 128, 128},
 };
 
@@ -93,7 +93,7 @@ CPZSprite* SolidSheet(int w, int h, int frames, Rgb c) {
 struct Layout {
     int layers = 5;
     int mainLayer = 2;
-    int frontLayer = -1; // the layer with the front flag, -1 none
+    int frontLayer = -1;  // the layer with the front flag, -1 none
     int hiddenLayer = -1; // draw flag 0
     int levelType = 0;
     unsigned char editor = 0;
@@ -219,9 +219,9 @@ protected:
             t->sprite = Sheet(name);
             t->colli_type = 3;
             g_ShotTypes->Add(t);
-            ASSERT_NE(FireShot(n, g_ShotTypes->count - 1, x + kSize / 2.0f, y + kSize / 2.0f, 0, 0,
-                               1, 1),
-                      nullptr);
+            ASSERT_NE(
+                FireShot(n, g_ShotTypes->count - 1, x + kSize / 2.0f, y + kSize / 2.0f, 0, 0, 1, 1),
+                nullptr);
         } else if (kind == 'E') {
             CEnemyType* t = new CEnemyType();
             snprintf(t->name, sizeof t->name, "%s", name.c_str());
@@ -314,8 +314,8 @@ protected:
         for (size_t k = 0; k + 1 < drawn.size(); ++k) {
             const int x = 20 + static_cast<int>(k) * kStep + kStep + (kSize - kStep) / 2;
             EXPECT_TRUE(Near(pic.At(x, y), Colour(drawn[k + 1])))
-                << drawn[k + 1] << " should cover " << drawn[k] << " at " << x << "," << y
-                << ": 0x" << std::hex << pic.At(x, y);
+                << drawn[k + 1] << " should cover " << drawn[k] << " at " << x << "," << y << ": 0x"
+                << std::hex << pic.At(x, y);
         }
         // The front-most square's own right part.
         const int lastX = 20 + static_cast<int>(drawn.size() - 1) * kStep + kSize - 4;
@@ -331,8 +331,8 @@ protected:
             EXPECT_TRUE(Near(pic.At(30, rowY - 1 > 63 ? 10 : rowY + 2), {0, 0, 0}));
             EXPECT_TRUE(Near(pic.At(400, 590), {0, 0, 0}));
             EXPECT_TRUE(Near(pic.At(400, 63), {0, 0, 0}));
-            EXPECT_TRUE(Near(pic.At(400, 64), {kBackground >> 16, (kBackground >> 8) & 0xff,
-                                               kBackground & 0xff}));
+            EXPECT_TRUE(Near(pic.At(400, 64),
+                             {kBackground >> 16, (kBackground >> 8) & 0xff, kBackground & 0xff}));
         }
     }
 
@@ -355,8 +355,8 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 }
 
 TEST_F(FrameDepth, FrontFlagsAllClear) {
-    Check(Layout(),
-          Join({{"L4", "P4", "L3", "E2", "P3", "L2", "L1", "L0"}, kGroup, {"P0"}}), {}, 0);
+    Check(Layout(), Join({{"L4", "P4", "L3", "E2", "P3", "L2", "L1", "L0"}, kGroup, {"P0"}}), {},
+          0);
 }
 
 TEST_F(FrameDepth, FrontFlagOnLayerThreeOfFive) {
@@ -392,9 +392,10 @@ TEST_F(FrameDepth, TitleLevelWithMovieBars) {
 TEST_F(FrameDepth, HeroesInvisible) {
     Layout layout;
     layout.heroVisibility = 0;
-    Check(layout,
-          {"L4", "P4", "L3", "E2", "P3", "L2", "L1", "L0", "P2", "S0", "E1", "E0", "S1", "P1", "P0"},
-          {"H"}, 0);
+    Check(
+        layout,
+        {"L4", "P4", "L3", "E2", "P3", "L2", "L1", "L0", "P2", "S0", "E1", "E0", "S1", "P1", "P0"},
+        {"H"}, 0);
 }
 
 TEST_F(FrameDepth, LayerWithDrawFlagZero) {
@@ -448,7 +449,7 @@ TEST_F(FrameState, LayerPositionsFollowTheirScrollPercentAndOffset) {
         float levelX, levelY;
         float sx, sy;
     } cases[] = {
-        {0.5f, 0.5f, 0, 0, 101.0f, 101.0f, 50.5f, 50.0f}, // y is cut, x is not
+        {0.5f, 0.5f, 0, 0, 101.0f, 101.0f, 50.5f, 50.0f},     // y is cut, x is not
         {1.0f, 1.0f, 30, 200, 10.0f, 50.5f, -20.0f, -149.5f}, // at or below 0 y stays
         {0.25f, 2.0f, -4, 0, 3.0f, 0.75f, 4.75f, 1.0f},
     };
@@ -471,8 +472,11 @@ TEST_F(FrameState, FloatingTextsLeaveOnceTimerAndAlphaAreSpent) {
     struct Case {
         float timer, alpha;
         bool stays;
-    } cases[] = {{1.0f, 0.0f, true}, {0.0f, 0.0f, false}, {-1.0f, 100.0f, true},
-                 {-1.0f, -5.0f, false}, {2.0f, 255.0f, true}};
+    } cases[] = {{1.0f, 0.0f, true},
+                 {0.0f, 0.0f, false},
+                 {-1.0f, 100.0f, true},
+                 {-1.0f, -5.0f, false},
+                 {2.0f, 255.0f, true}};
     for (const Case& c : cases) {
         CLevelText* t = new CLevelText(nullptr);
         t->timer = c.timer;

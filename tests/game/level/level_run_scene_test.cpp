@@ -74,9 +74,9 @@ Rgb Pixel(const vtxtest::Screenshot& pic, int x, int y) {
     if (std::abs(c.r - want.r) <= 40 && std::abs(c.g - want.g) <= 40 &&
         std::abs(c.b - want.b) <= 40)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << " at " << x << "," << y << ": got " << c.r
-                                         << "," << c.g << "," << c.b << " want " << want.r << ","
-                                         << want.g << "," << want.b;
+    return ::testing::AssertionFailure()
+           << what << " at " << x << "," << y << ": got " << c.r << "," << c.g << "," << c.b
+           << " want " << want.r << "," << want.g << "," << want.b;
 }
 
 // The colour of a sheet's texture at a point of its frame.
@@ -163,8 +163,7 @@ protected:
     }
 
     static bool IsDrone(const CEnemy* e) {
-        return e->type && strcmp(e->type->name, "DRONE") == 0 && e->mainPart &&
-               e->mainPart->sprite;
+        return e->type && strcmp(e->type->name, "DRONE") == 0 && e->mainPart && e->mainPart->sprite;
     }
 
     // The player: fire held, up or down toward the nearest drone ahead.

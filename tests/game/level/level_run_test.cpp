@@ -222,7 +222,9 @@ TEST_F(ScrollWorld, NoHeroZeroNoVerticalScroll) {
 TEST_F(ScrollWorld, ClampVerticalScrollStaysWithinTheMainLayer) {
     struct Case {
         float from, delta, to;
-    } cases[] = {{10.0f, -20.0f, 0.0f}, {10.0f, 20.0f, 30.0f}, {390.0f, 20.0f, 400.0f},
+    } cases[] = {{10.0f, -20.0f, 0.0f},
+                 {10.0f, 20.0f, 30.0f},
+                 {390.0f, 20.0f, 400.0f},
                  {400.0f, 0.0f, 400.0f}};
     for (const Case& c : cases) {
         g_LevelY = c.from;
@@ -351,8 +353,8 @@ TEST_F(ScrollWorld, MovieBarsCloseToSixtyFourAndOpenAgain) {
         got.push_back({g_MovieBarState, g_MovieBarHeight});
     }
     const std::vector<std::pair<int, float>> want = {
-        {1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}, {1, 60}, {2, 64}, {2, 64},
-        {-1, 54}, {-1, 44}, {-1, 34}, {-1, 24}, {-1, 14}, {-1, 4}, {0, 0}, {0, 0},
+        {1, 10},  {1, 20},  {1, 30},  {1, 40},  {1, 50},  {1, 60}, {2, 64}, {2, 64},
+        {-1, 54}, {-1, 44}, {-1, 34}, {-1, 24}, {-1, 14}, {-1, 4}, {0, 0},  {0, 0},
     };
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {

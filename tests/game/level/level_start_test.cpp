@@ -196,7 +196,7 @@ TEST_F(LevelStart, FreshRecordStartsAtTheBeginningAtTheLevelsHeight) {
     EXPECT_EQ(g_LoopCount, 0);
     for (int s : g_LevelStats)
         EXPECT_EQ(s, 0);
-    EXPECT_EQ(g_StarterCursor, 3); // at 0 the cursor is the level free step's
+    EXPECT_EQ(g_StarterCursor, 3);     // at 0 the cursor is the level free step's
     EXPECT_EQ(record_.checkY[0], 200); // the level's hero_y
     EXPECT_EQ(record_.checkY[1], -1);  // no hero in slot 1
     EXPECT_FLOAT_EQ(hero->y, 200.0f);
