@@ -3,6 +3,7 @@
 #include "engine/sound.h"
 #include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
+#include "game/level/level_menu_hooks.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ CPZTexture* Texture(int index) {
     return g_Menu->textures[index];
 }
 
+void ResetOpenCount() {
+    if (g_Menu)
+        g_Menu->openCount = 0;
+}
+
 } // namespace
 
 void InstallFrontendHooks() {
@@ -56,6 +62,7 @@ void InstallFrontendHooks() {
     g_MenuHooks.shownItem = ShownItem;
     g_MenuHooks.forgetShownItem = ForgetShownItem;
     g_MenuHooks.playSound = PlayMenuSound;
+    g_LevelMenuHooks.resetOpenCount = ResetOpenCount;
     g_MenuHooks.page = Page;
     g_MenuHooks.texture = Texture;
 }

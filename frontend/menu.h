@@ -17,6 +17,9 @@ public:
     int LoadItemPicture(int flag);
     // Loads the big hangar pictures of the hero's ship model.
     int LoadHeroShipBitmaps();
+    // Forgets the shown items and restarts the shop keeper's lines and the
+    // shop's scrolls for a new level.
+    void ResetForLevel();
 
     CShopItem* shownItem = nullptr; // not owned
     int waitingForKey = 0;          // the controls page waits for a key

@@ -2,7 +2,11 @@
 // level's ambient sounds.
 #pragma once
 
-// Starts the loaded level from the checkpoint record. 0 or 0x80004005.
+// Puts the loaded level and the heroes into their starting state from the
+// checkpoint record. 0, or 0x80004005 after the cause was logged (no
+// remote-control shot type, no hero shell particle, no checkpoint record).
+// Defined with the level run (level_run.h).
 int StartLevel();
-// Starts the level's music and ambient sounds.
+// Starts the sound output, the level's music (when AUDIO Level_Music is on)
+// and its ambient sounds, all looped.
 void StartLevelSounds();

@@ -21,6 +21,11 @@ extern CStatsLine g_StatsLines[kStatsLineCount];
 extern CPZTexture* g_StatsPicture;
 extern CPZTexture* g_FailedPicture;
 
+// The medal row's reveal: the medals shown so far and the pop-in timer of the
+// last one (0.1 s steps); both cleared at the level start.
+extern int g_MedalRevealCount;
+extern float g_MedalRevealTimer;
+
 // Tallies the won level and starts the statistics transition after delay
 // seconds when no transition runs.
 void TallyLevelStatistics(float delay);

@@ -1,0 +1,229 @@
+// One in-game frame of the sample mission, the busiest sample level, at its
+// busiest stretch: the level is loaded from the packed archive, started and
+// played with a fixed frame time and seed (fire held, the hero steering
+// toward the drones) up to the frame with the most live enemies, shots and
+// particles of a survey run; then UpdateGameFrame is timed frame after frame
+// from there. Without GL the blits stop before the renderer (the figure is
+// the CPU part of update and draw); with VTX_BENCH_GL=1 the frame draws into
+// a window of a private Xvfb through Mesa's software renderer.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/external_text.h"
+#include "engine/game_config.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/screen.h"
+#include "engine/texture.h"
+#include "engine/tile_type.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/enemy.h"
+#include "game/actors/enemy_part.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/particle.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
+#include "game/level/in_game_frame.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_run.h"
+#include "platform/pkio.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr const char* kLevel = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+constexpr float kDt = 0.02f;
+constexpr int kSurveyFrames = 1500;
+constexpr int kFireKey = 102, kUpKey = 200, kDownKey = 201;
+
+CCheckPoint s_record;
+CPZTexture* s_barPatch = nullptr;
+
+void TextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+bool UseGl() {
+    const char* v = getenv("VTX_BENCH_GL");
+    return v && strcmp(v, "1") == 0;
+}
+
+int LiveActors() {
+    int n = 0;
+    for (auto* list : g_EnemyLists)
+        n += list ? list->count : 0;
+    for (auto* list : g_ShotLists)
+        n += list ? list->count : 0;
+    return n;
+}
+
+int LiveParticles() {
+    int n = 0;
+    for (auto* layer : g_ParticleLayers)
+        n += layer ? layer->count : 0;
+    return n;
+}
+
+void Pilot() {
+    const CHero* hero = g_Heroes[0];
+    const CPZSpriteObject* target = nullptr;
+    for (CEnemy* e = g_EnemyLists[1] ? g_EnemyLists[1]->head : nullptr; e; e = e->next) {
+        if (!e->type || strcmp(e->type->name, "DRONE") != 0 || !e->mainPart || !e->mainPart->sprite)
+            continue;
+        const CPZSpriteObject* s = e->mainPart->sprite;
+        if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f && (!target || s->x < target->x))
+            target = s;
+    }
+    g_Input->states[kFireKey] = kKeyHeld;
+    g_Input->states[kUpKey] = g_Input->states[kDownKey] = kKeyUp;
+    if (!target)
+        return;
+    const float y = std::min(std::max(target->y + 16.0f, 60.0f), 240.0f);
+    const float fireY = hero->y + 27.0f;
+    if (y < fireY - 6.0f)
+        g_Input->states[kUpKey] = kKeyHeld;
+    else if (y > fireY + 6.0f)
+        g_Input->states[kDownKey] = kKeyHeld;
+}
+
+void Frame() {
+    if (UseGl())
+        g_Screen->BeginFrame();
+    Pilot();
+    UpdateSlowTime(kDt);
+    g_Screen->frameTime = kDt * g_TimeScale;
+    UpdateGameFrame();
+    if (UseGl())
+        g_Screen->Flip();
+}
+
+// Loads and starts the level afresh with the same seed.
+bool StartSample() {
+    FreeLevel();
+    srand(7);
+    if (LoadLevel(kLevel) != 0)
+        return false;
+    CHero* hero = g_Heroes[0];
+    hero->NewGame(true);
+    if (hero->LoadDefs("DATA\\DEFS\\Hero.txt") != 0)
+        return false;
+    hero->SelectWeaponSet(0, true, false, false);
+    for (int i = 0; i < kCheckPointSlots; ++i) {
+        s_record.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
+        s_record.startHeat[i] = 0.0f;
+        s_record.checkX[i] = 0;
+        s_record.checkY[i] = -1;
+        memset(s_record.levelValues[i], 0, sizeof s_record.levelValues[i]);
+        memset(s_record.scriptGlobals[i], 0, sizeof s_record.scriptGlobals[i]);
+        memset(s_record.changedFlags[i], 0, sizeof s_record.changedFlags[i]);
+    }
+    return StartLevel() == 0;
+}
+
+// Most enemies and shots, then most particles.
+struct Busiest {
+    int frame = 0, actors = -1, particles = 0;
+};
+
+// Sets up the world once; the frame of the survey with the most live objects.
+bool Prepare(Busiest& busiest) {
+    static std::unique_ptr<vtxtest::GlWindow> window;
+    if (UseGl()) {
+        vtxtest::GlWindow::StartServer(1024, 768);
+        window.reset(new vtxtest::GlWindow("Vortaxe frame bench"));
+        window->Begin();
+        window->OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n");
+        if (!g_Screen || g_Screen->width <= 0)
+            return false;
+    } else {
+        g_Screen = new CPZScreen();
+        g_Screen->width = 800;
+        g_Screen->height = 600;
+        glGenTextures = TextureNames;
+        // The blend and texture-environment switches of the drawing code,
+        // which have no renderer to reach here.
+        glTexEnvi = [](GLenum, GLenum, GLint) {};
+        glTexEnvf = [](GLenum, GLenum, GLfloat) {};
+        glBlendFunc = [](GLenum, GLenum) {};
+    }
+    if (chdir("/") != 0)
+        return false;
+    const std::string archive = std::string(VTX_SOURCE_DIR) + "/data/vtx.dat";
+    if (pkio_open_archive(archive.c_str(), -1) != PKIO_OK)
+        return false;
+    g_DrawTiles = 1;
+    g_Difficulty = 1;
+    g_Input = new CPZInput();
+    memset(g_Input->states, 0, sizeof g_Input->states);
+    memset(g_Input->latches, 1, sizeof g_Input->latches);
+    g_Controls[12] = kFireKey;
+    g_Controls[0] = kUpKey;
+    g_Controls[3] = kDownKey;
+    g_CollisionQuery = new CPZTileCollision();
+    g_CheckPoint = &s_record;
+    if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
+        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 || LoadShopItemTypes(SHOP_ITEM_FILE) != 0)
+        return false;
+    g_Heroes[0] = new CHero();
+    if (g_Heroes[0]->Init() != 0)
+        return false;
+    s_barPatch = new CPZTexture();
+    if (s_barPatch->Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY) != 0)
+        return false;
+    g_MenuHooks.texture = [](int index) {
+        return index == kMenuTextureHelpBar ? s_barPatch : nullptr;
+    };
+    if (!StartSample())
+        return false;
+    for (int frame = 1; frame <= kSurveyFrames; ++frame) {
+        Frame();
+        const int actors = LiveActors(), particles = LiveParticles();
+        if (actors > busiest.actors || (actors == busiest.actors && particles > busiest.particles))
+            busiest = {frame, actors, particles};
+    }
+    if (!StartSample())
+        return false;
+    for (int frame = 1; frame < busiest.frame; ++frame)
+        Frame();
+    return true;
+}
+
+void BM_GameFrameAtTheBusiestStretch(benchmark::State& state) {
+    static Busiest busiest;
+    static const bool ready = Prepare(busiest);
+    if (!ready) {
+        state.SkipWithError(g_LastError[0] ? g_LastError : "sample level could not be started");
+        return;
+    }
+    for (auto _ : state)
+        Frame();
+    state.counters["busiest_frame"] = busiest.frame;
+    state.counters["enemies_shots"] = busiest.actors;
+    state.counters["particles"] = busiest.particles;
+    state.counters["enemies_shots_now"] = LiveActors();
+    state.SetLabel(UseGl() ? "Xvfb, Mesa software GL" : "no GL renderer");
+}
+// Forty frames: under a second of play, still within the busy stretch.
+BENCHMARK(BM_GameFrameAtTheBusiestStretch)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,17 @@
+// What the level start asks of the menu, which lives in a layer above: the
+// front-end installs the hooks at start-up. Uninstalled (or without a menu)
+// they do nothing; the menu's pictures, visibility and samples are reached
+// through g_MenuHooks (game/actors/actor_hooks.h).
+#pragma once
+
+struct LevelMenuHooks {
+    void (*resetForLevel)();      // forgets the shown items, restarts the shop texts
+    int (*loadHeroShipBitmaps)(); // the hangar pictures of hero 0's ship model
+    void (*resetOpenCount)();     // the openings in this level back to 0
+};
+extern LevelMenuHooks g_LevelMenuHooks;
+
+void MenuResetForLevel();
+// 0, or 0x80004005 from the menu; 0 when no hook is installed.
+int MenuLoadHeroShipBitmaps();
+void MenuResetOpenCount();

@@ -1,0 +1,34 @@
+// The level start's hooks into the menu: nothing happens without them or
+// without a menu, and the front-end installs the opening-count reset.
+#include <gtest/gtest.h>
+
+#include "frontend/frontend_hooks.h"
+#include "frontend/menu.h"
+#include "game/level/level_menu_hooks.h"
+
+namespace {
+
+TEST(LevelMenuHooks, UninstalledHooksDoNothing) {
+    const LevelMenuHooks saved = g_LevelMenuHooks;
+    g_LevelMenuHooks = {nullptr, nullptr, nullptr};
+    MenuResetForLevel();
+    MenuResetOpenCount();
+    EXPECT_EQ(MenuLoadHeroShipBitmaps(), 0);
+    g_LevelMenuHooks = saved;
+}
+
+TEST(LevelMenuHooks, FrontEndResetsTheOpeningCount) {
+    const LevelMenuHooks saved = g_LevelMenuHooks;
+    InstallFrontendHooks();
+    ASSERT_NE(g_LevelMenuHooks.resetOpenCount, nullptr);
+    MenuResetOpenCount(); // no menu yet
+    CMenu menu;
+    menu.openCount = 3;
+    g_Menu = &menu;
+    MenuResetOpenCount();
+    EXPECT_EQ(menu.openCount, 0);
+    g_Menu = nullptr;
+    g_LevelMenuHooks = saved;
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// The sample mission played frame by frame on a private X server with Mesa's
+// software GL: loaded from the packed archive with LoadLevel, started with
+// StartLevel, then UpdateSlowTime and UpdateGameFrame with a fixed frame
+// time and seed, the hero holding its fire. The level script's starters fire
+// their triggers, drones fly their paths and are shot down, a cut scene runs
+// its movie bars and slow time, and the view passes the loop jump.
+// Screenshots at fixed frames are checked where the simulation puts things.
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/external_text.h"
+#include "engine/game_config.h"
+#include "engine/input.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/tile_map.h"
+#include "engine/tile_type.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/enemy.h"
+#include "game/actors/enemy_part.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/level_texts.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/particle.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
+#include "game/level/in_game_frame.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/level_run.h"
+#include "game/level/level_settings.h"
+#include "game/level/starters.h"
+#include "platform/pkio.h"
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr const char* kSample = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+constexpr float kDt = 0.02f;
+constexpr int kFireKey = 102; // held for the whole run
+constexpr int kUpKey = 200, kDownKey = 201;
+constexpr int kFrames = 1500;
+
+CPZTexture* s_barPatch = nullptr;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Pixel(const vtxtest::Screenshot& pic, int x, int y) {
+    const uint32_t c = pic.At(x, y);
+    return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
+}
+
+::testing::AssertionResult Looks(const vtxtest::Screenshot& pic, int x, int y, Rgb want,
+                                 const char* what) {
+    const Rgb c = Pixel(pic, x, y);
+    if (std::abs(c.r - want.r) <= 40 && std::abs(c.g - want.g) <= 40 &&
+        std::abs(c.b - want.b) <= 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << what << " at " << x << "," << y << ": got " << c.r << "," << c.g << "," << c.b
+           << " want " << want.r << "," << want.g << "," << want.b;
+}
+
+// The colour of a sheet's texture at a point of its frame.
+Rgb SheetColour(const CPZSprite* sheet, int frame, int fx, int fy) {
+    const CPZRect& r = sheet->frames[frame];
+    const uint32_t c = sheet->texture->GetPixel(r.left + fx, r.top + fy, true);
+    return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)};
+}
+
+class SampleScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    void SetUp() override {
+        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
+        srand(7);
+        g_DrawTiles = 1;
+        g_Input = new CPZInput();
+        memset(g_Input->states, 0, sizeof g_Input->states);
+        memset(g_Input->latches, 1, sizeof g_Input->latches);
+        g_Controls[12] = kFireKey;
+        g_Controls[0] = kUpKey;
+        g_Controls[3] = kDownKey;
+        g_Difficulty = 1;
+        g_CollisionQuery = new CPZTileCollision();
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        g_CheckPoint = &record_;
+        g_Heroes[0] = new CHero();
+        ASSERT_EQ(g_Heroes[0]->Init(), 0);
+        ASSERT_EQ(LoadLevel(kSample), 0) << window_.Log();
+        CHero* hero = g_Heroes[0];
+        hero->NewGame(true);
+        ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
+        hero->SelectWeaponSet(0, true, false, false);
+        for (int i = 0; i < kCheckPointSlots; ++i) {
+            record_.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1;
+            record_.startHeat[i] = 0.0f;
+            record_.checkX[i] = 0;
+            record_.checkY[i] = -1;
+            memset(record_.levelValues[i], 0, sizeof record_.levelValues[i]);
+            memset(record_.scriptGlobals[i], 0, sizeof record_.scriptGlobals[i]);
+            memset(record_.changedFlags[i], 0, sizeof record_.changedFlags[i]);
+        }
+        barPatch_.reset(new CPZTexture());
+        ASSERT_EQ(barPatch_->Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY), 0);
+        s_barPatch = barPatch_.get();
+        savedMenu_ = g_MenuHooks;
+        g_MenuHooks.texture = [](int index) {
+            return index == kMenuTextureHelpBar ? s_barPatch : nullptr;
+        };
+    }
+
+    void TearDown() override {
+        g_MenuHooks = savedMenu_;
+        FreeLevel();
+        delete g_Heroes[0];
+        g_Heroes[0] = nullptr;
+        if (g_LevelTexts) {
+            g_LevelTexts->Clear(true);
+            delete g_LevelTexts;
+            g_LevelTexts = nullptr;
+        }
+        g_CheckPoint = nullptr;
+        barPatch_.reset();
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        delete g_CollisionQuery;
+        g_CollisionQuery = nullptr;
+        delete g_Input;
+        g_Input = nullptr;
+        g_Controls[12] = g_Controls[0] = g_Controls[3] = 0;
+        g_Difficulty = 0;
+        pkio_close_all();
+        window_.End();
+    }
+
+    static bool IsDrone(const CEnemy* e) {
+        return e->type && strcmp(e->type->name, "DRONE") == 0 && e->mainPart && e->mainPart->sprite;
+    }
+
+    // The player: fire held, up or down toward the nearest drone ahead.
+    static void Pilot() {
+        const CHero* hero = g_Heroes[0];
+        const float fireY = hero->y + 27.0f;
+        const CPZSpriteObject* target = nullptr;
+        for (CEnemy* e = g_EnemyLists[1]->head; e; e = e->next) {
+            if (!IsDrone(e))
+                continue;
+            const CPZSpriteObject* s = e->mainPart->sprite;
+            if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f &&
+                (!target || s->x < target->x))
+                target = s;
+        }
+        g_Input->states[kFireKey] = kKeyHeld;
+        g_Input->states[kUpKey] = g_Input->states[kDownKey] = kKeyUp;
+        if (!target)
+            return;
+        // Above the ridge and the tank's reach.
+        const float y = std::min(std::max(target->y + 16.0f, 60.0f), 240.0f);
+        if (y < fireY - 6.0f)
+            g_Input->states[kUpKey] = kKeyHeld;
+        else if (y > fireY + 6.0f)
+            g_Input->states[kDownKey] = kKeyHeld;
+    }
+
+    // One pass of the main loop's play phase, with a fixed unscaled frame time.
+    void Frame() {
+        g_Screen->BeginFrame();
+        Pilot();
+        UpdateSlowTime(kDt);
+        g_Screen->frameTime = kDt * g_TimeScale;
+        ASSERT_EQ(UpdateGameFrame(), 0);
+    }
+
+    // A main-layer tile in full view and clear of the actors: its sheet
+    // colour must be on the screen where the layer position puts it.
+    void ExpectTile(const vtxtest::Screenshot& pic) {
+        CPZTileMap* main = g_MainLayer;
+        const int tw = main->TileWidth(), th = main->TileHeight();
+        int checked = 0;
+        for (int c = main->firstColumn; c < main->endColumn && checked < 3; ++c) {
+            for (int r = main->firstRow; r < main->endRow && checked < 3; ++r) {
+                const CPZTile* t = main->GetTile(c, r);
+                if (!t || t->state == 0 || t->frame < 0)
+                    continue;
+                const int x = t->pixelX - static_cast<int>(main->scrollX) + tw / 2;
+                const int y = t->pixelY - static_cast<int>(main->scrollY) + th / 2;
+                if (x < 200 || x > 780 || y < 80 || y > 520 || Busy(x, y))
+                    continue;
+                const Rgb want = SheetColour(main->sheet, t->frame, tw / 2, th / 2);
+                EXPECT_TRUE(Looks(pic, x, y, want, "main layer tile"))
+                    << "column " << c << " row " << r;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+
+    // Something else may stand in front of (x, y).
+    static bool Busy(int x, int y) {
+        auto near = [&](const CPZSpriteObject* s) {
+            const int w = s->sheet ? s->sheet->frameW : 64, h = s->sheet ? s->sheet->frameH : 64;
+            return x > s->x - 30 && x < s->x + w + 30 && y > s->y - 30 && y < s->y + h + 30;
+        };
+        for (auto* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next)
+                if (e->mainPart && near(e->mainPart->sprite))
+                    return true;
+        for (auto* list : g_ShotLists)
+            for (CShot* s = list ? list->head : nullptr; s; s = s->next)
+                if (near(s))
+                    return true;
+        for (auto* layer : g_ParticleLayers)
+            for (CParticle* p = layer ? layer->head : nullptr; p; p = p->next)
+                if (near(p))
+                    return true;
+        return g_Heroes[0] && near(g_Heroes[0]);
+    }
+
+    // A drone in full view, clear of shots and particles: its own colour
+    // at its frame's centre.
+    int ExpectDrones(const vtxtest::Screenshot& pic) {
+        int checked = 0;
+        for (CEnemy* e = g_EnemyLists[1]->head; e; e = e->next) {
+            CEnemyPart* part = e->mainPart;
+            if (!IsDrone(e) || !part->sprite->sheet)
+                continue;
+            const CPZSpriteObject* s = part->sprite;
+            const int w = s->sheet->frameW, h = s->sheet->frameH;
+            const int x = static_cast<int>(s->x) + w / 2, y = static_cast<int>(s->y) + h / 2;
+            if (x < 10 || x > 790 || y < 70 || y > 530 || s->angle != 0.0f)
+                continue;
+            const Rgb want = SheetColour(s->sheet, s->frame, w / 2, h / 2);
+            if (want.r == 255 && want.b == 255 && want.g == 0)
+                continue; // the colour key
+            EXPECT_TRUE(Looks(pic, x, y, want, "drone"));
+            ++checked;
+        }
+        return checked;
+    }
+
+    vtxtest::GlWindow window_{"Vortaxe sample scene"};
+    CCheckPoint record_;
+    std::unique_ptr<CPZTexture> barPatch_;
+    MenuHooks savedMenu_;
+};
+
+TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
+    ASSERT_EQ(StartLevel(), 0) << window_.Log();
+    EXPECT_EQ(g_MovieBarState, 0);
+    int shot = 0;
+    int maxEnemies = 0, maxHeroShots = 0, minScaleFrame = -1, barsFullFrame = -1;
+    float minScale = 1.0f, loopFrom = -1.0f;
+    bool sawSlowHold = false;
+    bool dronesChecked = false, barsChecked = false, tileChecked = false;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        const float before = g_LevelX;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        if (g_LoopCount == 1 && loopFrom < 0.0f) {
+            loopFrom = before;
+            EXPECT_GT(before, 1590.0f);
+            EXPECT_LT(g_LevelX, 420.0f); // 1600 + overshoot - 1200
+        }
+        const int enemies = g_EnemyLists[0]->count + g_EnemyLists[1]->count;
+        maxEnemies = std::max(maxEnemies, enemies);
+        maxHeroShots = std::max(maxHeroShots, g_ShotLists[1]->count + g_ShotLists[0]->count);
+        if (g_SlowTimeState == 2)
+            sawSlowHold = true;
+        if (g_TimeScale < minScale) {
+            minScale = g_TimeScale;
+            minScaleFrame = frame;
+        }
+        if (barsFullFrame < 0 && g_MovieBarState == 2)
+            barsFullFrame = frame;
+
+        // Pictures: a wave of drones in view, the bars shut, tiles after the jump.
+        if (!dronesChecked && g_EnemyLists[1]->count >= 2 && g_LevelX > 60.0f) {
+            const vtxtest::Screenshot pic = window_.Shot(shot++);
+            dronesChecked = ExpectDrones(pic) > 0;
+            ExpectTile(pic);
+        }
+        if (!barsChecked && g_MovieBarState == 2) {
+            const vtxtest::Screenshot pic = window_.Shot(shot++);
+            for (int x : {5, 200, 400, 795}) {
+                EXPECT_TRUE(Looks(pic, x, 2, {0, 0, 0}, "top bar"));
+                EXPECT_TRUE(Looks(pic, x, 63, {0, 0, 0}, "top bar"));
+                EXPECT_TRUE(Looks(pic, x, 537, {0, 0, 0}, "bottom bar"));
+                EXPECT_TRUE(Looks(pic, x, 598, {0, 0, 0}, "bottom bar"));
+            }
+            barsChecked = true;
+        }
+        if (!tileChecked && g_LoopCount == 1 && g_LevelX > loopFrom - 1190.0f + 40.0f) {
+            ExpectTile(window_.Shot(shot++));
+            tileChecked = true;
+        }
+    }
+    EXPECT_EQ(g_LoopCount, 1);
+    EXPECT_TRUE(tileChecked);
+    EXPECT_TRUE(dronesChecked);
+    EXPECT_TRUE(barsChecked);
+    EXPECT_GT(barsFullFrame, 0);
+    // Slow time ran through its hold and came back.
+    EXPECT_TRUE(sawSlowHold);
+    EXPECT_FLOAT_EQ(minScale, 0.25f);
+    EXPECT_GT(minScaleFrame, 0);
+    EXPECT_EQ(g_SlowTimeState, 0);
+    EXPECT_FLOAT_EQ(g_TimeScale, 1.0f);
+    // The cut scene's end opened the bars again.
+    EXPECT_EQ(g_MovieBarState, 0);
+    // Starters spawned enemies, the hero's weapons shot some of them down.
+    EXPECT_GE(maxEnemies, 2);
+    EXPECT_GT(g_LevelStats[3], 0); // air enemies spawned
+    EXPECT_GT(g_LevelStats[5], 0); // shots fired
+    EXPECT_GT(g_LevelStats[7], 0); // air kills
+    EXPECT_GT(maxHeroShots, 0);
+    const std::string log = window_.Log();
+    EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
+    if (HasFailure())
+        fprintf(stderr, "frames: bars full %d, slowest %d, loop from %.1f\n", barsFullFrame,
+                minScaleFrame, loopFrom);
+}
+
+} // namespace

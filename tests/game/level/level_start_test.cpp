@@ -1,0 +1,409 @@
+// The level start on the sample mission loaded from the packed archive: a
+// fresh and a checkpoint record, the forced ship model saved and given back
+// across levels, weapons armed, the hull rules, the title level's bars and
+// the two failures with their messages.
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/external_text.h"
+#include "engine/input.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/screen.h"
+#include "engine/tile_type.h"
+#include "game/actors/behavior_interpreter.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/level_texts.h"
+#include "game/actors/particle.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
+#include "game/actors/weapon.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/level_menu_hooks.h"
+#include "game/level/level_run.h"
+#include "game/level/level_settings.h"
+#include "game/level/starters.h"
+#include "game/level/statistics.h"
+#include "platform/pkio.h"
+#include "platform/tfp_gl.h"
+#include "tests/game/actors/definition_log.h"
+
+namespace {
+
+constexpr const char* kSample = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+constexpr int kFail = static_cast<int>(0x80004005u);
+
+void FakeTextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+struct MenuCalls {
+    int resets = 0, shipPictures = 0, openCountResets = 0;
+};
+MenuCalls s_menu;
+
+void FreshRecord(CCheckPoint& r) {
+    for (int i = 0; i < kCheckPointSlots; ++i) {
+        r.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
+        r.startHeat[i] = 0.0f;
+        r.checkX[i] = 0;
+        r.checkY[i] = -1;
+        for (int& v : r.levelValues[i])
+            v = 0;
+        for (int g = 0; g < kCheckPointScriptGlobals; ++g)
+            r.scriptGlobals[i][g] = r.changedFlags[i][g] = 0;
+    }
+}
+
+class LevelStart : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
+    }
+    static void TearDownTestSuite() { pkio_close_all(); }
+
+    void SetUp() override {
+        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+        glGenTextures = FakeTextureNames;
+        g_Screen = new CPZScreen();
+        g_Screen->width = 800;
+        g_Screen->height = 600;
+        g_Screen->frameTime = 0.02f;
+        g_Input = new CPZInput();
+        memset(g_Input->states, 0, sizeof g_Input->states);
+        memset(g_Input->latches, 1, sizeof g_Input->latches);
+        g_CollisionQuery = new CPZTileCollision();
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        savedMenu_ = g_LevelMenuHooks;
+        s_menu = MenuCalls();
+        g_LevelMenuHooks.resetForLevel = [] { ++s_menu.resets; };
+        g_LevelMenuHooks.loadHeroShipBitmaps = [] {
+            ++s_menu.shipPictures;
+            return 0;
+        };
+        g_LevelMenuHooks.resetOpenCount = [] { ++s_menu.openCountResets; };
+        g_CheckPoint = &record_;
+        g_DebugFlags.immortal = 0;
+        g_Heroes[0] = new CHero();
+        ASSERT_EQ(g_Heroes[0]->Init(), 0) << log_.Text();
+        ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
+        ASSERT_NO_FATAL_FAILURE(Rearm(g_Heroes[0]));
+        FreshRecord(record_);
+    }
+    void TearDown() override {
+        FreeLevel();
+        for (CHero*& hero : g_Heroes) {
+            delete hero;
+            hero = nullptr;
+        }
+        if (g_LevelTexts) {
+            g_LevelTexts->Clear(true);
+            delete g_LevelTexts;
+            g_LevelTexts = nullptr;
+        }
+        g_CheckPoint = nullptr;
+        g_LevelMenuHooks = savedMenu_;
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        delete g_CollisionQuery;
+        g_CollisionQuery = nullptr;
+        delete g_Input;
+        g_Input = nullptr;
+        delete g_Screen;
+        g_Screen = nullptr;
+        glGenTextures = nullptr;
+    }
+
+    void AddHero(int slot) {
+        CHero* hero = new CHero();
+        g_Heroes[slot] = hero;
+        ASSERT_EQ(hero->Init(), 0) << log_.Text();
+        Rearm(hero);
+    }
+    // The hero's gear and effects after a load, as the game gives them.
+    void Rearm(CHero* hero) {
+        hero->NewGame(true);
+        ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << log_.Text();
+    }
+    // Weapons mounted from the level's weapon definitions, as after a load.
+    static void Arm(CHero* hero) {
+        hero->SelectWeaponSet(0, true, false, false);
+        ASSERT_NE(hero->weapons, nullptr);
+        ASSERT_GT(hero->weapons->count, 0);
+    }
+    static void Rename(char (&name)[48], const char* from) {
+        ASSERT_STREQ(name, from);
+        name[0] = 'X';
+    }
+
+    CCheckPoint record_;
+    LevelMenuHooks savedMenu_;
+    deftest::GameLog log_;
+};
+
+TEST_F(LevelStart, FreshRecordStartsAtTheBeginningAtTheLevelsHeight) {
+    CHero* hero = g_Heroes[0];
+    g_LevelX = 777.0f;
+    g_LevelY = 50.0f;
+    g_Quake = 3.0f;
+    g_LoopCount = 2;
+    for (int& s : g_LevelStats)
+        s = 9;
+    g_TimeScale = 0.25f;
+    g_SlowTimeState = 2;
+    g_SlowTimeMs = 400;
+    g_SlowTimeTimer = 0.3f;
+    g_HeroControl = g_HeroVisibility = 0;
+    g_LastHeroFire = 1;
+    g_MedalRevealCount = 4;
+    g_MedalRevealTimer = 0.05f;
+    g_MovieBarState = 2;
+    g_MovieBarHeight = 64.0f;
+    g_StarterCursor = 3;
+    for (int& c : g_WeaponBlockerCounts)
+        c = 5;
+    g_ScriptGlobals[2] = 8;
+    g_ScriptGlobalChanged[2] = 1;
+    hero->combo = 7;
+    hero->combo_time = 1.5f;
+    hero->stuck_frames = 4;
+    hero->level_medals[3] = 2;
+    g_Input->latches[32] = 1;
+
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_FLOAT_EQ(g_LevelX, 0.0f);
+    EXPECT_FLOAT_EQ(g_LevelY, 0.0f);
+    EXPECT_FLOAT_EQ(g_Quake, 0.0f);
+    EXPECT_EQ(g_LoopCount, 0);
+    for (int s : g_LevelStats)
+        EXPECT_EQ(s, 0);
+    EXPECT_EQ(g_StarterCursor, 3);     // at 0 the cursor is the level free step's
+    EXPECT_EQ(record_.checkY[0], 200); // the level's hero_y
+    EXPECT_EQ(record_.checkY[1], -1);  // no hero in slot 1
+    EXPECT_FLOAT_EQ(hero->y, 200.0f);
+    EXPECT_FLOAT_EQ(hero->x, -130.0f);
+    EXPECT_EQ(hero->state, 1); // flying in
+    EXPECT_FLOAT_EQ(hero->hull, static_cast<float>(hero->max_hull));
+    EXPECT_EQ(hero->combo, 0);
+    EXPECT_FLOAT_EQ(hero->combo_time, 0.0f);
+    EXPECT_EQ(hero->stuck_frames, 0);
+    EXPECT_EQ(hero->level_medals[3], 0);
+    EXPECT_EQ(hero->remcon_shot, FindShotType("SHOT_REMCON"));
+    EXPECT_EQ(hero->shell_particle, FindParticleType("HERO_SHELL"));
+    EXPECT_FLOAT_EQ(g_TimeScale, 1.0f);
+    EXPECT_EQ(g_SlowTimeState, 0);
+    EXPECT_EQ(g_SlowTimeMs, 0);
+    EXPECT_FLOAT_EQ(g_SlowTimeTimer, 0.0f);
+    EXPECT_EQ(g_HeroControl, 1);
+    EXPECT_EQ(g_HeroVisibility, 1);
+    EXPECT_EQ(g_LastHeroFire, 0);
+    EXPECT_EQ(g_MedalRevealCount, 0);
+    EXPECT_FLOAT_EQ(g_MedalRevealTimer, 0.0f);
+    EXPECT_EQ(g_MovieBarState, 0); // a mission has no bars
+    EXPECT_FLOAT_EQ(g_MovieBarHeight, 0.0f);
+    for (int c : g_WeaponBlockerCounts)
+        EXPECT_EQ(c, 0);
+    EXPECT_EQ(g_ScriptGlobals[2], 0);
+    EXPECT_EQ(g_ScriptGlobalChanged[2], 0);
+    ASSERT_NE(g_LevelTexts, nullptr);
+    EXPECT_EQ(g_LevelTexts->count, 0);
+    EXPECT_EQ(g_Input->latches[32], 0); // held keys do not count as hits
+    EXPECT_EQ(s_menu.resets, 1);
+    EXPECT_EQ(s_menu.shipPictures, 1);
+    EXPECT_EQ(s_menu.openCountResets, 1);
+}
+
+TEST_F(LevelStart, CheckpointRecordGivesPositionCountersHeightsAndGlobals) {
+    AddHero(1);
+    const int values[kCheckPointLevelValues] = {1000, 11, 12, 13, 14, 15, 16, 17, 18};
+    memcpy(record_.levelValues[0], values, sizeof values);
+    record_.levelValues[1][0] = 99999; // slot 1's values are never read
+    record_.checkX[0] = 700;
+    record_.checkY[0] = 333;
+    record_.checkY[1] = -1;
+    record_.startHull[0] = 90.0f;
+    record_.startHeat[0] = 40.0f;
+    for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+        record_.scriptGlobals[0][g] = 10 + g;
+        record_.changedFlags[0][g] = g % 2;
+    }
+    // A level started from the checkpoint skips the starters left of 700 + 800.
+    g_StarterCursor = 0;
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_FLOAT_EQ(g_LevelX, 700.0f);
+    // Money, body count, air kills, ground kills, air enemies, ground enemies,
+    // bodies, shots, secrets.
+    EXPECT_EQ(g_LevelStats[0], 1000);
+    EXPECT_EQ(g_LevelStats[8], 11);
+    EXPECT_EQ(g_LevelStats[7], 12);
+    EXPECT_EQ(g_LevelStats[6], 13);
+    EXPECT_EQ(g_LevelStats[3], 14);
+    EXPECT_EQ(g_LevelStats[2], 15);
+    EXPECT_EQ(g_LevelStats[1], 16);
+    EXPECT_EQ(g_LevelStats[5], 17);
+    EXPECT_EQ(g_LevelStats[4], 18);
+    ASSERT_NE(g_Starters, nullptr);
+    ASSERT_LT(g_StarterCursor, g_Starters->count);
+    EXPECT_GE(g_Starters->items[g_StarterCursor]->x, 1500);
+    EXPECT_LT(g_Starters->items[g_StarterCursor - 1]->x, 1500);
+    EXPECT_FLOAT_EQ(g_Heroes[0]->y, 333.0f);
+    EXPECT_EQ(record_.checkY[1], 200);
+    EXPECT_FLOAT_EQ(g_Heroes[1]->y, 200.0f);
+    for (CHero* hero : g_Heroes) {
+        // Both take slot 0's heat; the hull is raised to 30 % of the maximum.
+        EXPECT_FLOAT_EQ(hero->heat, 40.0f);
+        EXPECT_FLOAT_EQ(hero->hull, std::max(90.0f, 0.3f * hero->max_hull));
+    }
+    for (int g = 0; g < kCheckPointScriptGlobals; ++g) {
+        EXPECT_EQ(g_ScriptGlobals[g], 10 + g);
+        EXPECT_EQ(g_ScriptGlobalChanged[g], g % 2);
+    }
+    EXPECT_EQ(s_menu.shipPictures, 2);
+}
+
+TEST_F(LevelStart, HullRules) {
+    CHero* hero = g_Heroes[0];
+    ASSERT_GT(hero->max_hull, 0);
+    const float max = static_cast<float>(hero->max_hull);
+    struct Case {
+        const char* what;
+        float startHull;
+        int levelType, immortal;
+        float hull;
+    } cases[] = {
+        {"low hull raised to 30 %", 1.0f, 0, 0, 0.3f * max},
+        {"hull above 30 % kept", 0.8f * max, 0, 0, 0.8f * max},
+        {"above the maximum kept in a mission", 3.0f * max, 0, 0, 3.0f * max},
+        {"full in the hangar", 1.0f, 1, 0, max},
+        {"full in a title level", 1.0f, 2, 0, max},
+        {"full when immortal", 1.0f, 0, 1, max},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_.startHull[0] = c.startHull;
+        g_LevelType = c.levelType;
+        g_DebugFlags.immortal = c.immortal;
+        ASSERT_EQ(StartLevel(), 0) << log_.Text();
+        EXPECT_FLOAT_EQ(hero->hull, c.hull);
+    }
+    g_DebugFlags.immortal = 0;
+}
+
+TEST_F(LevelStart, WeaponsAreArmed) {
+    CHero* hero = g_Heroes[0];
+    Arm(hero);
+    for (int i = 0; i < hero->weapons->count; ++i) {
+        CWeapon* w = hero->weapons->items[i];
+        w->rounds = 3;
+        w->reload_timer = -1.0f;
+        w->started = 0;
+        for (int s = 0; w->streams && s < w->streams->count; ++s)
+            w->streams->items[s]->timer = -5.0f;
+    }
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    for (int i = 0; i < hero->weapons->count; ++i) {
+        SCOPED_TRACE(i);
+        CWeapon* w = hero->weapons->items[i];
+        EXPECT_EQ(w->rounds, 0);
+        EXPECT_FLOAT_EQ(w->reload_timer, w->def->reload_time[w->level]);
+        EXPECT_EQ(w->started, 1);
+        for (int s = 0; w->streams && s < w->streams->count; ++s) {
+            CWeaponStream* stream = w->streams->items[s];
+            EXPECT_FLOAT_EQ(stream->timer, stream->def->start_delay[stream->level]);
+        }
+    }
+}
+
+TEST_F(LevelStart, ForcedShipModelIsSavedOnceAndGivenBackAfterwards) {
+    ASSERT_NE(g_HeroModels, nullptr);
+    ASSERT_GE(g_HeroModels->count, 2);
+    CHero* hero = g_Heroes[0];
+    CHeroModel* own = hero->model;
+    ASSERT_EQ(own, g_HeroModels->items[0]);
+    hero->SetDevice(DEV_ENGINE, 2, 5);
+    hero->SetDevice(DEV_SHIELD, -1, 5); // not owned
+    const int engineLevel = hero->devices[DEV_ENGINE]->level;
+    ASSERT_EQ(hero->old_ship_model, -1);
+
+    // Two levels in a row force model 1: the own model is saved at the first.
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(level);
+        g_LevelHeroModel = 1;
+        ASSERT_EQ(StartLevel(), 0) << log_.Text();
+        EXPECT_EQ(hero->model, g_HeroModels->items[1]);
+        EXPECT_EQ(hero->old_ship_model, 0);
+        EXPECT_EQ(hero->old_devices[DEV_ENGINE], engineLevel);
+        EXPECT_EQ(hero->old_devices[DEV_SHIELD], -1);
+        hero->devices[DEV_ENGINE]->level = 0; // what the forced model allows
+    }
+    // A level of its own model gives the model and the device levels back.
+    g_LevelHeroModel = -1;
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_EQ(hero->model, own);
+    EXPECT_EQ(hero->old_ship_model, -1);
+    EXPECT_EQ(hero->devices[DEV_ENGINE]->level, engineLevel);
+    EXPECT_EQ(hero->devices[DEV_ENGINE]->count, 1);
+    EXPECT_EQ(hero->devices[DEV_SHIELD]->count, 0);
+    // And stays so.
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_EQ(hero->model, own);
+}
+
+TEST_F(LevelStart, TitleLevelShowsTheBarsFromTheStart) {
+    g_LevelType = 2;
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_EQ(g_MovieBarState, 2);
+    EXPECT_FLOAT_EQ(g_MovieBarHeight, 64.0f);
+}
+
+TEST_F(LevelStart, MissingRemoteControlShotOrShellParticleFails) {
+    const int shot = FindShotType("SHOT_REMCON");
+    ASSERT_GE(shot, 0);
+    Rename(g_ShotTypes->items[shot]->name, "SHOT_REMCON");
+    EXPECT_EQ(StartLevel(), kFail);
+    EXPECT_TRUE(log_.Has("Undefined [shot = SHOT_REMCON] for hero remcon device")) << log_.Text();
+    EXPECT_EQ(s_menu.resets, 0); // stopped at once
+    g_ShotTypes->items[shot]->name[0] = 'S';
+
+    const int shell = FindParticleType("HERO_SHELL");
+    ASSERT_GE(shell, 0);
+    Rename(g_ParticleTypes->items[shell]->name, "HERO_SHELL");
+    EXPECT_EQ(StartLevel(), kFail);
+    EXPECT_TRUE(log_.Has("CHero::ResetParticleNumbers: Undefined particle HERO_SHELL"))
+        << log_.Text();
+    EXPECT_EQ(s_menu.resets, 0);
+    g_ParticleTypes->items[shell]->name[0] = 'H';
+    EXPECT_EQ(StartLevel(), 0);
+    EXPECT_EQ(s_menu.resets, 1);
+}
+
+TEST_F(LevelStart, WithoutHeroesTheLevelStillStarts) {
+    delete g_Heroes[0];
+    g_Heroes[0] = nullptr;
+    record_.checkX[0] = 100;
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    EXPECT_FLOAT_EQ(g_LevelX, 100.0f);
+    EXPECT_EQ(s_menu.shipPictures, 0);
+    EXPECT_EQ(s_menu.resets, 1);
+}
+
+} // namespace
