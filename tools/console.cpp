@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 
 CConsole* g_Console = nullptr;
+int g_ShowFps = 0;
 
 // Filled by the console commands; the names are tested in this order.
 const ConsoleCommand kConsoleCommands[] = {

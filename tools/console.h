@@ -79,3 +79,6 @@ struct ConsoleCommand {
 extern const ConsoleCommand kConsoleCommands[];
 
 extern CConsole* g_Console;
+
+// The debug overlay is drawn while this is above 0 (console command stats).
+extern int g_ShowFps;
