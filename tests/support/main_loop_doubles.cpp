@@ -1,5 +1,7 @@
 #include "tests/support/main_loop_doubles.h"
 
+#include "tests/support/startup_service_doubles.h"
+
 #include <algorithm>
 
 #include "engine/log.h"
@@ -84,7 +86,10 @@ __attribute__((weak)) void CMenu::SetMenu(int newPage) {
     page = newPage;
 }
 __attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
-    Call("CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")");
+    const std::string call =
+        "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
+    Call(call);
+    vtxtest::StartupRecords().push_back(call);
     return 0;
 }
 __attribute__((weak)) const char* CMenu::SlotName(int slot) const {
