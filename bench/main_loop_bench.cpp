@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "game/level/main_loop.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/test_env.h"
 #include "tools/console.h"
 
 namespace {
@@ -176,6 +178,75 @@ void BM_PacedFrames(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PacedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+// utime + stime of a process in seconds, -1 when unreadable.
+double ProcessCpuSeconds(pid_t pid) {
+    const std::string stat = vtxtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    // Fields after the name: state is field 3; utime and stime are 14 and 15.
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size() && fields.size() < 13) {
+        const size_t space = stat.find(' ', at);
+        fields.push_back(stat.substr(at, space - at));
+        at = space == std::string::npos ? stat.size() : space + 1;
+    }
+    if (fields.size() < 13)
+        return -1.0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (strtod(fields[11].c_str(), nullptr) + strtod(fields[12].c_str(), nullptr)) / ticks;
+}
+
+void BM_ProbeIdle(benchmark::State& state) {
+    const std::string probe = std::string(VTX_BINARY_DIR) + "/vortaxe_probe";
+    if (access(probe.c_str(), X_OK) != 0) {
+        state.SkipWithError("no vortaxe_probe");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string home = vtxtest::MakeFakeHome("main_loop_bench");
+        const std::string user = home + "/.tfp/vort";
+        vtxtest::RunProcess({"/bin/mkdir", "-p", user});
+        vtxtest::WriteFile(user + "/game.cfg", "startup_wait 0\n");
+        std::vector<std::string> env = vtxtest::FakeUserEnv(home);
+        env.push_back(std::string("DISPLAY=") + getenv("DISPLAY"));
+        env.push_back(std::string("VORT_DATA=") + VTX_SOURCE_DIR);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const std::string& e : env)
+                putenv(strdup(e.c_str()));
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(probe.c_str(), probe.c_str(), "-s", (char*)nullptr);
+            _exit(127);
+        }
+        bool looping = false;
+        for (int i = 0; i < 600 && !looping; i++) {
+            looping =
+                vtxtest::ReadFile(user + "/game.log").find("[Main loop]") != std::string::npos;
+            if (!looping)
+                usleep(100000);
+        }
+        if (!looping) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            state.SkipWithError("the probe's main loop did not start");
+            return;
+        }
+        const double cpu0 = ProcessCpuSeconds(pid);
+        sleep(10);
+        const double cpu1 = ProcessCpuSeconds(pid);
+        kill(pid, SIGTERM); // SDL turns it into a quit event
+        waitpid(pid, nullptr, 0);
+        state.counters["probe_idle_cpu_s_per_10s"] = cpu1 - cpu0;
+        vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
+    }
+}
+
+BENCHMARK(BM_ProbeIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
