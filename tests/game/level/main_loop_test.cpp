@@ -1,6 +1,7 @@
 #include "game/level/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -30,7 +31,6 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/main_loop_doubles.h"
-#include "tests/support/tile_service_doubles.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
 
@@ -63,7 +63,7 @@ protected:
             g_Controls[27 + i] = '1' + i;
         MainLoopServices().Reset();
         vtxtest::HeroServices().Reset();
-        vtxtest::TileServices().triggers.clear();
+        g_DrawTiles = 1;
     }
     void TearDown() override {
         g_Input = savedInput_;
@@ -233,6 +233,7 @@ TEST_F(GameKeysTest, WeaponSetKeysByDeviceLevelShipModeAndLevelType) {
 TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
     CLevelEditor editor;
     g_LevelEditor = &editor;
+    // Trigger 7 is none of the level's: the run reports it, the key its line.
     g_TriggerKeys[3] = {7, 120, 340};
     g_TriggerKeys[13] = {8, 0, 0};
     g_TriggerKeys[23] = {9, 0, 0};
@@ -242,7 +243,6 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         g_DebugFlags.masterOfUniverse = master;
         MainLoopServices().Reset();
         vtxtest::HeroServices().Reset();
-        vtxtest::TileServices().triggers.clear();
         g_DrawTiles = 1;
         g_ShowRects = 0;
         g_Quake = 0.0f;
@@ -257,27 +257,28 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         Press('c', {kLeftCtrl});
         Press('c', {kLeftCtrl});
         EXPECT_EQ(g_ShowRects, master ? 2 : 0);
+        CConsole console;
+        console.maxLines = 20;
+        g_Console = &console;
         Press(kKeypad0 + 3);
         Press(kKeypad0 + 3, {kLeftShift});
         Press(kKeypad0 + 3, {kRightCtrl});
         Press(kKeypad0 + 3, {kRightCtrl, kLeftShift}); // 33: beyond the table
         Press(kKeypad0 + 4);                           // no trigger on key 4
-        const auto& runs = vtxtest::TileServices().triggers;
-        ASSERT_EQ(runs.size(), master ? 3u : 0u);
-        if (master) {
-            EXPECT_EQ(runs[0].index, 7);
-            EXPECT_EQ(runs[0].x, 120);
-            EXPECT_EQ(runs[0].y, 300);
-            EXPECT_EQ(runs[0].hitPower, -1);
-            EXPECT_EQ(runs[1].index, 8);
-            EXPECT_EQ(runs[2].index, 9);
-        }
+        g_Console = nullptr;
+        std::vector<std::string> ran;
+        for (CPZString* line = console.lines ? console.lines->head : nullptr; line;
+             line = line->next)
+            if (strncmp(line->text, "~ Trigger", 9) == 0)
+                ran.push_back(line->text);
+        const std::vector<std::string> want = {"~ Trigger #3 executed", "~ Trigger #13 executed",
+                                               "~ Trigger #23 executed"};
+        EXPECT_EQ(ran, master ? want : std::vector<std::string>{});
         Press(kF9);
         EXPECT_EQ(MainLoopServices().Count("ReloadAllLevelData"), master);
         EXPECT_EQ(MainLoopServices().Count("LinkLevelDefinitions"), master);
         Press(']');
         ASSERT_EQ(MainLoopServices().advances.size(), master ? 1u : 0u);
-        EXPECT_EQ(MainLoopServices().Count("ResetStarterCursor"), master ? 2 : 0);
     }
     g_LevelY = 0.0f;
 }

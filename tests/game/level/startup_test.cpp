@@ -341,6 +341,7 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "CHero::Load(-1, 0)",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
         "StartLevelSounds()",
+        "CMenu::SaveGame(0, AUTOSAVE)", // F10 in the main loop
         "FreeLevel()",
         "FreeLevelRecords()",
         "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
