@@ -9,12 +9,9 @@
 #include "frontend/menu.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
-#include "game/level/level_link.h"
 #include "game/level/level_progression.h"
-#include "game/level/level_settings.h"
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
-#include "game/level/starters.h"
 #include "game/level/statistics.h"
 #include "game/level/typewriter_text.h"
 #include "tools/level_editor.h"
@@ -47,14 +44,6 @@ void Phase(const char* name) {
 } // namespace
 
 __attribute__((weak)) int g_GamePhase = 0;
-__attribute__((weak)) float g_ScrollSpeed = 0.0f;
-__attribute__((weak)) float g_ScrollAccel = 0.0f;
-__attribute__((weak)) float g_ScrollFactor = 1.0f;
-__attribute__((weak)) TriggerKey g_TriggerKeys[kTriggerKeyCount] = {
-    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
-    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
-    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
-    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
 
 __attribute__((weak)) void UpdateGameFrame() {
     Phase("UpdateGameFrame");
@@ -114,12 +103,4 @@ __attribute__((weak)) int ReloadMapLayer(CPZTileMap*) {
 __attribute__((weak)) int ReloadAllLevelData() {
     Call("ReloadAllLevelData");
     return vtxtest::MainLoopServices().failReloadAll ? PZ_FAIL : 0;
-}
-__attribute__((weak)) int LinkLevelDefinitions(CPZIniFile*) {
-    Call("LinkLevelDefinitions");
-    return vtxtest::MainLoopServices().failLink ? PZ_FAIL : 0;
-}
-__attribute__((weak)) int ResetStarterCursor() {
-    Call("ResetStarterCursor");
-    return 0;
 }

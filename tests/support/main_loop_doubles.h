@@ -1,8 +1,7 @@
 // Recording doubles of the services the main loop's frame calls while their
 // own modules are not built: the game phases, slow time and scroll jumps, the
 // level transition, the menu's draw, close, page switch and save, the HUD and
-// typewriter text, the editor's frame, the reloads and the link, the starter
-// cursor, and the per-level values they own. Weak definitions: a real one that
+// typewriter text, the editor's frame and the reloads. Weak definitions: a real one that
 // links in takes their place. Tests read and reset the record.
 #pragma once
 
@@ -17,7 +16,6 @@ struct MainLoopRecord {
     std::vector<float> advances;    // AdvanceScroll distances
     int failReloadMapLayer = 0;     // 1: ReloadMapLayer fails
     int failReloadAll = 0;          // 1: ReloadAllLevelData fails
-    int failLink = 0;               // 1: LinkLevelDefinitions fails
     int atarixRunning = 0;
     void Reset() { *this = MainLoopRecord(); }
     // How often a call (its whole text) was recorded.

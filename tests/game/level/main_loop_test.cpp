@@ -64,6 +64,8 @@ protected:
         MainLoopServices().Reset();
         vtxtest::HeroServices().Reset();
         g_DrawTiles = 1;
+        for (TriggerKey& k : g_TriggerKeys)
+            k = {-1, 0, 0};
     }
     void TearDown() override {
         g_Input = savedInput_;
@@ -276,7 +278,6 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         EXPECT_EQ(ran, master ? want : std::vector<std::string>{});
         Press(kF9);
         EXPECT_EQ(MainLoopServices().Count("ReloadAllLevelData"), master);
-        EXPECT_EQ(MainLoopServices().Count("LinkLevelDefinitions"), master);
         Press(']');
         ASSERT_EQ(MainLoopServices().advances.size(), master ? 1u : 0u);
     }

@@ -342,7 +342,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
         "StartLevelSounds()",
         "CMenu::SaveGame(0, AUTOSAVE)", // F10 in the main loop
-        "FreeLevel()",
         "FreeLevelRecords()",
         "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
     };
@@ -367,11 +366,10 @@ TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
          {"VTXTEST_LEVEL_TYPE=2"},
          {"LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")", "CHero::Load(-1, 0)"},
          {"CHero::SaveProfile"}},
-        {"start_level loads that level and looks it up",
+        {"start_level loads that level",
          "startup_wait 0\nstart_level data\\x.txt\n",
          {},
-         {"LoadLevel(\"data\\x.txt\")", "FindLevelIndex(\"data\\x.txt\")",
-          "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
+         {"LoadLevel(\"data\\x.txt\")", "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
          {"LoadLevel(\"DATA\\LEVEL\\TITLE"}},
         {"master_of_universe loads slot 0",
          "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
@@ -534,7 +532,7 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
 TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
     vtxtest::ProcessResult r = Run({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevel()", "FreeLevelRecords()"}));
+    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevelRecords()"}));
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "startup_wait 0\n");
 }
 
@@ -608,9 +606,8 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     ASSERT_NO_FATAL_FAILURE(Start({"VTXTEST_LEVEL_TYPE=0"}));
     WindowPicture before, open, pic;
     // The frames clear to black (the probe's level draws nothing).
-    ASSERT_TRUE(WaitForPicture(before, [](const WindowPicture& p) {
-        return p.At(400, 200) == 0 && p.At(400, 450) == 0;
-    }));
+    ASSERT_TRUE(WaitForPicture(
+        before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
 
     Key("grave");
     ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
