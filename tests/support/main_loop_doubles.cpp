@@ -1,6 +1,6 @@
 #include "tests/support/main_loop_doubles.h"
 
-#include "tests/support/startup_service_doubles.h"
+#include <stdio.h>
 
 #include <algorithm>
 
@@ -78,7 +78,9 @@ __attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
     const std::string call =
         "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
     Call(call);
-    vtxtest::StartupRecords().push_back(call);
+    // The probe's runs read it among the start-up records on stdout.
+    printf("vtxtest: %s\n", call.c_str());
+    fflush(stdout);
     return 0;
 }
 __attribute__((weak)) const char* CMenu::SlotName(int slot) const {

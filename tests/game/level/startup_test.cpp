@@ -333,7 +333,10 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     EXPECT_EQ(log.find("Last error"), std::string::npos);
 
     const std::vector<std::string> records = Records(r.out);
+    // The main loop's save at F10 is printed when it happens, the start-up
+    // records at the end.
     const std::vector<std::string> expected = {
+        "CMenu::SaveGame(0, AUTOSAVE)",
         "CLevelEditor::Init()",
         "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
@@ -341,7 +344,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "CHero::Load(-1, 0)",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
         "StartLevelSounds()",
-        "CMenu::SaveGame(0, AUTOSAVE)", // F10 in the main loop
         "FreeLevelRecords()",
         "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
     };
