@@ -8,12 +8,10 @@
 #include "engine/screen.h"
 #include "frontend/menu.h"
 #include "game/level/game_frame.h"
-#include "game/level/hud.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
-#include "game/level/typewriter_text.h"
 #include "tools/level_editor.h"
 #include "tools/level_reload.h"
 
@@ -88,12 +86,6 @@ __attribute__((weak)) const char* CMenu::SlotName(int slot) const {
 }
 __attribute__((weak)) bool CMenu::AtarixRunning() const {
     return vtxtest::MainLoopServices().atarixRunning != 0;
-}
-__attribute__((weak)) void CHud::Draw(CHero*) {
-    Call("CHud::Draw");
-}
-__attribute__((weak)) void DrawTypewriterText(bool reset) {
-    Call(reset ? "DrawTypewriterText(1)" : "DrawTypewriterText(0)");
 }
 __attribute__((weak)) void CLevelEditor::Update() {
     Call("CLevelEditor::Update");

@@ -368,10 +368,8 @@ protected:
         GameKeysTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Width 800\nHeight 600\nWindowed 1\n"));
-        g_Hud = &hud_;
     }
     void TearDown() override {
-        g_Hud = nullptr;
         window_.End();
         GameKeysTest::TearDown();
     }
@@ -387,7 +385,6 @@ protected:
         return RunMainLoopFrame();
     }
     vtxtest::GlWindow window_{"main_loop"};
-    CHud hud_;
 };
 
 TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
@@ -413,7 +410,7 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
             EXPECT_GT(g_Screen->frameTime, 0.0f); // restored after the phase
         }
     }
-    // The phase follows g_GamePhase; the HUD only in play, not under the menu.
+    // The phase follows g_GamePhase; the menu draws while it is visible.
     g_Freeze = 0;
     for (int phase : {1, -1, 0}) {
         MainLoopServices().Reset();
@@ -423,13 +420,11 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
                            : phase < 0 ? "UpdateFailedScreen"
                                        : "UpdateGameFrame";
         EXPECT_EQ(MainLoopServices().Count(want), 1) << phase;
-        EXPECT_EQ(MainLoopServices().Count("CHud::Draw"), phase == 0 ? 1 : 0);
     }
     MainLoopServices().Reset();
     menu_.visibility = 2;
     ASSERT_EQ(RunMainLoopFrame(), 0);
     EXPECT_EQ(MainLoopServices().Count("CMenu::Draw"), 1);
-    EXPECT_EQ(MainLoopServices().Count("CHud::Draw"), 0);
 }
 
 TEST_F(MainLoopFrameTest, QuitKeysSaveToSlotZeroFirst) {

@@ -605,7 +605,8 @@ bool Reddish(uint32_t p) {
 
 TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     Config("startup_wait 0\nhistory_0 cshow\nClear_Backbuf 1\nbgr_color 0,0,0\n");
-    ASSERT_NO_FATAL_FAILURE(Start({"VTXTEST_LEVEL_TYPE=0"}));
+    // Level type 3: no HUD over the picture, and F10 saves.
+    ASSERT_NO_FATAL_FAILURE(Start({"VTXTEST_LEVEL_TYPE=3"}));
     WindowPicture before, open, pic;
     // The frames clear to black (the probe's level draws nothing).
     ASSERT_TRUE(WaitForPicture(
