@@ -13,6 +13,18 @@ public:
     int Init();
     // Opens the menu on the page the level type calls for.
     void Open();
+    // Starts closing the menu.
+    void Close();
+    // One frame of the menu: its page, panels and the HUD under it.
+    void Draw();
+    // Switches to page (0..15).
+    void SetMenu(int page);
+    // Saves the game to slot 0..9 under name. 0 or 0x80004005.
+    int SaveGame(int slot, const char* name);
+    // The name shown in the summary of save slot 0..9 ("" when none).
+    const char* SlotName(int slot) const;
+    // The ATARIX terminal is out (open or showing a result).
+    bool AtarixRunning() const;
     // Reloads the picture of the shown item.
     int LoadItemPicture(int flag);
     // Loads the big hangar pictures of the hero's ship model.
@@ -28,6 +40,8 @@ public:
     int visibility = 0; // 0 hidden: the remote control and slow time work only then
     int page = 0;       // the shown page, 0..15
     CPZTexture* textures[kMenuTextureCount] = {}; // owned; null until loaded
+    int returnPage = 0; // where the item page goes back to
+    CShopItem* cargoItem = nullptr; // first item of the cargo bay's view; not owned
 };
 
 extern CMenu* g_Menu; // null until start-up made the menu

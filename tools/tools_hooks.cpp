@@ -20,6 +20,10 @@ bool ConsoleShown() {
     return g_Console && g_Console->visible;
 }
 
+CPZTexture* ConsoleTexture() {
+    return g_Console;
+}
+
 CPZTexture* EditorPanel() {
     return g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
 }
@@ -30,5 +34,6 @@ void InstallToolsHooks() {
     g_ConsoleHooks.exists = ConsoleMade;
     g_ConsoleHooks.print = PrintLine;
     g_ConsoleHooks.visible = ConsoleShown;
+    g_ConsoleHooks.picture = ConsoleTexture;
     g_EditorHooks.panelTexture = EditorPanel;
 }

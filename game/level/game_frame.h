@@ -14,3 +14,6 @@ int CollideWithLevelLayers(CPZSpriteObject* object, CPZTileCollision* query);
 // The first tile that a layer's segment test reports, or null.
 CPZTile* CollideSegmentWithLevelLayers(float fromX, float fromY, float toX, float toY, float* hitX,
                                        float* hitY, bool filter);
+
+// One frame of play: scroll, starters, actors, collisions and drawing.
+void UpdateGameFrame();

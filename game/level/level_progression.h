@@ -14,6 +14,10 @@ extern float g_TransitionDelay;
 
 // The start-up picture, later each level's loading picture; null when none.
 extern CPZTexture* g_LoadingPicture;
+// 0 play, above 0 the statistics screen, below 0 the failed screen.
+extern int g_GamePhase;
+// One frame of the level transition: fades, loads and the pictures between levels.
+void UpdateLevelTransition();
 
 // Starts the lost-level transition after delay seconds when no transition runs.
 void BeginLevelEnd(float delay);

@@ -1,5 +1,5 @@
 // Starting a loaded level: scroll position, heroes' fly-in, music and the
-// level's ambient sounds.
+// level's ambient sounds; slow time and the scroll steps of a frame.
 #pragma once
 
 // Puts the loaded level and the heroes into their starting state from the
@@ -10,3 +10,7 @@ int StartLevel();
 // Starts the sound output, the level's music (when AUDIO Level_Music is on)
 // and its ambient sounds, all looped.
 void StartLevelSounds();
+// One frame of slow time: steps g_TimeScale toward its target.
+void UpdateSlowTime();
+// Moves the level position by dx pixels (the debug keys' screen jumps).
+void AdvanceScroll(float dx);

@@ -29,3 +29,6 @@ extern float g_MedalRevealTimer;
 // Tallies the won level and starts the statistics transition after delay
 // seconds when no transition runs.
 void TallyLevelStatistics(float delay);
+// One frame of the statistics screen, and of the failed screen.
+void UpdateStatsScreen();
+void UpdateFailedScreen();

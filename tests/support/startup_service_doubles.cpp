@@ -77,10 +77,6 @@ bool ServiceFails(const char* name) {
 using vtxtest::Call;
 using vtxtest::Quoted;
 
-__attribute__((weak)) int CConsole::Init(CPZBitmapFont*) {
-    return Call("CConsole::Init") ? PZ_FAIL : 0;
-}
-
 __attribute__((weak)) int CLevelEditor::Init() {
     return Call("CLevelEditor::Init") ? PZ_FAIL : 0;
 }
@@ -122,10 +118,6 @@ __attribute__((weak)) int StartLevel() {
 
 __attribute__((weak)) void StartLevelSounds() {
     Call("StartLevelSounds");
-}
-
-__attribute__((weak)) int MainLoop() {
-    return Call("MainLoop") ? -1 : 0;
 }
 
 __attribute__((weak)) int CHero::Load(int slot, bool checkpoint) {

@@ -3,6 +3,8 @@
 // built yet) on the sample data, as a new user under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <chrono>
 #include <future>
 #include <ostream>
@@ -10,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+
+// Xlib's macros (None, Bool, ...) clash with gtest's names; include it last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -76,6 +83,76 @@ std::string WaitForWindow(const std::string& display, const std::string& pattern
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+}
+
+// The window's pixels (0xRRGGBB, top row first) read back with XGetImage.
+struct WindowPicture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+bool GrabWindow(const std::string& display, const std::string& id, WindowPicture& out) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return false;
+    const Window window = strtoul(id.c_str(), nullptr, 10);
+    XWindowAttributes attrs;
+    Window child;
+    int x = 0, y = 0;
+    bool ok = false;
+    if (XGetWindowAttributes(dpy, window, &attrs) &&
+        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
+        XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, attrs.width, attrs.height,
+                                AllPlanes, ZPixmap);
+        if (img) {
+            out.w = attrs.width;
+            out.h = attrs.height;
+            out.px.resize(size_t(out.w) * out.h);
+            for (int j = 0; j < out.h; ++j)
+                for (int i = 0; i < out.w; ++i)
+                    out.px[size_t(j) * out.w + i] = XGetPixel(img, i, j) & 0xffffff;
+            XDestroyImage(img);
+            ok = true;
+        }
+    }
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+void SendDeleteWindow(const std::string& display, const std::string& id) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = strtoul(id.c_str(), nullptr, 10);
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+}
+
+int Red(uint32_t p) {
+    return (p >> 16) & 0xff;
+}
+int Green(uint32_t p) {
+    return (p >> 8) & 0xff;
+}
+int Blue(uint32_t p) {
+    return p & 0xff;
+}
+
+// Pixels of a rectangle that pass the test.
+template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int x1, int y1, F f) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < pic.h; ++y)
+        for (int x = x0; x < x1 && x < pic.w; ++x)
+            n += f(pic.At(x, y)) ? 1 : 0;
+    return n;
 }
 
 class Startup : public ::testing::Test {
@@ -162,10 +239,32 @@ protected:
                                const std::vector<std::string>& extra = {}, bool display = true) {
         std::vector<std::string> argv = {VORTAXE_PROBE};
         argv.insert(argv.end(), args.begin(), args.end());
-        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, Env(extra, display), base_, 90);
+        const std::vector<std::string> env = Env(extra, display);
+        std::future<vtxtest::ProcessResult> run = std::async(
+            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
+        if (display)
+            QuitFromMainLoop(run);
+        vtxtest::ProcessResult r = run.get();
         EXPECT_FALSE(r.timedOut);
         ExpectClean(r);
         return r;
+    }
+    // Once the main loop runs, holds F10 down for a few frames until the
+    // program ends (a run that ends before its main loop needs nothing).
+    void QuitFromMainLoop(std::future<vtxtest::ProcessResult>& run) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout &&
+               std::chrono::steady_clock::now() < end) {
+            if (Log().find("[Main loop]") == std::string::npos)
+                continue;
+            const std::string id =
+                XdoTool(xvfb_->Display(), {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
+            if (!id.empty())
+                XdoTool(
+                    xvfb_->Display(),
+                    {"windowfocus", "--sync", id, "keydown", "F10", "sleep", "0.2", "keyup", "F10"},
+                    10);
+        }
     }
     // Runs the probe to a fatal error and closes the error box it shows.
     vtxtest::ProcessResult RunToFatalBox(const std::vector<std::string>& args,
@@ -234,8 +333,10 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     EXPECT_EQ(log.find("Last error"), std::string::npos);
 
     const std::vector<std::string> records = Records(r.out);
+    // The main loop's save at F10 is printed when it happens, the start-up
+    // records at the end.
     const std::vector<std::string> expected = {
-        "CConsole::Init()",
+        "CMenu::SaveGame(0, AUTOSAVE)",
         "CLevelEditor::Init()",
         "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
@@ -243,8 +344,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "CHero::Load(-1, 0)",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
         "StartLevelSounds()",
-        "MainLoop()",
-        "FreeLevel()",
         "FreeLevelRecords()",
         "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
     };
@@ -269,11 +368,10 @@ TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
          {"VTXTEST_LEVEL_TYPE=2"},
          {"LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")", "CHero::Load(-1, 0)"},
          {"CHero::SaveProfile"}},
-        {"start_level loads that level and looks it up",
+        {"start_level loads that level",
          "startup_wait 0\nstart_level data\\x.txt\n",
          {},
-         {"LoadLevel(\"data\\x.txt\")", "FindLevelIndex(\"data\\x.txt\")",
-          "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
+         {"LoadLevel(\"data\\x.txt\")", "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
          {"LoadLevel(\"DATA\\LEVEL\\TITLE"}},
         {"master_of_universe loads slot 0",
          "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
@@ -313,9 +411,11 @@ TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
     const std::string window = WaitForWindow(xvfb_->Display(), "^Vortaxe ver", 60);
     ASSERT_FALSE(window.empty());
     // Keys pressed before the wait begins are not new presses: press until it ends.
-    for (int i = 0;
-         i < 40 && run.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout; ++i)
+    for (int i = 0; i < 40 && Log().find("[Main loop]") == std::string::npos &&
+                    run.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout;
+         ++i)
         XdoTool(xvfb_->Display(), {"windowfocus", "--sync", window, "key", "space"}, 15);
+    QuitFromMainLoop(run);
     r = run.get();
     EXPECT_EQ(r.status, 0) << r.err;
     ExpectClean(r);
@@ -348,7 +448,6 @@ const Failure kFailures[] = {
     {"GlobalSound", {"sounds/explo.wav"}, "", {"+s"}, {}, 3, "explo.wav"},
     {"StatisticsPicture", {"menu/stats.jpg"}, "", {"-s"}, {}, 555, "stats.jpg"},
     {"FirstLevelStart", {}, "", {"-s"}, {"VTXTEST_FAIL=StartLevel"}, -111, ""},
-    {"MainLoop", {}, "", {"-s"}, {"VTXTEST_FAIL=MainLoop"}, 666, ""},
 };
 
 class StartupFailure : public Startup, public ::testing::WithParamInterface<Failure> {};
@@ -399,14 +498,19 @@ TEST_F(Startup, AMissingOrCapitalDataIdPasses) {
 
 TEST_F(Startup, ConsoleAndEditorFailures) {
     // A failed console ends main at once, without the shut-down sequence.
-    vtxtest::ProcessResult r = Run({"-s"}, {"VTXTEST_FAIL=CConsole::Init"});
+    UsePackedData({"gui/console.bmp"});
+    vtxtest::ProcessResult r = Run({"-s"});
     EXPECT_EQ(r.status, 5) << r.err;
     std::string log = Log();
-    EXPECT_NE(log.find("! Init console failed !\n"), std::string::npos) << log;
+    EXPECT_EQ(MissingInOrder(log, {"! CConsole::Init: Unable to load console texture !\n",
+                                   "! Init console failed !\n"}),
+              "")
+        << log;
     EXPECT_EQ(log.find("[Shut down sequence]"), std::string::npos) << log;
     EXPECT_EQ(log.find("- HUD initialized."), std::string::npos) << log;
 
     // The game runs on without its editor.
+    UseData(vtxtest::SourceDir() + "/data/vtx.dat");
     r = Run({"-s"}, {"VTXTEST_FAIL=CLevelEditor::Init"});
     EXPECT_EQ(r.status, 0) << r.err;
     log = Log();
@@ -430,8 +534,140 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
 TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
     vtxtest::ProcessResult r = Run({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevel()", "FreeLevelRecords()"}));
+    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevelRecords()"}));
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "startup_wait 0\n");
+}
+
+} // namespace
+
+namespace {
+
+// The main loop on the probe: the console slides in over the game's picture,
+// takes a typed line and its history, slides out; F11 and F10; a window close.
+class MainLoopRun : public Startup {
+protected:
+    void Start(const std::vector<std::string>& extra) {
+        argv_ = {VORTAXE_PROBE, "-s"};
+        env_ = Env(extra, true);
+        run_ = std::async(std::launch::async,
+                          [this]() { return vtxtest::RunProcess(argv_, env_, base_, 120); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Log().find("[Main loop]") == std::string::npos &&
+               std::chrono::steady_clock::now() < end &&
+               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+        }
+        id_ = WaitForWindow(xvfb_->Display(), "^Vortaxe", 30);
+        ASSERT_FALSE(id_.empty()) << Log();
+    }
+    // Holds a key for a few frames.
+    void Key(const std::string& key) {
+        XdoTool(xvfb_->Display(),
+                {"windowfocus", "--sync", id_, "keydown", key, "sleep", "0.2", "keyup", key}, 10);
+    }
+    // Polls the window's picture until the test holds, for up to 20 s.
+    template <class F> bool WaitForPicture(WindowPicture& pic, F holds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
+                holds(pic))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    vtxtest::ProcessResult Finish() {
+        vtxtest::ProcessResult r = run_.get();
+        EXPECT_FALSE(r.timedOut);
+        ExpectClean(r);
+        return r;
+    }
+
+    std::vector<std::string> argv_, env_;
+    std::future<vtxtest::ProcessResult> run_;
+    std::string id_;
+};
+
+bool Tinted(uint32_t p) {
+    return Blue(p) > Red(p) + 40 && Blue(p) > Green(p);
+}
+bool Cyan(uint32_t p) {
+    return Red(p) < 90 && Green(p) > 170 && Blue(p) > 170;
+}
+bool Yellow(uint32_t p) {
+    return Red(p) > 170 && Green(p) > 170 && Blue(p) < 110;
+}
+bool White(uint32_t p) {
+    return Red(p) > 170 && Green(p) > 170 && Blue(p) > 170;
+}
+bool Reddish(uint32_t p) {
+    return Red(p) > 170 && Green(p) < 90 && Blue(p) < 130;
+}
+
+TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
+    Config("startup_wait 0\nhistory_0 cshow\nClear_Backbuf 1\nbgr_color 0,0,0\n");
+    // Level type 3: no HUD over the picture, and F10 saves.
+    ASSERT_NO_FATAL_FAILURE(Start({"VTXTEST_LEVEL_TYPE=3"}));
+    WindowPicture before, open, pic;
+    // The frames clear to black (the probe's level draws nothing).
+    ASSERT_TRUE(WaitForPicture(
+        before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
+
+    Key("grave");
+    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
+    })) << "no console panel";
+    // The panel is 360 rows; the rows below it are as before.
+    EXPECT_TRUE(Tinted(open.At(400, 355)));
+    for (int y : {362, 400, 599})
+        for (int x : {0, 400, 799})
+            EXPECT_EQ(open.At(x, y), before.At(x, y)) << x << "," << y;
+    // Log lines in their colours: the section lines cyan, the others yellow.
+    EXPECT_GT(CountPixels(open, 0, 0, 800, 340, Cyan), 20);
+    EXPECT_GT(CountPixels(open, 0, 0, 800, 340, Yellow), 100);
+    const int redBefore = CountPixels(open, 0, 0, 800, 340, Reddish);
+
+    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "80", "hello"}, 20);
+    Key("Return");
+    // The echo in white and the reply in red join the lines.
+    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+        return CountPixels(p, 0, 0, 800, 340, Reddish) > redBefore + 30;
+    })) << "no reply line";
+    // The input row: "- " alone, then the recalled line.
+    const int rowTop = 360 - 2 - 20, rowBottom = 359;
+    const int emptyRow = CountPixels(pic, 0, rowTop, 400, rowBottom, White);
+    Key("Up");
+    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+        return CountPixels(p, 0, rowTop, 400, rowBottom, White) > emptyRow + 30;
+    })) << "Up recalled nothing";
+
+    Key("Escape");
+    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+        return p.At(400, 200) == before.At(400, 200);
+    })) << "the console did not slide out";
+
+    Key("F11");
+    const std::string shot = user_ + "/screenshots/sshot_0000.tga";
+    for (int i = 0; i < 100 && !vtxtest::FileExists(shot); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vtxtest::Screenshot tga;
+    EXPECT_TRUE(vtxtest::ReadScreenshot(shot, tga)) << shot;
+    EXPECT_EQ(tga.w, 800);
+    EXPECT_EQ(tga.h, 600);
+
+    Key("F10");
+    vtxtest::ProcessResult r = Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(HasRecord(Records(r.out), "CMenu::SaveGame(0, ")) << r.out;
+    EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
+}
+
+TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    SendDeleteWindow(xvfb_->Display(), id_);
+    vtxtest::ProcessResult r = Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Last error"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -13,3 +13,7 @@ if(TARGET startup_test)
   target_compile_definitions(startup_test PRIVATE
     VORTAXE_PROBE="$<TARGET_FILE:vortaxe_probe>" VTXPACK="$<TARGET_FILE:vtxpack>")
 endif()
+if(TARGET startup_test)
+  find_package(X11 REQUIRED)
+  target_link_libraries(startup_test PRIVATE X11::X11)
+endif()

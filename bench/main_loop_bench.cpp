@@ -1,0 +1,263 @@
+// The main loop's frame with its pacing on Mesa's software GL in a private
+// Xvfb, sound off: 600 frames of RunMainLoopFrame with the console up, and
+// the CPU they take (all threads), the interval between frame starts and the
+// CPU-seconds per 10 s of wall time. With no level loaded.
+#include <benchmark/benchmark.h>
+
+#include <SDL/SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/game_config.h"
+#include "engine/input.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "game/actors/game_fonts.h"
+#include "game/level/main_loop.h"
+#include "platform/profile.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/test_env.h"
+#include "tools/console.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+pid_t g_xvfb = -1;
+
+bool StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
+               "-nolisten", "tcp", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string num;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        num += c;
+    close(fds[0]);
+    if (num.empty())
+        return false;
+    setenv("DISPLAY", (":" + num).c_str(), 1);
+    return true;
+}
+
+void StopXvfb() {
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u); // every thread of the process
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Scene {
+    bool ok = false;
+    std::unique_ptr<CPZString> caption;
+    std::unique_ptr<CPZBitmapFont> font;
+
+    Scene() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        char cfg[] = "/tmp/main_loop_bench_XXXXXX";
+        const int fd = mkstemp(cfg);
+        if (fd < 0)
+            return;
+        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\nhistory_0 stats\n";
+        if (write(fd, text, sizeof text - 1) < 0)
+            return;
+        close(fd);
+        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
+            fprintf(stderr, "main_loop_bench: no SDL video or GL (%s)\n", SDL_GetError());
+            return;
+        }
+        caption.reset(new CPZString("main loop bench"));
+        g_WindowCaption = caption.get();
+        g_Screen = new CPZScreen();
+        const bool screen = g_Screen->Init(true, false) == 0;
+        if (!screen) {
+            fprintf(stderr, "main_loop_bench: the screen did not open\n");
+            return;
+        }
+        g_Input = new CPZInput();
+        g_Input->Enable(true, true, false);
+        if (chdir(VTX_SOURCE_DIR) != 0)
+            return;
+        font.reset(new CPZBitmapFont());
+        g_Console = new CConsole();
+        if (font->Load("data/fonts/font_sml.txt") != 0 || g_Console->Init(font.get()) != 0) {
+            fprintf(stderr, "main_loop_bench: no console\n");
+            return;
+        }
+        unlink(cfg);
+        g_Fonts[0] = font.get();
+        for (int i = 0; i < 40; i++)
+            g_Console->Print("~ line %i of the console", i);
+        g_Console->Toggle();
+        g_ShowFps = 1;
+        ok = true;
+    }
+
+    ~Scene() {
+        g_Fonts[0] = nullptr;
+        delete g_Console;
+        g_Console = nullptr;
+        font.reset();
+        delete g_Input;
+        g_Input = nullptr;
+        delete g_Screen;
+        g_Screen = nullptr;
+        g_WindowCaption = nullptr;
+        SDL_Quit();
+    }
+};
+
+Scene* g_scene = nullptr;
+
+void BM_PacedFrames(benchmark::State& state) {
+    if (!g_scene || !g_scene->ok) {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::vector<double> starts;
+        starts.reserve(kFrames);
+        const double cpu0 = CpuSeconds();
+        const Clock::time_point wall0 = Clock::now();
+        CFramePacer pacer;
+        for (int i = 0; i < kFrames; i++) {
+            starts.push_back(std::chrono::duration<double>(Clock::now() - wall0).count());
+            if (RunMainLoopFrame() != 0)
+                break;
+            pacer.Wait();
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        const double cpu = CpuSeconds() - cpu0;
+        std::vector<double> intervals;
+        for (size_t i = 1; i < starts.size(); i++)
+            intervals.push_back((starts[i] - starts[i - 1]) * 1000.0);
+        double mean = 0.0;
+        for (double v : intervals)
+            mean += v;
+        mean /= intervals.empty() ? 1 : intervals.size();
+        std::sort(intervals.begin(), intervals.end());
+        const double p99 = intervals.empty() ? 0.0 : intervals[intervals.size() * 99 / 100];
+        state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / kFrames;
+        state.counters["interval_mean_ms"] = mean;
+        state.counters["interval_p99_ms"] = p99;
+        state.counters["cpu_s_per_10s_wall"] = cpu / wall * 10.0;
+    }
+}
+
+BENCHMARK(BM_PacedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+// utime + stime of a process in seconds, -1 when unreadable.
+double ProcessCpuSeconds(pid_t pid) {
+    const std::string stat = vtxtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    // Fields after the name: state is field 3; utime and stime are 14 and 15.
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size() && fields.size() < 13) {
+        const size_t space = stat.find(' ', at);
+        fields.push_back(stat.substr(at, space - at));
+        at = space == std::string::npos ? stat.size() : space + 1;
+    }
+    if (fields.size() < 13)
+        return -1.0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (strtod(fields[11].c_str(), nullptr) + strtod(fields[12].c_str(), nullptr)) / ticks;
+}
+
+void BM_ProbeIdle(benchmark::State& state) {
+    const std::string probe = std::string(VTX_BINARY_DIR) + "/vortaxe_probe";
+    if (access(probe.c_str(), X_OK) != 0) {
+        state.SkipWithError("no vortaxe_probe");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string home = vtxtest::MakeFakeHome("main_loop_bench");
+        const std::string user = home + "/.tfp/vort";
+        vtxtest::RunProcess({"/bin/mkdir", "-p", user});
+        vtxtest::WriteFile(user + "/game.cfg", "startup_wait 0\n");
+        std::vector<std::string> env = vtxtest::FakeUserEnv(home);
+        env.push_back(std::string("DISPLAY=") + getenv("DISPLAY"));
+        env.push_back(std::string("VORT_DATA=") + VTX_SOURCE_DIR);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const std::string& e : env)
+                putenv(strdup(e.c_str()));
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(probe.c_str(), probe.c_str(), "-s", (char*)nullptr);
+            _exit(127);
+        }
+        bool looping = false;
+        for (int i = 0; i < 600 && !looping; i++) {
+            looping =
+                vtxtest::ReadFile(user + "/game.log").find("[Main loop]") != std::string::npos;
+            if (!looping)
+                usleep(100000);
+        }
+        if (!looping) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            state.SkipWithError("the probe's main loop did not start");
+            return;
+        }
+        const double cpu0 = ProcessCpuSeconds(pid);
+        sleep(10);
+        const double cpu1 = ProcessCpuSeconds(pid);
+        kill(pid, SIGTERM); // SDL turns it into a quit event
+        waitpid(pid, nullptr, 0);
+        state.counters["probe_idle_cpu_s_per_10s"] = cpu1 - cpu0;
+        vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
+    }
+}
+
+BENCHMARK(BM_ProbeIdle)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!StartXvfb())
+        fprintf(stderr, "main_loop_bench: no X display\n");
+    g_scene = new Scene();
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_scene;
+    benchmark::Shutdown();
+    StopXvfb();
+    return 0;
+}

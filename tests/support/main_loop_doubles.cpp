@@ -1,0 +1,100 @@
+#include "tests/support/main_loop_doubles.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "frontend/menu.h"
+#include "game/level/game_frame.h"
+#include "game/level/level_progression.h"
+#include "game/level/level_start.h"
+#include "game/level/settings.h"
+#include "game/level/statistics.h"
+#include "tools/level_editor.h"
+#include "tools/level_reload.h"
+
+namespace vtxtest {
+
+MainLoopRecord& MainLoopServices() {
+    static MainLoopRecord record;
+    return record;
+}
+
+int MainLoopRecord::Count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+} // namespace vtxtest
+
+namespace {
+
+void Call(const std::string& name) {
+    vtxtest::MainLoopServices().calls.push_back(name);
+}
+
+void Phase(const char* name) {
+    Call(name);
+    vtxtest::MainLoopServices().frameTimes.push_back(g_Screen ? g_Screen->frameTime : -1.0f);
+}
+
+} // namespace
+
+__attribute__((weak)) int g_GamePhase = 0;
+
+__attribute__((weak)) void UpdateGameFrame() {
+    Phase("UpdateGameFrame");
+}
+__attribute__((weak)) void UpdateStatsScreen() {
+    Phase("UpdateStatsScreen");
+}
+__attribute__((weak)) void UpdateFailedScreen() {
+    Phase("UpdateFailedScreen");
+}
+__attribute__((weak)) void UpdateSlowTime() {
+    Call("UpdateSlowTime");
+}
+__attribute__((weak)) void AdvanceScroll(float dx) {
+    Call("AdvanceScroll");
+    vtxtest::MainLoopServices().advances.push_back(dx);
+}
+__attribute__((weak)) void UpdateLevelTransition() {
+    Call("UpdateLevelTransition");
+}
+__attribute__((weak)) void CMenu::Close() {
+    Call("CMenu::Close");
+}
+__attribute__((weak)) void CMenu::Draw() {
+    Call("CMenu::Draw");
+}
+__attribute__((weak)) void CMenu::SetMenu(int newPage) {
+    Call("CMenu::SetMenu(" + std::to_string(newPage) + ")");
+    page = newPage;
+}
+__attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
+    const std::string call =
+        "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
+    Call(call);
+    // The probe's runs read it among the start-up records on stdout.
+    printf("vtxtest: %s\n", call.c_str());
+    fflush(stdout);
+    return 0;
+}
+__attribute__((weak)) const char* CMenu::SlotName(int slot) const {
+    return slot == 0 ? "AUTOSAVE" : "";
+}
+__attribute__((weak)) bool CMenu::AtarixRunning() const {
+    return vtxtest::MainLoopServices().atarixRunning != 0;
+}
+__attribute__((weak)) void CLevelEditor::Update() {
+    Call("CLevelEditor::Update");
+}
+__attribute__((weak)) int ReloadMapLayer(CPZTileMap*) {
+    Call("ReloadMapLayer");
+    return vtxtest::MainLoopServices().failReloadMapLayer ? PZ_FAIL : 0;
+}
+__attribute__((weak)) int ReloadAllLevelData() {
+    Call("ReloadAllLevelData");
+    return vtxtest::MainLoopServices().failReloadAll ? PZ_FAIL : 0;
+}
