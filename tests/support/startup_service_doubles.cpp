@@ -85,42 +85,10 @@ __attribute__((weak)) int CMenu::Init() {
     return Call("CMenu::Init") ? PZ_FAIL : 0;
 }
 
-__attribute__((weak)) int LoadLevel(const char* path) {
-    if (Call("LoadLevel", Quoted(path)))
-        return PZ_FAIL;
-    if (const char* type = getenv("VTXTEST_LEVEL_TYPE"))
-        g_LevelType = atoi(type);
-    return 0;
-}
-
-__attribute__((weak)) void FreeLevel() {
-    Call("FreeLevel");
-}
-
-__attribute__((weak)) int FindLevelIndex(const char* name) {
-    return Call("FindLevelIndex", Quoted(name)) ? -1 : 0;
-}
-
 __attribute__((weak)) int LoadLevelRecords(const char* path) {
     return Call("LoadLevelRecords", Quoted(path)) ? PZ_FAIL : 0;
 }
 
 __attribute__((weak)) void FreeLevelRecords() {
     Call("FreeLevelRecords");
-}
-
-// Records the screen timer's milliseconds: how long after the window
-// appeared the level started.
-__attribute__((weak)) int StartLevel() {
-    const unsigned ms = g_Screen && g_Screen->timer ? g_Screen->timer->GetTime() : 0;
-    return Call("StartLevel", std::to_string(ms)) ? PZ_FAIL : 0;
-}
-
-__attribute__((weak)) void StartLevelSounds() {
-    Call("StartLevelSounds");
-}
-
-__attribute__((weak)) int CHero::Load(int slot, bool checkpoint) {
-    return Call("CHero::Load", std::to_string(slot) + ", " + (checkpoint ? "1" : "0")) ? PZ_FAIL
-                                                                                       : 0;
 }

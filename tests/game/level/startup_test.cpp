@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -192,7 +193,11 @@ protected:
         data_ = base_ + "/gamedata" + std::to_string(++dataDirs_);
         ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", data_ + "/data/music"}).status, 0);
         ASSERT_EQ(vtxtest::RunProcess({"/bin/cp", archive, data_ + "/data/vtx.dat"}).status, 0);
-        vtxtest::WriteFile(data_ + "/data/music/krvtx - drumvortex.ogg", "");
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/sh", "-c",
+                                       "cp '" + vtxtest::SourceDir() + "/data/music/'*.ogg '" +
+                                           data_ + "/data/music/'"})
+                      .status,
+                  0);
     }
     // Packs the sample data without the excluded files, with data_id.txt
     // replaced when dataId is given, and uses that archive.
@@ -219,6 +224,28 @@ protected:
         UseData(archive);
     }
     void Config(const std::string& text) { vtxtest::WriteFile(user_ + "/game.cfg", text); }
+    // A loose level of type 3 (no HUD) whose one layer is empty, so that its
+    // frames show only the cleared screen; gives the config line starting it.
+    std::string BlankLevel() {
+        const std::string dir = data_ + "/data/level/blank";
+        EXPECT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir}).status, 0);
+        std::string map = "map_size = 20, 15\noffset = 0, 0\nbase = 0\n\n[MAP = begin]\n";
+        for (int r = 0; r < 15; ++r) {
+            for (int c = 0; c < 20; ++c)
+                map += c ? ", -1" : " -1";
+            map += "\n";
+        }
+        map += "[MAP = end]";
+        vtxtest::WriteFile(dir + "/map.txt", map);
+        std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
+        const std::string type = "level_type = 2", back = "map = DATA\\LEVEL\\SAMPLE\\back_map.txt";
+        EXPECT_NE(level.find(type), std::string::npos);
+        EXPECT_NE(level.find(back), std::string::npos);
+        level.replace(level.find(type), type.size(), "level_type = 3");
+        level.replace(level.find(back), back.size(), "map = DATA\\LEVEL\\BLANK\\map.txt");
+        vtxtest::WriteFile(dir + "/lvl.txt", level);
+        return "start_level DATA\\LEVEL\\BLANK\\lvl.txt\n";
+    }
     std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
 
     std::vector<std::string> Env(const std::vector<std::string>& extra, bool display) const {
@@ -323,6 +350,8 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "- Level editor initialized.\n",
         "- Loaded 1 game def paths from file 'DATA\\DEFS\\GAME\\game_list_full.txt'.\n",
         "- Global game defs loaded (lc: 3, blc: 0).\n",
+        "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n",
+        "\n[Main loop]\n",
         "\n[Shut down sequence]\n",
         "- Sound system deinitialized.\n",
         "- All other objects deleted.\n",
@@ -333,19 +362,13 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     EXPECT_EQ(log.find("Last error"), std::string::npos);
 
     const std::vector<std::string> records = Records(r.out);
-    // The main loop's save at F10 is printed when it happens, the start-up
-    // records at the end.
+    // The title level is where a new user starts: F10 there saves nothing.
     const std::vector<std::string> expected = {
-        "CMenu::SaveGame(0, AUTOSAVE)",
         "CLevelEditor::Init()",
         "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
-        "LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")",
-        "CHero::Load(-1, 0)",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
-        "StartLevelSounds()",
         "FreeLevelRecords()",
-        "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)",
     };
     EXPECT_EQ(records, expected) << r.out;
 
@@ -357,43 +380,43 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
 }
 
 TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
+    const std::string save0 = user_ + "/saves/save_0.sav";
+    const std::string title = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n";
+    const std::string sample = "- Level file 'DATA\\LEVEL\\SAMPLE\\lvl.txt' loaded.\n";
     struct Case {
         const char* name;
         std::string cfg;
-        std::vector<std::string> env;
-        std::vector<std::string> present, absent;
+        std::string present, absent;
+        bool saved; // slot 0 holds a save afterwards
     } cases[] = {
-        {"the title level saves no autosave",
-         "startup_wait 0\n",
-         {"VTXTEST_LEVEL_TYPE=2"},
-         {"LoadLevel(\"DATA\\LEVEL\\TITLE\\lvl.txt\")", "CHero::Load(-1, 0)"},
-         {"CHero::SaveProfile"}},
-        {"start_level loads that level",
-         "startup_wait 0\nstart_level data\\x.txt\n",
-         {},
-         {"LoadLevel(\"data\\x.txt\")", "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)"},
-         {"LoadLevel(\"DATA\\LEVEL\\TITLE"}},
-        {"master_of_universe loads slot 0",
-         "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
-         {},
-         {"CHero::Load(0, 0)"},
-         {"CHero::Load(-1"}},
+        {"the title level saves no autosave", "startup_wait 0\n", title, sample, false},
+        {"start_level loads that level, the end saves slot 0",
+         "startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n", sample, title, true},
+        // Runs after the save above.
+        {"master_of_universe loads slot 0", "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
+         title, sample, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Config(c.cfg);
-        vtxtest::ProcessResult r = Run({"-s"}, c.env);
+        vtxtest::ProcessResult r = Run({"-s"});
         EXPECT_EQ(r.status, 0) << r.err;
-        const std::vector<std::string> records = Records(r.out);
-        for (const std::string& p : c.present)
-            EXPECT_TRUE(HasRecord(records, p)) << p << "\n" << r.out;
-        for (const std::string& a : c.absent)
-            EXPECT_FALSE(HasRecord(records, a)) << a << "\n" << r.out;
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.present), std::string::npos) << log;
+        EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
+        EXPECT_EQ(vtxtest::FileExists(save0), c.saved);
         // The options are saved on every normal end.
         EXPECT_NE(vtxtest::ReadFile(user_ + "/game.cfg").find("blood_disabled 0\n"),
                   std::string::npos);
-        EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
+        EXPECT_TRUE(EndsWith(log, "- Error(s): 0\n")) << log;
     }
+
+    // Without a slot-0 save master_of_universe has no profile to load.
+    ASSERT_EQ(unlink(save0.c_str()), 0);
+    Config("startup_wait 0\nmaster_of_universe 1\n");
+    vtxtest::ProcessResult r = RunToFatalBox({"-s"}, {});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(Log().find("- Last error ("), std::string::npos) << Log();
 }
 
 TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
@@ -425,13 +448,15 @@ TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
 }
 
 // One failing start-up step: what the sample data lacks (or its data id),
-// the arguments and environment of the run, the exit code and a text of the
-// last error.
+// the arguments and environment of the run, whether the first level is the
+// fixture whose shots lack the remote control's, the exit code and a text of
+// the last error.
 struct Failure {
     const char* name;
     std::vector<std::string> excludes;
     std::string dataId;
     std::vector<std::string> args, env;
+    bool levelWithoutRemcon;
     int code;
     std::string error;
 };
@@ -441,13 +466,14 @@ void PrintTo(const Failure& failure, std::ostream* out) {
 }
 
 const Failure kFailures[] = {
-    {"DataId", {}, "other", {"-s"}, {}, 11, "Wrong data id (other <> fen)!"},
-    {"TextBundle", {"defs/text_en.txt"}, "", {"-s"}, {}, 101, "text_EN.txt"},
-    {"Font", {"fonts/font_mgb.txt"}, "", {"-s"}, {}, 112, "font_mgb.txt"},
-    {"Cursor", {"gui/cursedit.bmp"}, "", {"-s"}, {}, 2, ""},
-    {"GlobalSound", {"sounds/explo.wav"}, "", {"+s"}, {}, 3, "explo.wav"},
-    {"StatisticsPicture", {"menu/stats.jpg"}, "", {"-s"}, {}, 555, "stats.jpg"},
-    {"FirstLevelStart", {}, "", {"-s"}, {"VTXTEST_FAIL=StartLevel"}, -111, ""},
+    {"DataId", {}, "other", {"-s"}, {}, false, 11, "Wrong data id (other <> fen)!"},
+    {"TextBundle", {"defs/text_en.txt"}, "", {"-s"}, {}, false, 101, "text_EN.txt"},
+    {"Font", {"fonts/font_mgb.txt"}, "", {"-s"}, {}, false, 112, "font_mgb.txt"},
+    {"Cursor", {"gui/cursedit.bmp"}, "", {"-s"}, {}, false, 2, ""},
+    {"GlobalSound", {"sounds/explo.wav"}, "", {"+s"}, {}, false, 3, "explo.wav"},
+    {"StatisticsPicture", {"menu/stats.jpg"}, "", {"-s"}, {}, false, 555, "stats.jpg"},
+    {"FirstLevelStart", {}, "", {"-s"}, {}, true, -111,
+     "Undefined [shot = SHOT_REMCON] for hero remcon device"},
 };
 
 class StartupFailure : public Startup, public ::testing::WithParamInterface<Failure> {};
@@ -456,6 +482,24 @@ TEST_P(StartupFailure, EndsWithItsCodeAfterTheErrorBox) {
     const Failure& c = GetParam();
     if (!c.excludes.empty() || !c.dataId.empty())
         UsePackedData(c.excludes, c.dataId);
+    if (c.levelWithoutRemcon) {
+        // A loose copy of the title level whose shot file lacks SHOT_REMCON.
+        std::string shots = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/common/common_t.txt");
+        const size_t from = shots.find("[Shot = SHOT_REMCON]");
+        ASSERT_NE(from, std::string::npos);
+        const size_t to = shots.find("\n[", from);
+        shots.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+        std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
+        const std::string common = "shot_file = DATA\\LEVEL\\COMMON\\common_t.txt";
+        ASSERT_NE(level.find(common), std::string::npos);
+        level.replace(level.find(common), common.size(),
+                      "shot_file = DATA\\LEVEL\\NOREMCON\\shots.txt");
+        const std::string dir = data_ + "/data/level/noremcon";
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir}).status, 0);
+        vtxtest::WriteFile(dir + "/lvl.txt", level);
+        vtxtest::WriteFile(dir + "/shots.txt", shots);
+        Config("startup_wait 0\nstart_level DATA\\LEVEL\\NOREMCON\\lvl.txt\n");
+    }
     vtxtest::ProcessResult r = RunToFatalBox(c.args, c.env);
     EXPECT_EQ(r.status, c.code & 0xFF) << r.err;
     const std::string log = Log();
@@ -517,7 +561,8 @@ TEST_F(Startup, ConsoleAndEditorFailures) {
     EXPECT_EQ(MissingInOrder(log, {"! Init Editor failed !\n", "- Exit code: 0.\n"}), "") << log;
     EXPECT_EQ(log.find("Level editor initialized"), std::string::npos);
     EXPECT_TRUE(EndsWith(log, "- Error(s): 1\n")) << log;
-    EXPECT_TRUE(HasRecord(Records(r.out), "CHero::SaveProfile(0, \"AUTOSAVE\", -1, -1)")) << r.out;
+    EXPECT_NE(log.find("- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
@@ -604,11 +649,11 @@ bool Reddish(uint32_t p) {
 }
 
 TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
-    Config("startup_wait 0\nhistory_0 cshow\nClear_Backbuf 1\nbgr_color 0,0,0\n");
+    Config("startup_wait 0\nhistory_0 cshow\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
     // Level type 3: no HUD over the picture, and F10 saves.
-    ASSERT_NO_FATAL_FAILURE(Start({"VTXTEST_LEVEL_TYPE=3"}));
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture before, open, pic;
-    // The frames clear to black (the probe's level draws nothing).
+    // The frames clear to black (the level's one layer is empty).
     ASSERT_TRUE(WaitForPicture(
         before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
 
