@@ -706,6 +706,22 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
 }
 
+// Over a mission with its HUD the panel slides in the same way.
+TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
+    Config("startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    WindowPicture open;
+    Key("grave");
+    EXPECT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
+               CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
+    })) << "no console panel";
+    Key("F10");
+    vtxtest::ProcessResult r = Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
+}
+
 TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     SendDeleteWindow(xvfb_->Display(), id_);
