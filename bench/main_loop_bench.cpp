@@ -1,7 +1,9 @@
 // The main loop's frame with its pacing on Mesa's software GL in a private
 // Xvfb, sound off: 600 frames of RunMainLoopFrame with the console up, and
 // the CPU they take (all threads), the interval between frame starts and the
-// CPU-seconds per 10 s of wall time. With no level loaded.
+// CPU-seconds per 10 s of wall time, with no level loaded. Then the probe
+// (the game's own main) idle at the title level for 10 s of wall time, and
+// the CPU-seconds it took.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
