@@ -1,3 +1,86 @@
 #include "frontend/menu.h"
 
+#include <stdio.h>
+#include <string.h>
+
+#include "engine/cursor.h"
+#include "engine/pz_array.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/sprite_object.h"
+#include "engine/texture.h"
+#include "frontend/menu_button.h"
+#include "frontend/skyroost_client.h"
+#include "game/actors/shop_item.h"
+
 CMenu* g_Menu = nullptr;
+int g_MenuExtraHeight = 0;
+int g_ShopShowAll = 0;
+
+const char* const kMenuSoundNames[kMenuSoundSlots] = {
+    "MENU_MOVE",   "MENU_SWITCH", "MENU_UPGRADE",     "MENU_ITEM",
+    "MENU_MONEY",  "MENU_SELECT", "MENU_YES_NO",      "MENU_UPGRADE",
+    "WEAPON_MACHINE_0", "HUD_LOCATION_TEXT", "HUD_LOCATION_LINE", "HUD_BOMB_READY",
+};
+
+const char* const kMenuTextureFiles[kMenuTextureCount] = {
+    "menubgr.jpg",   "bgr.tga",        "TvNoise.tga",   "cargobay1.jpg", "cargobay2.jpg",
+    "logo_top.jpg",  "LevelMeter.bmp", "sliderbgr.bmp", "slider.bmp",    "face_busta.tga",
+    "noface.bmp",    "TvFrame.tga",    "Tv2.bmp",
+};
+
+namespace {
+
+template <class T> void Delete(T*& p) {
+    delete p;
+    p = nullptr;
+}
+
+template <class T> void DeleteList(CPZArray<T>*& list) {
+    if (!list)
+        return;
+    list->DeleteAll();
+    delete list;
+    list = nullptr;
+}
+
+} // namespace
+
+CMenu::CMenu() {
+    helpBarY = g_Screen ? static_cast<float>(g_Screen->height) : 0.0f;
+    if (const char* name = skyroost_get_name())
+        snprintf(onlineName, sizeof onlineName, "%s", name);
+}
+
+CMenu::~CMenu() {
+    Release();
+}
+
+void CMenu::Release() {
+    for (CPZTexture*& t : textures)
+        Delete(t);
+    for (CPZSpriteObject*& s : sprites)
+        Delete(s);
+    Delete(cursor);
+    Delete(itemFrame);
+    Delete(activeFrame);
+    Delete(tvPicture);
+    tvPictureName[0] = '\0';
+    Delete(itemTop);
+    for (CPZTexture*& t : modelPictures)
+        Delete(t);
+    Delete(diode);
+    Delete(levelButtons);
+    Delete(iconLevel);
+    Delete(heroFaces);
+    Delete(faceArrows);
+    // The ATARIX terminal is released with its own module.
+    DeleteList(itemIcons);
+    shopList = nullptr;
+    DeleteList(shopWeapons);
+    DeleteList(shopOrdnance);
+    DeleteList(shopShips);
+    DeleteList(buttons);
+    for (CPZString*& line : dialogLines)
+        Delete(line);
+}

@@ -1,47 +1,437 @@
-// The menu object: the front-end's pages, shop and cargo bay. Declared here
-// with what the hero's equipment and flight use of it.
+// The menu object: the front-end's sixteen pages, the hangar's panels, the
+// shop and the cargo bay, in one flat immediate-mode object. Every frame in
+// which it is visible CMenu::Draw slides its panel, runs the shown page (hit
+// tests, drawing and reactions in one pass) and draws the help line and the
+// cursor. Members are defined in menu.cpp (object, resources, page switch),
+// menu_draw.cpp (the frame, navigation, clicks, hotkeys, confirm handler)
+// and the sources of the pages and panels, named after their topic.
+//
+// What a level load makes for the menu (shop keeper faces and texts, the ten
+// save-slot summaries, the save, load and new-game picture items) is owned
+// by the level layer (g_LevelMenuData, game/level/level_menu_data.h); the
+// menu reads it there.
 #pragma once
 
-#include "game/actors/actor_hooks.h" // the menu sample slots
+#include "engine/external_text.h"    // TextArg
+#include "game/actors/actor_hooks.h" // the menu sample slots and picture count
+#include "game/actors/hero.h"        // kHeroMedals
 
+class CAtarix;
+class CCursor;
+class CHero;
+class CHeroModel;
+class CMenuButton;
+class CPZSpriteObject;
+class CPZString;
 class CPZTexture;
+class CSaveGameInfo;
 class CShopItem;
+template <class T> class CPZArray;
+
+// Pages (CMenu::page, CMenu::SetMenu).
+enum MenuPage {
+    kPageMain = 0,        // title level: text buttons
+    kPageHangar = 1,      // hangar level: text buttons and the hangar panels
+    kPageItem = 2,        // item panel and action row (ATARIX on a crackable item)
+    kPageSaveSlots = 3,   // the slot list
+    kPageSaveConfirm = 4, // save picture, name entry
+    kPageLoadConfirm = 5, // load picture
+    kPageShop = 6,        // shop list of one tab, shop keeper and TV
+    kPageOptions = 7,
+    kPagePause = 8, // mission: text buttons
+    kPageConfirm = 9,
+    kPageNewGame = 10,
+    kPageSkip = 11, // a level the player may skip: text buttons
+    kPageControls = 12,
+    kPageOnlineLogin = 13,
+    kPageOnlineSaved = 14,
+    kPageOnlineError = 15,
+};
+constexpr int kMenuPageCount = 16;
+
+// Which family of pages the menu serves (CMenu::context).
+enum MenuContext {
+    kMenuContextHangar = 0,
+    kMenuContextMission = 1,
+    kMenuContextTitle = 2, // title or skip level
+};
+
+// Visibility (CMenu::visibility); anything but hidden counts as visible.
+enum MenuVisibility {
+    kMenuHidden = 0,
+    kMenuOpening = 1, // the panel slides in
+    kMenuOpen = 2,
+    kMenuClosing = 3, // the panel slides out
+};
+
+// Codes of the action row's slots (CMenu::actions).
+enum MenuAction {
+    kActionNone = 0,
+    kActionBuy = 1,       // BTN_BUY, BTN_CHANGE for a ship
+    kActionSell = 2,      // BTN_SELL: the item's own price
+    kActionRemove = 3,    // BTN_REMOVE: out of the current weapon set
+    kActionBack = 4,      // BTN_BACK
+    kActionLoad = 5,      // BTN_LOAD: game-flow command 3
+    kActionSave = 6,      // BTN_SAVE: the confirm handler
+    kActionBribe = 7,     // BTN_BRIBE: a random price within 50 percent
+    kActionExtradite = 8, // BTN_EXTRADITE: as sell
+    kActionDevice = 9,    // a device's level control: back, then the ship pictures
+    kActionYes = 10,      // BTN_YES: the confirm handler
+    kActionNo = 11,       // BTN_NO: back
+    kActionGo = 12,       // BTN_GO: the confirm handler
+    kActionDefault = 13,  // BTN_DEFAULT: the default controls
+    kActionSaveControls = 14, // BTN_SAVE: the confirm handler
+};
+constexpr int kMenuActionSlots = 5;
+
+// Sound slots (CMenu::sounds), looked up by name by CMenu::Init; see also
+// the slots that actors play (game/actors/actor_hooks.h).
+constexpr int kMenuSoundMove = 0;    // MENU_MOVE: opening and closing
+constexpr int kMenuSoundUpgrade = 2; // MENU_UPGRADE: moving and uninstalling items
+constexpr int kMenuSoundItem = 3;    // MENU_ITEM: switches to the item-like pages
+constexpr int kMenuSoundMoney = 4;   // MENU_MONEY: buying and selling
+constexpr int kMenuSoundSelect = 5;  // MENU_SELECT: a new button or action slot
+constexpr int kMenuSoundYesNo = 6;   // MENU_YES_NO: the confirm dialog
+constexpr int kMenuSoundLevel = 7;   // MENU_UPGRADE: item level changes
+constexpr int kMenuSoundPreview = 8; // WEAPON_MACHINE_0: the options page's volume preview
+// The names of the twelve slots, in slot order.
+extern const char* const kMenuSoundNames[kMenuSoundSlots];
+
+// Pictures (CMenu::textures), all under "DATA\MENU\".
+enum MenuTexture {
+    kMenuTexturePanel = 0, // "menubgr.jpg": the panel; its width is the panel width
+    // 1 kMenuTextureHelpBar "bgr.tga": the help bar and GUI sheet (actor_hooks.h)
+    kMenuTextureTvNoise = 2,      // "TvNoise.tga"
+    kMenuTextureCargoBay1 = 3,    // "cargobay1.jpg"
+    kMenuTextureCargoBay2 = 4,    // "cargobay2.jpg"
+    kMenuTextureLogo = 5,         // "logo_top.jpg"
+    kMenuTextureLevelMeter = 6,   // "LevelMeter.bmp"
+    kMenuTextureSliderBack = 7,   // "sliderbgr.bmp"
+    kMenuTextureSlider = 8,       // "slider.bmp"
+    kMenuTextureShopFace = 9,     // "face_busta.tga"
+    kMenuTextureNoFace = 10,      // "noface.bmp"
+    kMenuTextureTvFrame = 11,     // "TvFrame.tga"
+    kMenuTextureTv = 12,          // "Tv2.bmp"
+};
+extern const char* const kMenuTextureFiles[kMenuTextureCount];
+
+// Sprite sheets (CMenu::sprites), all under "DATA\MENU\".
+enum MenuSprite {
+    kMenuSpriteTabs = 0,        // "Tabs.bmp", 4 x 2 cells
+    kMenuSpriteRemove = 1,      // "Remove.bmp", 2 frames
+    kMenuSpriteCargoArrows = 2, // "CargoArr.bmp", 2
+    kMenuSpritePower = 3,       // "power.bmp"
+    kMenuSpritePowerFlare = 4,  // "power_flare.bmp", additive
+    kMenuSpriteHeat = 5,        // "heat.bmp", 15, additive
+    kMenuSpriteSpeed = 6,       // "speed.bmp", additive
+    kMenuSpriteArrows = 7,      // "Arrows.bmp", 2
+    kMenuSpriteShopSlider = 8,  // "shopslider.bmp"
+    kMenuSpriteWeaponSets = 9,  // "wset.bmp", 10 frames of 34 x 30
+    kMenuSpriteCheckbox = 10,   // "checkbox.bmp", 2
+    kMenuSpriteTestButton = 11, // "test_button.tga"
+    kMenuSpriteMedals = 12,     // "medals.bmp", 3 x 8 cells, one per medal
+    kMenuSpriteNew = 13,        // "new.tga"
+};
+constexpr int kMenuSpriteCount = 14;
+
+constexpr int kMenuItemIconSheets = 3; // "icon_0.jpg".."icon_2.jpg", 144 frames of 40 x 40
+constexpr int kMenuDialogLines = 3;
+constexpr int kMenuHelpSize = 128;
+constexpr int kMenuMessageSize = 256;
+constexpr int kMenuNameSize = 32;
+constexpr int kMenuShopRows = 7;
+constexpr int kMenuCargoRows = 11;
+constexpr int kMenuWeaponSlots = 16;
+constexpr int kMenuDeviceCells = 21;
+constexpr int kMenuRowGlows = 10;
 
 class CMenu {
 public:
-    // Loads the menu's pictures, sounds and pages. 0 or 0x80004005.
+    // Everything zero or empty; visible (2), cargo bay at -400, help bar at
+    // the screen height, help colour (255, 255, 100), TV zoom 1; the saved
+    // online player name when there is one.
+    CMenu();
+    ~CMenu();
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    // --- object, resources, page switch (menu.cpp) ---
+
+    // Loads the menu's pictures, texts and sounds and builds the shop
+    // stock; then hidden on the hangar page. 0, or 0x80004005 at the first
+    // failure (what was loaded is kept).
     int Init();
-    // Opens the menu on the page the level type calls for.
+    // Frees what the menu owns; every pointer null.
+    void Release();
+    // Opens the menu on the page the level type calls for and freezes the game.
     void Open();
-    // Starts closing the menu.
+    // Starts closing the menu: saves the options, clears the key latches.
     void Close();
-    // One frame of the menu: its page, panels and the HUD under it.
+    // Switches to page (0..15); subTab picks the shop tab (page 6) or the
+    // item's context (page 2: 1 shop, 2 the hero's, 3 a device, 4 a bounty).
+    // Only offered pages are built (see PageOffered).
+    void SetMenu(int page, int subTab = 0);
+    // Appends a text button; null when there is no button list.
+    CMenuButton* AddButton(const char* text, const char* help, bool backFlag);
+    // Forgets the shown items and restarts the shop keeper's lines and the
+    // shop's scrolls for a new level.
+    void ResetForLevel();
+    // The cargo rows' glows to 0.
+    void ResetCargo();
+    // The page is built and reachable in this game: its buttons are made
+    // and its hotkeys act.
+    static bool PageOffered(int page);
+
+    // --- the frame (menu_draw.cpp) ---
+
+    // One frame of the menu: hotkeys, hangar panels, the panel with the
+    // shown page, the help line, the HUD and the cursor.
     void Draw();
-    // Switches to page (0..15).
-    void SetMenu(int page);
+    // Slides the panel and the help bar, draws the panel, runs the page,
+    // then the hangar tab strip.
+    void UpdatePage();
+    // Text button navigation and activation, the shown page's content and
+    // action row, the clicks of the button pages.
+    void ProcessPage();
+    // The page hotkeys; none on page 4, with the console open or while the
+    // controls page waits for a key.
+    void ProcessHotkeys();
+    // The confirm handler of the action row (codes 6, 10, 12, 14).
+    void OnConfirm();
+    // Sets this frame's help line: the bundle text with its placeholders
+    // ("%s", "%i", "%d", "%%") filled from args; a text whose placeholders
+    // do not match the kinds of args is shown unfilled. Null or empty
+    // clears the line.
+    void SetCursorText(const char* format, std::initializer_list<TextArg> args = {});
+    // Shows a red message line for a few seconds above the help bar (failed
+    // saves, refused loads); args as for SetCursorText.
+    void ShowMessage(const char* format, std::initializer_list<TextArg> args = {});
+
+    // --- save-slot pages ---
+
     // Saves the game to slot 0..9 under name. 0 or 0x80004005.
     int SaveGame(int slot, const char* name);
     // The name shown in the summary of save slot 0..9 ("" when none).
     const char* SlotName(int slot) const;
+    void DoSaveSlotList();                // page 3
+    void DrawSaveSlotPanel(int active);   // pages 4 (active 1) and 5 (0)
+    void DrawCashPanel();                 // the hero's cash, pages 2 and 6
+
+    // --- online score pages ---
+
+    void DrawOnlineLogin(int active); // page 13
+    void DrawOnlineSaved();           // page 14
+    void DrawOnlineError();           // page 15
+    void SubmitOnlineScore();         // the login page's Save button
+
+    // --- widgets and the new-game page ---
+
+    // Slider id 0..3 at y over 0..max; value is read and written. The drag
+    // flag of the id after this frame.
+    int DoSlider(int id, int y, int max, int& value);
+    void DoEditField(int kind, bool active, bool masked);
+    // MENU_DIFFICULTY_0 + difficulty (0..9, larger as 9); null without the text.
+    static const char* GetDifficultyName(int difficulty);
+    void StepHeroFace(int step);
+    void DoNewGamePage(); // page 10
+
+    // --- options, controls and confirm pages ---
+
+    void DoOptionsPage();  // page 7
+    void DoControlsPage(); // page 12
+    // Fills the dialog for kind 1 (quit) or 2 (end the campaign), page 9.
+    void OpenConfirmDialog(int kind);
+    void DoConfirmPage(); // page 9
+
+    // --- cargo bay and weapon slots ---
+
+    // 1 fits, 0 does not, 2 no weapon.
+    static int CanInstallInSlot(const CShopItem* item, int slotKind);
+    void DrawItemLevelGauge(const CShopItem* item);
+    void DrawSelectionFrame(int x, int y, int w, int h);
+    void DoCargoBay();
+    void DoWeaponSlots();
+    void MoveItem(CShopItem* item, CShopItem* target, bool toSlot, int slotIndex);
+    void UninstallItem(CShopItem* item);
+    void AllToCargo();
+
+    // --- devices and ship model ---
+
+    // Loads the big hangar pictures of the hero's ship model. 0 or 0x80004005.
+    int LoadHeroShipBitmaps();
+    int LoadShipNosePicture();
+    int LoadShipEnginePicture();
+    void ChangeShipModel(CHeroModel* model);
+    void DrawHeroShip();
+    void DoDevicesPanel();
+
+    // --- weapon sets, hangar tabs and status panels ---
+
+    void DoWeaponSets();
+    void DoHangarTabs(float x, float y);
+    void ShowHudHelp();
+    void DrawShopKeeper();
+    void DrawDiodes();
+    void DrawLogoStrip();
+    void DoWeaponTestButton();
+
+    // --- shop list ---
+
+    void DoShopPage(); // page 6
+    void DoShopScrollBar(int visibleCount);
+    // Reloads the TV picture of the shown item; flag restarts its zoom.
+    // 0 or 0x80004005.
+    int LoadItemPicture(int flag);
+
+    // --- item page and hangar actions ---
+
+    void DoItemPanel();
+    void DoActionRow();
+    void DrawPanelShade(int top);
+    void DrawSeparator(int y);
+    int GetUpgradePrice(const CShopItem* item) const;
+    int GetDowngradeRefund(const CShopItem* item) const;
+    int SetItemLevel(int newLevel, CShopItem* item, bool refresh, int soundSlot);
+    CShopItem* BuyItem(CShopItem* stockItem);
+    void SellItem(CShopItem* item, float spread);
+    void RevealNewestCargoItem();
+    int LoadShipPicture();
+    void ShowPriceWarning(int kind, int price);
+    void ShowBuyHelp(const CShopItem* item, bool installFlag);
+    void ShowSellHelp(const CShopItem* item);
+
+    // --- ATARIX terminal ---
+
     // The ATARIX terminal is out (open or showing a result).
     bool AtarixRunning() const;
-    // Reloads the picture of the shown item.
-    int LoadItemPicture(int flag);
-    // Loads the big hangar pictures of the hero's ship model.
-    int LoadHeroShipBitmaps();
-    // Forgets the shown items and restarts the shop keeper's lines and the
-    // shop's scrolls for a new level.
-    void ResetForLevel();
 
-    CShopItem* shownItem = nullptr; // not owned
-    int waitingForKey = 0;          // the controls page waits for a key
+    // --- item statistics and hero profile ---
+
+    void DrawItemStats();
+    void DrawProfile();
+
+    // === resources (owned unless said otherwise) ===
+
+    CPZTexture* textures[kMenuTextureCount] = {}; // MenuTexture; null until loaded
+    CPZSpriteObject* sprites[kMenuSpriteCount] = {}; // MenuSprite
+    CPZTexture* itemFrame = nullptr;   // "ItemFrame.bmp"
+    CPZTexture* activeFrame = nullptr; // "active_frame.tga"
+    CPZTexture* itemTop = nullptr;     // "Item_top.jpg"
+    CPZTexture* modelPictures[3] = {}; // the hangar ship: body, nose, engine; made on need
+    CPZTexture* iconLevel = nullptr;   // "IconLevel.bmp"
+    CPZTexture* tvPicture = nullptr;   // the TV picture of the shown item
+    CPZTexture* diode = nullptr;       // "diode.bmp"
+    // The shop keeper faces: g_LevelMenuData.shopFaces (level layer).
+    CPZArray<CShopItem>* shopList = nullptr; // the shown tab's stock: one of the next three, not owned
+    CPZArray<CShopItem>* shopWeapons = nullptr;  // tab 0: item types 1..3
+    CPZArray<CShopItem>* shopOrdnance = nullptr; // tab 1: types 4, 5
+    CPZArray<CShopItem>* shopShips = nullptr;    // tab 2: type 8
+    CPZArray<CPZSpriteObject>* itemIcons = nullptr; // kMenuItemIconSheets sheets
+    CPZSpriteObject* heroFaces = nullptr;    // "hero_faces.jpg", 35 frames of 47 x 73
+    CPZSpriteObject* faceArrows = nullptr;   // "face_arrows.tga", 2 frames
+    CPZSpriteObject* levelButtons = nullptr; // "LevelButts.bmp", 4 frames of 29 x 26
+
+    // === items (not owned) ===
+
+    CShopItem* shownItem = nullptr; // the item of the item, save, load and new-game pages
+    CShopItem* crackItem = nullptr; // the cargo item handed to the ATARIX terminal
+    CShopItem* cargoItem = nullptr; // first item of the cargo bay's view
+    // The save, load and new-game picture items: g_LevelMenuData.menuItemSave,
+    // menuItemLoad, menuItemNewGame (level layer).
+    CAtarix* atarix = nullptr;         // owned
+    CHeroModel* modelState = nullptr;  // the pending ship model after a purchase
+
+    // === texts ===
+
+    char tvPictureName[1024] = {}; // the file of the TV picture now loaded
+    char saveName[kMenuNameSize] = {};       // typed on the save confirm page
+    char onlineName[kMenuNameSize] = {};     // at most 29 characters typed
+    char onlinePassword[kMenuNameSize] = {}; // never stored
+    char onlineError[kMenuMessageSize] = {}; // the last failed submission
+    int onlineRank = 0;                      // the last submission's rank
+
+    // === panels and pages ===
+
+    int cargoSlide = 0;    // cargo bay: 1 in, -1 out, 0 still
+    int panelSlide = 0;    // menu panel: -1 sliding in, 0 still, 1 sliding out
+    int shopFaceIndex = 0; // index into the shop faces
+    int loadMode = 0;      // save slots page: 1 load, 0 save
+    int sliderDrag[4] = {};
+    int waitingForKey = 0; // the controls page waits for a key
     int sounds[kMenuSoundSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float helpAlpha = 0.0f;   // 0..255
+    float cargoOffset = 0.0f; // the all-to-cargo button's glow
+    float lastCursorX = 0.0f, lastCursorY = 0.0f; // the cursor of the previous frame
+    int helpState = 0;        // 1 a help text was set this frame, -1 not
+    int shopTab = 0;          // 0..2
+    int shopScroll = 0;       // of the shown tab
+    int tabScroll[3] = {};    // kept per tab
+    int noiseMirror = 0;      // shop keeper's noise: mirror mode 0, 2 or 4
+    int priceHint = 0;        // item panel's price line, 0..5; cleared each frame
+    float testButtonGlow = 0.0f;
+    float noiseTimer = 0.0f;  // 0.1 after Init
+    int noiseState = 0;       // 0 idle, 1 rising, -1 falling
+    int diodes[3] = {};       // 0 or 1, random after Init
+    int activeSlider = 0;     // the slider that took the mouse this frame, -1 none
+    float diodeTimer = 0.0f;
+    float noiseAlpha = 0.0f;
+    int modelSlide = 0;       // hangar ship picture: 1 in, -1 out, 0 still
+    float modelPos = 0.0f;    // its alpha, 0..255
+    float dialogAlpha = 0.0f; // confirm dialog's text
+    float shopArrowGlow[2] = {};
+    float weaponSetGlow[5] = {};
     int openCount = 0;  // openings since the level started
-    int visibility = 0; // 0 hidden: the remote control and slow time work only then
+    int panelFade = 0;  // 0..255: how far the panel has slid in
+    int context = 0;    // MenuContext
+    int selected = 0;   // the selected text button
+    int actionFocus = 0; // the focused action slot
+    int confirmKind = 0; // 1 quit the game, 2 end the campaign
+    int dialogLineCount = 0;
+    int scanActive = 0;      // shop keeper's scan line
+    float scanY = 0.0f;      // 29 after Init
+    float scanTimer = 0.0f;
+    float scanRow = 0.0f;    // its source row
+    int rowNoiseSource[kMenuShopRows] = {}; // shop list rows' noise
+    float rowNoiseBand[kMenuShopRows] = {}; // 0 or 1
+    float rowNoiseY[kMenuShopRows] = {};    // 29 after Init
+    float rowNoiseTimer[kMenuShopRows] = {};
+    float deviceGlow[kMenuDeviceCells] = {};
+    float rowGlow[kMenuRowGlows] = {}; // list rows; entry 0 also the text field's caret phase
+    // The ten save-slot summaries: g_LevelMenuData.saveSlots (level layer).
+    CSaveGameInfo* selectedSave = nullptr; // picked on page 3; not owned
+    float cargoArrowGlow[2] = {};
+    float cargoCells[kMenuCargoRows] = {}; // 0..40
+    int actions[kMenuActionSlots] = {};    // MenuAction
+    int actionEnabled[kMenuActionSlots] = {};
+    float actionGlow[kMenuActionSlots] = {};
+    float slotGlow[kMenuWeaponSlots] = {};
+    int dropItem = 0;         // the weapon slot whose item was picked
+    float typingTimer = 0.0f; // shop keeper's lines: 0.5 at each level start
+    int typingLine = 0;
+    int typingChars = 0;
+    unsigned char clickFree = 0; // no action slot took this frame's click
+    float tvZoomX = 1.0f, tvZoomY = 1.0f;
+    float upgradeGlow = 0.0f, downgradeGlow = 0.0f; // item panel's level buttons
+    int soundChannel = 0; // the looping volume preview, 0 none
+    int lastSave = 0;     // slot of the last save, 0..9; 0 none
+    char helpText[kMenuHelpSize] = {};
+    unsigned short helpColour[3] = {255, 255, 100};
+    char messageText[kMenuMessageSize] = {}; // the red message line
+    float messageTimer = 0.0f;               // seconds it stays
+    int visibility = 2; // MenuVisibility
     int page = 0;       // the shown page, 0..15
-    CPZTexture* textures[kMenuTextureCount] = {}; // owned; null until loaded
-    int returnPage = 0; // where the item page goes back to
-    CShopItem* cargoItem = nullptr; // first item of the cargo bay's view; not owned
+    int returnPage = 0; // backPage: where Back (and the item page) goes
+    float cargoPos = -400.0f; // cargo bay's x; minus the width of "cargobay1.jpg" after Init
+    float panelX = 0.0f;   // the panel's left edge: W hidden, W - P open
+    float helpBarY = 0.0f; // the help bar's top: H hidden, H - 16 open
+    CCursor* cursor = nullptr; // owned: "DATA\GUI\CursNorm.bmp", 3 frames
+    CHero* hero = nullptr;     // g_Heroes entry 0, set by Init
+    CPZArray<CMenuButton>* buttons = nullptr; // the shown page's text buttons
+    // The shop keeper's five lines: g_LevelMenuData.shopTexts (level layer).
+    CPZString* dialogLines[kMenuDialogLines] = {}; // owned
+    const char* medalTexts[kHeroMedals] = {};     // MEDAL_DESC_SHORT_0..23, the bundle's
 };
 
-extern CMenu* g_Menu; // null until start-up made the menu
+extern CMenu* g_Menu;          // null until start-up made the menu
+extern int g_MenuExtraHeight;  // screen height - 480, set by CMenu::Init
+extern int g_ShopShowAll;      // the debug shop key lists every stock item

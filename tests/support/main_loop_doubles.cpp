@@ -68,7 +68,7 @@ __attribute__((weak)) void CMenu::Close() {
 __attribute__((weak)) void CMenu::Draw() {
     Call("CMenu::Draw");
 }
-__attribute__((weak)) void CMenu::SetMenu(int newPage) {
+__attribute__((weak)) void CMenu::SetMenu(int newPage, int) {
     Call("CMenu::SetMenu(" + std::to_string(newPage) + ")");
     page = newPage;
 }

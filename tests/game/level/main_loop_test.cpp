@@ -50,6 +50,7 @@ protected:
         savedInput_ = g_Input;
         g_Input = &input_;
         input_.SetLatches(1);
+        menu_.visibility = 0; // made visible; hidden until a test opens it
         g_Menu = &menu_;
         for (int i = 0; i < 5; i++) {
             hero_.weapon_sets[i] = new CWeaponSet();
