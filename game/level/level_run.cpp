@@ -205,8 +205,12 @@ int StartLevel() {
 
 void StartLevelSounds() {
     BASS_Start();
+    // BASS_Start plays a stream that has never played; with level music off
+    // it is stopped, so that later resumes pass it over too.
     if (g_MusicStream && g_LevelMusic)
         SoundStreamPlay(g_MusicStream, true);
+    else if (g_MusicStream)
+        SoundStreamStop(g_MusicStream);
     for (int sound : g_AmbientSounds)
         if (sound >= 0)
             PlaySound(sound, true, -1, -1);

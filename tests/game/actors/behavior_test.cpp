@@ -419,6 +419,11 @@ TEST_F(BehaviorFiles, SampleLevelBehaviours) {
         strcpy(t->name, n);
         g_EnemyTypes->Add(t);
     }
+    DeleteTable(g_ShotTypes);
+    g_ShotTypes = new CPZArray<CShotType>();
+    CShotType* bullet = new CShotType();
+    strcpy(bullet->name, "ENEMY_BULLET");
+    g_ShotTypes->Add(bullet);
     GameLog log;
     ASSERT_EQ(LoadBehavior((sample + "sample_b.txt").c_str()), 0) << log.Text();
     EXPECT_EQ(log.ErrorLines(), 0);

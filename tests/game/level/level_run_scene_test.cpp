@@ -278,6 +278,7 @@ TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
     EXPECT_EQ(g_MovieBarState, 0);
     int shot = 0;
     int maxEnemies = 0, maxHeroShots = 0, minScaleFrame = -1, barsFullFrame = -1;
+    int maxEnemyShots = 0;
     float minScale = 1.0f, loopFrom = -1.0f;
     bool sawSlowHold = false;
     bool dronesChecked = false, barsChecked = false, tileChecked = false;
@@ -291,7 +292,12 @@ TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
         }
         const int enemies = g_EnemyLists[0]->count + g_EnemyLists[1]->count;
         maxEnemies = std::max(maxEnemies, enemies);
-        maxHeroShots = std::max(maxHeroShots, g_ShotLists[1]->count + g_ShotLists[0]->count);
+        int heroShots = 0, enemyShots = 0;
+        for (CPZList<CShot>* list : g_ShotLists)
+            for (CShot* s = list->head; s; s = s->next)
+                ++(s->hits_enemies ? heroShots : enemyShots);
+        maxHeroShots = std::max(maxHeroShots, heroShots);
+        maxEnemyShots = std::max(maxEnemyShots, enemyShots);
         if (g_SlowTimeState == 2)
             sawSlowHold = true;
         if (g_TimeScale < minScale) {
@@ -341,6 +347,8 @@ TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
     EXPECT_GT(g_LevelStats[5], 0); // shots fired
     EXPECT_GT(g_LevelStats[7], 0); // air kills
     EXPECT_GT(maxHeroShots, 0);
+    // The drones shoot back as they reach their first path node.
+    EXPECT_GT(maxEnemyShots, 0);
     const std::string log = window_.Log();
     EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
     if (HasFailure())

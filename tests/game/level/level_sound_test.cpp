@@ -16,6 +16,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
+#include "game/level/level_start.h"
 #include "game/level/level_menu_data.h"
 #include "platform/bass.h"
 #include "platform/platform_init.h"
@@ -123,6 +124,36 @@ TEST_P(LevelSoundTest, LevelAndAmbientSoundsAndMusic) {
     FreeLevel();
     EXPECT_EQ(g_MusicStream, 0u);
     EXPECT_EQ(LevelSounds(), 0);
+}
+
+// The level's start plays its music looped, unless the settings turn level
+// music off, and then no later resume starts it; with the sound system off
+// it does nothing.
+TEST_P(LevelSoundTest, StartLevelSoundsPlaysTheMusic) {
+    const bool on = GetParam();
+    for (bool levelMusic : {true, false}) {
+        SCOPED_TRACE(levelMusic ? "level music on" : "level music off");
+        g_LevelMusic = levelMusic;
+        const std::string keys = "ambient_sound.0 = PICKUP\nmusic = MUSIC\\krvtx - drumvortex.ogg\n";
+        ASSERT_EQ(LoadLevel(Level(keys).c_str()), 0) << log_.Text();
+        if (on) {
+            EXPECT_EQ(BASS_ChannelIsActive(g_MusicStream), BASS_STATE_STOPPED);
+        }
+        StartLevelSounds();
+        if (on) {
+            EXPECT_EQ(BASS_ChannelIsActive(g_MusicStream),
+                      levelMusic ? BASS_STATE_PLAYING : BASS_STATE_STOPPED);
+            // The menu's pause and resume leave music that is off silent.
+            BASS_Pause();
+            BASS_Start();
+            EXPECT_EQ(BASS_ChannelIsActive(g_MusicStream),
+                      levelMusic ? BASS_STATE_PLAYING : BASS_STATE_STOPPED);
+        } else {
+            EXPECT_EQ(g_MusicStream, 0u);
+        }
+        EXPECT_EQ(log_.ErrorLines(), 0) << log_.Text();
+    }
+    g_LevelMusic = true;
 }
 
 // The messages that only a working sound system can give.
