@@ -4,12 +4,14 @@
 // time and seed, the hero holding its fire. The level script's starters fire
 // their triggers, drones fly their paths and are shot down, a cut scene runs
 // its movie bars and slow time, and the view passes the loop jump.
-// Screenshots at fixed frames are checked where the simulation puts things.
+// Screenshots at fixed frames are checked where the simulation puts things,
+// and the HUD drawn over one of them.
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/game_fonts.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
@@ -37,8 +40,10 @@
 #include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/scroll.h"
+#include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
+#include "game/level/hud.h"
 #include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
@@ -118,6 +123,10 @@ protected:
         hero->NewGame(true);
         ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
         hero->SelectWeaponSet(0, true, false, false);
+        ASSERT_EQ(BindFixedTexts(), 0);
+        ASSERT_EQ(LoadGameFonts(), 0) << window_.Log();
+        hud_.reset(new CHud());
+        ASSERT_EQ(hud_->Load(hero), 0) << window_.Log();
         for (int i = 0; i < kCheckPointSlots; ++i) {
             record_.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1;
             record_.startHeat[i] = 0.0f;
@@ -138,6 +147,8 @@ protected:
 
     void TearDown() override {
         g_MenuHooks = savedMenu_;
+        hud_.reset();
+        ReleaseGameFonts();
         FreeLevel();
         delete g_Heroes[0];
         g_Heroes[0] = nullptr;
@@ -161,6 +172,8 @@ protected:
         pkio_close_all();
         window_.End();
     }
+
+    std::unique_ptr<CHud> hud_;
 
     static bool IsDrone(const CEnemy* e) {
         return e->type && strcmp(e->type->name, "DRONE") == 0 && e->mainPart && e->mainPart->sprite;
@@ -198,6 +211,25 @@ protected:
         UpdateSlowTime(kDt);
         g_Screen->frameTime = kDt * g_TimeScale;
         ASSERT_EQ(UpdateGameFrame(), 0);
+    }
+
+    // Pixels the HUD changed in a rectangle of the frame.
+    static int Changed(const vtxtest::Screenshot& before, const vtxtest::Screenshot& after,
+                       int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += before.At(x, y) != after.At(x, y) ? 1 : 0;
+        return n;
+    }
+    // The score in the top left corner, the hull clock and gauges in the bottom
+    // left, the mission meter at the right end of the top row; the middle of the
+    // view is the mission's.
+    static void ExpectHud(const vtxtest::Screenshot& mission, const vtxtest::Screenshot& hud) {
+        EXPECT_GT(Changed(mission, hud, 2, 2, 150, 26), 20) << "score";
+        EXPECT_GT(Changed(mission, hud, 0, 600 - 130, 200, 600), 200) << "hull clock";
+        EXPECT_GT(Changed(mission, hud, 700, 2, 800, 26), 10) << "mission meter";
+        EXPECT_EQ(Changed(mission, hud, 300, 200, 500, 400), 0) << "middle";
     }
 
     // A main-layer tile in full view and clear of the actors: its sheet
@@ -312,6 +344,15 @@ TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
             const vtxtest::Screenshot pic = window_.Shot(shot++);
             dronesChecked = ExpectDrones(pic) > 0;
             ExpectTile(pic);
+            // The HUD over the same frame, as the main loop draws it next, for
+            // a hero with the mission meter.
+            CShopItem* progress = g_Heroes[0]->devices[DEV_PROGRESS];
+            ASSERT_NE(progress, nullptr);
+            const int owned = progress->count;
+            progress->count = 1;
+            hud_->Draw(g_Heroes[0]);
+            progress->count = owned;
+            ExpectHud(pic, window_.Shot(shot++));
         }
         if (!barsChecked && g_MovieBarState == 2) {
             const vtxtest::Screenshot pic = window_.Shot(shot++);
