@@ -63,18 +63,15 @@ int CLevelEditor::Init() {
 
     panelTexture = new CPZTexture();
     if (panelTexture->Load("DATA\\GUI\\console.bmp", PZ_COLOUR_KEY) != 0) {
-        LogError("Editor init failed. Unable to load bgr texture");
-        return PZ_FAIL;
+        return Fail("Editor init failed. Unable to load bgr texture");
     }
     buttons = new CPZSpriteObject();
     if (buttons->CreateSprite("DATA\\GUI\\buttons.bmp", 16, 16, 16) != 0) {
-        LogError("Editor init failed. Unable to load buttons sprite");
-        return PZ_FAIL;
+        return Fail("Editor init failed. Unable to load buttons sprite");
     }
     sideArrows = new CPZSpriteObject();
     if (sideArrows->CreateSprite("DATA\\GUI\\sideex.bmp", 3, -1, -1) != 0) {
-        LogError("Editor init failed. Unable to load side arrow texture");
-        return PZ_FAIL;
+        return Fail("Editor init failed. Unable to load side arrow texture");
     }
     font = g_Fonts[0];
     scrollStep = 512;
@@ -120,6 +117,12 @@ int CLevelEditor::Init() {
     paletteRows = Clamp(paletteRows, 1, kPaletteRows);
     settingsRead_ = true;
     return 0;
+}
+
+int CLevelEditor::Fail(const char* message) {
+    LogError("%s", message);
+    Release(); // nothing half made stays
+    return PZ_FAIL;
 }
 
 void CLevelEditor::Release() {

@@ -144,6 +144,7 @@ public:
 
 private:
     bool settingsRead_ = false; // SaveIni writes only what Init read
+    int Fail(const char* message);
     void DeletePalette();
     void DeleteBlocks();
 };
