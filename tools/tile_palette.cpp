@@ -141,6 +141,8 @@ void CLevelEditor::ScrollPalette(int direction) {
 }
 
 void CLevelEditor::DrawTilePalette() {
+    if (!layer)
+        return; // no level attached: nothing to show
     const float X = paletteX, Y = paletteY;
     const int C = paletteColumns, R = paletteRows;
     const int right = static_cast<int>(X + kPitch * C);

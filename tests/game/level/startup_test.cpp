@@ -562,7 +562,7 @@ TEST_F(Startup, ConsoleAndEditorFailures) {
               "")
         << log;
     EXPECT_EQ(log.find("Level editor initialized"), std::string::npos);
-    EXPECT_TRUE(EndsWith(log, "- Error(s): 2\n")) << log;
+    EXPECT_TRUE(EndsWith(log, "- Error(s): 3\n")) << log; // the picture loader's line, ours
     EXPECT_NE(log.find("- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n"), std::string::npos)
         << log;
 }
