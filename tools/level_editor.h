@@ -98,7 +98,7 @@ public:
     float paletteX = 40.0f, paletteY = 40.0f;
     float infoX = 350.0f, infoY = 40.0f;
     float triggerListX = 40.0f, triggerListY = 40.0f;
-    CPZTexture* panelTexture = nullptr;   // "DATA\GUI\console.bmp"; owned
+    CPZTexture* panelTexture = nullptr;    // "DATA\GUI\console.bmp"; owned
     CPZSpriteObject* sideArrows = nullptr; // "DATA\GUI\sideex.bmp", 3 frames; owned
     CPZSpriteObject* buttons = nullptr;    // "DATA\GUI\buttons.bmp", 16 of 16 x 16; owned
     CEnemy* heldEnemy = nullptr;           // the preview enemy; owned

@@ -130,7 +130,7 @@ int ReloadAllLevelData() {
     ConsolePrint("~Reloaded %i map layers.", reloaded);
     SoundFreeLevelSounds();
     int (*const reloads[])() = {ReloadShotTypes, ReloadExplosions, ReloadEnemyTypes,
-                                ReloadBehaviors,  ReloadTriggers,   ReloadPaths};
+                                ReloadBehaviors, ReloadTriggers,   ReloadPaths};
     for (int (*reload)() : reloads)
         if (reload() != 0)
             return PZ_FAIL;

@@ -35,7 +35,7 @@ public:
     void Draw(int x, int y, CPZTexture* frame, uint32_t colour);
 
     CPZTile* cells[kBlockCellColumns][kBlockCellRows] = {}; // by column, row; owned
-    CPZTileMap* source = nullptr; // the layer copied from; not owned
+    CPZTileMap* source = nullptr;                           // the layer copied from; not owned
     int width = 0;
     int height = 0;
 };

@@ -223,8 +223,7 @@ void CLevelEditor::DrawTilePalette() {
                 break;
             case 1:
                 if (selectedTile && selectedTile->type)
-                    snprintf(hint, sizeof hint,
-                             "Toggle view only current tile group %i (Ctrl + G)",
+                    snprintf(hint, sizeof hint, "Toggle view only current tile group %i (Ctrl + G)",
                              selectedTile->type->setGroup);
                 else
                     snprintf(hint, sizeof hint, "Toggle view only current tile group (Ctrl + G)");
@@ -311,8 +310,8 @@ void CLevelEditor::DrawTilePalette() {
     // 8: the cells, bottom row first.
     for (int row = R - 1; row >= 0; --row) {
         for (int column = 0; column < C; ++column) {
-            CPZTile* tile = column < kPaletteColumns && row < kPaletteRows ? palette[column][row]
-                                                                           : nullptr;
+            CPZTile* tile =
+                column < kPaletteColumns && row < kPaletteRows ? palette[column][row] : nullptr;
             if (!tile || !tile->type)
                 continue;
             const int x = xi + kPitch * column, y = yi + kPitch * row;

@@ -125,9 +125,9 @@ TEST_F(EditorIni, OutOfRangeValuesAreClampedAndWrittenBack) {
         EXPECT_EQ(editor.showAll, 0);
     }
     const std::string ini = vtxtest::ReadFile(IniPath());
-    for (const char* line : {"tilepal_X 784\n", "tilepal_Y 592\n", "info_X 784\n", "info_Y 584\n",
-                             "tilepal_W 18\n", "tilepal_H 1\n", "trigger_list_X 784\n",
-                             "trigger_list_Y 584\n", "show_group 0\n"})
+    for (const char* line :
+         {"tilepal_X 784\n", "tilepal_Y 592\n", "info_X 784\n", "info_Y 584\n", "tilepal_W 18\n",
+          "tilepal_H 1\n", "trigger_list_X 784\n", "trigger_list_Y 584\n", "show_group 0\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
 }
 

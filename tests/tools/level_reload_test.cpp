@@ -90,9 +90,9 @@ protected:
             GTEST_SKIP() << "runs inside LevelReloadFiles.InThrowAwayHome";
         static bool ready = false;
         if (!ready) {
-            ASSERT_EQ(tfp_utils_init("level_reload_test", "vort", "vort", "VTX_RELOAD_DATA",
-                                     AcceptAny),
-                      1);
+            ASSERT_EQ(
+                tfp_utils_init("level_reload_test", "vort", "vort", "VTX_RELOAD_DATA", AcceptAny),
+                1);
             ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
             glGenTextures = CountTextureNames;
             ready = true;
@@ -311,7 +311,8 @@ TEST_F(ReloadFiles, TheDefinitionReloadsFollowTheirFailureRules) {
     Shadow("DATA\\LEVEL\\SAMPLE\\sample_t.txt", "[trigger = A]\n<enemy = NO_SUCH_ENEMY>\n");
     ClearConsole();
     EXPECT_EQ(ReloadTriggers(), PZ_FAIL);
-    EXPECT_TRUE(Printed("! Unable to reload triggers from file 'DATA\\LEVEL\\SAMPLE\\sample_t.txt'"));
+    EXPECT_TRUE(
+        Printed("! Unable to reload triggers from file 'DATA\\LEVEL\\SAMPLE\\sample_t.txt'"));
     for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
         const CStarter* s = g_Starters->items[i];
         if (s && s->trigger && s->triggerIndex >= 0) {
@@ -358,11 +359,13 @@ TEST_F(ReloadFiles, TheEditorLetsGoBeforeTilesOrLevelsAreFreed) {
     auto hold = [&] {
         editor_.BuildPalette(0);
         delete editor_.selectedTile;
-        editor_.selectedTile = new CPZTile(g_MainLayer->types->items[1], g_MainLayer->sheet, nullptr);
+        editor_.selectedTile =
+            new CPZTile(g_MainLayer->types->items[1], g_MainLayer->sheet, nullptr);
         for (int slot : {0, 1}) {
             delete editor_.blocks[slot];
             editor_.blocks[slot] = new CTileBlock();
-            ASSERT_EQ(editor_.blocks[slot]->CopyFrom(slot == 0 ? g_MainLayer : back, 0, 0, 30, 14), 0);
+            ASSERT_EQ(editor_.blocks[slot]->CopyFrom(slot == 0 ? g_MainLayer : back, 0, 0, 30, 14),
+                      0);
         }
         editor_.pasteBlock = editor_.blocks[0];
         delete editor_.heldEnemy;
@@ -382,7 +385,8 @@ TEST_F(ReloadFiles, TheEditorLetsGoBeforeTilesOrLevelsAreFreed) {
     ASSERT_NE(editor_.blocks[1], nullptr) << "another layer's block stays";
     EXPECT_EQ(editor_.blocks[1]->source, back);
     EXPECT_NE(editor_.palette[0][0], nullptr);
-    EXPECT_EQ(editor_.palette[0][0]->type, g_MainLayer->types->items[editor_.palette[0][0]->type->id]);
+    EXPECT_EQ(editor_.palette[0][0]->type,
+              g_MainLayer->types->items[editor_.palette[0][0]->type->id]);
 
     ASSERT_NO_FATAL_FAILURE(hold());
     ASSERT_EQ(ReloadAllLevelData(), 0);

@@ -111,8 +111,8 @@ TEST_F(Blocks, APasteWritesTheWholeRectangleInsideTheMapOnly) {
         for (int r = 0; r < kH; ++r) {
             SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
             const bool inside = c >= 27 && r >= 18;
-            const int want = inside ? (c - 27 == r - 18 ? -1 : (c - 27 + r - 18) % 10)
-                                    : before[c * kH + r];
+            const int want =
+                inside ? (c - 27 == r - 18 ? -1 : (c - 27 + r - 18) % 10) : before[c * kH + r];
             EXPECT_EQ(IdAt(*map_, c, r), want);
             if (inside && want >= 0) {
                 const CPZTile* t = map_->GetTile(c, r);
@@ -177,8 +177,13 @@ TEST_F(Palette, TheFilterFollowsTheSwitchesAndTheBrushGroup) {
         std::vector<int> listed;
     };
     const Case cases[] = {
-        {1, 0, -1, all},     {1, 0, 15, all},     {0, 0, -1, grouped}, {0, 1, -1, all},
-        {0, 1, 11, group3},  {1, 1, 11, group3},  {0, 1, 16, {15, 16, 17, 18, 19}},
+        {1, 0, -1, all},
+        {1, 0, 15, all},
+        {0, 0, -1, grouped},
+        {0, 1, -1, all},
+        {0, 1, 11, group3},
+        {1, 1, 11, group3},
+        {0, 1, 16, {15, 16, 17, 18, 19}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.showAll) + std::to_string(c.showGroup) + " " +

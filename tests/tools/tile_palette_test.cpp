@@ -153,7 +153,8 @@ TEST_F(TilePalette, CellsAtTheSettingsPlaceAndAClickPicksTheBrush) {
     Mouse(x1 + 10, y1 + 10, false);
     shot = Frame();
     EXPECT_TRUE(Blue(Px(shot, x1 - 1, y1 + 16))) << Dump(Px(shot, x1 - 1, y1 + 16));
-    EXPECT_EQ(std::string(editor_.hint), "Pick tile #" + std::to_string(editor_.palette[1][0]->type->id));
+    EXPECT_EQ(std::string(editor_.hint),
+              "Pick tile #" + std::to_string(editor_.palette[1][0]->type->id));
     EXPECT_EQ(editor_.mouseFree, 0);
 
     // A click picks that type; away from the mouse its cell keeps a yellow frame.
@@ -186,8 +187,7 @@ TEST_F(TilePalette, TheResizeButtonSetsColumnsAndRowsFromTheMouse) {
     const Case cases[] = {
         {kX + 200.0f, kY + 100.0f, 6, 3}, // trunc(200 / 32), trunc(100 / 32)
         {kX + 63.0f, kY + 31.0f, 2, 1},   // less than two columns, one row
-        {kX + 40.0f, kY + 5.0f, 2, 1},
-        {799.0f, 599.0f, 18, 12}, // more than 18 x 32 and 12 x 32
+        {kX + 40.0f, kY + 5.0f, 2, 1},    {799.0f, 599.0f, 18, 12}, // more than 18 x 32 and 12 x 32
         {kX + 96.0f, kY + 64.0f, 3, 2},
     };
     for (const Case& c : cases) {
