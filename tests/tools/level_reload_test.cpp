@@ -244,6 +244,19 @@ TEST_F(ReloadFiles, ASaveThatCannotFinishKeepsTheOldFilesAndSaysNothingSaved) {
     EXPECT_EQ(ReadFile(UserCopy(kStarterFile)), starters);
     EXPECT_STREQ(editor_.statusText, "");
 
+    // Without map layers only the starter file is written: a write of it
+    // that stops part way keeps the old one.
+    CPZArray<CPZTileMap>* layers = g_Layers;
+    CPZArray<CPZTileMap> none;
+    g_Layers = &none;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int starterResult = SaveLevelData();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    g_Layers = layers;
+    EXPECT_EQ(starterResult, PZ_FAIL);
+    EXPECT_EQ(ReadFile(UserCopy(kStarterFile)), starters);
+    EXPECT_STREQ(editor_.statusText, "");
+
     // The maps save, the starter file cannot: the command fails all the same.
     snprintf(g_StarterFilePath, sizeof g_StarterFilePath, "%s", "../outside_st.txt");
     EXPECT_EQ(SaveLevelData(), PZ_FAIL);
