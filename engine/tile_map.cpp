@@ -20,7 +20,8 @@
 #include "engine/tile_hooks.h"
 #include "engine/trigger_hooks.h"
 #include "engine/write_name.h"
-#include "platform/pkio.h"
+#include "platform/atomic_file.h"
+#include "platform/tfp_utils.h"
 
 namespace {
 
@@ -526,15 +527,16 @@ int CPZTileMap::SaveMap(const char* name) {
     }
     out += "[MAP = end]";
 
-    FILE* f = pkio_fopen(target, "w");
-    if (!f) {
+    // The user directory's copy of the name, replaced as a whole: a write
+    // that cannot finish keeps the old file.
+    const char* path = tfp_user_write_path(target);
+    if (!path) {
         LogError("CPZTileMap::SaveMap: Unable to open file '%s'", target);
         return PZ_FAIL;
     }
-    size_t written = pkio_fwrite(out.data(), 1, out.size(), f);
-    int closed = pkio_fclose(f);
-    if (written != out.size() || closed != 0) {
-        LogError("CPZTileMap::SaveMap: Unable to write file '%s'", target);
+    std::string reason;
+    if (!tfp_write_file_atomic(path, out, &reason)) {
+        LogError("CPZTileMap::SaveMap: Unable to write file '%s' (%s)", target, reason.c_str());
         return PZ_FAIL;
     }
     ConsolePrint("~ Map data saved to \"%s\".", target);

@@ -220,7 +220,9 @@ int pkio_open_archive(const char* path, long start) {
 FILE* pkio_fopen(const char* name, const char* mode) {
     if (!name || !mode || strlen(name) > PKIO_MAX_NAME)
         return nullptr;
-    if (!g_haveDirectory || !strpbrk(mode, "rR"))
+    // A file the program wrote into the user directory shadows the
+    // archive's copy; loose data-directory files come after the archive.
+    if (!g_haveDirectory || !strpbrk(mode, "rR") || tfp_user_file_exists(name))
         return pkio_fopen_file(name, mode);
     char key[PKIO_MAX_NAME + 1];
     lstrcpyn(key, name, sizeof key);

@@ -512,6 +512,19 @@ const char* tfp_user_write_path(const char* name) {
     return g_findPath;
 }
 
+bool tfp_user_file_exists(const char* name) {
+    if (!name || !g_state.hasUserDir)
+        return false;
+    std::string n = MendSlashes(name);
+    if (n.empty() || n[0] == '/' || EscapesRoot(n))
+        return false;
+    struct stat st;
+    for (const std::string& candidate : {Join(g_state.userDir, n), Join(g_state.userDir, Lower(n))})
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return true;
+    return false;
+}
+
 const char* tfp_find_path(const char* name, int mode) {
     if (!name)
         return nullptr;

@@ -43,6 +43,10 @@ const char* tfp_find_path(const char* name, int mode);
 // (the name's directories are created), or null for an absolute name, a name
 // that climbs out of the user directory, or no user directory. Shared buffer.
 const char* tfp_user_write_path(const char* name);
+// True when the relative name (or its lower-case twin) is a regular file in
+// the user directory: a file the program wrote there, which reads take
+// before the packed archives' copy.
+bool tfp_user_file_exists(const char* name);
 // Globs over the user directory, then the data directory (matches appended in that order).
 int tfp_glob(const char* pattern, int flags, int (*errfunc)(const char* epath, int eerrno),
              glob_t* result);

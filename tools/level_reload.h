@@ -1,10 +1,33 @@
-// Reading level data again while the game runs: the map layers and the
-// level's definition files, for the debug keys, the editor and the console.
+// Reading level data again while the game runs, and writing the edited map
+// layers and starters back: for the debug keys, the editor and the console.
+// Every function returns 0 or 0x80004005.
 #pragma once
 
 class CPZTileMap;
 
-// Reads the layer's map data file again. 0 or 0x80004005.
+// Reads the layer's tile set file again (the first argument is not looked
+// at). With an editor its brush, palette and the blocks of that layer go
+// first, the palette is rebuilt and the console says so.
+int ReloadTileSet(int unused, CPZTileMap* layer);
+// Reads the layer's map data file again.
 int ReloadMapLayer(CPZTileMap* layer);
-// Reads every layer and the level's definition files again. 0 or 0x80004005.
+// Writes every layer's map data file, then the starter file last loaded;
+// the first failure ends it.
+int SaveLevelData();
+// Reads every layer's map, then the level's shot, explosion, enemy,
+// behaviour, trigger and path files again; the first failure ends it.
 int ReloadAllLevelData();
+
+// Each empties its table and reads the level's files of that kind again.
+int ReloadTriggers(); // then the starter file last loaded
+int ReloadEnemyTypes();
+int ReloadExplosions();
+int ReloadShotTypes();
+int ReloadPaths();
+int ReloadBehaviors();
+
+// The debug reload of F9, Ctrl+L and the editor's toolbar: the live objects
+// go, ReloadAllLevelData, the names between the definitions are resolved
+// again and the starter cursor is put before the view. A failure of the
+// name resolution is logged and does not fail the reload.
+int ReloadLevelData();

@@ -2,6 +2,7 @@
 
 #include "engine/editor_hooks.h"
 #include "engine/log.h"
+#include "game/level/level_editor_hooks.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
 
@@ -28,6 +29,16 @@ CPZTexture* EditorPanel() {
     return g_LevelEditor ? g_LevelEditor->panelTexture : nullptr;
 }
 
+void AttachEditor() {
+    if (g_LevelEditor)
+        g_LevelEditor->AttachLevel();
+}
+
+void DetachEditor() {
+    if (g_LevelEditor)
+        g_LevelEditor->DetachLevel();
+}
+
 } // namespace
 
 void InstallToolsHooks() {
@@ -36,4 +47,6 @@ void InstallToolsHooks() {
     g_ConsoleHooks.visible = ConsoleShown;
     g_ConsoleHooks.picture = ConsoleTexture;
     g_EditorHooks.panelTexture = EditorPanel;
+    g_LevelEditorHooks.attachLevel = AttachEditor;
+    g_LevelEditorHooks.detachLevel = DetachEditor;
 }

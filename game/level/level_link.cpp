@@ -27,6 +27,7 @@
 #include "game/actors/sprite_types.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
+#include "game/level/level_editor_hooks.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
@@ -177,7 +178,7 @@ int FindInList(const CPZList<CPZString>* list, const char* name) {
 
 } // namespace
 
-int LinkLevelDefinitions(CPZIniFile* reader) {
+int LinkLevelNames(CPZIniFile* reader) {
     CPZIniFile noFile;
     CPZIniFile* ini = reader ? reader : &noFile;
     if (LinkBehaviors(ini) < 0)
@@ -194,7 +195,13 @@ int LinkLevelDefinitions(CPZIniFile* reader) {
             return PZ_FAIL;
         }
     }
-    if (LinkExplosionNames(ini) < 0)
+    return LinkExplosionNames(ini) < 0 ? PZ_FAIL : 0;
+}
+
+int LinkLevelDefinitions(CPZIniFile* reader) {
+    CPZIniFile noFile;
+    CPZIniFile* ini = reader ? reader : &noFile;
+    if (LinkLevelNames(ini) < 0)
         return PZ_FAIL;
     if (LinkMenuItems(ini) < 0)
         return PZ_FAIL;
@@ -205,7 +212,21 @@ int LinkLevelDefinitions(CPZIniFile* reader) {
     return 0;
 }
 
+void ClearObjectLists() {
+    for (CPZList<CEnemy>* list : g_EnemyLists)
+        if (list)
+            list->Clear(true);
+    for (CPZList<CParticle>* layer : g_ParticleLayers)
+        if (layer)
+            layer->Clear(true);
+    for (CPZList<CShot>* list : g_ShotLists)
+        if (list)
+            list->Clear(true);
+}
+
 void FreeLevel() {
+    // The editor lets go of its tiles, blocks and preview enemy first.
+    DetachLevelFromEditor();
     // Live objects first: none may outlive a type, sheet or emitter it points into.
     for (CPZList<CEnemy>*& list : g_EnemyLists)
         DeleteList(list);

@@ -11,6 +11,12 @@ class CPZIniFile;
 // computes a missing mission length. reader names the file in messages. 0,
 // or 0x80004005 after the cause was logged (what was done so far stays).
 int LinkLevelDefinitions(CPZIniFile* reader);
+// The name resolution alone (behaviours checked, weapon levels completed,
+// trigger behaviours, shot sprites, explosion, trigger and emitter names),
+// as the debug reload runs it again. 0 or 0x80004005.
+int LinkLevelNames(CPZIniFile* reader);
+// Deletes every live enemy, particle and shot (the lists stay).
+void ClearObjectLists();
 // Deletes the live objects, then every table, layer and list of the level;
 // each global it frees becomes null or 0. Safe to call twice, with nothing
 // loaded, after a failed load and after SoundShutdown.

@@ -6,7 +6,6 @@
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
 #include "engine/game_config.h"
-#include "engine/ini_file.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -139,16 +138,6 @@ void RunTriggerKey(int digit) {
     ConsolePrint("~ Trigger #%i executed", number);
 }
 
-void ReloadLevelData() {
-    ClearObjectLists(); // live objects point into the tables the reload replaces
-    if (ReloadAllLevelData() != 0)
-        ShutDown(kExitReloadFailed);
-    CPZIniFile reader;
-    if (LinkLevelDefinitions(&reader) != 0)
-        LogError("Unable to after reload initialize");
-    ResetStarterCursor();
-}
-
 void JumpScreen(float dx) {
     AdvanceScroll(dx);
     ClearObjectLists();
@@ -208,18 +197,6 @@ void CFramePacer::Wait() {
         now = Clock::now();
     }
     deadline_ += kFrame;
-}
-
-void ClearObjectLists() {
-    for (CPZList<CEnemy>* list : g_EnemyLists)
-        if (list)
-            list->Clear(true);
-    for (CPZList<CParticle>* layer : g_ParticleLayers)
-        if (layer)
-            layer->Clear(true);
-    for (CPZList<CShot>* list : g_ShotLists)
-        if (list)
-            list->Clear(true);
 }
 
 void ProcessSystemKeys() {
@@ -321,8 +298,8 @@ void HandleDebugKeys() {
     }
     if (Hit(kKeyF5))
         g_DrawTiles = g_DrawTiles == 0 ? 1 : 0;
-    if (Hit(kKeyF9))
-        ReloadLevelData();
+    if (Hit(kKeyF9) && ReloadLevelData() != 0)
+        ShutDown(kExitReloadFailed);
     const float screenW = g_Screen ? static_cast<float>(g_Screen->width) : 0.0f;
     if (Hit(kKeyBracketRight))
         JumpScreen(screenW);

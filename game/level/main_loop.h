@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "game/level/level_link.h" // ClearObjectLists
+
 // Runs the game's frames until F10 (or Esc with ESC_Quit); 0. A window close
 // and fatal failures end the process from inside a frame.
 int MainLoop();
@@ -23,8 +25,6 @@ void HandleDebugKeys();
 void ToggleEditorMode();
 // Frame rate, level time, object counts and kill counters, top right.
 void DrawFpsOverlay();
-// Deletes every live enemy, particle and shot.
-void ClearObjectLists();
 
 // Frame pacing: after each frame the loop sleeps until 1/60 s after that
 // frame's start; the deadline moves on by 1/60 s a frame and restarts from

@@ -33,6 +33,9 @@ int tfp_fseek(FILE* stream, long offset, int whence) {
 long tfp_ftell(FILE* stream) {
     return ftell(stream);
 }
+bool tfp_user_file_exists(const char*) {
+    return false; // no user directory: every name comes from the archive
+}
 int lstrcpyn(char* dst, const char* src, int size) {
     int n = 0;
     while (n < size - 1 && src[n]) {

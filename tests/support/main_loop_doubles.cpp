@@ -13,7 +13,6 @@
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
 #include "tools/level_editor.h"
-#include "tools/level_reload.h"
 
 namespace vtxtest {
 
@@ -89,12 +88,4 @@ __attribute__((weak)) bool CMenu::AtarixRunning() const {
 }
 __attribute__((weak)) void CLevelEditor::Update() {
     Call("CLevelEditor::Update");
-}
-__attribute__((weak)) int ReloadMapLayer(CPZTileMap*) {
-    Call("ReloadMapLayer");
-    return vtxtest::MainLoopServices().failReloadMapLayer ? PZ_FAIL : 0;
-}
-__attribute__((weak)) int ReloadAllLevelData() {
-    Call("ReloadAllLevelData");
-    return vtxtest::MainLoopServices().failReloadAll ? PZ_FAIL : 0;
 }

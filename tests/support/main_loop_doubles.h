@@ -1,7 +1,6 @@
 // Recording doubles of the services the main loop's frame calls while their
 // own modules are not built: the game phases, slow time and scroll jumps, the
-// level transition, the menu's draw, close, page switch and save, the editor's frame and the
-// reloads. Weak definitions: a real one that links in takes their place. Tests read and reset the
+// level transition, the menu's draw, close, page switch and save, the editor's frame. Weak definitions: a real one that links in takes their place. Tests read and reset the
 // record.
 #pragma once
 
@@ -14,8 +13,6 @@ struct MainLoopRecord {
     std::vector<std::string> calls; // "UpdateGameFrame", "CMenu::SaveGame(0, name)", ...
     std::vector<float> frameTimes;  // the screen's frame time seen by each game phase call
     std::vector<float> advances;    // AdvanceScroll distances
-    int failReloadMapLayer = 0;     // 1: ReloadMapLayer fails
-    int failReloadAll = 0;          // 1: ReloadAllLevelData fails
     int atarixRunning = 0;
     void Reset() { *this = MainLoopRecord(); }
     // How often a call (its whole text) was recorded.

@@ -18,7 +18,6 @@
 #include "game/level/main_loop.h"
 #include "tests/support/enemy_service_doubles.h"
 #include "tools/console.h"
-#include "tools/level_editor.h"
 
 namespace vtxtest {
 
@@ -76,10 +75,6 @@ bool ServiceFails(const char* name) {
 
 using vtxtest::Call;
 using vtxtest::Quoted;
-
-__attribute__((weak)) int CLevelEditor::Init() {
-    return Call("CLevelEditor::Init") ? PZ_FAIL : 0;
-}
 
 __attribute__((weak)) int CMenu::Init() {
     return Call("CMenu::Init") ? PZ_FAIL : 0;

@@ -47,6 +47,7 @@
 namespace {
 
 int g_editorAttaches = 0;
+int g_editorDetaches = 0;
 
 using deftest::FileError;
 using deftest::LineError;
@@ -158,12 +159,17 @@ TEST_F(LevelLoaderTest, GoodLevelLogsItsStatisticsAndFactors) {
     g_Difficulty = 2;
     g_GameLoop = 1;
     g_editorAttaches = 0;
+    g_editorDetaches = 0;
+    const LevelEditorHooks installed = g_LevelEditorHooks;
     g_LevelEditorHooks.attachLevel = [] { ++g_editorAttaches; };
+    g_LevelEditorHooks.detachLevel = [] { ++g_editorDetaches; };
     EXPECT_EQ(LoadLevel(Level("err_no_paths.txt").c_str()), PZ_FAIL);
     EXPECT_EQ(g_editorAttaches, 0);
+    EXPECT_EQ(g_editorDetaches, 1) << "the old level is freed first, the editor warned";
     ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
-    g_LevelEditorHooks.attachLevel = nullptr;
+    g_LevelEditorHooks = installed;
     EXPECT_EQ(g_editorAttaches, 1);
+    EXPECT_EQ(g_editorDetaches, 2);
     EXPECT_TRUE(log_.Has("- Level file '" + Level("good.txt") + "' loaded."));
     EXPECT_TRUE(log_.Has("- Lvl stats 1: Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7."))
         << log_.Text();

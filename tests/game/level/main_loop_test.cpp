@@ -277,8 +277,17 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         const std::vector<std::string> want = {"~ Trigger #3 executed", "~ Trigger #13 executed",
                                                "~ Trigger #23 executed"};
         EXPECT_EQ(ran, master ? want : std::vector<std::string>{});
+        // F9 reloads the level data (no layer loaded here) and says so.
+        CConsole reloadConsole;
+        reloadConsole.maxLines = 20;
+        g_Console = &reloadConsole;
         Press(kF9);
-        EXPECT_EQ(MainLoopServices().Count("ReloadAllLevelData"), master);
+        g_Console = nullptr;
+        int reloads = 0;
+        for (CPZString* line = reloadConsole.lines ? reloadConsole.lines->head : nullptr; line;
+             line = line->next)
+            reloads += strcmp(line->text, "~Reloaded 0 map layers.") == 0;
+        EXPECT_EQ(reloads, master);
         Press(']');
         ASSERT_EQ(MainLoopServices().advances.size(), master ? 1u : 0u);
     }
@@ -315,8 +324,7 @@ TEST_F(GameKeysTest, EditorModeToggleKeepsAndRestoresTheScroll) {
     EXPECT_FLOAT_EQ(g_ScrollAccel, 5.0f);
     EXPECT_EQ(editor.heldEnemy, nullptr);
 
-    // A map layer that fails to reload keeps editor mode off.
-    MainLoopServices().failReloadMapLayer = 1;
+    // A map layer that fails to reload (it has no map file) keeps editor mode off.
     CPZArray<CPZTileMap> layers;
     std::unique_ptr<CPZTileMap> layer(new CPZTileMap());
     layers.Add(layer.get());
@@ -324,7 +332,6 @@ TEST_F(GameKeysTest, EditorModeToggleKeepsAndRestoresTheScroll) {
     Press('e', {kLeftCtrl});
     EXPECT_EQ(g_EditorMode, 0);
     EXPECT_FLOAT_EQ(g_ScrollSpeed, 80.0f);
-    EXPECT_EQ(MainLoopServices().Count("ReloadMapLayer"), 1);
     g_Layers = nullptr;
     g_ScrollSpeed = 0.0f;
     g_ScrollAccel = 0.0f;

@@ -364,7 +364,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     const std::vector<std::string> records = Records(r.out);
     // The title level is where a new user starts: F10 there saves nothing.
     const std::vector<std::string> expected = {
-        "CLevelEditor::Init()",
         "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
@@ -554,13 +553,16 @@ TEST_F(Startup, ConsoleAndEditorFailures) {
     EXPECT_EQ(log.find("- HUD initialized."), std::string::npos) << log;
 
     // The game runs on without its editor.
-    UseData(vtxtest::SourceDir() + "/data/vtx.dat");
-    r = Run({"-s"}, {"VTXTEST_FAIL=CLevelEditor::Init"});
+    UsePackedData({"gui/buttons.bmp"});
+    r = Run({"-s"});
     EXPECT_EQ(r.status, 0) << r.err;
     log = Log();
-    EXPECT_EQ(MissingInOrder(log, {"! Init Editor failed !\n", "- Exit code: 0.\n"}), "") << log;
+    EXPECT_EQ(MissingInOrder(log, {"! Editor init failed. Unable to load buttons sprite !\n",
+                                   "! Init Editor failed !\n", "- Exit code: 0.\n"}),
+              "")
+        << log;
     EXPECT_EQ(log.find("Level editor initialized"), std::string::npos);
-    EXPECT_TRUE(EndsWith(log, "- Error(s): 1\n")) << log;
+    EXPECT_TRUE(EndsWith(log, "- Error(s): 3\n")) << log; // the picture loader's line, ours
     EXPECT_NE(log.find("- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n"), std::string::npos)
         << log;
 }

@@ -1,0 +1,462 @@
+// Reload and save commands over a three-layer fixture level built on the
+// sample mission (tests/fixtures/editor/level.txt, the sample content from
+// the packed archive): the save of every layer and the starters with their
+// replies, writes that cannot finish, the stop at a missing map, the failure
+// rules of the definition reloads, the shared debug reload that links the
+// names again, the editor's state across a tile-set reload and a level
+// change (ASan), and files written into the user directory shadowing the
+// archive's copies. Everything runs in a child copy of this program whose
+// user has a throw-away home; the data directory is the source tree.
+#include "tools/level_reload.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/external_text.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/pz_string.h"
+#include "engine/screen.h"
+#include "engine/tile_map.h"
+#include "game/actors/behavior.h"
+#include "game/actors/enemy.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/path.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/starters.h"
+#include "game/level/trigger_execution.h"
+#include "game/level/triggers.h"
+#include "platform/pkio.h"
+#include "platform/platform_init.h"
+#include "platform/tfp_gl.h"
+#include "platform/tfp_utils.h"
+#include "tests/support/test_env.h"
+#include "tools/console.h"
+#include "tools/level_editor.h"
+#include "tools/tile_block.h"
+
+using namespace vtxtest;
+
+namespace {
+
+constexpr const char* kLevel = "tests/fixtures/editor/level.txt";
+constexpr const char* kEnemyFile = "DATA\\LEVEL\\SAMPLE\\sample_e.txt";
+constexpr const char* kStarterFile = "DATA\\LEVEL\\SAMPLE\\sample_st.txt";
+
+bool InChild() {
+    const char* c = getenv("VTX_RELOAD_CHILD");
+    return c && *c == '1';
+}
+
+std::string SelfExe() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+int AcceptAny(const char*) {
+    return 1;
+}
+
+void APIENTRY CountTextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+// The user-directory file that a save of the name writes.
+std::string UserCopy(const char* name) {
+    const char* path = tfp_user_write_path(name);
+    return path ? path : "";
+}
+
+class ReloadFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!InChild())
+            GTEST_SKIP() << "runs inside LevelReloadFiles.InThrowAwayHome";
+        static bool ready = false;
+        if (!ready) {
+            ASSERT_EQ(
+                tfp_utils_init("level_reload_test", "vort", "vort", "VTX_RELOAD_DATA", AcceptAny),
+                1);
+            ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
+            glGenTextures = CountTextureNames;
+            ready = true;
+        }
+        g_Screen = new CPZScreen();
+        g_Screen->width = 800;
+        g_Screen->height = 600;
+        g_Screen->frameTime = 0.01f;
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        g_Console = new CConsole();
+        g_Console->maxLines = 500;
+        g_LevelEditor = &editor_;
+        ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+        ASSERT_TRUE(g_Layers && g_Layers->count == 3);
+        ASSERT_EQ(editor_.layer, g_MainLayer) << "the loaded level is handed to the editor";
+    }
+    void TearDown() override {
+        if (!InChild())
+            return;
+        FreeLevel();
+        g_LevelEditor = nullptr;
+        editor_.Release();
+        delete g_Console;
+        g_Console = nullptr;
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        delete g_Screen;
+        g_Screen = nullptr;
+        for (const std::string& f : written_)
+            unlink(f.c_str());
+    }
+
+    std::vector<std::string> Console() const {
+        std::vector<std::string> lines;
+        for (const CPZString* l = g_Console->lines ? g_Console->lines->head : nullptr; l;
+             l = l->next)
+            lines.push_back(l->text);
+        return lines;
+    }
+    bool Printed(const std::string& line) const {
+        for (const std::string& l : Console())
+            if (l == line)
+                return true;
+        return false;
+    }
+    void ClearConsole() {
+        if (g_Console->lines)
+            g_Console->lines->Clear(true);
+    }
+    // A user-directory copy that shadows the archive's file of that name.
+    void Shadow(const char* name, const std::string& text) {
+        const std::string path = UserCopy(name);
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(WriteFile(path, text));
+        written_.push_back(path);
+    }
+    void Written(const char* name) { written_.push_back(UserCopy(name)); }
+
+    static int IdAt(const CPZTileMap* m, int c, int r) {
+        const CPZTile* t = m->GetTile(c, r);
+        return t && t->type ? t->type->id : -1;
+    }
+    static int LiveEnemies() {
+        int n = 0;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            n += list ? list->count : 0;
+        return n;
+    }
+    static const CTriggerCommand* EnemyCommand(const char* trigger) {
+        const int i = FindTriggerByName(trigger);
+        if (i < 0 || !g_Triggers->items[i]->commands)
+            return nullptr;
+        for (const CTriggerCommand* c = g_Triggers->items[i]->commands->head; c; c = c->next)
+            if (c->type == TRIG_ENEMY)
+                return c;
+        return nullptr;
+    }
+
+    CLevelEditor editor_;
+    std::vector<std::string> written_;
+};
+
+TEST(LevelReloadFiles, InThrowAwayHome) {
+    if (InChild())
+        GTEST_SKIP();
+    std::string home = MakeTempDir("reload_home");
+    std::string cwd = MakeTempDir("reload_cwd");
+    std::vector<std::string> env = FakeUserEnv(home);
+    env.push_back("VTX_RELOAD_CHILD=1");
+    env.push_back("VTX_RELOAD_DATA=" + SourceDir());
+    ProcessResult r = RunProcess({SelfExe(), "--gtest_filter=ReloadFiles.*"}, env, cwd, 240);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    RemoveTree(home);
+    RemoveTree(cwd);
+}
+
+TEST_F(ReloadFiles, SaveWritesEveryLayerThenTheStarters) {
+    for (int i = 0; i < 3; ++i)
+        Written(g_Layers->items[i]->mapFile);
+    Written(kStarterFile);
+    ClearConsole();
+    ASSERT_EQ(SaveLevelData(), 0) << g_LastError;
+    const std::vector<std::string> want = {
+        "~ Map data saved to \"DATA\\LEVEL\\SAMPLE\\main_map.txt\".",
+        "~ Map data saved to \"DATA\\LEVEL\\SAMPLE\\back_map.txt\".",
+        "~ Map data saved to \"tests/fixtures/editor/front_map.txt\".",
+        "~Saved 3 map layers.",
+        "~ Trigger positions saved to file 'DATA\\LEVEL\\SAMPLE\\sample_st.txt'.",
+    };
+    EXPECT_EQ(Console(), want);
+    EXPECT_STREQ(editor_.statusText, "Data saved.");
+    EXPECT_FLOAT_EQ(editor_.statusAlpha, 255.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(FileExists(UserCopy(g_Layers->items[i]->mapFile))) << i;
+    const std::string starters = ReadFile(UserCopy(kStarterFile));
+    EXPECT_NE(starters.find("t.WAVE_1 = "), std::string::npos) << starters;
+}
+
+TEST_F(ReloadFiles, ASaveThatCannotFinishKeepsTheOldFilesAndSaysNothingSaved) {
+    for (int i = 0; i < 3; ++i)
+        Written(g_Layers->items[i]->mapFile);
+    Written(kStarterFile);
+    ASSERT_EQ(SaveLevelData(), 0);
+    const std::string mainMap = ReadFile(UserCopy(g_MainLayer->mapFile));
+    const std::string starters = ReadFile(UserCopy(kStarterFile));
+    delete g_MainLayer->grid[0 * kMapMaxHeight + 14];
+    g_MainLayer->grid[0 * kMapMaxHeight + 14] = nullptr;
+    editor_.statusText[0] = '\0';
+
+    // A file-size limit stops the first map's write part way.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = SaveLevelData();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(result, PZ_FAIL);
+    EXPECT_EQ(ReadFile(UserCopy(g_MainLayer->mapFile)), mainMap);
+    EXPECT_EQ(ReadFile(UserCopy(kStarterFile)), starters);
+    EXPECT_STREQ(editor_.statusText, "");
+
+    // Without map layers only the starter file is written: a write of it
+    // that stops part way keeps the old one.
+    CPZArray<CPZTileMap>* layers = g_Layers;
+    CPZArray<CPZTileMap> none;
+    g_Layers = &none;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int starterResult = SaveLevelData();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    g_Layers = layers;
+    EXPECT_EQ(starterResult, PZ_FAIL);
+    EXPECT_EQ(ReadFile(UserCopy(kStarterFile)), starters);
+    EXPECT_STREQ(editor_.statusText, "");
+
+    // The maps save, the starter file cannot: the command fails all the same.
+    snprintf(g_StarterFilePath, sizeof g_StarterFilePath, "%s", "../outside_st.txt");
+    EXPECT_EQ(SaveLevelData(), PZ_FAIL);
+    EXPECT_STREQ(editor_.statusText, "");
+    EXPECT_NE(ReadFile(UserCopy(g_MainLayer->mapFile)), mainMap);
+}
+
+TEST_F(ReloadFiles, AMissingMapEndsTheReloadBeforeAnyDefinitionFile) {
+    CPZTileMap* first = g_Layers->items[0];
+    const int id = IdAt(first, 0, 14);
+    ASSERT_GE(id, 0);
+    delete first->grid[0 * kMapMaxHeight + 14];
+    first->grid[0 * kMapMaxHeight + 14] = nullptr;
+    snprintf(g_Layers->items[1]->mapFile, sizeof g_Layers->items[1]->mapFile, "%s",
+             "DATA\\LEVEL\\SAMPLE\\no_such_map.txt");
+    const CPZArray<CShotType>* shots = g_ShotTypes;
+    const CPZArray<CEnemyType>* enemies = g_EnemyTypes;
+    const CPZArray<CTrigger>* triggers = g_Triggers;
+    ClearConsole();
+    EXPECT_EQ(ReloadAllLevelData(), PZ_FAIL);
+    EXPECT_EQ(IdAt(first, 0, 14), id) << "the first layer was read again";
+    EXPECT_EQ(g_ShotTypes, shots);
+    EXPECT_EQ(g_EnemyTypes, enemies);
+    EXPECT_EQ(g_Triggers, triggers);
+    EXPECT_TRUE(Console().empty()) << Console().front();
+}
+
+TEST_F(ReloadFiles, TheDefinitionReloadsFollowTheirFailureRules) {
+    // Two enemy files, the first broken: its line, then the second loads.
+    // Broken at its second section: the first stays, as read.
+    Shadow(kEnemyFile, "[enemy = DRONE]\n<part = 0>\nsprite = DRONE_SHEET\nmain = 1\n"
+                       "[enemy = DRONE]\n");
+    ClearConsole();
+    EXPECT_EQ(ReloadEnemyTypes(), 0);
+    const std::vector<std::string> lines = {
+        "! Unable to reload enemy types from file 'DATA\\LEVEL\\SAMPLE\\sample_e.txt'"};
+    EXPECT_EQ(Console(), lines);
+    EXPECT_GE(FindEnemyType("DRONE"), 0);
+    EXPECT_EQ(FindEnemyType("TANK"), -1);
+    EXPECT_GE(FindEnemyType("ESCORT"), 0);
+    unlink(UserCopy(kEnemyFile).c_str());
+    EXPECT_EQ(ReloadEnemyTypes(), 0);
+    EXPECT_GE(FindEnemyType("DRONE"), 0);
+
+    // Paths: every live enemy goes, even when every path file loads.
+    for (int list = 0; list < 3; ++list)
+        ASSERT_NE(SpawnEnemy(FindEnemyType("DRONE"), true, list), nullptr);
+    ASSERT_EQ(LiveEnemies(), 3);
+    const CPZArray<CPath>* paths = g_Paths;
+    EXPECT_EQ(ReloadPaths(), 0);
+    EXPECT_EQ(LiveEnemies(), 0);
+    EXPECT_NE(g_Paths, nullptr);
+    EXPECT_NE(g_Paths, paths);
+
+    // A broken path file: its line, the rest loads, the reload fails.
+    Shadow("DATA\\LEVEL\\SAMPLE\\sample_p.txt", "[path = BAD]\nnode = 1\n");
+    ClearConsole();
+    EXPECT_EQ(ReloadPaths(), PZ_FAIL);
+    EXPECT_TRUE(Printed("! Unable to reload paths from file 'DATA\\LEVEL\\SAMPLE\\sample_p.txt'"));
+    unlink(UserCopy("DATA\\LEVEL\\SAMPLE\\sample_p.txt").c_str());
+    ASSERT_EQ(ReloadPaths(), 0);
+
+    // Triggers: a broken file ends the reload, and the starters are read
+    // again all the same, none of them left pointing at a deleted trigger.
+    Shadow("DATA\\LEVEL\\SAMPLE\\sample_t.txt", "[trigger = A]\n<enemy = NO_SUCH_ENEMY>\n");
+    ClearConsole();
+    EXPECT_EQ(ReloadTriggers(), PZ_FAIL);
+    EXPECT_TRUE(
+        Printed("! Unable to reload triggers from file 'DATA\\LEVEL\\SAMPLE\\sample_t.txt'"));
+    for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
+        const CStarter* s = g_Starters->items[i];
+        if (s && s->trigger && s->triggerIndex >= 0) {
+            EXPECT_EQ(s->trigger, g_Triggers->items[s->triggerIndex]);
+        }
+    }
+    unlink(UserCopy("DATA\\LEVEL\\SAMPLE\\sample_t.txt").c_str());
+    EXPECT_EQ(ReloadTriggers(), 0);
+    ASSERT_TRUE(g_Starters && g_Starters->count > 0);
+    for (int i = 0; i < g_Starters->count; ++i) {
+        const CStarter* s = g_Starters->items[i];
+        ASSERT_GE(s->triggerIndex, 0) << s->name;
+        EXPECT_EQ(s->trigger, g_Triggers->items[s->triggerIndex]);
+    }
+}
+
+TEST_F(ReloadFiles, TheSharedReloadLinksTheNamesAgain) {
+    // Without the name step the reloaded enemy commands have no behaviour.
+    ASSERT_EQ(ReloadAllLevelData(), 0);
+    ASSERT_NE(EnemyCommand("WAVE_1"), nullptr);
+    EXPECT_EQ(EnemyCommand("WAVE_1")->behaviorIndex, -1);
+    EXPECT_TRUE(Printed("~Reloaded 3 map layers."));
+    EXPECT_STREQ(editor_.statusText, "All Level data reloaded.");
+
+    ASSERT_NE(SpawnEnemy(FindEnemyType("DRONE"), true, 0), nullptr);
+    ASSERT_EQ(ReloadLevelData(), 0);
+    EXPECT_EQ(LiveEnemies(), 0);
+    const CTriggerCommand* command = EnemyCommand("WAVE_1");
+    ASSERT_NE(command, nullptr);
+    ASSERT_GE(command->behaviorIndex, 0);
+    EXPECT_STREQ(g_Behaviors->items[command->behaviorIndex]->name, "DRONE_WAVE");
+
+    ExecuteTriggerByIndex(FindTriggerByName("WAVE_1"), 700, 100, -1, nullptr);
+    ASSERT_GT(LiveEnemies(), 0);
+    for (CPZList<CEnemy>* list : g_EnemyLists)
+        for (const CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+            ASSERT_NE(e->behavior, nullptr);
+            EXPECT_STREQ(e->behavior->name, "DRONE_WAVE");
+        }
+}
+
+TEST_F(ReloadFiles, TheEditorLetsGoBeforeTilesOrLevelsAreFreed) {
+    CPZTileMap* back = g_Layers->items[1];
+    auto hold = [&] {
+        editor_.BuildPalette(0);
+        delete editor_.selectedTile;
+        editor_.selectedTile =
+            new CPZTile(g_MainLayer->types->items[1], g_MainLayer->sheet, nullptr);
+        for (int slot : {0, 1}) {
+            delete editor_.blocks[slot];
+            editor_.blocks[slot] = new CTileBlock();
+            ASSERT_EQ(editor_.blocks[slot]->CopyFrom(slot == 0 ? g_MainLayer : back, 0, 0, 30, 14),
+                      0);
+        }
+        editor_.pasteBlock = editor_.blocks[0];
+        delete editor_.heldEnemy;
+        editor_.heldEnemy = new CEnemy();
+        ASSERT_GE(editor_.heldEnemy->Init(g_EnemyTypes->items[FindEnemyType("TANK")]), 0);
+        editor_.draggedStarter = g_Starters->items[0];
+        editor_.hoveredStarter = 0;
+        editor_.mouseState = kMouseDragStarter;
+    };
+    hold();
+    ClearConsole();
+    ASSERT_EQ(ReloadTileSet(0, g_MainLayer), 0);
+    EXPECT_TRUE(Printed("~Tile set \"DATA\\LEVEL\\SAMPLE\\main_tiles.txt\" reloaded."));
+    EXPECT_EQ(editor_.selectedTile, nullptr);
+    EXPECT_EQ(editor_.blocks[0], nullptr);
+    EXPECT_EQ(editor_.pasteBlock, nullptr);
+    ASSERT_NE(editor_.blocks[1], nullptr) << "another layer's block stays";
+    EXPECT_EQ(editor_.blocks[1]->source, back);
+    EXPECT_NE(editor_.palette[0][0], nullptr);
+    EXPECT_EQ(editor_.palette[0][0]->type,
+              g_MainLayer->types->items[editor_.palette[0][0]->type->id]);
+
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ASSERT_EQ(ReloadAllLevelData(), 0);
+    EXPECT_EQ(editor_.heldEnemy, nullptr);
+    EXPECT_EQ(editor_.draggedStarter, nullptr);
+    EXPECT_EQ(editor_.hoveredStarter, -1);
+    EXPECT_EQ(editor_.mouseState, kMouseIdle);
+
+    ASSERT_NO_FATAL_FAILURE(hold());
+    ASSERT_EQ(LoadLevel("DATA\\LEVEL\\TITLE\\lvl.txt"), 0) << g_LastError;
+    EXPECT_EQ(editor_.layer, g_MainLayer);
+    for (CTileBlock* block : editor_.blocks)
+        EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(editor_.pasteBlock, nullptr);
+    EXPECT_EQ(editor_.heldEnemy, nullptr);
+    EXPECT_EQ(editor_.draggedStarter, nullptr);
+    EXPECT_EQ(editor_.selectedTile, nullptr);
+    EXPECT_EQ(editor_.mouseState, kMouseIdle);
+    ASSERT_NE(editor_.palette[0][0], nullptr);
+    EXPECT_EQ(editor_.palette[0][0]->sheet, g_MainLayer->sheet);
+
+    // Freed without a new level: no layer until the next one.
+    FreeLevel();
+    EXPECT_EQ(editor_.layer, nullptr);
+    EXPECT_EQ(editor_.palette[0][0], nullptr);
+    ASSERT_EQ(LoadLevel(kLevel), 0);
+}
+
+TEST_F(ReloadFiles, WrittenFilesShadowTheArchiveCopies) {
+    CPZTileMap* back = g_Layers->items[1];
+    const int id = IdAt(back, 0, 0);
+    ASSERT_GE(id, 0);
+    const int edited = id == 0 ? 2 : 0;
+    // An edited copy of the archive's map in the user directory.
+    std::string text = "map_size = 40, 15\noffset = 0, 0\nbase = 0\n\n[MAP = begin]\n";
+    for (int r = 0; r < 15; ++r) {
+        for (int c = 0; c < 40; ++c)
+            text += (c ? ", " : "") + std::to_string(c == 0 && r == 0 ? edited : IdAt(back, c, r));
+        text += "\n";
+    }
+    text += "[MAP = end]";
+    Shadow(back->mapFile, text);
+    ASSERT_EQ(ReloadMapLayer(back), 0);
+    EXPECT_EQ(IdAt(back, 0, 0), edited);
+
+    // Save, reload, save: the same bytes.
+    ASSERT_EQ(back->SaveMap(nullptr), 0);
+    const std::string saved = ReadFile(UserCopy(back->mapFile));
+    ASSERT_EQ(ReloadMapLayer(back), 0);
+    ASSERT_EQ(back->SaveMap(nullptr), 0);
+    EXPECT_EQ(ReadFile(UserCopy(back->mapFile)), saved);
+    EXPECT_EQ(IdAt(back, 0, 0), edited);
+
+    // Without the copy the archive's map is read again.
+    unlink(UserCopy(back->mapFile).c_str());
+    ASSERT_EQ(ReloadMapLayer(back), 0);
+    EXPECT_EQ(IdAt(back, 0, 0), id);
+}
+
+} // namespace
