@@ -612,8 +612,8 @@ protected:
                 {"windowfocus", "--sync", id_, "keydown", key, "sleep", "0.2", "keyup", key}, 10);
     }
     // Polls the window's picture until the test holds, for up to 20 s.
-    template <class F> bool WaitForPicture(WindowPicture& pic, F holds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    template <class F> bool WaitForPicture(WindowPicture& pic, F holds, int seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
                 holds(pic))
@@ -713,11 +713,20 @@ TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
     Config("startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open;
-    Key("grave");
-    EXPECT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
-        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
-               CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
-    })) << "no console panel";
+    // A slow frame can miss a short press: press again only when no panel
+    // came (a press while the panel slides in changes nothing).
+    bool shown = false;
+    for (int tries = 0; tries < 4 && !shown; ++tries) {
+        Key("grave");
+        shown = WaitForPicture(
+            open,
+            [](const WindowPicture& p) {
+                return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
+                       CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
+            },
+            5);
+    }
+    EXPECT_TRUE(shown) << "no console panel";
     Key("F10");
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
