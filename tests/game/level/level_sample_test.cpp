@@ -17,6 +17,7 @@
 #include "engine/sound.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/hero_model.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
@@ -69,7 +70,7 @@ const std::map<std::string, Expected> kExpected = {
     {"sample",
      {"Lay:2, Fld:1, Spr:16, Par:8, Emi: 5, Exp: 9", "Sht: 7, Enm:3, Beh:3, Tri:8, Sta: 7, Pth:4"}},
     {"title",
-     {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:2, Sta: 2, Pth:1"}},
+     {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:3, Sta: 3, Pth:1"}},
     {"hangar",
      {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
 };
@@ -101,9 +102,15 @@ protected:
         ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
         ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
         ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        // Behaviours that open bonus levels name them by their place in the
+        // game definition, so levels load with it selected, as in the game.
+        ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+        ASSERT_EQ(SelectGameDef(0), 0);
     }
     void TearDown() override {
         FreeLevel();
+        FreeGameDefLists();
+        FreeGameDefPaths();
         SoundShutdown();
         FreeLevelMenuData();
         FreeShopItemTypes();

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the tile maps of the campaign levels (plain Python, no packages):
+
+  data/level/NAME/main_map.txt  the colliding main layer over the campaign's
+                                ground tiles (data/level/campaign/ground_tiles.txt)
+  data/level/NAME/back_map.txt  the parallax sky over the sky tiles
+
+for NAME in ridge, outpost, canyon, fortress and vault. Maps are 15 rows of
+40 pixels (one screen high) and written in blocks of 20 columns, the form the
+map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
+2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; -1 is empty. Sky tiles: 0 sky,
+1 stars, 2 hill rock, 3 peak.
+Usage: make_campaign_maps.py [source tree]"""
+import math
+import os
+import random
+import sys
+
+ROWS = 15
+BLOCK = 20
+
+ROCK, GRASS, CRATE, RUBBLE, LAMP, METAL, GIRDER = 0, 1, 2, 3, 4, 6, 7
+SKY, STARS, HILL, PEAK = 0, 1, 2, 3
+
+
+def write_map(path, grid):
+    width = len(grid[0])
+    lines = ["map_size = %i, %i" % (width, ROWS), "offset = 0, 0", "base = 0", "", "[MAP = begin]"]
+    for start in range(0, width, BLOCK):
+        if start:
+            lines.append("")
+        for r in range(ROWS):
+            cells = grid[r][start:start + BLOCK]
+            cells += [-1] * (BLOCK - len(cells))
+            lines.append(",".join("%3i" % v for v in cells))
+    lines.append("[MAP = end]")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
+def sky_map(width, seed):
+    rnd = random.Random(seed)
+    grid = [[SKY] * width for _ in range(ROWS)]
+    for c in range(width):
+        top = 9 + int(round(1.5 * math.sin(c * 0.35 + seed) + 0.8 * math.sin(c * 0.9)))
+        for r in range(ROWS):
+            if r < top:
+                grid[r][c] = STARS if rnd.random() < 0.12 and r < 8 else SKY
+            elif r == top:
+                grid[r][c] = PEAK
+            else:
+                grid[r][c] = HILL
+    return grid
+
+
+def ground_map(width, seed, floor=13, crates=(), lamps=(), metal=(), girders=(), pits=()):
+    """floor: the top row of the ground; crates, lamps: columns with one on the
+    ground; metal: (column, height) pillars of metal blocks; girders:
+    (column, row, length) platforms; pits: (column, length) lower ground."""
+    grid = [[-1] * width for _ in range(ROWS)]
+    for c in range(width):
+        top = floor
+        for pc, length in pits:
+            if pc <= c < pc + length:
+                top = floor + 1
+        grid[top][c] = GRASS
+        for r in range(top + 1, ROWS):
+            grid[r][c] = ROCK
+    def surface(c):
+        return next(r for r in range(ROWS) if grid[r][c] != -1)
+    for c in crates:
+        grid[surface(c) - 1][c] = CRATE
+    for c in lamps:
+        grid[surface(c) - 1][c] = LAMP
+    for c, height in metal:
+        s = surface(c)
+        for r in range(s - height, s):
+            grid[r][c] = METAL
+    for c, row, length in girders:
+        for i in range(length):
+            grid[row][c + i] = GIRDER
+    return grid
+
+
+LEVELS = {
+    # Mission 1: a low ridge, nothing in the flight line; about 40 s at 60 px/s.
+    "ridge": dict(width=110, seed=1, crates=(14, 15, 38, 61, 62, 63, 88),
+                  lamps=(8, 27, 45, 70, 95), pits=((50, 6), (76, 4))),
+    # Mission 2: an outpost of metal towers and girders.
+    "outpost": dict(width=130, seed=2, floor=12, crates=(20, 21, 55, 90, 91),
+                    lamps=(10, 40, 72, 110), metal=((30, 2), (31, 3), (64, 2), (98, 3), (99, 2)),
+                    girders=((44, 8, 5), (80, 9, 6), (116, 8, 4))),
+    # Short level: a canyon run of about 20 s.
+    "canyon": dict(width=60, seed=3, floor=12, crates=(12, 30, 44), lamps=(22, 50),
+                   pits=((16, 5), (36, 6))),
+    # Mission 3: the fortress, its gunship waits at the end.
+    "fortress": dict(width=130, seed=4, floor=12, crates=(18, 47, 83), lamps=(9, 36, 60, 101),
+                     metal=((26, 2), (27, 2), (52, 3), (75, 2), (76, 3), (92, 2), (112, 2), (113, 2)),
+                     girders=((62, 9, 4), (100, 8, 5))),
+    # Bonus level: the vault, crates to break and pods to open.
+    "vault": dict(width=60, seed=5, floor=12, crates=(10, 11, 12, 25, 26, 40, 41, 42),
+                  lamps=(6, 20, 34, 48), metal=((16, 2), (31, 2), (46, 2))),
+}
+
+
+def main(root):
+    for name, spec in LEVELS.items():
+        spec = dict(spec)
+        width, seed = spec.pop("width"), spec.pop("seed")
+        folder = os.path.join(root, "data", "level", name)
+        write_map(os.path.join(folder, "main_map.txt"), ground_map(width, seed, **spec))
+        # The back layer scrolls at half speed: half the width and a screen.
+        write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Makes the pictures of the campaign levels under data/level/campaign/:
+
+  ground_tiles.bmp  8 frames of 40x40: rock, grass on rock, crate, rubble,
+                    lamp (two frames), riveted metal, metal girder
+  sky_tiles.bmp     4 frames of 40x40 for the parallax back layer: night sky,
+                    sky with stars, hill rock, mountain peak
+  raider.bmp        2 frames of 56x32: the pirate raider
+  beacon.bmp        2 frames of 32x32: the checkpoint beacon (light blinks)
+  pod.bmp           1 frame of 32x24: the supply pod that hides a secret
+  boss.bmp          2 frames of 192x96: the fortress gunship
+  boss_gun.bmp      1 frame of 56x20: the gunship's cannon
+  ember.bmp         2 frames of 8x8: glowing ash of the fortress
+
+Shapes are hard-edged, shaded from the top left and outlined in a dark tone;
+24-bit BMPs, magenta (255, 0, 255) is transparent. Run with Debian's
+/usr/bin/python3 (PIL); the outputs are committed."""
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_level_pictures as lp  # noqa: E402
+
+KEY = lp.KEY
+
+
+def tile_sheet(count, draw):
+    img = lp.new_sheet(40 * count, 40)
+    lp.FRAME[0], lp.FRAME[1] = 40, 40
+    for f in range(count):
+        draw(img, f * 40, f)
+    return img
+
+
+def rock(px, ox, oy, seed, base=(112, 92, 74), top=0):
+    rnd = random.Random(seed)
+    spots = [(rnd.randrange(40), rnd.randrange(40), rnd.uniform(3, 8)) for _ in range(7)]
+    for y in range(top, 40):
+        for x in range(40):
+            n = 0.0
+            for sx, sy, r in spots:
+                d = math.hypot(x - sx, y - sy)
+                if d < r:
+                    n += (1 - d / r) * 0.18
+            f = 1.05 - 0.35 * (y / 39) + n - 0.1 * ((x * 7 + y * 13) % 5 == 0)
+            px[ox + x, oy + y] = lp.shade(base, f)
+    # a crack
+    x, y = rnd.randrange(8, 32), top + 2
+    while y < 38:
+        px[ox + x, oy + y] = lp.shade(base, 0.45)
+        y += 1
+        x = max(1, min(38, x + rnd.choice((-1, 0, 1))))
+
+
+def ground_tiles(out):
+    def draw(img, ox, f):
+        px = img.load()
+        if f == 0:  # rock
+            rock(px, ox, 0, 11)
+        elif f == 1:  # grass on rock
+            rock(px, ox, 0, 12)
+            for x in range(40):
+                h = 7 + int(2 * math.sin(x * 0.9) + (x * 5 % 3))
+                for y in range(h):
+                    px[ox + x, y] = lp.shade((70, 150, 50), 1.25 - 0.5 * y / h)
+                if x % 3 == 0:
+                    px[ox + x, 0] = (150, 220, 110)
+        elif f == 2:  # wooden crate
+            lp.rect(img, ox, 0, 1, 1, 39, 39, (170, 110, 50))
+            for y in (12, 26):
+                lp.rect(img, ox, 0, 2, y, 38, y + 2, (110, 70, 30), bevel=False)
+            for i in range(2, 38):
+                px[ox + i, i] = (110, 70, 30)
+                px[ox + i, min(39, i + 1)] = (110, 70, 30)
+            lp.rect(img, ox, 0, 0, 0, 40, 2, (90, 60, 25), bevel=False)
+            lp.rect(img, ox, 0, 0, 38, 40, 40, (70, 45, 20), bevel=False)
+            lp.rect(img, ox, 0, 0, 0, 2, 40, (90, 60, 25), bevel=False)
+            lp.rect(img, ox, 0, 38, 0, 40, 40, (70, 45, 20), bevel=False)
+        elif f == 3:  # rubble of a crate
+            rnd = random.Random(5)
+            for _ in range(9):
+                cx, cy = rnd.randrange(4, 36), rnd.randrange(24, 37)
+                lp.ellipse(img, ox, 0, cx, cy, rnd.uniform(3, 6), rnd.uniform(2, 4), (140, 95, 45))
+            lp.outline(img, (ox, 0, ox + 40, 40), (60, 40, 20))
+        elif f in (4, 5):  # lamp post, light on and dimmed
+            lp.rect(img, ox, 0, 17, 14, 23, 40, (90, 95, 105))
+            lp.rect(img, ox, 0, 12, 36, 28, 40, (70, 75, 85))
+            lp.rect(img, ox, 0, 11, 6, 29, 14, (120, 125, 135))
+            inner = (255, 255, 210) if f == 4 else (230, 200, 120)
+            outer = (255, 190, 60) if f == 4 else (150, 100, 40)
+            lp.glow(img, ox, 0, 20, 5, 5 if f == 4 else 4, inner, outer)
+            lp.outline(img, (ox, 0, ox + 40, 40), (30, 30, 35))
+        elif f == 6:  # riveted metal
+            lp.rect(img, ox, 0, 0, 0, 40, 40, (80, 100, 130))
+            for y in range(40):
+                for x in range(40):
+                    if (x + y * 3) % 11 == 0:
+                        px[ox + x, y] = lp.shade(px[ox + x, y], 1.08)
+            for cx, cy in ((5, 5), (34, 5), (5, 34), (34, 34)):
+                lp.ellipse(img, ox, 0, cx, cy, 2.5, 2.5, (170, 180, 200), shine=3.0)
+            for i in range(40):
+                px[ox + i, 39] = (30, 40, 55)
+                px[ox + 39, i] = (30, 40, 55)
+        elif f == 7:  # girder top
+            rock(px, ox, 0, 17, base=(90, 80, 70), top=20)
+            lp.rect(img, ox, 0, 0, 8, 40, 20, (150, 60, 40))
+            for x in range(0, 40, 10):
+                for i in range(10):
+                    px[ox + x + i, 9 + i] = (100, 40, 25)
+            lp.rect(img, ox, 0, 0, 6, 40, 9, (190, 190, 200))
+            for x in range(40):
+                for y in range(6):
+                    px[ox + x, y] = KEY
+    lp.save(tile_sheet(8, draw), os.path.join(out, "ground_tiles.bmp"))
+
+
+def sky_tiles(out):
+    def sky(px, ox, seed, stars):
+        rnd = random.Random(seed)
+        for y in range(40):
+            for x in range(40):
+                px[ox + x, y] = lp.mix((18, 24, 56), (30, 40, 84), (x + y) / 78)
+        for _ in range(stars):
+            x, y = rnd.randrange(1, 39), rnd.randrange(1, 39)
+            px[ox + x, y] = (255, 255, 230)
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                px[ox + x + dx, y + dy] = (150, 160, 200)
+
+    def draw(img, ox, f):
+        px = img.load()
+        if f == 0:
+            sky(px, ox, 1, 0)
+        elif f == 1:
+            sky(px, ox, 2, 3)
+        elif f == 2:  # distant hill rock, bluish
+            rock(px, ox, 0, 21, base=(60, 66, 92))
+        elif f == 3:  # mountain peak over the sky
+            sky(px, ox, 3, 1)
+            for y in range(40):
+                half = y * 0.55
+                for x in range(40):
+                    if abs(x - 20) <= half:
+                        lit = x < 20
+                        c = (96, 102, 130) if lit else (62, 66, 92)
+                        if y < 10:
+                            c = (235, 240, 250) if lit else (180, 190, 215)
+                        px[ox + x, y] = c
+    lp.save(tile_sheet(4, draw), os.path.join(out, "sky_tiles.bmp"))
+
+
+def actors(out):
+    def raider(img, ox, oy, f):
+        # a black and red raider facing left, twin fins, a skull-white nose stripe
+        lp.ellipse(img, ox, oy, 30, 17, 24, 8, (60, 50, 55))
+        lp.ellipse(img, ox, oy, 10, 17, 8, 5, (190, 40, 40))
+        lp.rect(img, ox, oy, 34, 4, 46, 12, (170, 35, 35))
+        lp.rect(img, ox, oy, 34, 22, 46, 29, (170, 35, 35))
+        lp.ellipse(img, ox, oy, 22, 14, 6, 3.5, (250, 180, 90), shine=2.0)
+        lp.rect(img, ox, oy, 4, 16, 16, 18, (240, 240, 230), bevel=False)
+        lp.glow(img, ox, oy, 53, 17, 3 + f, (255, 255, 200), (255, 80, 40))
+    lp.save(lp.frames(2, 56, 32, raider), os.path.join(out, "raider.bmp"))
+
+    def beacon(img, ox, oy, f):
+        lp.rect(img, ox, oy, 10, 12, 22, 30, (150, 155, 165))
+        lp.ellipse(img, ox, oy, 16, 12, 9, 5, (110, 115, 125))
+        lp.rect(img, ox, oy, 15, 2, 17, 8, (90, 90, 100))
+        if f == 0:
+            lp.glow(img, ox, oy, 16, 4, 4, (230, 255, 230), (40, 220, 80))
+        else:
+            lp.ellipse(img, ox, oy, 16, 4, 2.5, 2.5, (40, 120, 60))
+        lp.rect(img, ox, oy, 12, 18, 20, 21, (60, 200, 90), bevel=False)
+    lp.save(lp.frames(2, 32, 32, beacon), os.path.join(out, "beacon.bmp"))
+
+    def pod(img, ox, oy, f):
+        lp.ellipse(img, ox, oy, 16, 13, 14, 9, (90, 130, 90))
+        lp.rect(img, ox, oy, 6, 11, 26, 14, (220, 190, 60), bevel=False)
+        lp.ellipse(img, ox, oy, 16, 12, 3, 3, (255, 240, 150), shine=3.0)
+    lp.save(lp.frames(1, 32, 24, pod), os.path.join(out, "pod.bmp"))
+
+    def boss(img, ox, oy, f):
+        # a heavy gunship facing left: armoured hull, bridge, engine pods
+        lp.ellipse(img, ox, oy, 100, 52, 86, 26, (90, 96, 110))
+        lp.rect(img, ox, oy, 40, 44, 170, 62, (110, 116, 130))
+        for x in range(50, 165, 16):
+            lp.rect(img, ox, oy, x, 46, x + 10, 50, (150, 60, 40), bevel=False)
+        lp.ellipse(img, ox, oy, 118, 28, 30, 12, (80, 86, 100))
+        lp.ellipse(img, ox, oy, 104, 26, 9, 5, (255, 120, 60), shine=2.0)
+        lp.ellipse(img, ox, oy, 150, 74, 28, 10, (70, 74, 86))
+        lp.ellipse(img, ox, oy, 150, 30, 24, 8, (70, 74, 86))
+        lp.ellipse(img, ox, oy, 22, 54, 12, 8, (160, 50, 40))
+        for ey in (30, 52, 74):
+            lp.glow(img, ox, oy, 184, ey, 5 + 2 * f, (255, 255, 220), (255, 110, 30), noise=0.3, seed=f + ey)
+    lp.save(lp.frames(2, 192, 96, boss), os.path.join(out, "boss.bmp"))
+
+    def gun(img, ox, oy, f):
+        lp.ellipse(img, ox, oy, 44, 10, 11, 8, (100, 104, 118))
+        lp.rect(img, ox, oy, 2, 7, 40, 13, (70, 74, 86))
+        lp.rect(img, ox, oy, 0, 6, 6, 14, (50, 52, 60))
+    lp.save(lp.frames(1, 56, 20, gun), os.path.join(out, "boss_gun.bmp"))
+
+    def ember(img, ox, oy, f):
+        lp.glow(img, ox, oy, 4, 4, 3.2 - f, (255, 240, 160), (220, 70, 20))
+    lp.save(lp.frames(2, 8, 8, ember, keep_outline=False), os.path.join(out, "ember.bmp"))
+
+
+def main(root):
+    out = os.path.join(root, "campaign")
+    ground_tiles(out)
+    sky_tiles(out)
+    actors(out)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else
+         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "level"))
