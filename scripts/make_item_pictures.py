@@ -25,7 +25,7 @@ import art_common as A
 import make_menu_pictures as M
 
 W, H = 190, 160
-DEVICE_LEVELS = [1, 5, 5, 5, 5, 5, 5, 1, 1, 1, 1, 5, 5, 5, 1, 1, 1, 1, 1, 1, 5]
+DEVICE_LEVELS = [1, 5, 5, 5, 5, 5, 5, 3, 1, 1, 1, 5, 5, 5, 1, 1, 1, 1, 1, 1, 5]
 ROMAN = ["I", "II", "III", "IV", "V"]
 
 
