@@ -1,0 +1,333 @@
+// The content check of the campaign in data/vtx.dat: every level of every
+// game definition and its bonus list loads from the packed archive without an
+// error line, with the sound system on (OpenAL Soft's null backend) and off;
+// the campaign has the shape the level flow and the menu rely on; every item
+// type and ship model finds the pictures its keys name at every level; the
+// texts and sounds that the game fetches by name are there.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/external_text.h"
+#include "engine/game_config.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/pz_string.h"
+#include "engine/sound.h"
+#include "engine/text_utils.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "platform/bass.h"
+#include "platform/pkio.h"
+#include "platform/platform_init.h"
+#include "platform/profile.h"
+#include "platform/tfp_gl.h"
+#include "platform/tfp_utils.h"
+#include "tests/game/actors/definition_log.h"
+
+namespace {
+
+const bool kNullAudio = [] {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("ALSOFT_CONF", "/dev/null", 1);
+    return true;
+}();
+
+void FakeTextureNames(GLsizei n, GLuint* names) {
+    static GLuint next = 1;
+    for (GLsizei i = 0; i < n; ++i)
+        names[i] = next++;
+}
+
+std::vector<std::string> Names(const CPZList<CPZString>* list) {
+    std::vector<std::string> names;
+    for (int i = 0; list && i < list->count; ++i)
+        names.push_back(list->GetAt(i)->text ? list->GetAt(i)->text : "");
+    return names;
+}
+
+// The archive, the text bundle, the sounds, the ship models, the item file
+// and the game definition list as the start-up loads them; the sound system
+// on (OpenAL Soft's null backend) or off.
+class ContentFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(kNullAudio);
+        ASSERT_EQ(1, bass_enum_devices());
+        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
+    }
+    static void TearDownTestSuite() {
+        BASS_Free();
+        pkio_close_all();
+    }
+    void Start(bool sound) {
+        sound_ = sound;
+        dir_ = vtxtest::MakeTempDir("campaign");
+        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+        glGenTextures = FakeTextureNames;
+        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/game.cfg", sound ? "sound 1\n" : "sound 0\n"));
+        ProfileCacheFree();
+        lstrcpyn(g_IniPath, (dir_ + "/game.cfg").c_str(), sizeof(g_IniPath));
+        g_OptNoSound = 0;
+        g_OptSound = 0;
+        ASSERT_EQ(InitSound(), sound ? 0 : 1);
+        ASSERT_EQ(LoadSounds(SOUND_GLOBAL_FILE), 0);
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    }
+    void TearDown() override {
+        FreeLevel();
+        FreeGameDefLists();
+        FreeGameDefPaths();
+        SoundShutdown();
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        ProfileCacheFree();
+        glGenTextures = nullptr;
+        vtxtest::RemoveTree(dir_);
+    }
+
+    // Loads one level file; the level type it sets, or -1 after a failure.
+    int Load(const std::string& path) {
+        SCOPED_TRACE(path);
+        deftest::GameLog log;
+        if (LoadLevel(path.c_str()) != 0) {
+            ADD_FAILURE() << log.Text();
+            return -1;
+        }
+        EXPECT_TRUE(log.Has("- Level file '" + path + "' loaded.")) << log.Text();
+        EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+        if (sound_) {
+            EXPECT_NE(g_MusicStream, 0u) << "the level's music does not open";
+        }
+        return g_LevelType;
+    }
+
+    bool sound_ = false;
+    std::string dir_;
+};
+
+// Sound on (true) or off.
+class CampaignContent : public ContentFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam())); }
+};
+
+// Pictures do not depend on the sound system.
+class CampaignPictures : public ContentFixture {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(false)); }
+};
+
+TEST_P(CampaignContent, EveryLevelOfEveryGameDefinitionLoadsWithoutAnError) {
+    ASSERT_NE(g_GameDefPaths, nullptr);
+    ASSERT_GE(g_GameDefPaths->count, 1);
+    for (int n = 0; n < g_GameDefPaths->count; ++n) {
+        SCOPED_TRACE("game definition " + std::to_string(n));
+        ASSERT_EQ(SelectGameDef(n), 0);
+        const std::vector<std::string> levels = Names(g_LevelList), screens = Names(g_ScreenList);
+        const std::vector<std::string> bonus = Names(g_BonusLevelList);
+        const std::vector<std::string> bonusScreens = Names(g_BonusScreenList);
+        ASSERT_EQ(levels.size(), screens.size());
+        ASSERT_EQ(bonus.size(), bonusScreens.size());
+        for (const std::string& s : screens)
+            EXPECT_TRUE(FileExists(s.c_str())) << s;
+        for (const std::string& s : bonusScreens)
+            EXPECT_TRUE(FileExists(s.c_str())) << s;
+
+        std::vector<int> types;
+        for (const std::string& level : levels)
+            types.push_back(Load(level));
+        for (const std::string& level : bonus)
+            EXPECT_EQ(Load(level), 0) << level << ": a bonus level is a mission";
+
+        // Entry 0 is the title; missions have a hangar visit between them, and
+        // one level may be skipped from its menu.
+        ASSERT_GE(types.size(), 2u);
+        EXPECT_EQ(types[0], 2);
+        int missions = 0, lastMission = -1;
+        for (size_t i = 1; i < types.size(); ++i) {
+            EXPECT_NE(types[i], 2) << "a title level past entry 0 at " << i;
+            if (types[i] != 0)
+                continue;
+            ++missions;
+            if (lastMission >= 0) {
+                bool hangar = false;
+                for (size_t j = size_t(lastMission) + 1; j < i; ++j)
+                    hangar = hangar || types[j] == 1;
+                EXPECT_TRUE(hangar) << "no hangar between entries " << lastMission << " and " << i;
+            }
+            lastMission = int(i);
+        }
+        EXPECT_GE(missions, 3);
+        EXPECT_NE(std::find(types.begin(), types.end(), 3), types.end()) << "no level of type 3";
+    }
+}
+
+// The levels a device has: its type's, or more where a ship model gives it
+// more (the hangar sets the type's max_level to the model's count).
+int DeviceLevelsOnAnyModel(const CShopItemType* t) {
+    int levels = t->max_level;
+    if (t->type != ITEM_KIND_DEVICE)
+        return levels;
+    for (int m = 0; g_HeroModels && m < g_HeroModels->count; ++m)
+        if (const CHeroModel* model = g_HeroModels->GetAt(m))
+            levels = std::max(levels, model->DeviceLevels(t->modelIndex));
+    return levels;
+}
+
+TEST_F(CampaignPictures, EveryItemTypeFindsItsPicturesAtEveryLevel) {
+    ASSERT_NE(g_ShopItemTypes, nullptr);
+    int checked = 0;
+    for (int i = 0; i < g_ShopItemTypes->count; ++i) {
+        const CShopItemType* t = g_ShopItemTypes->GetAt(i);
+        ASSERT_NE(t, nullptr);
+        const std::string name = t->name && t->name->text ? t->name->text : "";
+        SCOPED_TRACE(name);
+        ASSERT_NE(t->bigName[0], '\0') << "no big_name";
+        char path[600];
+        // Shop stock and devices not owned show level 0's picture, number 0.
+        snprintf(path, sizeof path, "%s_0.jpg", t->bigName);
+        EXPECT_TRUE(FileExists(path)) << path;
+        const int levels = DeviceLevelsOnAnyModel(t);
+        ASSERT_LE(levels, kShopItemLevels);
+        for (int level = 0; level < std::max(levels, 1); ++level) {
+            snprintf(path, sizeof path, "%s_%i.jpg", t->bigName, t->bigVersions[level]);
+            EXPECT_TRUE(FileExists(path)) << path << " (level " << level << ")";
+            // The three picture items of the save, load and new-game pages
+            // are shown only on those pages; everything else has an icon.
+            if (name.rfind("MENU_", 0) != 0) {
+                EXPECT_GE(t->iconFrames[level], 0) << "no icon at level " << level;
+                EXPECT_LT(t->iconFrames[level], 144) << "icon outside its sheet";
+            }
+            ++checked;
+        }
+        // An owned device of one level shows picture number big_versions[1].
+        if (t->type == ITEM_KIND_DEVICE && levels == 1) {
+            snprintf(path, sizeof path, "%s_%i.jpg", t->bigName, t->bigVersions[1]);
+            EXPECT_TRUE(FileExists(path)) << path;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    for (int s = 0; s < 3; ++s) {
+        const std::string sheet = "DATA\\MENU\\icon_" + std::to_string(s) + ".jpg";
+        EXPECT_TRUE(FileExists(sheet.c_str())) << sheet;
+    }
+}
+
+// The device levels that pick a ship picture: every level the model gives the
+// device, or level 0 where it does not carry it.
+std::vector<int> PictureLevels(const CHeroModel* m, int device) {
+    std::vector<int> levels;
+    for (int l = 0; l < std::max(1, m->DeviceLevels(device)); ++l)
+        levels.push_back(l);
+    return levels;
+}
+
+TEST_F(CampaignPictures, EveryShipModelFindsItsPicturesAtEveryDeviceLevel) {
+    ASSERT_NE(g_HeroModels, nullptr);
+    ASSERT_GE(g_HeroModels->count, 2);
+    std::set<std::string> missing;
+    int checked = 0;
+    auto need = [&](const CPZString* base, int a, int b = -1) {
+        char path[600];
+        if (b < 0)
+            snprintf(path, sizeof path, "%s_%i.bmp", base->text, a);
+        else
+            snprintf(path, sizeof path, "%s_%i_%i.bmp", base->text, a, b);
+        ++checked;
+        if (!FileExists(path))
+            missing.insert(path);
+    };
+    for (int i = 0; i < g_HeroModels->count; ++i) {
+        const CHeroModel* m = g_HeroModels->GetAt(i);
+        ASSERT_NE(m, nullptr);
+        const std::string name = m->name && m->name->text ? m->name->text : "";
+        SCOPED_TRACE(name);
+        // The flight picture and the hangar picture: body by paint (device 20)
+        // and wings (4), nose by the heat sink (2), engine, its fire and flare
+        // by the engine (3).
+        ASSERT_NE(m->bitmap_small, nullptr);
+        ASSERT_NE(m->bitmap_big, nullptr);
+        for (int l20 : PictureLevels(m, 20))
+            for (int l4 : PictureLevels(m, 4)) {
+                need(m->bitmap_small, l20, l4);
+                need(m->bitmap_big, l20, l4);
+            }
+        for (const CPZString* base : {m->nose_bitmap_small, m->nose_bitmap_big})
+            if (base)
+                for (int l : PictureLevels(m, 2))
+                    need(base, l);
+        // The hangar shows a nose wherever the model carries device 2; the
+        // nose picture is then required.
+        if (m->DeviceLevels(2) >= 1) {
+            EXPECT_NE(m->nose_bitmap_big, nullptr) << "no nose_bitmap_big";
+        }
+        for (const CPZString* base : {m->engine_bitmap_small, m->engine_bitmap_big, m->engine_fire_bitmap,
+                                      m->engine_flare_bitmap})
+            if (base)
+                for (int l : PictureLevels(m, 3))
+                    need(base, l);
+    }
+    EXPECT_GT(checked, 20);
+    std::string list;
+    for (const std::string& p : missing)
+        list += p + "\n";
+    EXPECT_TRUE(missing.empty()) << list;
+}
+
+TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {
+    std::vector<std::string> ids = {"DLG_QUIT_GAME_1", "DLG_QUIT_GAME_2", "DLG_QUIT_GAME_3",
+                                    "DLG_END_CAPAIGN_1", "DLG_END_CAPAIGN_2", "DLG_END_CAPAIGN_3",
+                                    "CTV_BODY_COUNT", "STATS_RECORD", "STATS_MEDALS", "STATS_MONEY",
+                                    "STATS_LEVEL_BEST", "STATS_KILLS_AIR", "STATS_KILLS_GROUND",
+                                    "STATS_BODY_COUNT", "STATS_SECRETS", "STATS_SHOTS",
+                                    "MENU_KEY_TO_BEGIN", "REMCON_ACTIVATE", "MSG_WEAPON_EXPIRED"};
+    for (int i = 0; i < 24; ++i)
+        ids.push_back("MEDAL_DESC_SHORT_" + std::to_string(i));
+    for (int i = 0; i <= 10; ++i)
+        ids.push_back("HERO_RANK_" + std::to_string(i));
+    for (int i = 1; i <= 6; ++i)
+        ids.push_back("CTV_" + std::to_string(i));
+    for (const std::string& id : ids)
+        EXPECT_NE(FindExternalText(id.c_str()), nullptr) << id;
+
+    if (!GetParam()) {
+        return;
+    }
+    // The menu's twelve sound slots, the ATARIX keypad and the jingles of the
+    // statistics and failed screens.
+    for (const char* sound : {"MENU_MOVE", "MENU_SWITCH", "MENU_UPGRADE", "MENU_ITEM", "MENU_MONEY",
+                              "MENU_SELECT", "MENU_YES_NO", "WEAPON_MACHINE_0", "HUD_LOCATION_TEXT",
+                              "HUD_LOCATION_LINE", "HUD_BOMB_READY", "ATARIX_KEY"})
+        EXPECT_GE(FindSound(sound), 0) << sound;
+    for (const char* music : {"MUSIC\\KRVtx - Level Cleared.ogg", "MUSIC\\KRVtx - Game Over.ogg"}) {
+        const uint32_t stream = SoundStreamLoad(music);
+        EXPECT_NE(stream, 0u) << music;
+        SoundStreamFree(stream);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, CampaignContent, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
+
+} // namespace

@@ -1,0 +1,10 @@
+# The content check reads the campaign from the packed archive the build
+# makes, with the real level loader taken as objects of its own (as the level
+# tests do, ahead of the start-up probe's doubles).
+if(TARGET campaign_content_test)
+  if(TARGET vtx_data)
+    add_dependencies(campaign_content_test vtx_data)
+  endif()
+  target_sources(campaign_content_test PRIVATE ${CMAKE_SOURCE_DIR}/game/level/level_loader.cpp
+                                              ${CMAKE_SOURCE_DIR}/game/level/level_link.cpp)
+endif()
