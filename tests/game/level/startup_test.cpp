@@ -381,19 +381,20 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
 TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
     const std::string save0 = user_ + "/saves/save_0.sav";
     const std::string title = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n";
-    const std::string sample = "- Level file 'DATA\\LEVEL\\SAMPLE\\lvl.txt' loaded.\n";
+    // A level of the game definition, so that the autosave names its place.
+    const std::string mission = "- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.\n";
     struct Case {
         const char* name;
         std::string cfg;
         std::string present, absent;
         bool saved; // slot 0 holds a save afterwards
     } cases[] = {
-        {"the title level saves no autosave", "startup_wait 0\n", title, sample, false},
+        {"the title level saves no autosave", "startup_wait 0\n", title, mission, false},
         {"start_level loads that level, the end saves slot 0",
-         "startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n", sample, title, true},
+         "startup_wait 0\nstart_level DATA\\LEVEL\\RIDGE\\lvl.txt\n", mission, title, true},
         // Runs after the save above.
         {"master_of_universe loads slot 0", "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
-         title, sample, true},
+         title, mission, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
