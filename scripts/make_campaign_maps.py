@@ -5,7 +5,9 @@
                                 ground tiles (data/level/campaign/ground_tiles.txt)
   data/level/NAME/back_map.txt  the parallax sky over the sky tiles
 
-for NAME in ridge, outpost, canyon, fortress and vault. Maps are 15 rows of
+for NAME in ridge, outpost, canyon, fortress and vault, and the title's sky
+data/level/title/back_map.txt: 40 columns that repeat after 20, so that its
+loop jump of 800 pixels is seamless. Maps are 15 rows of
 40 pixels (one screen high) and written in blocks of 20 columns, the form the
 map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
 2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; -1 is empty. Sky tiles: 0 sky,
@@ -112,6 +114,8 @@ def main(root):
         write_map(os.path.join(folder, "main_map.txt"), ground_map(width, seed, **spec))
         # The back layer scrolls at half speed: half the width and a screen.
         write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
+    sky = sky_map(20, 6)
+    write_map(os.path.join(root, "data", "level", "title", "back_map.txt"), [row + row for row in sky])
 
 
 if __name__ == "__main__":

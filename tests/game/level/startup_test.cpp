@@ -238,7 +238,7 @@ protected:
         map += "[MAP = end]";
         vtxtest::WriteFile(dir + "/map.txt", map);
         std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
-        const std::string type = "level_type = 2", back = "map = DATA\\LEVEL\\SAMPLE\\back_map.txt";
+        const std::string type = "level_type = 2", back = "map = DATA\\LEVEL\\TITLE\\back_map.txt";
         EXPECT_NE(level.find(type), std::string::npos);
         EXPECT_NE(level.find(back), std::string::npos);
         level.replace(level.find(type), type.size(), "level_type = 3");
