@@ -7,7 +7,8 @@
 
 for NAME in ridge, outpost, canyon, fortress and vault, and the title's sky
 data/level/title/back_map.txt: 40 columns that repeat after 20, so that its
-loop jump of 800 pixels is seamless. Maps are 15 rows of
+loop jump of 800 pixels is seamless, and the hangar's floor and wall
+(data/level/hangar/main_map.txt, wall_map.txt), one screen wide. Maps are 15 rows of
 40 pixels (one screen high) and written in blocks of 20 columns, the form the
 map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
 2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; -1 is empty. Sky tiles: 0 sky,
@@ -114,6 +115,17 @@ def main(root):
         write_map(os.path.join(folder, "main_map.txt"), ground_map(width, seed, **spec))
         # The back layer scrolls at half speed: half the width and a screen.
         write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
+    # The hangar: a metal floor with crates and lamps before a wall of plates
+    # with a girder gallery.
+    floor = ground_map(20, 7, floor=13, crates=(2, 3, 15), lamps=(7, 12))
+    for c in range(20):
+        floor[13][c] = GIRDER
+        floor[14][c] = METAL
+    write_map(os.path.join(root, "data", "level", "hangar", "main_map.txt"), floor)
+    wall = [[METAL] * 20 for _ in range(ROWS)]
+    for c in range(20):
+        wall[4][c] = GIRDER
+    write_map(os.path.join(root, "data", "level", "hangar", "wall_map.txt"), wall)
     sky = sky_map(20, 6)
     write_map(os.path.join(root, "data", "level", "title", "back_map.txt"), [row + row for row in sky])
 
