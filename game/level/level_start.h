@@ -10,7 +10,5 @@ int StartLevel();
 // Starts the sound output, the level's music (when AUDIO Level_Music is on)
 // and its ambient sounds, all looped.
 void StartLevelSounds();
-// One frame of slow time: steps g_TimeScale toward its target.
-void UpdateSlowTime();
 // Moves the level position by dx pixels (the debug keys' screen jumps).
 void AdvanceScroll(float dx);

@@ -30,6 +30,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
+#include "game/level/level_run.h"
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
 #include "game/level/shutdown.h"
@@ -371,7 +372,7 @@ int RunMainLoopFrame() {
     const float frameTime = g_Screen ? g_Screen->frameTime : 0.0f;
     if (g_Freeze && g_Screen)
         g_Screen->frameTime = 0.0f;
-    UpdateSlowTime();
+    UpdateSlowTime(g_Screen ? g_Screen->frameTime : 0.0f);
     if (g_Screen)
         g_Screen->frameTime *= g_TimeScale;
     if (g_GamePhase > 0)

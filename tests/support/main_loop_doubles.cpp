@@ -51,9 +51,6 @@ __attribute__((weak)) void UpdateStatsScreen() {
 __attribute__((weak)) void UpdateFailedScreen() {
     Phase("UpdateFailedScreen");
 }
-__attribute__((weak)) void UpdateSlowTime() {
-    Call("UpdateSlowTime");
-}
 __attribute__((weak)) void AdvanceScroll(float dx) {
     Call("AdvanceScroll");
     vtxtest::MainLoopServices().advances.push_back(dx);

@@ -435,6 +435,33 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
     EXPECT_EQ(MainLoopServices().Count("CMenu::Draw"), 1);
 }
 
+// Slow time steps with the frame's unscaled time, and stands still while the
+// menu freezes the game.
+TEST_F(MainLoopFrameTest, SlowTimeStepsWithTheFrame) {
+    for (int freeze = 0; freeze < 2; freeze++) {
+        SCOPED_TRACE(freeze);
+        g_Freeze = freeze;
+        g_TimeScale = 1.0f;
+        g_SlowTimeState = 1;
+        g_SlowTimeMs = 500;
+        CFramePacer pacer;
+        for (int i = 0; i < 10; i++) {
+            ASSERT_EQ(RunMainLoopFrame(), 0);
+            pacer.Wait();
+        }
+        if (freeze) {
+            EXPECT_EQ(g_TimeScale, 1.0f);
+            EXPECT_EQ(g_SlowTimeState, 1);
+        } else {
+            EXPECT_LT(g_TimeScale, 1.0f);
+        }
+    }
+    g_Freeze = 0;
+    g_SlowTimeState = 0;
+    g_SlowTimeMs = 0;
+    g_TimeScale = 1.0f;
+}
+
 TEST_F(MainLoopFrameTest, QuitKeysSaveToSlotZeroFirst) {
     struct Case {
         const char* name;
