@@ -23,6 +23,7 @@
 #include "game/actors/level_state.h"
 #include "game/actors/map_layers.h"
 #include "game/actors/scroll.h"
+#include "game/level/starters.h"
 #include "game/actors/shop_item.h"
 #include "game/level/hud.h"
 #include "game/level/level_progression.h"
@@ -288,9 +289,13 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
              line = line->next)
             reloads += strcmp(line->text, "~Reloaded 0 map layers.") == 0;
         EXPECT_EQ(reloads, master);
+        // "]" jumps a screen on (no screen here: by 0) and starts the starters
+        // over from the view.
+        g_StarterCursor = 3;
         Press(']');
-        ASSERT_EQ(MainLoopServices().advances.size(), master ? 1u : 0u);
+        EXPECT_EQ(g_StarterCursor, master ? 0 : 3);
     }
+    g_StarterCursor = 0;
     g_LevelY = 0.0f;
 }
 
