@@ -10,7 +10,7 @@ namespace {
 
 TEST(LevelMenuHooks, UninstalledHooksDoNothing) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
-    g_LevelMenuHooks = {nullptr, nullptr, nullptr};
+    g_LevelMenuHooks = {};
     MenuResetForLevel();
     MenuResetOpenCount();
     EXPECT_EQ(MenuLoadHeroShipBitmaps(), 0);
