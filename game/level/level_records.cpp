@@ -82,7 +82,7 @@ int LoadLevelRecords(const char* path) {
     bool continued = false; // the previous piece was cut at the line limit
     CPZIList values;
     for (;;) {
-        const int result = ini.ReadKey(false);
+        const int result = ini.ReadLine(false); // every piece, so a cut line is seen whole
         if (result <= 0)
             break;
         const size_t length = strlen(ini.line);
@@ -148,7 +148,7 @@ int SaveLevelRecords(const char* path) {
         char line[1024];
         const int n = snprintf(line, sizeof line, "lvl.%s=%i, %i, %i, %i\n", name, r->money,
                                r->airKills, r->groundKills, LevelRecordCheckValue(r->money));
-        if (strpbrk(name, "=\r\n") || n < 0 || static_cast<size_t>(n) - 1 > kRecordLineMax) {
+        if (strpbrk(name, "=\r\n") || n < 0 || static_cast<size_t>(n) > kRecordLineMax) {
             LogError("SaveLevelRecords: level name '%.64s' cannot be written", name);
             continue;
         }
