@@ -465,6 +465,5 @@ int LoadSaveSlotLevel(const CSaveGameInfo* summary) {
 }
 
 void DrawLoadingPicture() {
-    if (g_LoadingPicture)
-        g_LoadingPicture->BltAt(0, 0, nullptr, 0xFFFFFFFFu, 0);
+    Draw(g_LoadingPicture, 255);
 }

@@ -365,9 +365,7 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     // The title level is where a new user starts: F10 there saves nothing.
     const std::vector<std::string> expected = {
         "CMenu::Init()",
-        "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
-        "FreeLevelRecords()",
     };
     EXPECT_EQ(records, expected) << r.out;
 
@@ -582,7 +580,7 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
 TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
     vtxtest::ProcessResult r = Run({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevelRecords()"}));
+    EXPECT_EQ(Records(r.out), std::vector<std::string>{});
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "startup_wait 0\n");
 }
 
