@@ -564,6 +564,16 @@ TEST_F(LevelFlow, EachFatalFailureEndsWithItsCode) {
         {"game definition", [] { g_GameDefPaths->DeleteAll();
                                   RunGameFlowCommand(kGameFlowNewGame, 0); },
          kExitGameDef},
+        {"save slot picture", [] { g_LevelIndex = 2;
+                                    g_Heroes[0]->SaveProfile(3, "Third", -1, -1);
+                                    RefreshSaveSlots(); Remove(dir + "/l2.tga");
+                                    RunGameFlowCommand(kGameFlowLoadSlot, 3); },
+         kExitSlotPicture},
+        {"save slot bonus picture", [] { g_LevelIndex = 2; OpenBonusLevels({0, 1}, 1);
+                                          g_Heroes[0]->SaveProfile(3, "Third", -1, -1);
+                                          RefreshSaveSlots(); Remove(dir + "/b1.tga");
+                                          RunGameFlowCommand(kGameFlowLoadSlot, 3); },
+         kExitSlotBonusPicture},
         {"save slot level", [] { g_LevelMenuData.saveSlots[2]->level = 9;
                                   g_TransitionState = 32; g_TransitionDelay = 1.0f;
                                   RunToRest(); },
