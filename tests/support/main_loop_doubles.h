@@ -1,5 +1,5 @@
 // Recording doubles of the services the main loop's frame calls while their
-// own modules are not built: the in-game frame, slow time and scroll jumps,
+// own modules are not built: the in-game frame and scroll jumps,
 // the menu's draw, close, page switch and save, the editor's frame. Weak
 // definitions: a real one that links in takes their place. Tests read and reset the
 // record.
