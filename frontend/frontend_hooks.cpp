@@ -47,6 +47,10 @@ CPZTexture* Texture(int index) {
     return g_Menu->textures[index];
 }
 
+CPZSpriteObject* MedalSprite() {
+    return g_Menu ? g_Menu->sprites[kMenuSpriteMedals] : nullptr;
+}
+
 void ResetOpenCount() {
     if (g_Menu)
         g_Menu->openCount = 0;
@@ -63,6 +67,7 @@ void InstallFrontendHooks() {
     g_MenuHooks.forgetShownItem = ForgetShownItem;
     g_MenuHooks.playSound = PlayMenuSound;
     g_LevelMenuHooks.resetOpenCount = ResetOpenCount;
+    g_LevelMenuHooks.medalSprite = MedalSprite;
     g_MenuHooks.page = Page;
     g_MenuHooks.texture = Texture;
 }

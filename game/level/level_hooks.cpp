@@ -4,6 +4,8 @@
 #include "game/actors/actor_hooks.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
+#include "game/level/level_progression.h"
+#include "game/level/statistics.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ void DrawPirateMarker(CEnemy* enemy) {
 void InstallLevelHooks() {
     g_LevelCollisionHooks.collide = CollideWithLevelLayers;
     g_LevelCollisionHooks.collideSegment = CollideSegmentWithLevelLayers;
+    g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
+    g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
     g_HudHooks.exists = HudMade;
     g_HudHooks.drawPercentBar = DrawPercentBar;
     g_HudHooks.drawRemconTarget = DrawRemconTarget;

@@ -1,6 +1,12 @@
 #include "game/level/level_menu_hooks.h"
 
-LevelMenuHooks g_LevelMenuHooks = {nullptr, nullptr, nullptr};
+#include "engine/log.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/save_game_info.h"
+
+LevelMenuHooks g_LevelMenuHooks = {};
 
 void MenuResetForLevel() {
     if (g_LevelMenuHooks.resetForLevel)
@@ -14,4 +20,27 @@ int MenuLoadHeroShipBitmaps() {
 void MenuResetOpenCount() {
     if (g_LevelMenuHooks.resetOpenCount)
         g_LevelMenuHooks.resetOpenCount();
+}
+
+void MenuSetPage(int page) {
+    if (g_LevelMenuHooks.setPage)
+        g_LevelMenuHooks.setPage(page);
+}
+
+int MenuSaveGame(int slot, const char* name) {
+    if (g_LevelMenuHooks.saveGame)
+        return g_LevelMenuHooks.saveGame(slot, name);
+    CHero* hero = g_Heroes[0];
+    if (slot < 0 || slot >= kSaveSlotCount || !hero)
+        return PZ_FAIL;
+    const int result = hero->SaveProfile(slot, name, -1, -1);
+    if (result != 0)
+        return result;
+    if (CSaveGameInfo* info = g_LevelMenuData.saveSlots[slot])
+        info->SetSaved(slot, name, hero->score, hero->cash);
+    return 0;
+}
+
+CPZSpriteObject* MenuMedalSprite() {
+    return g_LevelMenuHooks.medalSprite ? g_LevelMenuHooks.medalSprite() : nullptr;
 }

@@ -1,5 +1,6 @@
-// The statistics screen: its nine lines, its pictures and the tally of a won
-// level. The level counters it shows are g_LevelStats in
+// The statistics screen of a won level and the failed screen of a lost one:
+// the tally of the level's counters, its nine lines, the medal row and the
+// screens' keys. The level counters it shows are g_LevelStats in
 // game/actors/level_state.h.
 #pragma once
 
@@ -26,9 +27,25 @@ extern CPZTexture* g_FailedPicture;
 extern int g_MedalRevealCount;
 extern float g_MedalRevealTimer;
 
-// Tallies the won level and starts the statistics transition after delay
-// seconds when no transition runs.
+// The slide shared by both screens: the failed screen's text position and
+// speed; on the statistics screen a negative speed marks a screen being left.
+extern float g_ScreenSlidePos;
+extern float g_ScreenSlideSpeed;
+// The statistics screen's count-up timer (seconds), prompt fade (0..255) and
+// prompt phase (radians).
+extern float g_StatsCountTimer;
+extern float g_StatsPromptFade;
+extern float g_StatsPromptPhase;
+
+// Tallies the won level - lines, the hero's cash and totals, the medals of
+// the level - and starts the statistics transition after delay seconds when
+// no transition runs.
 void TallyLevelStatistics(float delay);
-// One frame of the statistics screen, and of the failed screen.
+// One frame of the statistics screen: a key once the level-best lines are in
+// place keeps the record, hands the medals over and goes to the next level.
 void UpdateStatsScreen();
+// Draws the medals earned in the level, revealed one every 0.1 s.
+void DrawMedalRow();
+// One frame of the failed screen: Esc or F1 aborts to the previous level,
+// Space restarts the level.
 void UpdateFailedScreen();

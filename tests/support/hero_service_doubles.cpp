@@ -7,9 +7,7 @@
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/level_state.h"
-#include "game/level/level_progression.h"
 #include "game/level/shutdown.h"
-#include "game/level/statistics.h"
 #include "tools/level_editor.h"
 
 namespace vtxtest {
@@ -19,21 +17,17 @@ HeroServiceRecord& HeroServices() {
     return record;
 }
 
-} // namespace vtxtest
-
-using vtxtest::HeroServices;
-
-__attribute__((weak)) void BeginLevelEnd(float delay) {
+void RecordLevelEnd(float delay) {
     HeroServices().levelEnds.push_back(delay);
 }
 
-__attribute__((weak)) void TallyLevelStatistics(float delay) {
+void RecordTally(float delay) {
     HeroServices().tallies.push_back(delay);
 }
 
-__attribute__((weak)) void RunGameFlowCommand(int command, int slot) {
-    HeroServices().gameFlow.push_back({command, slot});
-}
+} // namespace vtxtest
+
+using vtxtest::HeroServices;
 
 __attribute__((weak)) void CMenu::Open() {
     ++openCount;

@@ -1,12 +1,11 @@
 // Recording doubles of the level-flow and menu services that the hero's
-// flight and weapons and the level script call while their own modules are
-// not built: the level end, the statistics tally, the game-flow commands,
-// the menu's opening and item picture and the shut-down. They are weak
-// definitions: a real one that links in takes their place. Tests read and
-// reset the record.
+// flight and weapons call: the level end and the statistics tally (through
+// g_LevelFlowHooks, which the test hooks point at the recorders, so hero
+// tests see the calls without the level flow), the menu's opening and item
+// picture and the shut-down (weak: a real definition takes their place).
+// Tests read and reset the record.
 #pragma once
 
-#include <utility>
 #include <vector>
 
 namespace vtxtest {
@@ -14,7 +13,6 @@ namespace vtxtest {
 struct HeroServiceRecord {
     std::vector<float> levelEnds;              // BeginLevelEnd delays
     std::vector<float> tallies;                // TallyLevelStatistics delays
-    std::vector<std::pair<int, int>> gameFlow; // RunGameFlowCommand command, slot
     int menuOpens = 0;
     int itemPictureLoads = 0;
 
@@ -22,5 +20,9 @@ struct HeroServiceRecord {
 };
 
 HeroServiceRecord& HeroServices();
+
+// The recorders test_hooks.cpp installs in g_LevelFlowHooks.
+void RecordLevelEnd(float delay);
+void RecordTally(float delay);
 
 } // namespace vtxtest

@@ -1,7 +1,5 @@
 #include "tests/support/level_service_doubles.h"
 
-#include "game/level/level_progression.h"
-
 namespace vtxtest {
 
 LevelServiceRecord& LevelServices() {
@@ -9,10 +7,8 @@ LevelServiceRecord& LevelServices() {
     return record;
 }
 
-} // namespace vtxtest
-
-using vtxtest::LevelServices;
-
-__attribute__((weak)) void DrawLoadingPicture() {
+void RecordLoadingPicture(CPZTexture*, int) {
     ++LevelServices().loadingPictures;
 }
+
+} // namespace vtxtest

@@ -1,16 +1,22 @@
-// Recording double of the service the level loader calls while its own
-// module is not built: the loading picture. It is a weak definition: a real
-// one that links in takes its place. Tests read and reset the record.
+// A recorder of the loading picture the level loader draws at the start of
+// every load: installed as the level flow's picture drawing
+// (g_LevelFlowServices.drawPicture), it counts the draws. Tests install it
+// with a loading picture of their own, read and reset the record.
 #pragma once
+
+class CPZTexture;
 
 namespace vtxtest {
 
 struct LevelServiceRecord {
-    int loadingPictures = 0; // DrawLoadingPicture calls
+    int loadingPictures = 0; // pictures drawn
 
     void Reset() { *this = LevelServiceRecord(); }
 };
 
 LevelServiceRecord& LevelServices();
+
+// Counts one draw; a g_LevelFlowServices.drawPicture.
+void RecordLoadingPicture(CPZTexture* picture, int alpha);
 
 } // namespace vtxtest

@@ -40,23 +40,12 @@ void Phase(const char* name) {
 
 } // namespace
 
-__attribute__((weak)) int g_GamePhase = 0;
-
 __attribute__((weak)) void UpdateGameFrame() {
     Phase("UpdateGameFrame");
-}
-__attribute__((weak)) void UpdateStatsScreen() {
-    Phase("UpdateStatsScreen");
-}
-__attribute__((weak)) void UpdateFailedScreen() {
-    Phase("UpdateFailedScreen");
 }
 __attribute__((weak)) void AdvanceScroll(float dx) {
     Call("AdvanceScroll");
     vtxtest::MainLoopServices().advances.push_back(dx);
-}
-__attribute__((weak)) void UpdateLevelTransition() {
-    Call("UpdateLevelTransition");
 }
 __attribute__((weak)) void CMenu::Close() {
     Call("CMenu::Close");

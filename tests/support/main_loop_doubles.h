@@ -1,6 +1,7 @@
 // Recording doubles of the services the main loop's frame calls while their
-// own modules are not built: the game phases, slow time and scroll jumps, the
-// level transition, the menu's draw, close, page switch and save, the editor's frame. Weak definitions: a real one that links in takes their place. Tests read and reset the
+// own modules are not built: the in-game frame and scroll jumps,
+// the menu's draw, close, page switch and save, the editor's frame. Weak
+// definitions: a real one that links in takes their place. Tests read and reset the
 // record.
 #pragma once
 

@@ -13,7 +13,6 @@
 #include "game/level/hud.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
-#include "game/level/level_records.h"
 #include "game/level/level_start.h"
 #include "game/level/main_loop.h"
 #include "tests/support/enemy_service_doubles.h"
@@ -36,10 +35,6 @@ void PrintRecords() {
 bool Call(const char* name, const std::string& args = "") {
     StartupRecords().push_back(std::string(name) + "(" + args + ")");
     return ServiceFails(name);
-}
-
-std::string Quoted(const char* text) {
-    return text ? "\"" + std::string(text) + "\"" : "null";
 }
 
 } // namespace
@@ -74,16 +69,7 @@ bool ServiceFails(const char* name) {
 } // namespace vtxtest
 
 using vtxtest::Call;
-using vtxtest::Quoted;
 
 __attribute__((weak)) int CMenu::Init() {
     return Call("CMenu::Init") ? PZ_FAIL : 0;
-}
-
-__attribute__((weak)) int LoadLevelRecords(const char* path) {
-    return Call("LoadLevelRecords", Quoted(path)) ? PZ_FAIL : 0;
-}
-
-__attribute__((weak)) void FreeLevelRecords() {
-    Call("FreeLevelRecords");
 }

@@ -1,6 +1,6 @@
 // Recording doubles of the services that the start-up and shut-down
 // sequences call while their own modules are not built: the editor's and
-// menu's set-up and the level records. They are weak definitions: a real one
+// menu's set-up. They are weak definitions: a real one
 // that links in takes their place. The level start is real; the probe records
 // when it runs ("StartLevel(<ms>)").
 //

@@ -17,6 +17,7 @@
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
 #include "tests/support/enemy_service_doubles.h"
+#include "tests/support/hero_service_doubles.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ struct TestHooks {
         g_TriggerHooks.execute = ExecuteTriggerByIndex;
         g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
         g_TileHooks.moveStarters = MoveStarters;
-        g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
-        g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
+        // The actors' level end and tally are recorded, so hero tests see
+        // them without the level flow; tests of the flow call it directly.
+        g_LevelFlowHooks.beginLevelEnd = vtxtest::RecordLevelEnd;
+        g_LevelFlowHooks.tallyStatistics = vtxtest::RecordTally;
         g_MenuHooks.open = OpenMenu;
         g_MenuHooks.loadItemPicture = LoadItemPicture;
         g_ShutDownHook = ShutDown;

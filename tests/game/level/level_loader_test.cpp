@@ -16,6 +16,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sprite_object.h"
+#include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/game_state.h"
@@ -72,6 +73,10 @@ protected:
         saves_ = vtxtest::MakeTempDir("levelsaves");
         snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves_.c_str());
         vtxtest::LevelServices().Reset();
+        // Each load draws the loading picture first.
+        savedFlow_ = g_LevelFlowServices;
+        g_LevelFlowServices.drawPicture = vtxtest::RecordLoadingPicture;
+        g_LoadingPicture = &loadingPicture_;
         vtxtest::TileServices().Reset();
         g_Difficulty = g_GameLoop = 0;
         ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
@@ -88,10 +93,14 @@ protected:
         glGenTextures = nullptr;
         g_SavesDir[0] = '\0';
         vtxtest::RemoveTree(saves_);
+        g_LoadingPicture = nullptr;
+        g_LevelFlowServices = savedFlow_;
     }
 
     std::string saves_;
     deftest::GameLog log_;
+    CPZTexture loadingPicture_;
+    LevelFlowServices savedFlow_{};
 };
 
 TEST_F(LevelLoaderTest, EachMessageFailsTheLoadWithItsTextAndLine) {

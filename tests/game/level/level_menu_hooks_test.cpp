@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_hooks.h"
+#include "engine/sprite_object.h"
 #include "frontend/menu.h"
 #include "game/level/level_menu_hooks.h"
 
@@ -10,10 +11,12 @@ namespace {
 
 TEST(LevelMenuHooks, UninstalledHooksDoNothing) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
-    g_LevelMenuHooks = {nullptr, nullptr, nullptr};
+    g_LevelMenuHooks = {};
     MenuResetForLevel();
     MenuResetOpenCount();
     EXPECT_EQ(MenuLoadHeroShipBitmaps(), 0);
+    MenuSetPage(1);
+    EXPECT_EQ(MenuMedalSprite(), nullptr);
     g_LevelMenuHooks = saved;
 }
 
@@ -27,6 +30,19 @@ TEST(LevelMenuHooks, FrontEndResetsTheOpeningCount) {
     g_Menu = &menu;
     MenuResetOpenCount();
     EXPECT_EQ(menu.openCount, 0);
+    g_Menu = nullptr;
+    g_LevelMenuHooks = saved;
+}
+
+TEST(LevelMenuHooks, FrontEndGivesTheMedalSprite) {
+    const LevelMenuHooks saved = g_LevelMenuHooks;
+    InstallFrontendHooks();
+    EXPECT_EQ(MenuMedalSprite(), nullptr); // no menu yet
+    CMenu menu;
+    CPZSpriteObject* medals = new CPZSpriteObject();
+    menu.sprites[kMenuSpriteMedals] = medals; // the menu owns it
+    g_Menu = &menu;
+    EXPECT_EQ(MenuMedalSprite(), medals);
     g_Menu = nullptr;
     g_LevelMenuHooks = saved;
 }

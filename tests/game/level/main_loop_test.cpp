@@ -1,5 +1,6 @@
 #include "game/level/main_loop.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -29,6 +30,7 @@
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/settings.h"
+#include "game/level/statistics.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/main_loop_doubles.h"
@@ -254,8 +256,10 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         EXPECT_EQ(g_DrawTiles, master ? 0 : 1);
         Press(kF5);
         EXPECT_EQ(g_DrawTiles, 1); // F5 twice restores tile drawing
-        Press('y');
-        EXPECT_EQ(vtxtest::HeroServices().tallies.size(), master ? 1u : 0u);
+        g_TransitionState = 0;
+        Press('y'); // the level is won: the statistics transition starts
+        EXPECT_EQ(g_TransitionState, master ? 11 : 0);
+        g_TransitionState = 0;
         Press('q');
         EXPECT_FLOAT_EQ(g_Quake, master ? 8.0f : 0.0f);
         Press('c', {kLeftCtrl});
@@ -289,11 +293,18 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
              line = line->next)
             reloads += strcmp(line->text, "~Reloaded 0 map layers.") == 0;
         EXPECT_EQ(reloads, master);
-        // "]" jumps a screen on (no screen here: by 0) and starts the starters
-        // over from the view.
+        // A screen jump moves the level by the screen's width and starts the
+        // starters over from the view.
+        CPZScreen screen;
+        screen.width = 800;
+        g_Screen = &screen;
+        g_LevelX = 100.0f;
         g_StarterCursor = 3;
         Press(']');
+        g_Screen = nullptr;
+        EXPECT_FLOAT_EQ(g_LevelX, master ? 900.0f : 100.0f);
         EXPECT_EQ(g_StarterCursor, master ? 0 : 3);
+        g_LevelX = 0.0f;
     }
     g_StarterCursor = 0;
     g_LevelY = 0.0f;
@@ -428,12 +439,17 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
     for (int phase : {1, -1, 0}) {
         MainLoopServices().Reset();
         g_GamePhase = phase;
+        g_StatsLines[0].x = 0.0f;
+        g_ScreenSlidePos = 0.0f;
+        g_ScreenSlideSpeed = 1500.0f;
+        SDL_Delay(5); // a frame time above 0
         ASSERT_EQ(RunMainLoopFrame(), 0);
-        const char* want = phase > 0   ? "UpdateStatsScreen"
-                           : phase < 0 ? "UpdateFailedScreen"
-                                       : "UpdateGameFrame";
-        EXPECT_EQ(MainLoopServices().Count(want), 1) << phase;
+        EXPECT_EQ(MainLoopServices().Count("UpdateGameFrame"), phase == 0 ? 1 : 0) << phase;
+        // The statistics screen slides its lines in, the failed screen its texts.
+        EXPECT_EQ(g_StatsLines[0].x > 0.0f, phase > 0) << phase;
+        EXPECT_EQ(g_ScreenSlidePos > 0.0f, phase < 0) << phase;
     }
+    g_GamePhase = 0;
     MainLoopServices().Reset();
     menu_.visibility = 2;
     ASSERT_EQ(RunMainLoopFrame(), 0);

@@ -365,9 +365,7 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     // The title level is where a new user starts: F10 there saves nothing.
     const std::vector<std::string> expected = {
         "CMenu::Init()",
-        "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
-        "FreeLevelRecords()",
     };
     EXPECT_EQ(records, expected) << r.out;
 
@@ -582,7 +580,7 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
 TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
     vtxtest::ProcessResult r = Run({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Records(r.out), (std::vector<std::string>{"FreeLevelRecords()"}));
+    EXPECT_EQ(Records(r.out), std::vector<std::string>{});
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "startup_wait 0\n");
 }
 
@@ -741,6 +739,165 @@ TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Last error"), std::string::npos) << Log();
+}
+
+// The level flow on the probe with a game definition of its own: a mission
+// whose trigger wins it shows the statistics screen; a key leads to the next
+// mission's loading picture and briefing prompt; that mission is lost: the
+// failed screen, Space restarts it, Esc aborts to the mission before.
+class LevelFlowRun : public MainLoopRun {
+protected:
+    // A mission of the title's scenery whose one starter runs trigger FLOW.
+    void Mission(const std::string& name, const std::string& id, const std::string& trigger,
+                 bool briefing) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        const std::string dir = data_ + "/data/level/" + lower; // names on disk are small
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", dir}).status, 0);
+        std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
+        const auto replace = [&](const std::string& from, const std::string& to) {
+            const size_t at = level.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            level.replace(at, from.size(), to);
+        };
+        replace("id = TITLE", "id = " + id);
+        replace("level_type = 2", std::string("level_type = 0\nsecret_count = 1\nbriefing_key = ") +
+                                      (briefing ? "1" : "0"));
+        const std::string upper = "DATA\\LEVEL\\" + name;
+        replace("trigger_file = DATA\\LEVEL\\TITLE\\title_t.txt",
+                "trigger_file = " + upper + "\\flow_t.txt");
+        replace("starter_file = DATA\\LEVEL\\TITLE\\title_st.txt",
+                "starter_file = " + upper + "\\flow_st.txt");
+        vtxtest::WriteFile(dir + "/lvl.txt", level);
+        vtxtest::WriteFile(dir + "/flow_t.txt", "[trigger = GO]\n<scroll_speed = 300>\nspeed = 1000\n"
+                                                "[trigger = FLOW]\n" + trigger);
+        // The scroll starts at once; FLOW runs two seconds later, once the
+        // level has started and its fade is over.
+        vtxtest::WriteFile(dir + "/flow_st.txt", "t.GO = 0, 0\nt.FLOW = 1400, 0\n");
+    }
+    void SetUpGame() {
+        ASSERT_NO_FATAL_FAILURE(UsePackedData({"defs/game/game_list_full.txt"}));
+        const std::string defs = data_ + "/data/defs/game";
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", defs}).status, 0);
+        vtxtest::WriteFile(defs + "/game_list_full.txt", "game_def = DATA\\DEFS\\GAME\\flow.txt\n");
+        vtxtest::WriteFile(defs + "/flow.txt",
+                           "level = DATA\\LEVEL\\TITLE\\lvl.txt\n"
+                           "screen = DATA\\MENU\\SCREEN\\loading1.jpg\n"
+                           "level = DATA\\LEVEL\\WON\\lvl.txt\n"
+                           "screen = DATA\\MENU\\SCREEN\\loading2.jpg\n"
+                           "level = DATA\\LEVEL\\LOST\\lvl.txt\n"
+                           "screen = DATA\\MENU\\SCREEN\\loading3.jpg\n");
+        // Won at once, with the level's secret found (medal 9).
+        ASSERT_NO_FATAL_FAILURE(
+            Mission("WON", "FLOWWON", "<secret = 1>\n<end_level = 2>\ntimer = 1000\n", false));
+        // Lost at once, after its briefing key.
+        ASSERT_NO_FATAL_FAILURE(
+            Mission("LOST", "FLOWLOST", "<end_level = 0>\ntimer = 1000\n", true));
+        // A record below anything this run makes: every line beats it.
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_ + "/saves"}).status, 0);
+        vtxtest::WriteFile(user_ + "/saves/best.txt", "lvl.FLOWWON=-5, -1, -1, 0\n");
+        Config("startup_wait 0\nstart_level DATA\\LEVEL\\WON\\lvl.txt\n");
+    }
+    // Keeps the window's picture in the test's artifacts.
+    void Keep(const WindowPicture& pic, const std::string& name) {
+        const std::string dir = vtxtest::BinaryDir() + "/test-artifacts/level_flow";
+        vtxtest::RunProcess({"/bin/mkdir", "-p", dir});
+        std::string ppm = "P6\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
+        for (uint32_t p : pic.px) {
+            ppm += char(Red(p));
+            ppm += char(Green(p));
+            ppm += char(Blue(p));
+        }
+        vtxtest::WriteFile(dir + "/" + name + ".ppm", ppm);
+    }
+    int Loads(const std::string& name) const {
+        const std::string line = "- Level file 'DATA\\LEVEL\\" + name + "\\lvl.txt' loaded.\n";
+        int n = 0;
+        const std::string log = Log();
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    bool WaitForLoads(const std::string& name, int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Loads(name) < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return Loads(name) >= count;
+    }
+};
+
+bool StatsMark(const WindowPicture& p) {
+    const uint32_t c = p.At(792, 8);
+    return Red(c) < 60 && Green(c) > 160 && Blue(c) > 200;
+}
+bool FailedMark(const WindowPicture& p) {
+    const uint32_t c = p.At(792, 8);
+    return Red(c) > 200 && Green(c) < 90 && Blue(c) > 150;
+}
+bool PaleYellow(uint32_t p) {
+    return Red(p) > 215 && Green(p) > 215 && Blue(p) > 150 && Blue(p) < 235;
+}
+bool PureRed(uint32_t p) {
+    return Red(p) > 190 && Green(p) < 70 && Blue(p) < 70;
+}
+
+TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
+    ASSERT_NO_FATAL_FAILURE(SetUpGame());
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    WindowPicture stats, prompt, failed, pic;
+    // The statistics screen: its lines slid in, the record marks and the medal row's label.
+    const bool shown = WaitForPicture(stats, [](const WindowPicture& p) {
+        return StatsMark(p) && CountPixels(p, 0, 95, 311, 390, PaleYellow) > 300 &&
+               CountPixels(p, 340, 95, 800, 290, PureRed) > 30 &&
+               CountPixels(p, 110, 410, 300, 440, PaleYellow) > 20;
+    });
+    Keep(stats, "statistics");
+    if (!shown)
+        Key("F10");
+    ASSERT_TRUE(shown) << "no statistics screen with its lines, record marks and medals: labels "
+                       << CountPixels(stats, 0, 95, 311, 390, PaleYellow) << ", marks "
+                       << CountPixels(stats, 340, 95, 800, 290, PureRed) << ", medals "
+                       << CountPixels(stats, 110, 410, 300, 440, PaleYellow);
+
+    Key("space");
+    // The next mission's loading picture with the briefing prompt in white.
+    ASSERT_TRUE(WaitForLoads("LOST", 1)) << Log();
+    ASSERT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
+        return !StatsMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
+    })) << "no briefing prompt";
+    Keep(prompt, "briefing");
+    // The record was kept: this run's money beat it.
+    const std::string record = "lvl.FLOWWON=0, 0, 0, ";
+    EXPECT_EQ(vtxtest::ReadFile(user_ + "/saves/best.txt").compare(0, record.size(), record), 0)
+        << vtxtest::ReadFile(user_ + "/saves/best.txt");
+    EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
+    EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_chp.sav"));
+
+    Key("Return");
+    ASSERT_TRUE(WaitForPicture(failed, FailedMark)) << "no failed screen";
+    // Both texts slide in to the middle.
+    ASSERT_TRUE(WaitForPicture(failed, [](const WindowPicture& p) {
+        return FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50;
+    })) << "no failed screen texts";
+    Keep(failed, "failed");
+
+    Key("space"); // restart: the mission again, with its prompt
+    ASSERT_TRUE(WaitForLoads("LOST", 2)) << Log();
+    ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
+        return !FailedMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
+    }));
+    Key("Return");
+    ASSERT_TRUE(WaitForPicture(pic, FailedMark));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Key("Escape"); // abort: back to the won mission, which shows its statistics again
+    ASSERT_TRUE(WaitForLoads("WON", 2)) << Log();
+    ASSERT_TRUE(WaitForPicture(pic, StatsMark));
+
+    Key("F10");
+    vtxtest::ProcessResult r = Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
 }
 
 } // namespace

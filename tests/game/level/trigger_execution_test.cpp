@@ -23,7 +23,10 @@
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_progression.h"
 #include "game/level/triggers.h"
+#include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/game/actors/enemy_fixture.h"
 #include "tests/support/hero_service_doubles.h"
@@ -390,19 +393,40 @@ TEST_F(TriggerRun, EndLevel) {
          "[trigger = WON]\n<end_level = 2>\ntimer = 250\n[trigger = NEXT]\n<end_level = 7>\n");
     CHero* a = MakeHero(0, 60.0f, 300.0f);
     CHero* b = MakeHero(1, 60.0f, 300.0f);
+    g_TransitionState = 0;
     Run("LOST");
-    ASSERT_EQ(HeroServices().levelEnds.size(), 1u);
-    EXPECT_FLOAT_EQ(HeroServices().levelEnds[0], 1.5f);
+    EXPECT_EQ(g_TransitionState, 21);
+    EXPECT_FLOAT_EQ(g_TransitionDelay, 1.5f);
+    g_TransitionState = 0;
     Run("FLY");
     EXPECT_EQ(a->state, 2);
     EXPECT_EQ(b->state, 2);
     Run("WON");
-    ASSERT_EQ(HeroServices().tallies.size(), 1u);
-    EXPECT_FLOAT_EQ(HeroServices().tallies[0], 0.25f);
+    EXPECT_EQ(g_TransitionState, 11);
+    EXPECT_FLOAT_EQ(g_TransitionDelay, 0.25f);
+    g_TransitionState = 0;
+
+    // The next level of a game definition of two, with its loading picture.
+    glGenTextures = [](GLsizei n, GLuint* names) {
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = 1 + static_cast<GLuint>(i);
+    };
+    const std::string picture = std::string(VTX_SOURCE_DIR) + "/data/menu/screen/loading2.jpg";
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/game.txt", "level = a\nscreen = " + picture +
+                                                          "\nlevel = b\nscreen = " + picture + "\n"));
+    ASSERT_EQ(LoadGameDef((dir + "/game.txt").c_str()), 0);
+    g_LevelIndex = 0;
     Run("NEXT");
-    EXPECT_EQ(HeroServices().gameFlow, (std::vector<std::pair<int, int>>{{1, 0}}));
-    EXPECT_EQ(HeroServices().levelEnds.size(), 1u);
-    EXPECT_EQ(HeroServices().tallies.size(), 1u);
+    EXPECT_EQ(g_TransitionState, 1);
+    EXPECT_EQ(g_LevelIndex, 1);
+    EXPECT_NE(g_LoadingPicture, nullptr);
+    delete g_LoadingPicture;
+    g_LoadingPicture = nullptr;
+    FreeGameDefLists();
+    glGenTextures = nullptr;
+    g_TransitionState = 0;
+    g_LevelIndex = 0;
+    EXPECT_TRUE(HeroServices().levelEnds.empty()); // straight to the level flow
 }
 
 TEST_F(TriggerRun, KillModes) {

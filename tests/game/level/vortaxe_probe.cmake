@@ -1,8 +1,11 @@
 # vortaxe_probe: the game's main sequence with recording doubles of the
 # services not built yet; the end-to-end start-up tests run it.
 # The levels, the hero's load and the level start are real; the level start
-# is wrapped to record when it runs.
+# is wrapped to record when it runs. The in-game frame is an object of its
+# own, ahead of the main loop's recording double, so that levels play: their
+# starters and triggers run and end them.
 add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_main.cpp
+  ${CMAKE_SOURCE_DIR}/game/level/in_game_frame.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp)
