@@ -16,7 +16,6 @@ struct HeroServiceRecord {
     std::vector<float> tallies;                // TallyLevelStatistics delays
     std::vector<std::pair<int, int>> gameFlow; // RunGameFlowCommand command, slot
     int menuOpens = 0;
-    int itemPictureLoads = 0;
 
     void Reset() { *this = HeroServiceRecord(); }
 };
