@@ -58,8 +58,9 @@ bool Hit(int code) {
     return g_Input && g_Input->KeyHit(code, false);
 }
 
+// Down this frame or before (a release this frame does not count).
 bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) != 0;
+    return g_Input && g_Input->GetKeyState(code) >= kKeyPressed;
 }
 
 int Wheel() {

@@ -128,6 +128,7 @@ protected:
         menu_->panelX = static_cast<float>(kScreenW - panel->imageW);
         menu_->visibility = kMenuOpen;
         menu_->context = kMenuContextHangar;
+        g_MenuExtraHeight = kScreenH - 480;
         g_ShopType = 1;
         g_LevelIndex = 3;
         g_GameLoop = 0;
@@ -155,6 +156,7 @@ protected:
         FreeShopItemTypes();
         ReleaseGameFonts();
         FreeExternalStrings();
+        g_MenuExtraHeight = 0;
         g_ShopType = 0;
         g_LevelIndex = 0;
         g_ShopShowAll = 0;
@@ -277,6 +279,7 @@ protected:
     }
     // A press that the next page call sees as a new hit, then its release.
     void Press(std::initializer_list<int> down, const std::function<void()>& page) {
+        input_.SetLatches(1);
         Input(down);
         page();
         Input();

@@ -2,8 +2,17 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "engine/external_text.h"
 #include "frontend/menu.h"
+#include "tests/support/main_loop_doubles.h"
+
+// A weak reference: the main loop's record when its doubles are linked in,
+// never a reason to link them.
+namespace vtxtest {
+__attribute__((weak)) MainLoopRecord& MainLoopServices();
+}
 
 namespace vtxtest {
 
@@ -15,6 +24,31 @@ MenuServiceRecord& MenuServices() {
 } // namespace vtxtest
 
 using vtxtest::MenuServices;
+
+namespace {
+
+vtxtest::MainLoopRecord* MainLoop() {
+    return &vtxtest::MainLoopServices ? &vtxtest::MainLoopServices() : nullptr;
+}
+
+} // namespace
+
+// The page switch, closing and the terminal's state as the main loop's
+// doubles have them (either set may link first): recorded there when linked.
+__attribute__((weak)) void CMenu::SetMenu(int newPage, int) {
+    if (vtxtest::MainLoopRecord* r = MainLoop())
+        r->calls.push_back("CMenu::SetMenu(" + std::to_string(newPage) + ")");
+}
+
+__attribute__((weak)) void CMenu::Close() {
+    if (vtxtest::MainLoopRecord* r = MainLoop())
+        r->calls.push_back("CMenu::Close");
+}
+
+__attribute__((weak)) bool CMenu::AtarixRunning() const {
+    vtxtest::MainLoopRecord* r = MainLoop();
+    return r && r->atarixRunning != 0;
+}
 
 __attribute__((weak)) void CMenu::UninstallItem(CShopItem* item) {
     MenuServices().uninstalled.push_back(item);

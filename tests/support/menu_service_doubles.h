@@ -1,8 +1,9 @@
 // Recording doubles of the menu services the shop and item page call before
 // their own modules are built: the hangar's uninstall and ship pictures, the
-// terminal's manual-crack state, the frame's help-line setter and confirm
-// handler, the new-game page's difficulty names. Weak, so the real
-// definitions replace them as they land.
+// terminal's state, the frame's page switch, closing, help-line setter and
+// confirm handler, the new-game page's difficulty names. Weak, so the real
+// definitions replace them as they land. Every test program links them
+// (test_hooks.cpp), because the item picture hook pulls the shop in.
 #pragma once
 
 #include <vector>
