@@ -77,8 +77,8 @@ int Levels(const CShopItemType* t) {
 
 struct Money {
     explicit Money(long long value, const char* prefix = "") {
-        const int v = static_cast<int>(std::min<long long>(std::max<long long>(value, INT32_MIN),
-                                                           INT32_MAX));
+        const int v =
+            static_cast<int>(std::min<long long>(std::max<long long>(value, INT32_MIN), INT32_MAX));
         FormatMoney(v, text, sizeof text, prefix);
     }
     char text[kMoneyTextSize];
@@ -87,11 +87,16 @@ struct Money {
 // Fire angle of the fire-angle device's level.
 int AngleOfLevel(int level) {
     switch (level) {
-    case 0: return 0;
-    case 1: return 20;
-    case 2: return 90;
-    case 3: return 180;
-    default: return 260;
+    case 0:
+        return 0;
+    case 1:
+        return 20;
+    case 2:
+        return 90;
+    case 3:
+        return 180;
+    default:
+        return 260;
     }
 }
 
@@ -187,9 +192,9 @@ CShopItem* CMenu::BuyItem(CShopItem* stockItem) {
         result->trial = stockItem->trial;
         result->state = stockItem->state;
         hero->items->Add(result);
-        CShopItemType* presentType =
-            g_ShopItemTypes && type->presentIndex >= 0 ? g_ShopItemTypes->GetAt(type->presentIndex)
-                                                       : nullptr;
+        CShopItemType* presentType = g_ShopItemTypes && type->presentIndex >= 0
+                                         ? g_ShopItemTypes->GetAt(type->presentIndex)
+                                         : nullptr;
         if (presentType) {
             CShopItem* present = new CShopItem();
             present->level = 0;
@@ -215,7 +220,8 @@ void CMenu::SellItem(CShopItem* item, float spread) {
     if (spread <= 0.0f) {
         price = item->GetSellPrice();
     } else {
-        const float p = static_cast<float>(item->type->price[ClampShopItemLevel(item->type, item->level)]);
+        const float p =
+            static_cast<float>(item->type->price[ClampShopItemLevel(item->type, item->level)]);
         price = RandInt(static_cast<int>(p - p * spread), static_cast<int>(p + p * spread));
     }
     const bool wasShown = item == shownItem;
@@ -259,7 +265,8 @@ int CMenu::SetItemLevel(int newLevel, CShopItem* item, bool refresh, int soundSl
     } else if (item->type->type == ITEM_KIND_DEVICE && hero) {
         const int device = item->type->modelIndex;
         hero->SetDevice(device, newLevel, M);
-        if (changed && refresh && (device == DEV_ENGINE || device == DEV_NOSE || device == DEV_WINGS)) {
+        if (changed && refresh &&
+            (device == DEV_ENGINE || device == DEV_NOSE || device == DEV_WINGS)) {
             if (device == DEV_ENGINE)
                 LoadShipEnginePicture();
             else if (device == DEV_NOSE)
@@ -314,7 +321,8 @@ void CMenu::DrawPanelShade(int top) {
     if (!sheet || !panel)
         return;
     const int S = static_cast<int>(panelX);
-    const int box[4] = {S + 11, g_MenuExtraHeight + top, S + 11 + panel->imageW - 22, ScreenH() - 15};
+    const int box[4] = {S + 11, g_MenuExtraHeight + top, S + 11 + panel->imageW - 22,
+                        ScreenH() - 15};
     sheet->Blt(box, &kFill, Rgba(0, 0, 0, 180), 0);
 }
 
@@ -376,20 +384,24 @@ void CMenu::DoItemPanel() {
                 tvZoomY = std::min(tvZoomY + 20.0f * dt, 1.0f);
             }
             const int w = tvPicture->imageW / 2, h = tvPicture->imageH / 2;
-            const int left = static_cast<int>(static_cast<float>(S + w + 14) - static_cast<float>(w) * tvZoomX);
-            const int top = static_cast<int>(static_cast<float>(h + 62) - static_cast<float>(h) * tvZoomY);
+            const int left =
+                static_cast<int>(static_cast<float>(S + w + 14) - static_cast<float>(w) * tvZoomX);
+            const int top =
+                static_cast<int>(static_cast<float>(h + 62) - static_cast<float>(h) * tvZoomY);
             tvPicture->BltScaledXY(left, top, nullptr, tvZoomX, tvZoomY, 0xffffffffu, 0);
             CPZScreen::SetTexEnvModulate();
         }
     }
 
     const bool hovering = cursor != nullptr;
-    if ((item->state == ITEM_STATE_CARGO || item->state == ITEM_STATE_MOUNTED) && type->ammo_type >= 1 &&
-        type->ammo_type <= 5 && hovering && cursor->IsIn(S + 8, 50, S + 53, 90))
+    if ((item->state == ITEM_STATE_CARGO || item->state == ITEM_STATE_MOUNTED) &&
+        type->ammo_type >= 1 && type->ammo_type <= 5 && hovering &&
+        cursor->IsIn(S + 8, 50, S + 53, 90))
         SetCursorText(Text(CURSOR_AMMO_1 + type->ammo_type - 1));
     if (item->state != ITEM_STATE_SHOP && type->rotary_type != 0 && hovering &&
         cursor->IsIn(S + 11, 92, S + 53, 130))
-        SetCursorText(Text(type->rotary_type == 1 ? CURSOR_WEAPON_ROTARY : CURSOR_WEAPON_AUTOTRACK));
+        SetCursorText(
+            Text(type->rotary_type == 1 ? CURSOR_WEAPON_ROTARY : CURSOR_WEAPON_AUTOTRACK));
 
     const int upgradePrice = GetUpgradePrice(item);
     const bool tooPoor = cash < upgradePrice;
@@ -405,7 +417,8 @@ void CMenu::DoItemPanel() {
                 if (selectedSave->slot == 0)
                     snprintf(title, sizeof title, "AUTOSAVE");
                 else if (type->shortName)
-                    snprintf(title, sizeof title, "%s %i", type->shortName->text, selectedSave->slot);
+                    snprintf(title, sizeof title, "%s %i", type->shortName->text,
+                             selectedSave->slot);
                 font3->Print(W / 2 + S, 45, title, c, 2);
             }
         } else if (const char* name = LongName(item)) {
@@ -419,7 +432,8 @@ void CMenu::DoItemPanel() {
     if (M > 1 && item->state != ITEM_STATE_SHOP && item->count == 1) {
         if (CPZTexture* meter = textures[kMenuTextureLevelMeter]) {
             const int mh = meter->imageH;
-            const int fill = static_cast<int>(static_cast<float>(L) / static_cast<float>(M - 1) * static_cast<float>(mh));
+            const int fill = static_cast<int>(static_cast<float>(L) / static_cast<float>(M - 1) *
+                                              static_cast<float>(mh));
             const CPZRect lower = {0, mh - fill, meter->imageW, mh};
             const CPZRect upper = {0, 0, meter->imageW, mh - fill};
             if (fill > 0)
@@ -449,7 +463,8 @@ void CMenu::DoItemPanel() {
             levelButtons->y = static_cast<float>(y);
             if (glow > 0.0f) {
                 const int g = static_cast<int>(3.0f * glow + 128.0f);
-                levelButtons->colour = red ? Rgba(static_cast<int>(glow + 100.0f), 0, 0, 255) : Rgba(g, g, g, 255);
+                levelButtons->colour =
+                    red ? Rgba(static_cast<int>(glow + 100.0f), 0, 0, 255) : Rgba(g, g, g, 255);
                 CPZScreen::SetTexEnvCombine2x();
                 levelButtons->Draw(frame);
                 CPZScreen::SetTexEnvModulate();
@@ -524,7 +539,8 @@ void CMenu::DoItemPanel() {
             } else {
                 const int refund = GetDowngradeRefund(item);
                 if (fireAngle) {
-                    SetCursorText(Text(CURSOR_DECREASE_ANGLE), {level >= 1 && level <= 4 ? AngleOfLevel(level - 1) : 0});
+                    SetCursorText(Text(CURSOR_DECREASE_ANGLE),
+                                  {level >= 1 && level <= 4 ? AngleOfLevel(level - 1) : 0});
                     priceHint = 5;
                 } else {
                     SetCursorText(Text(CURSOR_DOWNGRADE_TO_LEVEL), {level, Money(refund).text});
@@ -538,7 +554,8 @@ void CMenu::DoItemPanel() {
         } else {
             downgradeGlow = std::max(downgradeGlow - 300.0f * dt, 0.0f);
         }
-        plain = item->level < 1 && context == kMenuContextHangar ? Rgba(160, 160, 160, 255) : 0xffffffffu;
+        plain = item->level < 1 && context == kMenuContextHangar ? Rgba(160, 160, 160, 255)
+                                                                 : 0xffffffffu;
         drawButton(184, allowed ? 1 : 3, downgradeGlow, plain, false);
     }
 
@@ -550,7 +567,9 @@ void CMenu::DoItemPanel() {
         bool priced = true; // hints 0..2 show only a price that is not negative (ships always)
         const int mode = actions[1];
         const bool ship = type->type == ITEM_KIND_SHIP;
-        auto money = [&](int id, int value) { snprintf(line, sizeof line, "%s", Money(value, Text(id)).text); };
+        auto money = [&](int id, int value) {
+            snprintf(line, sizeof line, "%s", Money(value, Text(id)).text);
+        };
         auto plain = [&](int id) { snprintf(line, sizeof line, "%s", Text(id)); };
         switch (priceHint) {
         case 0:
@@ -586,15 +605,25 @@ void CMenu::DoItemPanel() {
             money(MENU_DOWNGRADE, price);
             priced = price >= 0;
             break;
-        case 3: plain(MENU_PAINT_FOR_FREE); break;
-        case 4: plain(CURSOR_INCREASE_ANGLE); break;
-        case 5: plain(CURSOR_DECREASE_ANGLE); break;
-        default: line[0] = '\0'; break;
+        case 3:
+            plain(MENU_PAINT_FOR_FREE);
+            break;
+        case 4:
+            plain(CURSOR_INCREASE_ANGLE);
+            break;
+        case 5:
+            plain(CURSOR_DECREASE_ANGLE);
+            break;
+        default:
+            line[0] = '\0';
+            break;
         }
         const int a = static_cast<int>(actionGlow[1]);
         uint32_t c = Rgba(255, 255, 200, a);
-        const bool notOwned = item->state == ITEM_STATE_SHOP || (item->state == ITEM_STATE_DEVICE && item->count == 0);
-        if (buyLine && ((cash < price && notOwned) || (item->state != ITEM_STATE_SHOP && cash < upgradePrice)))
+        const bool notOwned = item->state == ITEM_STATE_SHOP ||
+                              (item->state == ITEM_STATE_DEVICE && item->count == 0);
+        if (buyLine &&
+            ((cash < price && notOwned) || (item->state != ITEM_STATE_SHOP && cash < upgradePrice)))
             c = Rgba(255, 20, 20, a);
         if (font3 && priced && line[0])
             font3->Print(W / 2 + S, H - 85, line, c, 2);
@@ -633,19 +662,35 @@ void CMenu::DoActionRow() {
         if (Hit(kKeyRight)) {
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             switch (actionFocus) {
-            case 0: actionFocus = f2 ? 2 : f1 ? 1 : 0; break;
-            case 2: actionFocus = f1 ? 1 : 0; break;
-            case 1: actionFocus = 0; break;
-            default: actionFocus = 1; break;
+            case 0:
+                actionFocus = f2 ? 2 : f1 ? 1 : 0;
+                break;
+            case 2:
+                actionFocus = f1 ? 1 : 0;
+                break;
+            case 1:
+                actionFocus = 0;
+                break;
+            default:
+                actionFocus = 1;
+                break;
             }
         }
         if (Hit(kKeyLeft)) {
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             switch (actionFocus) {
-            case 1: actionFocus = f2 ? 2 : f0 ? 0 : 1; break;
-            case 2: actionFocus = f0 ? 0 : 1; break;
-            case 0: actionFocus = 1; break;
-            default: actionFocus = 0; break;
+            case 1:
+                actionFocus = f2 ? 2 : f0 ? 0 : 1;
+                break;
+            case 2:
+                actionFocus = f0 ? 0 : 1;
+                break;
+            case 0:
+                actionFocus = 1;
+                break;
+            default:
+                actionFocus = 0;
+                break;
             }
         }
     }
@@ -671,21 +716,31 @@ void CMenu::DoActionRow() {
             label = Text(BTN_SELL);
             blocked = !type || type->essential == 1;
             break;
-        case kActionRemove: label = Text(BTN_REMOVE); break;
+        case kActionRemove:
+            label = Text(BTN_REMOVE);
+            break;
         case kActionBack:
             label = Text(BTN_BACK);
             if (!waitingForKey && !console &&
-                (Hit(kInputMouseRight) ||
-                 (page != kPageSaveConfirm && page != kPageNewGame && !cracking && Hit(kKeyBackspace)))) {
+                (Hit(kInputMouseRight) || (page != kPageSaveConfirm && page != kPageNewGame &&
+                                           !cracking && Hit(kKeyBackspace)))) {
                 goBack();
                 return;
             }
             break;
-        case kActionLoad: label = Text(BTN_LOAD); break;
+        case kActionLoad:
+            label = Text(BTN_LOAD);
+            break;
         case kActionSave:
-        case kActionSaveControls: label = Text(BTN_SAVE); break;
-        case kActionBribe: label = Text(BTN_BRIBE); break;
-        case kActionExtradite: label = Text(BTN_EXTRADITE); break;
+        case kActionSaveControls:
+            label = Text(BTN_SAVE);
+            break;
+        case kActionBribe:
+            label = Text(BTN_BRIBE);
+            break;
+        case kActionExtradite:
+            label = Text(BTN_EXTRADITE);
+            break;
         case kActionYes:
             label = Text(BTN_YES);
             if (Hit('y')) {
@@ -700,9 +755,14 @@ void CMenu::DoActionRow() {
                 return;
             }
             break;
-        case kActionGo: label = Text(BTN_GO); break;
-        case kActionDefault: label = Text(BTN_DEFAULT); break;
-        default: break; // 9: no label
+        case kActionGo:
+            label = Text(BTN_GO);
+            break;
+        case kActionDefault:
+            label = Text(BTN_DEFAULT);
+            break;
+        default:
+            break; // 9: no label
         }
 
         const int w = font ? font->GetTextWidth(label) : 0;
@@ -751,26 +811,49 @@ void CMenu::DoActionRow() {
                     else
                         ShowSellHelp(item);
                     break;
-                case kActionRemove: SetCursorText(Text(CURSOR_REMOVE_TO_CARGO_BAY)); break;
-                case kActionBack: SetCursorText(Text(CURSOR_BACK_TO_PREV_MENU)); break;
-                case kActionLoad:
-                    SetCursorText(Text(selectedSave && selectedSave->slot == 0 ? CURSOR_LOAD_FROM_QUICK_SAVE
-                                                                               : CURSOR_LOAD_FROM_NORMAL_SAVE));
+                case kActionRemove:
+                    SetCursorText(Text(CURSOR_REMOVE_TO_CARGO_BAY));
                     break;
-                case kActionSave: SetCursorText(Text(CURSOR_SAVE_GAME_TO_POSITION)); break;
-                case kActionBribe: SetCursorText(Text(CURSOR_BE_BRIBED)); break;
-                case kActionExtradite: SetCursorText(Text(CURSOR_EXTRADITE_VILLAIN)); break;
-                case kActionYes: SetCursorText(Text(CURSOR_ANSWER_IS_YES)); break;
-                case kActionNo: SetCursorText(Text(CURSOR_ANSWER_IS_NO)); break;
-                case kActionGo: SetCursorText(Text(CURSOR_BEGIN_NEW_GAME)); break;
-                case kActionDefault: SetCursorText(Text(CURSOR_RESET_CONTROLS)); break;
-                case kActionSaveControls: SetCursorText(Text(CURSOR_SAVE_CONTROLS)); break;
-                default: break;
+                case kActionBack:
+                    SetCursorText(Text(CURSOR_BACK_TO_PREV_MENU));
+                    break;
+                case kActionLoad:
+                    SetCursorText(Text(selectedSave && selectedSave->slot == 0
+                                           ? CURSOR_LOAD_FROM_QUICK_SAVE
+                                           : CURSOR_LOAD_FROM_NORMAL_SAVE));
+                    break;
+                case kActionSave:
+                    SetCursorText(Text(CURSOR_SAVE_GAME_TO_POSITION));
+                    break;
+                case kActionBribe:
+                    SetCursorText(Text(CURSOR_BE_BRIBED));
+                    break;
+                case kActionExtradite:
+                    SetCursorText(Text(CURSOR_EXTRADITE_VILLAIN));
+                    break;
+                case kActionYes:
+                    SetCursorText(Text(CURSOR_ANSWER_IS_YES));
+                    break;
+                case kActionNo:
+                    SetCursorText(Text(CURSOR_ANSWER_IS_NO));
+                    break;
+                case kActionGo:
+                    SetCursorText(Text(CURSOR_BEGIN_NEW_GAME));
+                    break;
+                case kActionDefault:
+                    SetCursorText(Text(CURSOR_RESET_CONTROLS));
+                    break;
+                case kActionSaveControls:
+                    SetCursorText(Text(CURSOR_SAVE_CONTROLS));
+                    break;
+                default:
+                    break;
                 }
             }
             const bool activated =
                 (hovered && Hit(kInputMouseLeft)) ||
-                (!console && ((!terminal && page != kPageSaveConfirm && page != kPageNewGame && Hit(kKeySpace)) ||
+                (!console && ((!terminal && page != kPageSaveConfirm && page != kPageNewGame &&
+                               Hit(kKeySpace)) ||
                               (!cracking && (Hit(kKeyReturn) || Hit(kKeyKeypadEnter)))));
             if (activated) {
                 switch (code) {
@@ -801,8 +884,12 @@ void CMenu::DoActionRow() {
                     if (!blocked)
                         SellItem(item, -1.0f);
                     return;
-                case kActionBribe: SellItem(item, 0.5f); return;
-                case kActionExtradite: SellItem(item, -1.0f); return;
+                case kActionBribe:
+                    SellItem(item, 0.5f);
+                    return;
+                case kActionExtradite:
+                    SellItem(item, -1.0f);
+                    return;
                 case kActionRemove:
                     if (item && item->state == ITEM_STATE_MOUNTED) {
                         UninstallItem(item);
@@ -810,7 +897,9 @@ void CMenu::DoActionRow() {
                     }
                     break;
                 case kActionBack:
-                case kActionNo: goBack(); return;
+                case kActionNo:
+                    goBack();
+                    return;
                 case kActionDevice:
                     goBack();
                     if (hero)
@@ -825,9 +914,14 @@ void CMenu::DoActionRow() {
                 case kActionSave:
                 case kActionYes:
                 case kActionGo:
-                case kActionSaveControls: OnConfirm(); return;
-                case kActionDefault: ResetControls(); break;
-                default: break;
+                case kActionSaveControls:
+                    OnConfirm();
+                    return;
+                case kActionDefault:
+                    ResetControls();
+                    break;
+                default:
+                    break;
                 }
             }
         } else if (actionGlow[s] >= 200.0f) {

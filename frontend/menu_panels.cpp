@@ -82,14 +82,16 @@ void CMenu::DrawItemStats() {
         if (!cursor || !cursor->IsIn(X - 60, y - 8, X + 170, y + 20))
             continue;
         if (i == 0)
-            SetCursorText(Text(CURSOR_WEAPON_CAUSES),
-                          {Text(power >= 2 && power <= 7 ? WEAPON_POWER_1 + power - 1 : WEAPON_POWER_1)});
+            SetCursorText(
+                Text(CURSOR_WEAPON_CAUSES),
+                {Text(power >= 2 && power <= 7 ? WEAPON_POWER_1 + power - 1 : WEAPON_POWER_1)});
         else if (i == 1)
             SetCursorText(Text(CURSOR_WEAPON_CAUSES),
                           {Text(heat >= 0 && heat <= 6 ? WEAPON_HEAT_0 + heat : WEAPON_HEAT_7)});
         else
-            SetCursorText(Text(CURSOR_WEAPON_FIRES_WITH),
-                          {Text(speed >= 0 && speed <= 6 ? WEAPON_SPEED_0 + speed : WEAPON_SPEED_7)});
+            SetCursorText(
+                Text(CURSOR_WEAPON_FIRES_WITH),
+                {Text(speed >= 0 && speed <= 6 ? WEAPON_SPEED_0 + speed : WEAPON_SPEED_7)});
     }
 
     statsFlarePhase += 14.0f * dt;
@@ -105,8 +107,8 @@ void CMenu::DrawItemStats() {
             const float fh = static_cast<float>(flare->sheet->frameH) * s;
             const uint32_t tint = Rgba(28 * j + 87, 28 * j + 87, 28 * j + 60, 255);
             for (int k = 0; k < 2; k++)
-                DrawAt(flare, ux + 6.0f + 7.0f * static_cast<float>(k) - fw / 2.0f, 242.0f - fh / 2.0f, s,
-                       s, 0, tint);
+                DrawAt(flare, ux + 6.0f + 7.0f * static_cast<float>(k) - fw / 2.0f,
+                       242.0f - fh / 2.0f, s, s, 0, tint);
         }
     }
     CPZSpriteObject* flame = sprites[kMenuSpriteHeat];
@@ -166,8 +168,8 @@ void CMenu::DrawProfile() {
             snprintf(values[4], sizeof values[4], "%lld",
                      static_cast<long long>(hero->totals[1]) + g_LevelStats[8]);
             snprintf(values[5], sizeof values[5], "%i", hero->totals[2]);
-            const int labels[6] = {MENU_SCORE, MENU_SECRETS, MENU_FINISHES,
-                                   MENU_ENEMIES, MENU_BODIES, MENU_MIA};
+            const int labels[6] = {MENU_SCORE,   MENU_SECRETS, MENU_FINISHES,
+                                   MENU_ENEMIES, MENU_BODIES,  MENU_MIA};
             const uint32_t c = Rgba(255, 255, 200, 255);
             for (int i = 0; i < 6; i++) {
                 const int y = 230 + 17 * i;

@@ -86,9 +86,8 @@ bool CMenu::ShopItemVisible(const CShopItem* item) {
     const CShopItemType* t = item->type;
     const int offer = t->bonus_offer;
     const bool bonusOpen = offer < 0 || offer > 9 || g_BonusOffers[offer] > 0;
-    const bool levelReached =
-        g_LevelIndex <= 0 || offer >= 0 || t->shopLoop < g_GameLoop ||
-        (t->shopLoop == g_GameLoop && t->shopLevel <= g_LevelIndex);
+    const bool levelReached = g_LevelIndex <= 0 || offer >= 0 || t->shopLoop < g_GameLoop ||
+                              (t->shopLoop == g_GameLoop && t->shopLevel <= g_LevelIndex);
     return bonusOpen && levelReached;
 }
 
@@ -224,8 +223,8 @@ void CMenu::DoShopPage() {
             }
             if (noise) {
                 const CPZRect src = {0, rowNoiseSource[r], 40, rowNoiseSource[r] + 2};
-                noise->BltAt(S + 16, static_cast<int>(rowNoiseY[r]), &src,
-                             Rgba(250, 250, 255, 50), 0);
+                noise->BltAt(S + 16, static_cast<int>(rowNoiseY[r]), &src, Rgba(250, 250, 255, 50),
+                             0);
             }
         } else if (rowNoiseTimer[r] <= 0.0f) {
             if (rand() % 3 == 0) {

@@ -62,7 +62,9 @@ protected:
         else
             Point(S() + W() / 2, y);
     }
-    void Click() { Press({kInputMouseLeft}, [this] { Page(); }); }
+    void Click() {
+        Press({kInputMouseLeft}, [this] { Page(); });
+    }
     void PointAtUpgrade() { Point(S() + 220, 75); }
     void PointAtDowngrade() { Point(S() + 220, 198); }
     int Cargo() const {
@@ -159,8 +161,8 @@ TEST_F(ItemPage, BuyRoutesAgainstTheCash) {
             hero_->items->Clear(true);
             CShopItem* stock = NewItem("LASER", 2, ITEM_STATE_SHOP);
             CShopItem* owned = Own("TAIL_GUN", 1);
-            const int price = route == kUpgradeButton ? menu_->GetUpgradePrice(owned)
-                                                      : stock->GetSellPrice();
+            const int price =
+                route == kUpgradeButton ? menu_->GetUpgradePrice(owned) : stock->GetSellPrice();
             hero_->cash = price + delta;
             const int items = hero_->items->count;
             if (route == kUpgradeButton) {
@@ -211,8 +213,8 @@ TEST_F(ItemPage, ShipChangeToACheaperAndADearerShip) {
         bool changes;
     };
     const Case cases[] = {
-        {falcon, "SHIP_HAWK", 0, diff, true},         // cheaper: earns
-        {hawk, "SHIP_FALCON", diff, 0, true},         // dearer: exactly enough
+        {falcon, "SHIP_HAWK", 0, diff, true}, // cheaper: earns
+        {hawk, "SHIP_FALCON", diff, 0, true}, // dearer: exactly enough
         {hawk, "SHIP_FALCON", diff + 1, 1, true},
         {hawk, "SHIP_FALCON", diff - 1, diff - 1, false},
     };
@@ -372,11 +374,11 @@ TEST_F(ItemPage, ActionRowFocus) {
         int focus;
     };
     const Case cases[] = {
-        {4, 1, 0, 0, kKeyRight, 1}, {4, 1, 7, 0, kKeyRight, 2}, {4, 0, 0, 0, kKeyRight, 0},
-        {4, 1, 7, 2, kKeyRight, 1}, {4, 0, 7, 2, kKeyRight, 0}, {4, 1, 7, 1, kKeyRight, 0},
-        {4, 1, 7, -1, kKeyRight, 1}, {4, 1, 7, 1, kKeyLeft, 2}, {4, 1, 0, 1, kKeyLeft, 0},
-        {0, 1, 0, 1, kKeyLeft, 1},  {4, 1, 7, 2, kKeyLeft, 0}, {0, 1, 7, 2, kKeyLeft, 1},
-        {4, 0, 0, 0, kKeyLeft, 1},  {4, 1, 7, -1, kKeyLeft, 0},
+        {4, 1, 0, 0, kKeyRight, 1},  {4, 1, 7, 0, kKeyRight, 2}, {4, 0, 0, 0, kKeyRight, 0},
+        {4, 1, 7, 2, kKeyRight, 1},  {4, 0, 7, 2, kKeyRight, 0}, {4, 1, 7, 1, kKeyRight, 0},
+        {4, 1, 7, -1, kKeyRight, 1}, {4, 1, 7, 1, kKeyLeft, 2},  {4, 1, 0, 1, kKeyLeft, 0},
+        {0, 1, 0, 1, kKeyLeft, 1},   {4, 1, 7, 2, kKeyLeft, 0},  {0, 1, 7, 2, kKeyLeft, 1},
+        {4, 0, 0, 0, kKeyLeft, 1},   {4, 1, 7, -1, kKeyLeft, 0},
     };
     Point(-100, -100);
     for (const Case& c : cases) {
@@ -402,8 +404,8 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
         bool leaves;
     };
     const Case cases[] = {
-        {kPageItem, kInputMouseRight, true},       {kPageItem, kKeyBackspace, true},
-        {kPageSaveConfirm, kKeyBackspace, false},  {kPageNewGame, kKeyBackspace, false},
+        {kPageItem, kInputMouseRight, true},        {kPageItem, kKeyBackspace, true},
+        {kPageSaveConfirm, kKeyBackspace, false},   {kPageNewGame, kKeyBackspace, false},
         {kPageSaveConfirm, kInputMouseRight, true},
     };
     Point(10, 10); // anywhere on the screen

@@ -179,8 +179,8 @@ protected:
     }
 
     void LoadMenuPictures() {
-        const char* files[] = {"menubgr.jpg", "bgr.tga", "TvNoise.tga", nullptr, nullptr,
-                               nullptr,       "LevelMeter.bmp"};
+        const char* files[] = {"menubgr.jpg", "bgr.tga", "TvNoise.tga",   nullptr,
+                               nullptr,       nullptr,   "LevelMeter.bmp"};
         for (int i = 0; i < 7; i++) {
             if (!files[i])
                 continue;
@@ -195,13 +195,11 @@ protected:
             const char* file;
             int count;
         };
-        const Sheet sheets[] = {{kMenuSpritePower, "power.bmp", 1},
-                                {kMenuSpritePowerFlare, "power_flare.bmp", 1},
-                                {kMenuSpriteHeat, "heat.bmp", 15},
-                                {kMenuSpriteSpeed, "speed.bmp", 1},
-                                {kMenuSpriteArrows, "Arrows.bmp", 2},
-                                {kMenuSpriteShopSlider, "shopslider.bmp", 1},
-                                {kMenuSpriteNew, "new.tga", 1}};
+        const Sheet sheets[] = {
+            {kMenuSpritePower, "power.bmp", 1},   {kMenuSpritePowerFlare, "power_flare.bmp", 1},
+            {kMenuSpriteHeat, "heat.bmp", 15},    {kMenuSpriteSpeed, "speed.bmp", 1},
+            {kMenuSpriteArrows, "Arrows.bmp", 2}, {kMenuSpriteShopSlider, "shopslider.bmp", 1},
+            {kMenuSpriteNew, "new.tga", 1}};
         for (const Sheet& s : sheets) {
             menu_->sprites[s.index] = new CPZSpriteObject();
             ASSERT_EQ(menu_->sprites[s.index]->CreateSprite(
@@ -210,12 +208,13 @@ protected:
                 << s.file;
         }
         menu_->sprites[kMenuSpriteMedals] = new CPZSpriteObject();
-        ASSERT_EQ(menu_->sprites[kMenuSpriteMedals]->CreateSpriteWH("DATA\\MENU\\medals.bmp", 3, 8), 0);
+        ASSERT_EQ(menu_->sprites[kMenuSpriteMedals]->CreateSpriteWH("DATA\\MENU\\medals.bmp", 3, 8),
+                  0);
         menu_->itemIcons = new CPZArray<CPZSpriteObject>();
         for (int i = 0; i < kMenuItemIconSheets; i++) {
             CPZSpriteObject* icons = new CPZSpriteObject();
-            ASSERT_EQ(icons->CreateSprite(("DATA\\MENU\\icon_" + std::to_string(i) + ".jpg").c_str(),
-                                          144, 40, 40),
+            ASSERT_EQ(icons->CreateSprite(
+                          ("DATA\\MENU\\icon_" + std::to_string(i) + ".jpg").c_str(), 144, 40, 40),
                       0);
             menu_->itemIcons->Add(icons);
         }
@@ -288,13 +287,14 @@ protected:
 
     // Whether the menu went to page: the page switch ran (or its double recorded it).
     bool Went(int page) const {
-        return menu_->page == page ||
-               vtxtest::MainLoopServices().Count("CMenu::SetMenu(" + std::to_string(page) + ")") > 0;
+        return menu_->page == page || vtxtest::MainLoopServices().Count(
+                                          "CMenu::SetMenu(" + std::to_string(page) + ")") > 0;
     }
 
     std::string Help() const { return menu_->helpText; }
     bool HelpRed() const {
-        return menu_->helpColour[0] == 255 && menu_->helpColour[1] == 10 && menu_->helpColour[2] == 10;
+        return menu_->helpColour[0] == 255 && menu_->helpColour[1] == 10 &&
+               menu_->helpColour[2] == 10;
     }
     void ClearHelp() {
         menu_->helpText[0] = '\0';

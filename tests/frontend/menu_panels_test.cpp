@@ -24,9 +24,9 @@ protected:
 TEST_F(Panels, RankThresholds) {
     const struct {
         int score, rank;
-    } cases[] = {{0, 0},          {999999, 0},    {1000000, 1},   {3999999, 1},  {4000000, 2},
-                 {80999999, 8},   {81000000, 9},  {99999999, 9},  {100000000, 10},
-                 {2147483647, 10}, {-5, 0}};
+    } cases[] = {{0, 0},          {999999, 0},      {1000000, 1},  {3999999, 1},
+                 {4000000, 2},    {80999999, 8},    {81000000, 9}, {99999999, 9},
+                 {100000000, 10}, {2147483647, 10}, {-5, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CMenu::GetHeroRank(c.score), c.rank) << c.score;
 }
@@ -43,10 +43,12 @@ TEST_F(Panels, RatingHelpLines) {
         item->type->params[0][0] = v;
         item->type->params[0][1] = v;
         item->type->params[0][2] = v;
-        const std::string power = v >= 2 && v <= 7 ? "WEAPON_POWER_" + std::to_string(v) : "WEAPON_POWER_1";
+        const std::string power =
+            v >= 2 && v <= 7 ? "WEAPON_POWER_" + std::to_string(v) : "WEAPON_POWER_1";
         const std::string heat = v <= 6 ? "WEAPON_HEAT_" + std::to_string(v) : "WEAPON_HEAT_7";
         const std::string speed = v <= 6 ? "WEAPON_SPEED_" + std::to_string(v) : "WEAPON_SPEED_7";
-        const std::string expected[3] = {"CAUSES " + text(power.c_str()), "CAUSES " + text(heat.c_str()),
+        const std::string expected[3] = {"CAUSES " + text(power.c_str()),
+                                         "CAUSES " + text(heat.c_str()),
                                          "FIRES " + text(speed.c_str())};
         for (int row = 0; row < 3; row++) {
             Point(S() + 110, 240 + 25 * row + 4);
@@ -84,7 +86,8 @@ TEST_F(Panels, CareerRowsOnTheItemPageOnly) {
     g_LevelStats[6] = 111111;
     g_LevelStats[7] = 111111;
     auto rows = [this](const vtxtest::Screenshot& s) {
-        return Any(s, S() + 110, 230, S() + 240, 330, [](menutest::Rgb p) { return p.r > 150 && p.g > 150; });
+        return Any(s, S() + 110, 230, S() + 240, 330,
+                   [](menutest::Rgb p) { return p.r > 150 && p.g > 150; });
     };
     auto valueRight = [this](const vtxtest::Screenshot& s, int row) {
         int right = -1;

@@ -73,12 +73,12 @@ TEST_F(ShopPage, VisibilityGates) {
         {-1, 0, 2, 0, 0, 0, 0, true},  // the first level lists everything
         {-1, 1, 1, 0, 5, 0, 0, false}, // the next pass
         {-1, 1, 1, 0, 1, 1, 0, true},
-        {-1, 0, 9, 0, 1, 1, 0, true},  // an earlier pass's item
-        {3, 0, 9, 0, 9, 0, 0, false},  // offer closed, level reached
-        {3, 0, 0, 0, 0, 0, 0, false},  // offer closed on the first level too
-        {3, 0, 9, 1, 1, 0, 0, true},   // offer open: the level does not count
-        {12, 0, 0, 0, 1, 0, 0, true},  // no such offer
-        {3, 0, 9, 0, 1, 0, 1, true},   // show all
+        {-1, 0, 9, 0, 1, 1, 0, true}, // an earlier pass's item
+        {3, 0, 9, 0, 9, 0, 0, false}, // offer closed, level reached
+        {3, 0, 0, 0, 0, 0, 0, false}, // offer closed on the first level too
+        {3, 0, 9, 1, 1, 0, 0, true},  // offer open: the level does not count
+        {12, 0, 0, 0, 1, 0, 0, true}, // no such offer
+        {3, 0, 9, 0, 1, 0, 1, true},  // show all
         {-1, 0, 2, 0, 1, 0, 1, true},
     };
     CShopItem* item = NewItem("LASER", 0, ITEM_STATE_SHOP);
@@ -166,10 +166,18 @@ TEST_F(ShopPage, ScrollStaysInRange) {
             if (random() % 3 == 0)
                 down.push_back(key);
         switch (random() % 4) {
-        case 0: Point(S() + 230, 160); break;                          // up arrow
-        case 1: Point(S() + 230, g_MenuExtraHeight + 362); break;      // down arrow
-        case 2: Point(S() + 234, static_cast<int>(random() % 500) - 40); break; // track
-        default: Point(S() + 100, 200); break;
+        case 0:
+            Point(S() + 230, 160);
+            break; // up arrow
+        case 1:
+            Point(S() + 230, g_MenuExtraHeight + 362);
+            break; // down arrow
+        case 2:
+            Point(S() + 234, static_cast<int>(random() % 500) - 40);
+            break; // track
+        default:
+            Point(S() + 100, 200);
+            break;
         }
         if (random() % 2)
             down.push_back(kInputMouseLeft);
@@ -294,7 +302,8 @@ TEST_F(ShopPage, EveryShownTypeHasItsPictures) {
         const int state = type->type == ITEM_KIND_DEVICE ? ITEM_STATE_DEVICE : ITEM_STATE_CARGO;
         for (int L = -1; L < std::max(type->max_level, 1); L++) {
             SCOPED_TRACE(std::string(type->name->text) + " level " + std::to_string(L));
-            CShopItem* item = NewItem(type->name->text, L < 0 ? 0 : L, L < 0 ? ITEM_STATE_SHOP : state);
+            CShopItem* item =
+                NewItem(type->name->text, L < 0 ? 0 : L, L < 0 ? ITEM_STATE_SHOP : state);
             menu_->shownItem = item;
             EXPECT_EQ(menu_->LoadItemPicture(1), 0) << menu_->tvPictureName;
             pictures++;
@@ -322,7 +331,8 @@ TEST_F(ShopPage, PriceColoursOnScreen) {
     Stock("MISSILES"); // 2000
     Stock("DAISYCUTTER");
     Point(-100, -100);
-    auto priceBox = [this](const vtxtest::Screenshot& s, int row, const std::function<bool(menutest::Rgb)>& t) {
+    auto priceBox = [this](const vtxtest::Screenshot& s, int row,
+                           const std::function<bool(menutest::Rgb)>& t) {
         const int y = 168 + 45 * row + 24;
         return Any(s, S() + 62, y, S() + 200, y + 14, t);
     };
