@@ -304,11 +304,28 @@ public:
 
     // The ATARIX terminal is out (open or showing a result).
     bool AtarixRunning() const;
+    // Drops every pointer of the menu to item (shown, cargo view start, under
+    // crack) and ends a manual crack on it, before the item is deleted; null
+    // stands for every inventory item (the inventory was emptied).
+    void ForgetItem(const CShopItem* item);
+    // A manual crack of the ATARIX terminal runs (its row is 0 or more).
+    bool AtarixManualCrack() const;
 
     // --- item statistics and hero profile ---
 
     void DrawItemStats();
     void DrawProfile();
+
+    // --- shop, item page and panels: predicates and animation state ---
+
+    // The stock item is listed: g_ShopShowAll, or its bonus offer is open
+    // and its shop level reached.
+    static bool ShopItemVisible(const CShopItem* item);
+    // The number of thresholds n * n * 1,000,000 (n = 1..10) that score reaches.
+    static int GetHeroRank(int score);
+    float statsFlarePhase = 0.0f; // the power units' pulse, shared by all items
+    float heatUnitTimer[7] = {}; // per heat unit (a weapon has up to 7): seconds to its next frame
+    int heatUnitFrame[7] = {};
 
     // === resources (owned unless said otherwise) ===
 

@@ -34,11 +34,6 @@ __attribute__((weak)) void CMenu::Open() {
     ++HeroServices().menuOpens;
 }
 
-__attribute__((weak)) int CMenu::LoadItemPicture(int) {
-    ++HeroServices().itemPictureLoads;
-    return 0;
-}
-
 // The hero's equipment needs the shut-down of the game flow as well.
 __attribute__((weak)) void ShutDown(int code) {
     exit(code);

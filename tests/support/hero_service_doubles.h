@@ -14,7 +14,6 @@ struct HeroServiceRecord {
     std::vector<float> levelEnds;              // BeginLevelEnd delays
     std::vector<float> tallies;                // TallyLevelStatistics delays
     int menuOpens = 0;
-    int itemPictureLoads = 0;
 
     void Reset() { *this = HeroServiceRecord(); }
 };

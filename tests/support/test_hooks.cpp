@@ -18,6 +18,7 @@
 #include "game/level/triggers.h"
 #include "tests/support/enemy_service_doubles.h"
 #include "tests/support/hero_service_doubles.h"
+#include "tests/support/menu_service_doubles.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ struct TestHooks {
         // Links the enemies' recording doubles (the checkpoint save) into
         // every program, as the enemy update calls it.
         vtxtest::EnemyServices().Reset();
+        // Links the doubles of the menu services the shop and item page call.
+        vtxtest::MenuServices().Reset();
     }
 };
 
