@@ -432,10 +432,8 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     menu_->page = kPageNewGame;
     Show(nullptr, kActionNo, kActionYes, kActionNone);
     menu_->returnPage = kPageMain;
-    const size_t flows = vtxtest::HeroServices().gameFlow.size();
     Press({'y'}, [this] { menu_->DoActionRow(); });
-    EXPECT_TRUE(vtxtest::MenuServices().confirms == 1 ||
-                vtxtest::HeroServices().gameFlow.size() == flows + 1);
+    EXPECT_EQ(vtxtest::MenuServices().confirms, 1);
     menu_->page = kPageConfirm;
     vtxtest::MainLoopServices().Reset();
     Press({'n'}, [this] { menu_->DoActionRow(); });
