@@ -198,6 +198,9 @@ public:
     void ProcessHotkeys();
     // The confirm handler of the action row (codes 6, 10, 12, 14).
     void OnConfirm();
+    // Continue Last: loads the slot of the last save (game-flow command 3)
+    // and closes the menu once the slot was accepted; nothing without one.
+    void ContinueLast();
     // Sets this frame's help line: the bundle text with its placeholders
     // ("%s", "%i", "%d", "%%") filled from args; a text whose placeholders
     // do not match the kinds of args is shown unfilled. Null or empty
