@@ -988,4 +988,51 @@ TEST_F(MenuTest, TheHelpLineFillsOnlyMatchingPlaceholders) {
     EXPECT_FLOAT_EQ(menu_->messageTimer, 0.0f);
 }
 
+
+// The panel on screen mid-slide and at rest: its left edge follows panelX,
+// the playfield left of it darkens with the panel's fade, and the help bar
+// lies along the bottom.
+TEST_F(MenuTest, ThePanelOnScreenMidSlideAndAtRest) {
+    MakeMenu();
+    g_LevelType = 2;
+    g_Freeze = 0;
+    MoveMouse(10, 10);
+    auto frame = [&](int n) {
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        menu_->Draw();
+        g_Screen->Flip();
+        return window_.Shot(n);
+    };
+    auto grey = [](uint32_t c) { return (c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff); };
+    menu_->Open();
+    frame(0);
+    frame(1); // panelX 700
+    const vtxtest::Screenshot mid = frame(2);
+    ASSERT_FLOAT_EQ(menu_->panelX, 650.0f);
+    ASSERT_EQ(menu_->visibility, kMenuOpening);
+    // Right of the edge the panel, left of it the black playfield.
+    int panelAt = -1;
+    for (int x = 600; x < 800 && panelAt < 0; x++)
+        if (grey(mid.At(x, 300)) > 30)
+            panelAt = x;
+    EXPECT_GE(panelAt, 650);
+    EXPECT_LE(panelAt, 654);
+    EXPECT_EQ(grey(mid.At(640, 300)), 0u);
+    for (int i = 0; i < 4; i++)
+        frame(3 + i);
+    const vtxtest::Screenshot rest = frame(7);
+    ASSERT_EQ(menu_->visibility, kMenuOpen);
+    panelAt = -1;
+    for (int x = 500; x < 800 && panelAt < 0; x++)
+        if (grey(rest.At(x, 300)) > 30)
+            panelAt = x;
+    EXPECT_GE(panelAt, 550);
+    EXPECT_LE(panelAt, 554);
+    // The help bar's dark brown over the bottom rows.
+    const uint32_t bar = rest.At(100, 595);
+    EXPECT_GT(bar >> 16 & 0xff, bar & 0xff) << std::hex << bar;
+    EXPECT_LT(grey(bar), 200u);
+}
+
 } // namespace
