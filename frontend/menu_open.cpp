@@ -50,6 +50,7 @@ void CMenu::Close() {
     SoundStopChannel(soundChannel);
     soundChannel = 0;
     PlaySound(sounds[kMenuSoundMove], false, -1, -1);
+    EndKeyWait();
     SaveOptions();
     if (g_Input)
         g_Input->SetLatches(0);

@@ -94,6 +94,13 @@ bool CMenu::PageOffered(int page) {
     }
 }
 
+void CMenu::EndKeyWait() {
+    if (waitingForKey && keyWaitSlot >= 0 && keyWaitSlot < kControlCount)
+        g_Controls[keyWaitSlot] = keyWaitOldCode;
+    waitingForKey = 0;
+    keyWaitSlot = -1;
+}
+
 CMenuButton* CMenu::AddButton(const char* text, const char* help, bool backFlag) {
     if (!buttons)
         return nullptr;
@@ -139,6 +146,8 @@ void CMenu::SetMenu(int newPage, int subTab) {
         buttons = new CPZArray<CMenuButton>();
 
     // 3.
+    if (oldPage == kPageControls)
+        EndKeyWait();
     if (oldPage == kPageOptions) {
         SaveOptions();
         for (int& d : sliderDrag)

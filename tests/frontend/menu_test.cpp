@@ -1035,4 +1035,27 @@ TEST_F(MenuTest, ThePanelOnScreenMidSlideAndAtRest) {
     EXPECT_LT(grey(bar), 200u);
 }
 
+
+// A wait for a key ends when the controls page is left or the menu closes:
+// the control gets its old binding back and the menu keys work again.
+TEST_F(MenuTest, LeavingTheControlsPageEndsAKeyWait) {
+    MakeMenu();
+    for (int closing = 0; closing < 2; closing++) {
+        SCOPED_TRACE(closing);
+        menu_->SetMenu(7, 0);
+        menu_->SetMenu(12, 0);
+        menu_->waitingForKey = 1;
+        menu_->keyWaitSlot = 5;
+        menu_->keyWaitOldCode = 276;
+        g_Controls[5] = -1;
+        if (closing)
+            menu_->Close();
+        else
+            menu_->SetMenu(8, 0);
+        EXPECT_EQ(menu_->waitingForKey, 0);
+        EXPECT_EQ(menu_->keyWaitSlot, -1);
+        EXPECT_EQ(g_Controls[5], 276);
+    }
+}
+
 } // namespace
