@@ -51,6 +51,16 @@ CPZSpriteObject* MedalSprite() {
     return g_Menu ? g_Menu->sprites[kMenuSpriteMedals] : nullptr;
 }
 
+void OpenMenu() {
+    if (g_Menu)
+        g_Menu->Open();
+}
+
+void ResetMenuForLevel() {
+    if (g_Menu)
+        g_Menu->ResetForLevel();
+}
+
 void ResetOpenCount() {
     if (g_Menu)
         g_Menu->openCount = 0;
@@ -66,8 +76,10 @@ void InstallFrontendHooks() {
     g_MenuHooks.shownItem = ShownItem;
     g_MenuHooks.forgetShownItem = ForgetShownItem;
     g_MenuHooks.playSound = PlayMenuSound;
+    g_MenuHooks.open = OpenMenu;
     g_LevelMenuHooks.resetOpenCount = ResetOpenCount;
     g_LevelMenuHooks.medalSprite = MedalSprite;
+    g_LevelMenuHooks.resetForLevel = ResetMenuForLevel;
     g_MenuHooks.page = Page;
     g_MenuHooks.texture = Texture;
 }

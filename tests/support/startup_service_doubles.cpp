@@ -31,12 +31,6 @@ void PrintRecords() {
     fflush(stdout);
 }
 
-// Records one call and says whether it is to fail.
-bool Call(const char* name, const std::string& args = "") {
-    StartupRecords().push_back(std::string(name) + "(" + args + ")");
-    return ServiceFails(name);
-}
-
 } // namespace
 
 std::vector<std::string>& StartupRecords() {
@@ -67,9 +61,3 @@ bool ServiceFails(const char* name) {
 }
 
 } // namespace vtxtest
-
-using vtxtest::Call;
-
-__attribute__((weak)) int CMenu::Init() {
-    return Call("CMenu::Init") ? PZ_FAIL : 0;
-}

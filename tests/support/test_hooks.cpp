@@ -22,11 +22,6 @@
 
 namespace {
 
-void OpenMenu() {
-    if (g_Menu)
-        g_Menu->Open();
-}
-
 int LoadItemPicture(int flag) {
     return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
 }
@@ -44,7 +39,6 @@ struct TestHooks {
         // them without the level flow; tests of the flow call it directly.
         g_LevelFlowHooks.beginLevelEnd = vtxtest::RecordLevelEnd;
         g_LevelFlowHooks.tallyStatistics = vtxtest::RecordTally;
-        g_MenuHooks.open = OpenMenu;
         g_MenuHooks.loadItemPicture = LoadItemPicture;
         g_ShutDownHook = ShutDown;
         // Links the enemies' recording doubles (the checkpoint save) into
