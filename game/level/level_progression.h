@@ -27,3 +27,6 @@ void BeginLevelEnd(float delay);
 void RunGameFlowCommand(int command, int slot);
 // Draws the loading picture at (0, 0) when one is loaded.
 void DrawLoadingPicture();
+// Loads entry index of the loading picture list (the bonus one when bonus)
+// into g_LoadingPicture. 0 or 0x80004005.
+int LoadLoadingScreen(int index, bool bonus);

@@ -16,3 +16,8 @@ using vtxtest::LevelServices;
 __attribute__((weak)) void DrawLoadingPicture() {
     ++LevelServices().loadingPictures;
 }
+
+__attribute__((weak)) int LoadLoadingScreen(int index, bool bonus) {
+    LevelServices().loadingScreens.push_back({index, bonus});
+    return 0;
+}

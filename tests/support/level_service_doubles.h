@@ -1,12 +1,17 @@
-// Recording double of the service the level loader calls while its own
-// module is not built: the loading picture. It is a weak definition: a real
-// one that links in takes its place. Tests read and reset the record.
+// Recording doubles of the services the level loader and the console call
+// while their own modules are not built: the loading picture drawn and
+// loaded. They are weak definitions: a real one that links in takes their
+// place. Tests read and reset the record.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 namespace vtxtest {
 
 struct LevelServiceRecord {
-    int loadingPictures = 0; // DrawLoadingPicture calls
+    int loadingPictures = 0;                          // DrawLoadingPicture calls
+    std::vector<std::pair<int, bool>> loadingScreens; // LoadLoadingScreen index, bonus
 
     void Reset() { *this = LevelServiceRecord(); }
 };
