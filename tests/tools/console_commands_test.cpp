@@ -504,11 +504,21 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
              EXPECT_EQ(g_BonusIndex, 0); // kept through the autosave
              EXPECT_EQ(g_LevelIndex, 1);
              EXPECT_EQ(g_TransitionState, -2);
+             // In editor mode the editor keeps the loaded level's speed of
+             // play (the loader's default 40) and the level stands still.
+             EXPECT_FLOAT_EQ(g_LevelEditor->savedScrollSpeed, 40.0f);
+             EXPECT_FLOAT_EQ(g_ScrollSpeed, 0.0f);
+             delete g_LevelEditor;
+             g_LevelEditor = nullptr;
+             g_EditorMode = 0;
          },
          [] {
              g_TransitionState = 0;
              g_BonusLevels = new CPZIList();
              g_BonusLevels->Add(0);
+             g_LevelEditor = new CLevelEditor();
+             g_EditorMode = 1;
+             g_ScrollSpeed = 75.0f;
          },
          true},
         {"smap ok_name",
