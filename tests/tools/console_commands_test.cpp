@@ -367,7 +367,7 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
         {"curr_pos",
          {"> curr_pos", "~ Level ID: Undefined, Pos: -7"},
          0,
-         [] { g_LevelName = new CPZString("CONSOLE"); },
+         [] { g_LevelName = new CPZString("CONSOLE"); }, // the level's name back
          [] {
              g_LevelX = -7.5f;
              delete g_LevelName;
