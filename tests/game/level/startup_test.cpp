@@ -753,7 +753,15 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "80", "level 1"},
             20);
     Key("Return");
-    const std::string loaded = "- Level file 'DATA\\LEVEL\\HANGAR\\lvl.txt' loaded.\n";
+    // Entry 1 of the game definition's level list.
+    std::vector<std::string> levels;
+    const std::string def =
+        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/defs/game/game_full.txt");
+    for (size_t at = def.find("\nlevel = "); at != std::string::npos;
+         at = def.find("\nlevel = ", at + 1))
+        levels.push_back(def.substr(at + 9, def.find_first_of("\r\n", at + 9) - at - 9));
+    ASSERT_GE(levels.size(), 2u) << def;
+    const std::string loaded = "- Level file '" + levels[1] + "' loaded.\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Log().find(loaded) == std::string::npos && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
