@@ -19,10 +19,12 @@
 CConsole* g_Console = nullptr;
 int g_ShowFps = 0;
 
-// Filled by the console commands; the names are tested in this order.
-const ConsoleCommand kConsoleCommands[] = {
+namespace {
+const ConsoleCommand kNoCommands[] = {
     {nullptr, nullptr},
 };
+} // namespace
+const ConsoleCommand* g_ConsoleCommands = kNoCommands;
 
 namespace {
 
@@ -305,7 +307,7 @@ void CConsole::Execute() {
 
     if (words.count > 0) {
         Print("> %.252s", typed);
-        const ConsoleCommand* command = kConsoleCommands;
+        const ConsoleCommand* command = g_ConsoleCommands ? g_ConsoleCommands : kNoCommands;
         while (command->name && strcasecmp(command->name, words.word[0]) != 0)
             command++;
         if (command->name)

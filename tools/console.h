@@ -75,8 +75,11 @@ struct ConsoleCommand {
     const char* name;
     void (*run)(CConsole& console, const ConsoleWords& words);
 };
-// The command table, in the order names are tested; ends with a null name.
-extern const ConsoleCommand kConsoleCommands[];
+// The table Execute looks command names up in, in the order they are tested;
+// it ends with a null name. An empty table until the start-up installs the
+// game's commands (tools/console_commands.h), so that a program that links
+// the console alone does not pull in every service the commands call.
+extern const ConsoleCommand* g_ConsoleCommands;
 
 extern CConsole* g_Console;
 

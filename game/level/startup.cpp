@@ -46,6 +46,7 @@
 #include "platform/profile.h"
 #include "platform/tfp_misc.h"
 #include "tools/console.h"
+#include "tools/console_commands.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -252,6 +253,7 @@ int VortaxeMain(int argc, char** argv) {
     InstallLayerHooks();
     // Engine and actors end the program through this sequence from here on.
     g_ShutDownHook = ShutDown;
+    InstallConsoleCommands();
 
     const int platform = PlatformInit(argc, argv);
     if (platform < 0)

@@ -731,6 +731,57 @@ TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
     EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
 }
 
+bool GreenText(uint32_t p) {
+    return Red(p) < 90 && Green(p) > 170 && Blue(p) < 90;
+}
+
+// A command typed into the console: level 1 loads entry 1 of the level list
+// and starts it with the hero carried over through the autosave, and the
+// console shows the progress line in green.
+TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
+    Config("startup_wait 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    WindowPicture open, pic;
+    Key("grave");
+    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
+    })) << "no console panel";
+    const int greenBefore = CountPixels(open, 0, 0, 800, 340, GreenText);
+    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "80", "level 1"},
+            20);
+    Key("Return");
+    // Entry 1 of the game definition's level list.
+    std::vector<std::string> levels;
+    const std::string def =
+        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/defs/game/game_full.txt");
+    for (size_t at = def.find("\nlevel = "); at != std::string::npos;
+         at = def.find("\nlevel = ", at + 1))
+        levels.push_back(def.substr(at + 9, def.find_first_of("\r\n", at + 9) - at - 9));
+    ASSERT_GE(levels.size(), 2u) << def;
+    const std::string loaded = "- Level file '" + levels[1] + "' loaded.\n";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Log().find(loaded) == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(Log().find(loaded), std::string::npos) << Log();
+    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+        return CountPixels(p, 0, 0, 800, 340, GreenText) > greenBefore + 30;
+    })) << "no progress line";
+    Key("F10");
+    vtxtest::ProcessResult r = Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = Log();
+    EXPECT_EQ(MissingInOrder(log, {"- Level file 'DATA\\LEVEL\\BLANK\\lvl.txt' loaded.\n", loaded,
+                                   "- Exit code: 0.\n"}),
+              "")
+        << log;
+    EXPECT_TRUE(EndsWith(log, "- Error(s): 0\n")) << log;
+    int starts = 0;
+    for (const std::string& record : Records(r.out))
+        starts += record.compare(0, 11, "StartLevel(") == 0;
+    EXPECT_EQ(starts, 2) << r.out;
+    EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
+}
+
 TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     SendDeleteWindow(xvfb_->Display(), id_);

@@ -1,0 +1,22 @@
+// The debug console's commands: display switches, reloading and saving of
+// level data, cheats, dumps of the running level, loading any level by
+// number or name, a loading test over all levels, the DEBUG settings and
+// running a named trigger. The shell's start-up installs the table.
+#pragma once
+
+#include "tools/console.h"
+
+// The 25 commands in the order their names are tested; ends with a null name.
+extern const ConsoleCommand kConsoleCommands[];
+
+// Points the console at kConsoleCommands.
+void InstallConsoleCommands();
+
+// Exit codes of a level load by the console that fails after the old level
+// was freed.
+constexpr int kExitConsoleLevelLoad = 333;
+constexpr int kExitConsoleLevelReload = 3331;
+
+// Whether a typed file name may name a file of its own in a level data
+// folder: 1 to 64 characters of letters, digits, '_' and '-'.
+bool IsPlainFileName(const char* name);
