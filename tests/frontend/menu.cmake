@@ -4,4 +4,7 @@
 if(TARGET menu_test)
   file(GLOB VTX_MENU_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/frontend/menu*.cpp)
   target_sources(menu_test PRIVATE ${VTX_MENU_SOURCES})
+  # The menu's game-flow commands reach a recorder (the real ones need a game
+  # definition and a level list, and end the program without them).
+  target_link_options(menu_test PRIVATE "-Wl,--wrap=_Z18RunGameFlowCommandii")
 endif()

@@ -48,6 +48,25 @@
 #include "tests/support/main_loop_doubles.h"
 #include "tests/support/test_env.h"
 
+// The menu's game-flow commands are recorded (the test links with --wrap for
+// them): the real ones need a game definition and a level list and end the
+// program without them.
+namespace {
+std::vector<std::pair<int, int>>& FlowCalls() {
+    static std::vector<std::pair<int, int>> calls;
+    return calls;
+}
+void ResetServices() {
+    vtxtest::HeroServices().Reset();
+    FlowCalls().clear();
+}
+} // namespace
+
+extern "C" int __wrap__Z18RunGameFlowCommandii(int command, int slot) {
+    FlowCalls().push_back({command, slot});
+    return 0;
+}
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -118,7 +137,7 @@ protected:
         g_ShopType = 0;
         g_TransitionState = 0;
         g_DebugFlags = DebugFlags{};
-        vtxtest::HeroServices().Reset();
+        ResetServices();
         vtxtest::MainLoopServices().Reset();
     }
 
@@ -661,13 +680,13 @@ TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     EXPECT_EQ(menu_->selected, 0);
     Press(kKeyArrowDown);
     Press(kKeyReturn, {kKeyLeftAlt});
-    EXPECT_TRUE(vtxtest::HeroServices().gameFlow.empty());
+    EXPECT_TRUE(FlowCalls().empty());
     EXPECT_EQ(menu_->visibility, kMenuOpen);
     Keys({}, -1); // Alt let go
     Keys({}, -1);
     Frame();
     Press(kKeyReturn);
-    EXPECT_EQ(vtxtest::HeroServices().gameFlow,
+    EXPECT_EQ(FlowCalls(),
               (std::vector<std::pair<int, int>>{{4, 0}}));
     EXPECT_EQ(menu_->visibility, kMenuClosing);
 
@@ -676,17 +695,17 @@ TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     for (int i = 0; i < 10; i++)
         Frame();
     menu_->selected = 2;
-    vtxtest::HeroServices().Reset();
+    ResetServices();
     Press(kKeySpace);
-    EXPECT_EQ(vtxtest::HeroServices().gameFlow, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(FlowCalls(), (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(menu_->visibility, kMenuClosing);
     menu_->Open();
     for (int i = 0; i < 10; i++)
         Frame();
-    vtxtest::HeroServices().Reset();
+    ResetServices();
     menu_->selected = 0;
     Press(kKeySpace);
-    EXPECT_TRUE(vtxtest::HeroServices().gameFlow.empty());
+    EXPECT_TRUE(FlowCalls().empty());
     EXPECT_EQ(menu_->visibility, kMenuClosing);
 
     // A selection beyond the page's buttons activates nothing and wraps.
@@ -758,9 +777,9 @@ TEST_F(MenuTest, TheMouseSelectsClicksAndShowsTheHelpLine) {
     ASSERT_EQ(menu_->visibility, kMenuOpening);
     Anchor(2, x, y);
     MoveMouse(x, y + 4);
-    vtxtest::HeroServices().Reset();
+    ResetServices();
     Press(kInputMouseLeft, {}, 0.001f);
-    EXPECT_EQ(vtxtest::HeroServices().gameFlow, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(FlowCalls(), (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(menu_->visibility, kMenuClosing);
 }
 
@@ -841,11 +860,11 @@ TEST_F(MenuTest, HotkeysByContext) {
         OpenAndArrive();
         menu_->SetMenu(c.page, 0);
         Frame();
-        vtxtest::HeroServices().Reset();
+        ResetServices();
         Press(c.key, c.held);
         EXPECT_EQ(menu_->page, c.pageAfter);
         EXPECT_EQ(menu_->visibility, c.visibilityAfter);
-        EXPECT_EQ(vtxtest::HeroServices().gameFlow, c.flow);
+        EXPECT_EQ(FlowCalls(), c.flow);
         menu_->Close();
         for (int i = 0; i < 10; i++)
             Frame();
@@ -860,10 +879,10 @@ TEST_F(MenuTest, HotkeysByContext) {
         s_consoleShown = gate == 0;
         menu_->waitingForKey = gate == 2;
         menu_->SetMenu(gate == 1 ? 4 : 8, 0);
-        vtxtest::HeroServices().Reset();
+        ResetServices();
         Press('r');
         Press(kKeyTab);
-        EXPECT_TRUE(vtxtest::HeroServices().gameFlow.empty());
+        EXPECT_TRUE(FlowCalls().empty());
         EXPECT_EQ(menu_->visibility, kMenuOpen);
         EXPECT_EQ(menu_->page, gate == 1 ? 4 : 8);
     }
@@ -920,7 +939,7 @@ TEST_F(MenuTest, TheConfirmHandler) {
     // Page 10: a new game.
     menu_->SetMenu(10, 0);
     menu_->OnConfirm();
-    EXPECT_EQ(vtxtest::HeroServices().gameFlow, (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_EQ(FlowCalls(), (std::vector<std::pair<int, int>>{{2, 0}}));
     EXPECT_EQ(menu_->visibility, kMenuClosing);
 
     // Page 12: the controls are saved and the page goes back.
