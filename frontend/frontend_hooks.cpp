@@ -29,7 +29,7 @@ CShopItem* ShownItem() {
 
 void ForgetShownItem() {
     if (g_Menu)
-        g_Menu->shownItem = nullptr;
+        g_Menu->ForgetItem(nullptr);
 }
 
 void PlayMenuSound(int slot) {

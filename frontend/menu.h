@@ -304,6 +304,10 @@ public:
 
     // The ATARIX terminal is out (open or showing a result).
     bool AtarixRunning() const;
+    // Drops every pointer of the menu to item (shown, cargo view start, under
+    // crack) and ends a manual crack on it, before the item is deleted; null
+    // stands for every inventory item (the inventory was emptied).
+    void ForgetItem(const CShopItem* item);
 
     // --- item statistics and hero profile ---
 
