@@ -690,4 +690,42 @@ TEST_F(AtarixTest, ThePageSwitchOpensOnlyOnCrackableItems) {
     EXPECT_EQ(0.0f, atarix_.messageTimer);
 }
 
+TEST_F(AtarixTest, TheGameThroughTheTerminalsKeys) {
+    Open(Own(kPlain));
+    atarix_.owner = hero_;
+    atarix_.state = ATARIX_OPEN;
+    Frame();
+    // "2" starts the game (its latch also turns the first piece once).
+    Frame({'2'});
+    ASSERT_EQ(ATARIX_MODE_TETRIX, atarix_.mode);
+    ASSERT_EQ(TETRIX_FALLING, atarix_.tetrix.gameState);
+    Frames(2);
+
+    // Holding 0 drops about one row per repeat (every 0.025 s, two frames of
+    // 1/64 s) instead of one per 1.4 s; without it the piece hangs.
+    const int top = atarix_.tetrix.pieceY;
+    Frames(20);
+    EXPECT_EQ(top, atarix_.tetrix.pieceY);
+    Frames(20, {'0'});
+    EXPECT_EQ(top + 10, atarix_.tetrix.pieceY);
+    Frames(2);
+
+    // The game keeps the terminal out on another page.
+    menu_.page = 6;
+    Frames(30);
+    EXPECT_EQ(ATARIX_OPEN, atarix_.state);
+    EXPECT_FLOAT_EQ(255.0f, atarix_.fade);
+
+    // "." and Enter return to the terminal's menu; then it slides away.
+    for (int key : {46, 13, 254}) { // ".", Enter, the keypad's code of slot 11
+        SCOPED_TRACE(key);
+        Frames(20);
+        atarix_.mode = ATARIX_MODE_TETRIX;
+        Frame({key});
+        EXPECT_EQ(ATARIX_MODE_MENU, atarix_.mode);
+    }
+    Frames(20);
+    EXPECT_EQ(ATARIX_CLOSED, atarix_.state);
+}
+
 } // namespace
