@@ -30,7 +30,7 @@ constexpr const char* kPictureFiles[2] = {"data\\menu\\atarix\\atarix.bmp",
                                           "data\\menu\\atarix\\tetris_brick.bmp"};
 constexpr const char* kTextNames[kAtarixTextCount] = {
     "ATARIX_CRACK_CAPTION", "ATARIX_INPUT", "ATARIX_RESULT", "ATARIX_CRACKED", "ATARIX_FAILED"};
-constexpr float kSlideSpeed = 1000.0f; // fade units per second
+constexpr float kSlideSpeed = 1000.0f;    // fade units per second
 constexpr float kSlideWidth = 0.7763975f; // pixels per fade unit
 constexpr int kItemPage = 2;
 constexpr float kPi = 3.14159265f;
@@ -83,8 +83,8 @@ const char* TextOf(const CExternalText* text) {
 
 CAtarix::CAtarix()
     : owner(nullptr), state(ATARIX_CLOSED), maxRows(kAtarixRows), row(-1), column(0), keySound(-1),
-      mode(ATARIX_MODE_MENU), fade(0.0f), messageTimer(0.0f), phase(0.0f), crackable(0),
-      pictures{}, texts{}, originX(0), originY(0) {
+      mode(ATARIX_MODE_MENU), fade(0.0f), messageTimer(0.0f), phase(0.0f),
+      crackable(0), pictures{}, texts{}, originX(0), originY(0) {
     memset(pressed, 0, sizeof pressed);
     memset(board, 0, sizeof board);
     memset(code, 0, sizeof code);
@@ -219,9 +219,9 @@ void CAtarix::CrackSucceeded(bool counted) {
 
     const CPZIList* list = shown->type ? shown->type->atarixList : nullptr;
     const int index = list && list->count > 0 ? list->data[rand() % list->count] : 0;
-    CShopItemType* type =
-        g_ShopItemTypes && index >= 0 && index < g_ShopItemTypes->count ? g_ShopItemTypes->items[index]
-                                                                         : nullptr;
+    CShopItemType* type = g_ShopItemTypes && index >= 0 && index < g_ShopItemTypes->count
+                              ? g_ShopItemTypes->items[index]
+                              : nullptr;
     CShopItem* item = new CShopItem();
     if (item->SetType(type) != 0) {
         delete item;
@@ -324,8 +324,8 @@ void CAtarix::ReadKeypad(float dt) {
             if (keys && (Held(265 - s) || Held('9' - s)) && !keyLatch[s])
                 OnKey(v, s);
 
-            const CPZRect box = {originX + 7 + 18 * c, originY + 79 + 18 * r,
-                                 originX + 24 + 18 * c, originY + 96 + 18 * r};
+            const CPZRect box = {originX + 7 + 18 * c, originY + 79 + 18 * r, originX + 24 + 18 * c,
+                                 originY + 96 + 18 * r};
             const bool in = cursor && cursor->IsIn(box.left, box.top, box.right, box.bottom);
             if ((in && pressed[s] >= 0) || pressed[s] > 0) {
                 glow[s] += 800.0f * dt;
@@ -371,8 +371,8 @@ void CAtarix::ReadKeys() {
 
 void CAtarix::DrawResult(bool success, float dt) {
     const uint32_t colour = Rgba(0, 0, 0, Pulse(phase));
-    Print(originX + 130, originY + 66, TextOf(texts[success ? ATARIX_TEXT_CRACKED : ATARIX_TEXT_FAILED]),
-          colour, 2);
+    Print(originX + 130, originY + 66,
+          TextOf(texts[success ? ATARIX_TEXT_CRACKED : ATARIX_TEXT_FAILED]), colour, 2);
     Print(originX + 130, originY + 80, success ? ";-)" : ";-(", colour, 2);
     messageTimer -= dt;
     phase += 20.0f * dt;

@@ -14,9 +14,9 @@ class CHero;
 class CPZTexture;
 class CShopItem;
 
-constexpr int kAtarixKeys = 12;    // keypad keys: digits by slot 9 - d, delete, enter
-constexpr int kAtarixRows = 7;     // tries of a manual crack
-constexpr int kAtarixDigits = 4;   // digits of the code
+constexpr int kAtarixKeys = 12;  // keypad keys: digits by slot 9 - d, delete, enter
+constexpr int kAtarixRows = 7;   // tries of a manual crack
+constexpr int kAtarixDigits = 4; // digits of the code
 constexpr int kAtarixSlotDelete = 10;
 constexpr int kAtarixSlotEnter = 11;
 constexpr int kAtarixKeyDelete = -1; // keypad values besides the digits
@@ -88,24 +88,24 @@ public:
     // digit of the code), 2 red (not in the code, or empty).
     int Mark(int position, int row) const;
 
-    CHero* owner;  // not owned
-    int state;     // AtarixState
+    CHero* owner;             // not owned
+    int state;                // AtarixState
     int pressed[kAtarixKeys]; // 1 pressed (brightening), -1 releasing, 0 idle
     int maxRows;
     int board[kAtarixDigits][kAtarixRows]; // -1 empty
-    int row;    // row being entered 0..7; -1 when no manual crack runs
-    int column; // last filled position of the row, -1..3
+    int row;                               // row being entered 0..7; -1 when no manual crack runs
+    int column;                            // last filled position of the row, -1..3
     int code[kAtarixDigits];
     int keySound;
-    int mode; // AtarixMode
+    int mode;                // AtarixMode
     float glow[kAtarixKeys]; // darkening of the keys, 0..170
     float fade;              // 0..255, how far the terminal is out
     float messageTimer;      // seconds left of a shown result
     float phase;             // of the pulsing texts
     unsigned char crackable;
-    CPZTexture* pictures[2];                 // owned: the terminal, the game's brick
-    CExternalText* texts[kAtarixTextCount];  // bundle texts, not owned
-    int originX, originY;                    // top-left corner on screen this frame
+    CPZTexture* pictures[2];                // owned: the terminal, the game's brick
+    CExternalText* texts[kAtarixTextCount]; // bundle texts, not owned
+    int originX, originY;                   // top-left corner on screen this frame
     CTetrix tetrix;
     float repeatTimer[kAtarixKeys];
     int keyLatch[kAtarixKeys]; // 1 while the key waits for its repeat

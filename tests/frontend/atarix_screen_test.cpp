@@ -255,7 +255,8 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     cursor_.y = static_cast<float>(Y + 105);
     Frames(10);
     Shot hover = Frame({}, false, 1);
-    const int hovered = hover.Brightness(X + 28, Y + 100), plain = hover.Brightness(X + 10, Y + 100);
+    const int hovered = hover.Brightness(X + 28, Y + 100),
+              plain = hover.Brightness(X + 10, Y + 100);
     EXPECT_LT(hovered, plain * 3 / 4) << hovered << " " << plain;
 
     // A click on "1" starts the manual crack; keys type a row.
@@ -280,7 +281,7 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     EXPECT_GT(marks.Count(X + 148, y, X + 156, y + 12, Red), 3);
     EXPECT_GT(marks.Count(X + 157, y, X + 165, y + 12, Red), 3);
     EXPECT_EQ(0, marks.Count(X + 130, y + 12, X + 170, y + 22, Red)); // nothing in row 1 yet
-    EXPECT_GT(marks.Count(X + 80, y, X + 116, y + 12, Ink), 10);       // the guessed digits
+    EXPECT_GT(marks.Count(X + 80, y, X + 116, y + 12, Ink), 10);      // the guessed digits
     // The red flare of a running crack at the terminal's top right.
     EXPECT_EQ(0, menu.Count(X + 150, Y - 5, X + 198, Y + 19, Flare));
     EXPECT_GT(marks.Count(X + 150, Y - 5, X + 198, Y + 19, Flare), 20);
@@ -313,7 +314,8 @@ TEST_F(AtarixScreen, TetrixDrawsItsPiecesInTheWell) {
     int bricks = 0;
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) {
-            const int px = X + 73 + 7 * (game.pieceX + c) + 3, py = Y + 12 + 7 * (game.pieceY + r) + 3;
+            const int px = X + 73 + 7 * (game.pieceX + c) + 3,
+                      py = Y + 12 + 7 * (game.pieceY + r) + 3;
             EXPECT_EQ(game.piece[3 * c + r] != 0, Brick(shot.Px(px, py))) << c << ", " << r;
             bricks += game.piece[3 * c + r];
         }

@@ -210,10 +210,8 @@ TEST_F(AtarixTest, MarksOfASubmittedRow) {
         std::vector<int> guess; // -1 an empty cell
         std::vector<int> marks; // 0 green, 1 yellow, 2 red
     } cases[] = {
-        {{5, 2, 9, 9}, {0, 1, 2, 2}},
-        {{-1, -1, -1, -1}, {2, 2, 2, 2}},
-        {{5, 0, 2, 7}, {0, 0, 0, 0}},
-        {{7, 5, 5, 5}, {1, 1, 1, 1}},
+        {{5, 2, 9, 9}, {0, 1, 2, 2}},  {{-1, -1, -1, -1}, {2, 2, 2, 2}},
+        {{5, 0, 2, 7}, {0, 0, 0, 0}},  {{7, 5, 5, 5}, {1, 1, 1, 1}},
         {{0, 0, 2, -1}, {1, 0, 0, 2}},
     };
     int r = 0;
@@ -260,7 +258,11 @@ TEST_F(AtarixTest, KeySequencesOfAManualCrack) {
         {"a fifth digit writes nothing", {1, 2, 3, 4, 5}, 0, 3, {{1, 2, 3, 4}}},
         {"delete steps back", {1, 2, D, 8}, 0, 1, {{1, 8, -1, -1}}},
         {"delete on an empty row", {D, D, 6}, 0, 0, {{6, -1, -1, -1}}},
-        {"submit with gaps", {4, E, E, 9, 9}, 2, 1, {{4, -1, -1, -1}, {-1, -1, -1, -1}, {9, 9, -1, -1}}},
+        {"submit with gaps",
+         {4, E, E, 9, 9},
+         2,
+         1,
+         {{4, -1, -1, -1}, {-1, -1, -1, -1}, {9, 9, -1, -1}}},
         {"digits may repeat", {3, 3, 3, 3, E}, 1, -1, {{3, 3, 3, 3}}},
         {"after the seventh row nothing is written",
          {E, E, E, E, E, E, E, 1, 2, D, E, E},
@@ -674,8 +676,12 @@ TEST_F(AtarixTest, ThePageSwitchOpensOnlyOnCrackableItems) {
     const struct {
         const CShopItem* item;
         bool crackable;
-    } cases[] = {{scrap, true},  {plain, false}, {mounted, false},
-                 {nullptr, false}, {hero_->devices[DEV_ATARIX], true}, {hero_->devices[3], false}};
+    } cases[] = {{scrap, true},
+                 {plain, false},
+                 {mounted, false},
+                 {nullptr, false},
+                 {hero_->devices[DEV_ATARIX], true},
+                 {hero_->devices[3], false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.crackable, CAtarix::IsCrackable(hero_, c.item));
 

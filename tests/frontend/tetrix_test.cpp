@@ -110,10 +110,10 @@ TEST_F(TetrixTest, PieceFitsAtWallsAndFloor) {
         int x, y;
         bool fits;
     } cases[] = {
-        {kRow, 0, 0, true},      {kRow, -1, 0, false},    {kRow, 6, 0, true},
-        {kRow, 7, 0, false},     {kRow, 4, 18, true},     {kRow, 4, 19, false},
+        {kRow, 0, 0, true},       {kRow, -1, 0, false},    {kRow, 6, 0, true},
+        {kRow, 7, 0, false},      {kRow, 4, 18, true},     {kRow, 4, 19, false},
         {{{1, 1}}, -1, 18, true}, {{{1, 1}}, 7, 18, true}, {{{1, 1}}, 8, 0, false},
-        {kColumn, 4, 17, true},  {kColumn, 4, 18, false}, {kColumn, 4, -1, false},
+        {kColumn, 4, 17, true},   {kColumn, 4, 18, false}, {kColumn, 4, -1, false},
     };
     for (const auto& c : cases) {
         Falling(c.cells, c.x, c.y);
