@@ -237,7 +237,8 @@ void CAtarix::CrackSucceeded(bool counted) {
         if (cargoView)
             g_Menu->cargoItem = item;
         g_Menu->crackItem = nullptr;
-        g_Menu->LoadItemPicture(1);
+        // Through the menu's hook: the shop installs its picture loader there.
+        MenuLoadItemPicture(1);
         state = ATARIX_SUCCESS;
         messageTimer = kAtarixMessageTime;
         phase = kPi;
