@@ -1,0 +1,6 @@
+#include "frontend/atarix.h"
+#include "frontend/menu.h"
+
+bool CMenu::AtarixRunning() const {
+    return atarix && atarix->state != ATARIX_CLOSED;
+}
