@@ -354,6 +354,7 @@ TEST_F(AtarixTest, TheTerminalSlidesByStateAndPage) {
     EXPECT_EQ(ATARIX_OPEN, atarix_.state);
     EXPECT_EQ(scrap, menu_.crackItem);
     EXPECT_EQ(hero_, atarix_.owner);
+    EXPECT_TRUE(menu_.AtarixRunning());
     Frames(8);
     EXPECT_FLOAT_EQ(125.0f, atarix_.fade);
     EXPECT_EQ(static_cast<int>(550.0f - 125.0f * 0.7763975f + 2.0f), atarix_.originX);
@@ -371,6 +372,7 @@ TEST_F(AtarixTest, TheTerminalSlidesByStateAndPage) {
     Frames(30);
     EXPECT_EQ(ATARIX_CLOSED, atarix_.state);
     EXPECT_EQ(0.0f, atarix_.fade);
+    EXPECT_FALSE(menu_.AtarixRunning());
 }
 
 TEST_F(AtarixTest, APanelThatIsOutAbandonsAManualCrackAndKeepsTheItem) {
