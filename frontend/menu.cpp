@@ -9,6 +9,7 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
+#include "frontend/atarix.h"
 #include "frontend/menu_button.h"
 #include "frontend/skyroost_client.h"
 #include "game/actors/shop_item.h"
@@ -74,7 +75,7 @@ void CMenu::Release() {
     Delete(iconLevel);
     Delete(heroFaces);
     Delete(faceArrows);
-    // The ATARIX terminal is released with its own module.
+    Delete(atarix);
     DeleteList(itemIcons);
     shopList = nullptr;
     DeleteList(shopWeapons);

@@ -1,3 +1,4 @@
+#include "frontend/atarix.h"
 #include "frontend/menu.h"
 
 void CMenu::ForgetItem(const CShopItem* item) {
@@ -6,6 +7,12 @@ void CMenu::ForgetItem(const CShopItem* item) {
         shownItem = nullptr;
     if (matches(cargoItem))
         cargoItem = nullptr;
-    if (matches(crackItem))
-        crackItem = nullptr;
+    if (!matches(crackItem))
+        return;
+    crackItem = nullptr;
+    if (atarix && (atarix->mode == ATARIX_MODE_MANUAL || atarix->row >= 0)) {
+        atarix->row = -1;
+        if (atarix->mode == ATARIX_MODE_MANUAL)
+            atarix->mode = ATARIX_MODE_MENU;
+    }
 }

@@ -23,7 +23,7 @@ bottom left. Sizes and frames:
   face_busta.tga 50 x 56, face_arrows.tga 2 frames of 23 x 21
   hero_faces.jpg 35 frames of 47 x 73 (7 x 5)
   atarix/atarix.bmp 204 x 166 (screen from (66, 8), keypad keys of 17 x 17 at
-  (7 + 18c, 79 + 18r)), atarix/tetris_brick.bmp 7 x 7
+  (7 + 18c, 79 + 18r), crack lamp at (174, 3)), atarix/tetris_brick.bmp 7 x 7
 Item pictures (the TV of the item page, 190 x 160, "NAME_LEVEL.jpg") are made
 by scripts/make_item_pictures.py.
 
@@ -720,6 +720,8 @@ def atarix():
     for k in range(5):
         d.line([(10, 38 + k * 5), (58, 38 + k * 5)], fill=(20, 24, 20), width=2)
     d.ellipse([50, 64, 56, 70], fill=(200, 30, 20), outline=(40, 0, 0))
+    # the crack lamp on the bezel, under the flare of a running manual crack
+    d.ellipse([170, 0, 178, 5], fill=(110, 22, 16), outline=(36, 4, 4))
     # the keypad: 4 rows of 3 keys of 17 x 17 at (7 + 18c, 79 + 18r)
     labels = [["7", "8", "9"], ["4", "5", "6"], ["1", "2", "3"], ["0", "<", "OK"]]
     f = A.font(9)

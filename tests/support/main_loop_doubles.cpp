@@ -69,9 +69,6 @@ __attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
 __attribute__((weak)) const char* CMenu::SlotName(int slot) const {
     return slot == 0 ? "AUTOSAVE" : "";
 }
-__attribute__((weak)) bool CMenu::AtarixRunning() const {
-    return vtxtest::MainLoopServices().atarixRunning != 0;
-}
 __attribute__((weak)) void CLevelEditor::Update() {
     Call("CLevelEditor::Update");
 }

@@ -14,7 +14,6 @@ struct MainLoopRecord {
     std::vector<std::string> calls; // "UpdateGameFrame", "CMenu::SaveGame(0, name)", ...
     std::vector<float> frameTimes;  // the screen's frame time seen by each game phase call
     std::vector<float> advances;    // AdvanceScroll distances
-    int atarixRunning = 0;
     void Reset() { *this = MainLoopRecord(); }
     // How often a call (its whole text) was recorded.
     int Count(const std::string& call) const;

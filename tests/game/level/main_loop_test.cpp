@@ -16,6 +16,7 @@
 #include "engine/screen.h"
 #include "engine/tile_map.h"
 #include "engine/world_effects.h"
+#include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "game/actors/enemy.h"
 #include "game/actors/game_settings.h"
@@ -231,9 +232,12 @@ TEST_F(GameKeysTest, WeaponSetKeysByDeviceLevelShipModeAndLevelType) {
     Press('4');
     EXPECT_EQ(hero_.curr_ws, 3);
     // Not while the ATARIX terminal is out.
-    MainLoopServices().atarixRunning = 1;
+    CAtarix terminal;
+    terminal.state = ATARIX_FAILURE;
+    menu_.atarix = &terminal;
     Press('1');
     EXPECT_EQ(hero_.curr_ws, 3);
+    menu_.atarix = nullptr;
 }
 
 TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
