@@ -4,6 +4,7 @@
 // and weapon sets (the program runs under ASan, so a freed item that is used
 // again fails it).
 #include "frontend/atarix.h"
+#include "game/actors/actor_hooks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -435,7 +436,15 @@ TEST_F(AtarixTest, SevenWrongRowsDestroyTheItemAndTheResultShowsForTwoSeconds) {
     EXPECT_EQ(0, hero_->atarix);
 }
 
+int s_pictureLoads = 0;
+
 TEST_F(AtarixTest, AManualSuccessKeepsThePositionAndCounts) {
+    const MenuHooks savedHooks = g_MenuHooks;
+    s_pictureLoads = 0;
+    g_MenuHooks.loadItemPicture = [](int) {
+        ++s_pictureLoads;
+        return 0;
+    };
     CShopItem* first = Own(kGun);
     CShopItem* scrap = Own(kScrap);
     CShopItem* last = Own(kPlain);
@@ -462,10 +471,11 @@ TEST_F(AtarixTest, AManualSuccessKeepsThePositionAndCounts) {
     EXPECT_EQ(cracked, menu_.shownItem);
     EXPECT_EQ(cracked, menu_.cargoItem);
     EXPECT_EQ(nullptr, menu_.crackItem);
-    EXPECT_EQ(1, vtxtest::HeroServices().itemPictureLoads);
+    EXPECT_EQ(1, s_pictureLoads);
     EXPECT_EQ(ATARIX_SUCCESS, atarix_.state);
     EXPECT_FLOAT_EQ(2.0f, atarix_.messageTimer);
     EXPECT_EQ(1, hero_->atarix);
+    g_MenuHooks = savedHooks;
 }
 
 TEST_F(AtarixTest, AutomaticCracksFollowTheChanceAndNeverCount) {

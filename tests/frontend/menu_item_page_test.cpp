@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "frontend/atarix.h"
 #include "game/level/money_format.h"
 #include "game/level/settings.h"
 #include "tests/frontend/menu_page_fixture.h"
@@ -419,14 +420,13 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     }
     // During a manual crack Backspace belongs to the terminal.
     vtxtest::MainLoopServices().Reset();
-    vtxtest::MenuServices().manualCrack = true;
-    CAtarix* fake = reinterpret_cast<CAtarix*>(&item); // only tested for null
-    menu_->atarix = fake;
+    CAtarix terminal;
+    terminal.row = 0; // a manual crack runs
+    menu_->atarix = &terminal;
     menu_->page = kPageItem;
     Press({kKeyBackspace}, [this] { menu_->DoActionRow(); });
     EXPECT_FALSE(Went(kPageShop));
     menu_->atarix = nullptr;
-    vtxtest::MenuServices().manualCrack = false;
 
     // "y" answers the confirm dialog; "n" and the right button say no.
     menu_->page = kPageNewGame;

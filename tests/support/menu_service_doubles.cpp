@@ -45,11 +45,6 @@ __attribute__((weak)) void CMenu::Close() {
         r->calls.push_back("CMenu::Close");
 }
 
-__attribute__((weak)) bool CMenu::AtarixRunning() const {
-    vtxtest::MainLoopRecord* r = MainLoop();
-    return r && r->atarixRunning != 0;
-}
-
 __attribute__((weak)) void CMenu::UninstallItem(CShopItem* item) {
     MenuServices().uninstalled.push_back(item);
 }

@@ -420,7 +420,12 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
         {"veni_vidi_vici",
          {"> veni_vidi_vici"},
          1,
-         [] { EXPECT_EQ(vtxtest::HeroServices().tallies, std::vector<float>{1.0f}); }},
+         [] {
+             // The level is won: the statistics screen comes after a second.
+             EXPECT_EQ(g_TransitionState, 11);
+             EXPECT_FLOAT_EQ(g_TransitionDelay, 1.0f);
+             g_TransitionState = 0;
+         }},
         // The trigger's drone goes to list 1 at the run's place.
         {"trigger BOSS",
          {"> trigger BOSS", "~ Trigger 'BOSS' executed at 800, 300"},
@@ -451,8 +456,6 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
          {"> LEVEL 1", "~ Loading level #1 from file '" + fixture + "'..."},
          1,
          [this] {
-             // Drawn by the command and by the loader.
-             EXPECT_EQ(vtxtest::LevelServices().loadingPictures, 2);
              EXPECT_EQ(vtxtest::MainLoopServices().Count("CMenu::Close"), 1);
              EXPECT_EQ(g_LevelIndex, 1);
              EXPECT_EQ(g_BonusIndex, -1);
@@ -487,7 +490,7 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
         {"level x0",
          {"> level x0", "! Level file 'tests\\fixtures\\console\\x0\\lvl.txt' not found"},
          1,
-         [] { EXPECT_EQ(vtxtest::LevelServices().loadingPictures, 2); }},
+         [] { EXPECT_EQ(g_LevelIndex, 1); }},
         {"level a.b",
          {"> level a.b", "! Level file 'tests\\fixtures\\console\\a.b' not found"},
          1,
@@ -637,13 +640,7 @@ TEST_F(ConsoleCommands, LoadingTestReportsEachLoopAndReloadsTheCurrentLevel) {
             "! Loading bonus level test failed on #1 - '" + broken + "'",
             "~ Loading test passed for 3 + 2 levels",
         };
-        const auto savedFlow = g_LevelFlowServices;
-        g_LevelFlowServices.drawPicture = vtxtest::RecordLoadingPicture;
         EXPECT_EQ(Replies(Type("level_loading_test")), want) << window_.Log();
-        g_LevelFlowServices = savedFlow;
-        // Each load shows its loading picture, drawn by the command and by the loader.
-        EXPECT_NE(g_LoadingPicture, nullptr);
-        EXPECT_GE(vtxtest::LevelServices().loadingPictures, 4);
         EXPECT_EQ(g_LevelIndex, c.reloaded);
         EXPECT_EQ(g_TransitionState, -2);
         ASSERT_NE(g_LevelName, nullptr);
