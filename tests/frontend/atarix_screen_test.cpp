@@ -21,6 +21,7 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
+#include "game/actors/actor_hooks.h"
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "game/actors/game_fonts.h"
@@ -86,7 +87,11 @@ protected:
     static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
     static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
+    MenuHooks savedHooks_{};
     void SetUp() override {
+        // The shown item's picture is not this test's: a success reloads none.
+        savedHooks_ = g_MenuHooks;
+        g_MenuHooks.loadItemPicture = [](int) { return 0; };
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
             "Width 800\nHeight 600\nWindowed 1\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
@@ -129,6 +134,7 @@ protected:
     }
 
     void TearDown() override {
+        g_MenuHooks = savedHooks_;
         g_Input = savedInput_;
         g_Menu = nullptr;
         menu_.atarix = nullptr;
