@@ -12,7 +12,6 @@
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
-#include "tools/level_editor.h"
 
 namespace vtxtest {
 
@@ -82,7 +81,4 @@ __attribute__((weak)) const char* CMenu::SlotName(int slot) const {
 }
 __attribute__((weak)) bool CMenu::AtarixRunning() const {
     return vtxtest::MainLoopServices().atarixRunning != 0;
-}
-__attribute__((weak)) void CLevelEditor::Update() {
-    Call("CLevelEditor::Update");
 }
