@@ -70,6 +70,7 @@ protected:
         g_LevelX = g_LevelY = 0.0f;
         g_ScrollSpeed = g_ScrollAccel = 0.0f;
         g_EditorMode = 1;
+        g_LevelEditor = &editor_;
 
         g_Layers = new CPZArray<CPZTileMap>();
         const int sizes[3][2] = {{30, 10}, {40, 15}, {20, 5}};
@@ -154,6 +155,7 @@ protected:
         g_LevelX = g_LevelY = 0.0f;
         g_ScrollSpeed = g_ScrollAccel = 0.0f;
         g_EditorMode = 0;
+        g_LevelEditor = nullptr;
     }
 
     void AddStarter(int trigger, int x, int y) { g_Starters->Add(new CStarter(trigger, x, y)); }
