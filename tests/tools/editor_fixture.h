@@ -53,7 +53,7 @@ struct Mouse {
 };
 
 class EditorTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         if (!g_Screen)
             g_Screen = new CPZScreen();
