@@ -16,6 +16,7 @@
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
 #include "game/actors/map_layers.h"
+#include "game/actors/path.h"
 #include "game/actors/scroll.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
@@ -330,6 +331,11 @@ void CLevelEditor::PreviewTriggerEnemy(const CStarter* starter) {
                            static_cast<float>(c->GetParam(PARAM_POS)),
                        static_cast<float>(starter->y - static_cast<int>(g_LevelY) +
                                           c->GetParam(PARAM_POS + 1)));
+    // On the command's path, as the trigger run sets it: the enemy update
+    // moves and draws only an enemy with a path to follow.
+    const int path = c->GetParam(PARAM_PATH);
+    if (path >= 0)
+        enemy->SetPath(g_Paths ? g_Paths->GetAt(path) : nullptr);
     enemy->SetBehavior(g_Behaviors ? g_Behaviors->GetAt(c->behaviorIndex) : nullptr);
     heldEnemy = enemy;
 }

@@ -18,6 +18,10 @@ struct KeyCase {
     void (*run)(FrameKeys& t);
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FrameKeys : public EditorTest, public ::testing::WithParamInterface<KeyCase> {
 public:
     bool Printed(const std::string& line) const {
