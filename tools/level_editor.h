@@ -94,6 +94,44 @@ public:
     // Sets the status line (at most 30 characters), fully opaque.
     void SetStatus(const char* text);
 
+    // --- Map editing and the small windows (level_editor_map.cpp,
+    // level_editor_panels.cpp) ---
+    // Painting, erasing, picking, block choice and paste, column and row
+    // edits under the mouse; while the mouse is free and starter mode is off.
+    void EditMap();
+    // The block being chosen from the block start to (column, row); a click
+    // stores it in the block slot and holds it for pasting.
+    void CaptureTileBlock(int column, int row);
+    // Level and mouse position, and the map cell unless column is -1.
+    void DrawPositionInfo(int column, int row);
+    void DrawScrollBars();
+    void DrawTriggerList();
+    void DrawTileInfo();
+    void DrawTriggerLayer();
+    void DrawLayerPanel();
+    // Replaces the preview enemy by one made from the first enemy command of
+    // the starter's trigger (none when it has none).
+    void PreviewTriggerEnemy(const CStarter* starter);
+
+    // --- Starters, which the editor calls placed triggers
+    // (level_editor_starters.cpp); they act on g_Starters ---
+    // Draws, picks, drags, deletes and grades the starters in view; chooses
+    // the current trigger.
+    void EditStarters();
+    // A new starter of trigger t at (x, y), before the first at x or beyond.
+    // 0, or 0x80004005 for an undefined trigger (nothing changes).
+    int AddTrigger(int t, int x, int y);
+    // Moves starter i to its place in rising x; equal x keep their order.
+    void SortTriggers(int i);
+    // Moves the starters by (dx, dy); a non-zero limit moves only those at or
+    // beyond it in the direction of the move.
+    void ShiftTriggers(int dx, int dy, int xLimit, int yLimit);
+
+    // --- The frame (level_editor_frame.cpp) ---
+    void DrawToolbar();
+    // Adds delta to the layer's y offset; nothing without a layer.
+    void ShiftLayerOffsetY(CPZTileMap* map, int delta);
+
     CPZBitmapFont* font = nullptr; // the first game font; not owned
     float paletteX = 40.0f, paletteY = 40.0f;
     float infoX = 350.0f, infoY = 40.0f;

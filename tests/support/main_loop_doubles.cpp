@@ -12,7 +12,6 @@
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
-#include "tools/level_editor.h"
 
 namespace vtxtest {
 
@@ -68,7 +67,4 @@ __attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
 }
 __attribute__((weak)) const char* CMenu::SlotName(int slot) const {
     return slot == 0 ? "AUTOSAVE" : "";
-}
-__attribute__((weak)) void CLevelEditor::Update() {
-    Call("CLevelEditor::Update");
 }

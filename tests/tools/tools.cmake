@@ -13,3 +13,15 @@ foreach(t level_editor_test tile_palette_test)
     add_dependencies(${t} vtx_data)
   endif()
 endforeach()
+# The editor's run on the probe: the program, the packed data, X11 for the
+# window's picture.
+if(TARGET level_editor_run_test)
+  add_dependencies(level_editor_run_test vortaxe_probe)
+  if(TARGET vtx_data)
+    add_dependencies(level_editor_run_test vtx_data)
+  endif()
+  target_compile_definitions(level_editor_run_test PRIVATE
+    VORTAXE_PROBE="$<TARGET_FILE:vortaxe_probe>")
+  find_package(X11 REQUIRED)
+  target_link_libraries(level_editor_run_test PRIVATE X11::X11)
+endif()

@@ -1,0 +1,325 @@
+// The level editor's frame: its keys, map and starter editing, the windows,
+// the toolbar, the status and help lines and the preview enemy.
+#include <stdio.h>
+
+#include "engine/input.h"
+#include "engine/pz_array.h"
+#include "engine/tile_map.h"
+#include "game/actors/enemy.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/scroll.h"
+#include "game/level/level_run.h"
+#include "game/level/triggers.h"
+#include "tools/console.h"
+#include "tools/editor_ui.h"
+#include "tools/level_editor.h"
+#include "tools/level_reload.h"
+#include "tools/tile_block.h"
+
+using namespace editor_ui;
+
+namespace {
+
+bool ConsoleOpen() {
+    return g_Console && g_Console->visible;
+}
+
+} // namespace
+
+void CLevelEditor::Update() {
+    const int W = ScreenW(), H = ScreenH();
+    const float t = FrameTime();
+
+    // 1.
+    hint[0] = '\0';
+    if (mouseState == kMouseActionTaken && !LeftDown())
+        mouseState = kMouseIdle;
+    if (rightButtonState == 1 && !RightDown())
+        rightButtonState = 0;
+
+    // 2-3: the keys, while the console is closed.
+    if (!ConsoleOpen()) {
+        const bool ctrl = Ctrl(), shift = Shift();
+        const float mx = MouseX(), my = MouseY();
+        const bool space = Hit(' ');
+        const bool middle = Hit(kInputMouseMiddle);
+        if (space || middle)
+            paletteShown = !paletteShown;
+        if (Hit('i'))
+            showInfo = !showInfo;
+        const bool l = Hit('l');
+        if (l)
+            showTriggerList = !showTriggerList;
+        if (Hit('x') && ctrl)
+            showSideArrows = !showSideArrows;
+        if (Hit('s') && ctrl) {
+            if (g_ScrollSpeed == 0.0f) {
+                g_ScrollSpeed = savedScrollSpeed;
+            } else {
+                savedScrollSpeed = g_ScrollSpeed;
+                g_ScrollSpeed = 0.0f;
+            }
+        }
+        if (Hit('a') && ctrl)
+            SaveLevelData();
+        if (Hit('g') && ctrl) {
+            showGroup = !showGroup;
+            showAll = 0;
+            BuildPalette(0);
+        }
+        if (Hit('v') && ctrl) {
+            showAll = !showAll;
+            showGroup = 0;
+            BuildPalette(0);
+        }
+        if (Hit('c') && ctrl)
+            showCollision = !showCollision;
+        if (Hit('t')) {
+            if (ctrl)
+                AddTrigger(currentTrigger, static_cast<int>(W + g_LevelX),
+                           static_cast<int>(g_LevelY + my));
+            else
+                AddTrigger(currentTrigger, static_cast<int>(g_LevelX + mx),
+                           static_cast<int>(g_LevelY + my));
+        }
+        if (l && ctrl)
+            ReloadLevelData();
+        if (Hit(kKeyPageUp))
+            ScrollPalette(-1);
+        else if (Hit(kKeyPageDown))
+            ScrollPalette(1);
+
+        const float step = static_cast<float>(scrollStep) * t * (shift ? 4.0f : 1.0f);
+        if ((Held(kKeyArrowRight) || Held('s')) && !ctrl)
+            AdvanceScroll(step);
+        if ((Held(kKeyArrowLeft) || Held('a')) && !ctrl)
+            AdvanceScroll(-step);
+        if (Held(kKeyArrowDown))
+            ClampVerticalScroll(step);
+        else if (Held(kKeyArrowUp))
+            ClampVerticalScroll(-step);
+
+        const int nudge = shift ? 10 : 1;
+        const int th = g_MainLayer ? g_MainLayer->TileHeight() : 0;
+        if (Hit(kKeyHome)) {
+            if (ctrl) {
+                if (g_MainLayer)
+                    g_MainLayer->base = g_MainLayer->base - th < 0 ? 0 : g_MainLayer->base - th;
+            } else {
+                ShiftLayerOffsetY(layer, -nudge);
+            }
+        } else if (Hit(kKeyEnd)) {
+            if (ctrl) {
+                if (g_MainLayer)
+                    g_MainLayer->base = g_MainLayer->base + th > H ? H : g_MainLayer->base + th;
+            } else {
+                ShiftLayerOffsetY(layer, nudge);
+            }
+        }
+        if (Hit(',')) {
+            if (layer)
+                layer->offsetX -= nudge;
+        } else if (Hit('.')) {
+            if (layer)
+                layer->offsetX += nudge;
+        }
+        if (shift) {
+            CPZTileMap* chosen = nullptr;
+            for (int d = 1; d <= 9; ++d) {
+                CPZTileMap* map = g_Layers ? g_Layers->GetAt(d - 1) : nullptr;
+                if (Hit('0' + d) && map && !chosen)
+                    chosen = map;
+            }
+            if (chosen)
+                SelectEditedLayer(*this, chosen);
+        }
+
+        // 4: the brush steps through the listed tile types.
+        const int wheel = WheelDelta();
+        const bool next = Hit('=');
+        const bool previous = Hit('-');
+        if (selectedTile && selectedTile->type && layer && layer->types) {
+            const int from = selectedTile->type->id;
+            int found = -1;
+            if (wheel < 0 || next) {
+                for (int i = from + 1; i < layer->types->count && found < 0; ++i)
+                    if (IsTileListed(i))
+                        found = i;
+            } else if (wheel > 0 || previous) {
+                for (int i = from - 1; i >= 0 && found < 0; --i)
+                    if (IsTileListed(i))
+                        found = i;
+            }
+            if (found >= 0) {
+                delete selectedTile;
+                selectedTile = new CPZTile(layer->types->items[found], layer->sheet, nullptr);
+            }
+        }
+    }
+
+    // 5: the keypad shifts the starters; with Ctrl only beyond the mouse.
+    {
+        const int d = Shift() ? 10 : 1;
+        const bool ctrl = Ctrl();
+        const int xLimit = ctrl ? static_cast<int>(g_LevelX + MouseX()) : 0;
+        const int yLimit = ctrl ? static_cast<int>(g_LevelY + MouseY()) : 0;
+        if (Hit(kKeyKeypad4))
+            ShiftTriggers(-d, 0, xLimit, 0);
+        if (Hit(kKeyKeypad6))
+            ShiftTriggers(d, 0, xLimit, 0);
+        if (Hit(kKeyKeypad8))
+            ShiftTriggers(0, -d, 0, yLimit);
+        if (Hit(kKeyKeypad5))
+            ShiftTriggers(0, d, 0, yLimit);
+    }
+
+    // 6: editing under the mouse.
+    if (mouseFree && !starterMode)
+        EditMap();
+    if (startersShown)
+        EditStarters();
+
+    // 7: the 800 x 600 area of a larger screen.
+    if (W > 800) {
+        Panel(*this, 800, 0, 801, 600, Rgba(255, 255, 50, 100));
+        Panel(*this, 0, 600, 801, 601, Rgba(255, 255, 50, 100));
+    }
+
+    // 8-9: the windows, which take the mouse for the next frame.
+    mouseFree = 1;
+    if (showInfo)
+        DrawTileInfo();
+    if (paletteShown)
+        DrawTilePalette();
+    if (showTriggerList)
+        DrawTriggerList();
+    DrawToolbar();
+    DrawScrollBars();
+    DrawTriggerLayer();
+    DrawLayerPanel();
+
+    // 10: the status line fades out.
+    if (statusAlpha > 0.0f) {
+        statusAlpha -= 200.0f * t;
+        if (statusAlpha < 0.0f)
+            statusAlpha = 0.0f;
+        Text(*this, 2, 19, statusText, Rgba(20, 255, 20, static_cast<int>(statusAlpha)));
+    }
+
+    // 11-12.
+    if (heldEnemy)
+        heldEnemy->Update();
+    Text(*this, W / 2, H - 36, hint, Rgba(255, 255, 200, 200), 2);
+}
+
+void CLevelEditor::DrawToolbar() {
+    // A button that the mouse was over in the last frame lets go of it.
+    if (mouseState == kMouseOverToolbar)
+        mouseState = kMouseIdle;
+    const int W = ScreenW();
+    const int rightEdge = static_cast<int>(W + g_LevelX);
+    const int shownAlpha = paletteShown ? 200 : 150;
+    char text[128];
+
+    struct Tool {
+        int x, frame, alpha;
+    };
+    const Tool tools[] = {
+        {2, kFrameSave, shownAlpha},
+        {20, kFrameReload, shownAlpha},
+        {260, kFramePalette, shownAlpha},
+        {280, kFrameInfo, showInfo ? 200 : 150},
+        {330, kFramePlaceTrigger, 150},
+    };
+    int triggerAlpha = 150;
+    for (int k = 0; k < 5; ++k) {
+        const Tool& tool = tools[k];
+        int alpha = tool.alpha;
+        if (mouseState == kMouseIdle && MouseOnButton(tool.x, 2)) {
+            alpha = 250;
+            switch (k) {
+            case 0:
+                snprintf(hint, sizeof hint, "Save all layers to file (Ctrl+A)");
+                break;
+            case 1:
+                snprintf(hint, sizeof hint, "Reload all level data (F9)");
+                break;
+            case 2:
+                snprintf(hint, sizeof hint, "Toggle tile set window (Space/TAB)");
+                break;
+            case 3:
+                snprintf(hint, sizeof hint, "Toggle tile info window (I)");
+                break;
+            default:
+                snprintf(hint, sizeof hint, "Place trigger #%i to level at position %i",
+                         currentTrigger, rightEdge);
+                break;
+            }
+            if (LeftClick()) {
+                mouseState = kMouseActionTaken;
+                switch (k) {
+                case 0:
+                    SaveLevelData();
+                    break;
+                case 1:
+                    ReloadLevelData();
+                    break;
+                case 2:
+                    paletteShown = !paletteShown;
+                    break;
+                case 3:
+                    showInfo = !showInfo;
+                    break;
+                default:
+                    AddTrigger(currentTrigger, rightEdge, 140);
+                    break;
+                }
+            } else {
+                mouseState = kMouseOverToolbar;
+            }
+        }
+        if (k == 4)
+            triggerAlpha = alpha;
+        Button(*this, tool.x, 2, tool.frame, Rgba(200, 150, 10, alpha));
+    }
+
+    // The current trigger beside its button.
+    const CTrigger* trigger = g_Triggers ? g_Triggers->GetAt(currentTrigger) : nullptr;
+    const uint32_t colour = Rgba(200, 200, 100, triggerAlpha);
+    snprintf(text, sizeof text, "%i", currentTrigger);
+    Text(*this, 347, 2, text, colour);
+    Text(*this, 347, 11, trigger ? trigger->name : "! UNKNOWN !", colour);
+
+    // The nine stored blocks.
+    for (int i = 0; i < kTileBlockSlots; ++i) {
+        const int x = 60 + 20 * i;
+        CTileBlock* block = blocks[i];
+        int alpha = 50;
+        if (block) {
+            alpha = block == pasteBlock ? 200 : 100;
+            if (mouseState == kMouseIdle && MouseOnButton(x, 2)) {
+                alpha = 255;
+                mouseFree = 0;
+                block->Draw(x, 20, panelTexture, Rgba(0, 150, 255, 200));
+                snprintf(hint, sizeof hint, "Choose stored tile block #%i (1 - 9)", i + 1);
+                if (LeftClick()) {
+                    if (block->source && block->source != layer) {
+                        layer = block->source;
+                        BuildPalette(0);
+                    }
+                    pasteBlock = block;
+                }
+            }
+        }
+        const bool foreign = block && block->source != layer;
+        Button(*this, x, 2, kFramePlain,
+               foreign ? Rgba(240, 110, 50, alpha) : Rgba(200, 150, 10, alpha));
+        snprintf(text, sizeof text, "%i", i + 1);
+        Text(*this, x + 5, 6, text, Rgba(250, 200, 120, alpha));
+    }
+}
+
+void CLevelEditor::ShiftLayerOffsetY(CPZTileMap* map, int delta) {
+    if (map)
+        map->offsetY += delta;
+}

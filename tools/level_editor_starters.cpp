@@ -1,0 +1,263 @@
+// Starter editing in the level editor, where starters are called placed
+// triggers: drawing, picking, dragging, deleting and grading them, adding new
+// ones for the current trigger, keeping them in rising x, shifting them all,
+// and choosing the current trigger.
+#include <stdio.h>
+
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "game/actors/scroll.h"
+#include "game/level/starters.h"
+#include "game/level/triggers.h"
+#include "tools/editor_ui.h"
+#include "tools/level_editor.h"
+
+using namespace editor_ui;
+
+namespace {
+
+bool Listed(int i) {
+    const CTrigger* t = g_Triggers ? g_Triggers->GetAt(i) : nullptr;
+    return t && t->inEditor;
+}
+
+int TriggerCount() {
+    return g_Triggers ? g_Triggers->count : 0;
+}
+
+// The index of the starter's trigger found by its name, 0 when none.
+int TriggerOf(const CStarter* s) {
+    const int i = FindTriggerByName(s->name);
+    return i < 0 ? 0 : i;
+}
+
+// Counting listed triggers from `from` (itself included) one step at a time,
+// the (count + 1)-th, or the last one counted when there are fewer; `from`
+// when none is listed.
+int PageFrom(int from, int step, int count) {
+    int last = from, seen = 0;
+    for (int i = from; i >= 0 && i < TriggerCount(); i += step) {
+        if (!Listed(i))
+            continue;
+        last = i;
+        if (seen++ == count)
+            return i;
+    }
+    return last;
+}
+
+} // namespace
+
+void CLevelEditor::EditStarters() {
+    const int W = ScreenW();
+    const float LX = g_LevelX, LY = g_LevelY;
+    const float mx = MouseX(), my = MouseY();
+    const int H = ScreenH();
+
+    // 1-2: the starters in view.
+    hoveredStarter = -1;
+    for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
+        CStarter* s = g_Starters->items[i];
+        if (!s)
+            continue;
+        if (static_cast<float>(s->x) >= LX + W)
+            break;
+        int alpha = 120;
+        if (s == draggedStarter) {
+            if (heldEnemy)
+                PreviewTriggerEnemy(s);
+            if (!Shift())
+                s->x = static_cast<int>(dragOffsetX + LX + mx);
+            if (!Ctrl())
+                s->y = static_cast<int>(dragOffsetY + LY + my);
+            if (static_cast<float>(s->x) >= LX + W)
+                s->x = static_cast<int>(LX + W - 1);
+            if (LeftClick()) {
+                SortTriggers(i);
+                draggedStarter = nullptr;
+                hoveredStarter = -1;
+                mouseState = kMouseActionTaken;
+            } else if (RightClick()) {
+                s->x = dragOriginX;
+                s->y = dragOriginY;
+                draggedStarter = nullptr;
+                hoveredStarter = -1;
+                mouseState = kMouseIdle;
+                rightButtonState = 1;
+            }
+            alpha = 220;
+            snprintf(hint, sizeof hint, "Cklick to place starter #%i at position %i, %i",
+                     s->triggerIndex, s->x, s->y);
+        }
+        if (static_cast<float>(s->x) <= LX)
+            continue;
+
+        const int left = static_cast<int>(s->x - LX) + 1;
+        const int top = static_cast<int>(s->y - LY) + 1;
+        const bool overList =
+            showTriggerList &&
+            MouseIn(triggerListX, triggerListY, triggerListX + 140,
+                    triggerListY + 20 + 14 * triggerListRows);
+        const bool overPalette =
+            paletteShown && MouseIn(paletteX, paletteY - 16, paletteX + 33 * paletteColumns + 16,
+                                    paletteY + 33 * paletteRows + 16);
+        if ((mouseState == kMouseIdle || mouseState == kMouseOverStarter) &&
+            MouseIn(left, top, left + 32, top + 32) && !overList && !overPalette) {
+            alpha = 180;
+            hoveredStarter = i;
+            if (s->trigger)
+                PreviewTriggerEnemy(s);
+            for (int d = 0; d <= 9; ++d)
+                if (Hit('0' + d))
+                    s->minDifficulty = d;
+            if (LeftClick()) {
+                draggedStarter = s;
+                dragOriginX = s->x;
+                dragOriginY = s->y;
+                // Starter minus mouse in level pixels: a drop without a move
+                // puts the starter back where it was.
+                dragOffsetX = s->x - static_cast<int>(LX + mx);
+                dragOffsetY = s->y - static_cast<int>(LY + my);
+                mouseState = kMouseDragStarter;
+                starterMode = 1;
+                currentTrigger = TriggerOf(s);
+            } else if (s->trigger && RightClick()) {
+                currentTrigger = TriggerOf(s);
+            } else {
+                mouseState = kMouseOverStarter;
+            }
+            snprintf(hint, sizeof hint, "Pick trigger #%i [%s], (%i / %i) from position %i, %i",
+                     s->triggerIndex, s->name, i + 1, g_Starters->count, s->x, s->y);
+        } else if (mouseState == kMouseOverStarter && hoveredStarter == -1) {
+            mouseState = kMouseIdle;
+        }
+
+        const uint32_t colour = s->trigger ? WithAlpha(s->trigger->editorColor, alpha)
+                                           : Rgba(250, 20, 250, alpha);
+        Panel(*this, left, top, left + 32, top + 32, colour);
+        char text[32];
+        snprintf(text, sizeof text, "%i", s->triggerIndex);
+        Text(*this, left + 8, top + 4, text, Rgba(255, 200, 200, alpha + 30), 2);
+        snprintf(text, sizeof text, "%i", s->minDifficulty);
+        Text(*this, left + 26, top + 22, text, Rgba(200, 200, 255, alpha + 30), 2);
+        if (s->trigger)
+            Text(*this, left + 16, top + 34, s->trigger->name, Rgba(255, 200, 200, alpha + 30), 2);
+        else
+            Text(*this, left + 16, top + 34, "UNKNOWN", Rgba(255, 100, 100, alpha + 30), 2);
+        const int lineX = static_cast<int>(s->x - LX);
+        Panel(*this, lineX, 0, lineX + 1, H, colour);
+    }
+    // No starter under the mouse any more (also when none is in view).
+    if (mouseState == kMouseOverStarter && hoveredStarter == -1)
+        mouseState = kMouseIdle;
+
+    // 3: Delete removes the starter under the mouse.
+    if (hoveredStarter >= 0 && g_Starters && hoveredStarter < g_Starters->count &&
+        Hit(kKeyDelete)) {
+        delete g_Starters->items[hoveredStarter];
+        for (int j = hoveredStarter; j + 1 < g_Starters->count; ++j)
+            g_Starters->items[j] = g_Starters->items[j + 1];
+        --g_Starters->count;
+        mouseState = kMouseIdle;
+        hoveredStarter = -1;
+        draggedStarter = nullptr;
+    }
+
+    // 4: the current trigger and the trigger list's first row.
+    const int N = triggerListRows;
+    const int wheel = paletteShown ? 0 : WheelDelta();
+    const bool minus = Hit(kKeyKeypadMinus);
+    const bool plus = Hit(kKeyKeypadPlus);
+    if (minus || wheel > 0) {
+        if (!Ctrl()) {
+            for (int i = currentTrigger - 1; i >= 0; --i)
+                if (Listed(i)) {
+                    currentTrigger = i;
+                    break;
+                }
+            if (currentTrigger < triggerListFirst)
+                triggerListFirst = currentTrigger;
+        } else {
+            triggerListFirst = PageFrom(triggerListFirst, -1, N);
+        }
+    } else if (plus || wheel < 0) {
+        if (!Ctrl()) {
+            for (int i = currentTrigger + 1; i < TriggerCount(); ++i)
+                if (Listed(i)) {
+                    currentTrigger = i;
+                    break;
+                }
+            // Keep the current trigger in view, as the last row at most.
+            int seen = 0;
+            for (int i = currentTrigger; i >= 0; --i) {
+                if (i == triggerListFirst)
+                    break;
+                if (Listed(i) && ++seen == N) {
+                    triggerListFirst = i;
+                    break;
+                }
+            }
+        } else {
+            triggerListFirst = PageFrom(triggerListFirst, 1, N);
+        }
+    }
+
+    // 5.
+    DrawPositionInfo(-1, -1);
+}
+
+int CLevelEditor::AddTrigger(int t, int x, int y) {
+    if (!g_Triggers || !g_Triggers->GetAt(t)) {
+        ConsolePrint("! Unable to add undefined trigger #%i", t);
+        return PZ_FAIL;
+    }
+    CPZArray<CStarter>* table = new CPZArray<CStarter>();
+    CStarter* added = new CStarter(t, x, y);
+    const int count = g_Starters ? g_Starters->count : 0;
+    for (int i = 0; i < count; ++i) {
+        CStarter* s = g_Starters->items[i];
+        if (added && s && s->x >= x) {
+            table->Add(added);
+            added = nullptr;
+        }
+        table->Add(s);
+    }
+    if (added)
+        table->Add(added);
+    delete g_Starters;
+    g_Starters = table;
+    ConsolePrint("~ New trigger %i inserted at pos %i, %i", t, x, y);
+    return 0;
+}
+
+void CLevelEditor::SortTriggers(int i) {
+    if (!g_Starters || i < 0 || i >= g_Starters->count)
+        return;
+    CStarter** items = g_Starters->items;
+    const int n = g_Starters->count;
+    auto x = [&](int k) { return items[k] ? items[k]->x : 0; };
+    while (i + 1 < n && x(i + 1) < x(i)) {
+        std::swap(items[i], items[i + 1]);
+        ++i;
+    }
+    while (i > 0 && x(i - 1) > x(i)) {
+        std::swap(items[i], items[i - 1]);
+        --i;
+    }
+}
+
+void CLevelEditor::ShiftTriggers(int dx, int dy, int xLimit, int yLimit) {
+    for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
+        CStarter* s = g_Starters->items[i];
+        if (!s)
+            continue;
+        if (xLimit != 0 && ((dx > 0 && s->x < xLimit) || (dx < 0 && s->x > xLimit)))
+            continue;
+        if (yLimit != 0 && ((dy > 0 && s->y < yLimit) || (dy < 0 && s->y > yLimit)))
+            continue;
+        s->x += dx;
+        s->y += dy;
+    }
+}
