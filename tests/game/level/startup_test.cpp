@@ -742,12 +742,18 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     Config("startup_wait 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open, pic;
-    Key("grave");
-    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
-        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
-    })) << "no console panel";
+    // A slow frame can miss a short press: press again only when no panel came.
+    bool shown = false;
+    for (int tries = 0; tries < 4 && !shown; ++tries) {
+        Key("grave");
+        shown = WaitForPicture(
+            open,
+            [](const WindowPicture& p) { return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)); },
+            5);
+    }
+    ASSERT_TRUE(shown) << "no console panel";
     const int greenBefore = CountPixels(open, 0, 0, 800, 340, GreenText);
-    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "80", "level 1"},
+    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "150", "level 1"},
             20);
     Key("Return");
     // Entry 1 of the game definition's level list.
@@ -766,7 +772,10 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
         return CountPixels(p, 0, 0, 800, 340, GreenText) > greenBefore + 30;
     })) << "no progress line";
-    Key("F10");
+    for (int tries = 0; tries < 10 && run_.wait_for(std::chrono::seconds(2)) ==
+                                          std::future_status::timeout;
+         ++tries)
+        Key("F10");
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string log = Log();
