@@ -47,6 +47,16 @@ CPZTexture* Texture(int index) {
     return g_Menu->textures[index];
 }
 
+void OpenMenu() {
+    if (g_Menu)
+        g_Menu->Open();
+}
+
+void ResetMenuForLevel() {
+    if (g_Menu)
+        g_Menu->ResetForLevel();
+}
+
 void ResetOpenCount() {
     if (g_Menu)
         g_Menu->openCount = 0;
@@ -62,7 +72,9 @@ void InstallFrontendHooks() {
     g_MenuHooks.shownItem = ShownItem;
     g_MenuHooks.forgetShownItem = ForgetShownItem;
     g_MenuHooks.playSound = PlayMenuSound;
+    g_MenuHooks.open = OpenMenu;
     g_LevelMenuHooks.resetOpenCount = ResetOpenCount;
+    g_LevelMenuHooks.resetForLevel = ResetMenuForLevel;
     g_MenuHooks.page = Page;
     g_MenuHooks.texture = Texture;
 }

@@ -84,3 +84,20 @@ void CMenu::Release() {
     for (CPZString*& line : dialogLines)
         Delete(line);
 }
+
+void CMenu::ResetForLevel() {
+    shownItem = nullptr;
+    crackItem = nullptr;
+    cargoItem = nullptr;
+    typingTimer = 0.5f;
+    typingLine = 0;
+    typingChars = 0;
+    shopScroll = 0;
+    for (int& s : tabScroll)
+        s = 0;
+}
+
+void CMenu::ResetCargo() {
+    for (float& g : cargoCells)
+        g = 0.0f;
+}

@@ -178,6 +178,10 @@ public:
     void ResetForLevel();
     // The cargo rows' glows to 0.
     void ResetCargo();
+    // Ends a wait of the controls page for a key as Escape does: the waiting
+    // control gets its old binding back. Leaving the controls page and
+    // closing the menu end it.
+    void EndKeyWait();
     // The page is built and reachable in this game: its buttons are made
     // and its hotkeys act.
     static bool PageOffered(int page);
@@ -198,6 +202,9 @@ public:
     void ProcessHotkeys();
     // The confirm handler of the action row (codes 6, 10, 12, 14).
     void OnConfirm();
+    // Continue Last: loads the slot of the last save (game-flow command 3)
+    // and closes the menu once the slot was accepted; nothing without one.
+    void ContinueLast();
     // Sets this frame's help line: the bundle text with its placeholders
     // ("%s", "%i", "%d", "%%") filled from args; a text whose placeholders
     // do not match the kinds of args is shown unfilled. Null or empty
@@ -358,6 +365,8 @@ public:
     int loadMode = 0;      // save slots page: 1 load, 0 save
     int sliderDrag[4] = {};
     int waitingForKey = 0; // the controls page waits for a key
+    int keyWaitSlot = -1;  // the control (g_Controls index) that waits, -1 none
+    int keyWaitOldCode = 0; // the binding it had when the wait began
     int sounds[kMenuSoundSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     float helpAlpha = 0.0f;   // 0..255
     float cargoOffset = 0.0f; // the all-to-cargo button's glow

@@ -76,10 +76,6 @@ bool ServiceFails(const char* name) {
 using vtxtest::Call;
 using vtxtest::Quoted;
 
-__attribute__((weak)) int CMenu::Init() {
-    return Call("CMenu::Init") ? PZ_FAIL : 0;
-}
-
 __attribute__((weak)) int LoadLevelRecords(const char* path) {
     return Call("LoadLevelRecords", Quoted(path)) ? PZ_FAIL : 0;
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-void OpenMenu() {
-    if (g_Menu)
-        g_Menu->Open();
-}
-
 int LoadItemPicture(int flag) {
     return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
 }
@@ -40,7 +35,6 @@ struct TestHooks {
         g_TileHooks.moveStarters = MoveStarters;
         g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
         g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
-        g_MenuHooks.open = OpenMenu;
         g_MenuHooks.loadItemPicture = LoadItemPicture;
         g_ShutDownHook = ShutDown;
         // Links the enemies' recording doubles (the checkpoint save) into

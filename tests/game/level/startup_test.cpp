@@ -364,7 +364,6 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     const std::vector<std::string> records = Records(r.out);
     // The title level is where a new user starts: F10 there saves nothing.
     const std::vector<std::string> expected = {
-        "CMenu::Init()",
         "LoadLevelRecords(\"" + user_ + "/saves/best.txt\")",
         "StartLevel(" + std::to_string(StartLevelMs(records)) + ")",
         "FreeLevelRecords()",

@@ -1,0 +1,42 @@
+#include "frontend/menu_button.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/bitmap_font.h"
+#include "engine/screen.h"
+#include "game/actors/game_fonts.h"
+
+namespace {
+
+constexpr int kButtonFont = 2;
+
+uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
+}
+
+} // namespace
+
+CMenuButton::CMenuButton() = default;
+
+int CMenuButton::Draw(int x, int y) {
+    const float t = g_Screen ? g_Screen->frameTime : 0.0f;
+    if (state != 1) {
+        alpha = std::max(alpha - 300.0f * t, 220.0f);
+        scale = std::max(scale - 4.0f * t, 1.0f);
+    } else {
+        alpha = std::min(alpha + 300.0f * t, 255.0f);
+        scale = std::min(scale + 4.0f * t, 1.125f);
+    }
+    const unsigned a = static_cast<unsigned>(alpha) & 0xff;
+    const uint32_t colour = state <= 1
+                                ? Rgba(a, a, static_cast<unsigned>(alpha * 0.952381f), a)
+                                : Rgba(220, 220, 210, a);
+    CPZBitmapFont* font = g_Fonts[kButtonFont];
+    if (!font)
+        return 0;
+    font->scaleX = font->scaleY = scale;
+    font->Print(x, y, text, colour, back ? 1 : 2);
+    font->scaleX = font->scaleY = 1.0f;
+    return 0;
+}

@@ -1,0 +1,521 @@
+// The menu's frame: hotkeys, the sliding panel with the shown page and its
+// text buttons, the help line, the HUD and the cursor; the confirm handler
+// and the help-line setter.
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/bitmap_font.h"
+#include "engine/cursor.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/screen.h"
+#include "engine/sound.h"
+#include "engine/texture.h"
+#include "frontend/menu.h"
+#include "frontend/menu_button.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/profile_save.h"
+#include "game/level/hud.h"
+#include "game/level/level_progression.h"
+#include "game/level/level_settings.h"
+#include "game/level/save_game_info.h"
+#include "game/level/settings.h"
+#include "engine/shutdown_request.h"
+#include "platform/bass.h"
+
+namespace {
+
+// Input codes of the menu's keys.
+constexpr int kKeyReturn = 13;
+constexpr int kKeyTab = 9;
+constexpr int kKeySpace = 32;
+constexpr int kKeyArrowUp = 273;
+constexpr int kKeyArrowDown = 274;
+constexpr int kKeyF1 = 282;
+constexpr int kKeyF2 = 283;
+constexpr int kKeyF3 = 284;
+constexpr int kKeyF4 = 285;
+constexpr int kKeyRightShift = 303;
+constexpr int kKeyLeftShift = 304;
+constexpr int kKeyRightCtrl = 305;
+constexpr int kKeyLeftCtrl = 306;
+
+constexpr int kHelpFont = 3;
+constexpr float kMessageSeconds = 3.0f;
+
+bool Hit(int code) {
+    return g_Input && g_Input->KeyHit(code, false);
+}
+
+bool Held(int code) {
+    return g_Input && g_Input->GetKeyState(code) != 0;
+}
+
+bool ShiftHeld() {
+    return Held(kKeyRightShift) || Held(kKeyLeftShift);
+}
+
+bool CtrlHeld() {
+    return Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
+}
+
+uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
+}
+
+int ScreenW() {
+    return g_Screen ? g_Screen->width : 800;
+}
+
+int ScreenH() {
+    return g_Screen ? g_Screen->height : 600;
+}
+
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
+
+// Switches to an offered page; a page that is not offered is not reached.
+bool Go(CMenu& menu, int page, int subTab = 0) {
+    if (!CMenu::PageOffered(page))
+        return false;
+    menu.SetMenu(page, subTab);
+    return true;
+}
+
+// The placeholders of text are only "%s", "%i", "%d" and "%%", one value
+// of the matching kind for each.
+bool PlaceholdersMatch(const char* text, std::initializer_list<TextArg> args) {
+    const TextArg* arg = args.begin();
+    for (const char* p = text; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        if (*p != 's' && *p != 'i' && *p != 'd')
+            return false;
+        if (arg == args.end() || arg->isText != (*p == 's'))
+            return false;
+        ++arg;
+    }
+    return arg == args.end();
+}
+
+void FillText(char* out, int size, const char* text, std::initializer_list<TextArg> args) {
+    if (PlaceholdersMatch(text, args))
+        FormatBundleText(out, size, text, args);
+    else
+        snprintf(out, static_cast<size_t>(size), "%s", text);
+}
+
+} // namespace
+
+void CMenu::SetCursorText(const char* format, std::initializer_list<TextArg> args) {
+    if (!format || !format[0]) {
+        helpText[0] = '\0';
+        return;
+    }
+    FillText(helpText, sizeof helpText, format, args);
+    helpState = 1;
+    helpColour[0] = 255;
+    helpColour[1] = 255;
+    helpColour[2] = 100;
+}
+
+void CMenu::ShowMessage(const char* format, std::initializer_list<TextArg> args) {
+    if (!format || !format[0]) {
+        messageText[0] = '\0';
+        messageTimer = 0.0f;
+        return;
+    }
+    FillText(messageText, sizeof messageText, format, args);
+    messageTimer = kMessageSeconds;
+}
+
+void CMenu::Draw() {
+    const int W = ScreenW();
+    const int H = ScreenH();
+    const float t = FrameTime();
+    CPZTexture* panel = textures[kMenuTexturePanel];
+    const int P = panel ? panel->imageW : 0;
+    CPZTexture* sheet = textures[kMenuTextureHelpBar];
+
+    // 1-3.
+    if (helpAlpha <= 0.0f)
+        SetCursorText(nullptr);
+    helpState = -1;
+    if (cursor)
+        cursor->Update();
+    ProcessHotkeys();
+
+    // 4.
+    const float fade = P > 0 ? (static_cast<float>(W) - panelX) / static_cast<float>(P) * 255.0f : 0.0f;
+    panelFade = std::min(std::max(static_cast<int>(fade), 0), 255);
+
+    // 5. The playfield left of the panel darkens as the panel comes in.
+    if (g_Freeze && sheet) {
+        const CPZRect white = {16, 0, 32, 16};
+        const int dest[4] = {0, 0, panelFade * (W - P) / 255, H};
+        sheet->Blt(dest, &white, Rgba(0, 0, 40, static_cast<unsigned>(panelFade / 2)), 0);
+    }
+
+    // 6.
+    UpdatePage();
+
+    // 8. The help bar.
+    if (sheet) {
+        const CPZRect pattern = {0, 0, 15, 15};
+        const int dest[4] = {0, static_cast<int>(helpBarY), W, H};
+        sheet->Blt(dest, &pattern, Rgba(30, 10, 0, 255), 0);
+    }
+
+    // 9, 10. The help line.
+    if (helpState < 0)
+        helpAlpha = std::max(helpAlpha - 1000.0f * t, 0.0f);
+    else if (helpState > 0)
+        helpAlpha = std::min(helpAlpha + 2000.0f * t, 255.0f);
+    CPZBitmapFont* font = g_Fonts[kHelpFont];
+    if (font && helpAlpha > 0.0f && helpAlpha <= 255.0f)
+        font->Print(W / 2, H - 14, helpText,
+                    Rgba(helpColour[0], helpColour[1], helpColour[2],
+                         static_cast<unsigned>(helpAlpha)),
+                    2);
+    if (messageTimer > 0.0f) {
+        messageTimer = std::max(messageTimer - t, 0.0f);
+        const float a = std::min(messageTimer / 0.5f, 1.0f) * 255.0f;
+        if (font)
+            font->Print(W / 2, H - 32, messageText, Rgba(255, 40, 40, static_cast<unsigned>(a)), 2);
+    }
+
+    // 11. The HUD under the cursor.
+    if ((g_LevelType == 0 || g_LevelType == 1) && g_Hud)
+        g_Hud->Draw(hero);
+
+    // 12. The cursor fades in with the panel.
+    if (cursor) {
+        cursor->colour = Rgba(255, 255, 255, static_cast<unsigned>(panelFade));
+        cursor->Draw(helpState > 0 ? 2 : 0);
+        lastCursorX = cursor->x;
+        lastCursorY = cursor->y;
+    }
+}
+
+void CMenu::UpdatePage() {
+    const float W = static_cast<float>(ScreenW());
+    const float H = static_cast<float>(ScreenH());
+    const float t = FrameTime();
+    CPZTexture* panel = textures[kMenuTexturePanel];
+    const float P = panel ? static_cast<float>(panel->imageW) : 0.0f;
+
+    if (panelSlide > 0) {
+        panelX += 1000.0f * t;
+        if (panelX >= W) {
+            panelX = W;
+            panelSlide = 0;
+            visibility = kMenuHidden;
+            if (g_Freeze == 1) {
+                g_Freeze = 0;
+                BASS_Start();
+            }
+        }
+        helpBarY = std::min(helpBarY + 100.0f * t, H);
+    } else if (panelSlide < 0) {
+        panelX -= 1000.0f * t;
+        if (panelX <= W - P) {
+            panelX = W - P;
+            panelSlide = 0;
+            PlaySound(sounds[kMenuSoundSwitch], false, -1, -1);
+            visibility = kMenuOpen;
+        }
+        helpBarY = std::max(helpBarY - 100.0f * t, H - 16.0f);
+    }
+    if (panel)
+        panel->BltRotated(static_cast<int>(panelX), 0, nullptr, 1.0f, 1.0f, 0.0f, nullptr,
+                          0xffffffffu, 0);
+    ProcessPage();
+}
+
+void CMenu::ProcessPage() {
+    if (!buttons)
+        return;
+    clickFree = 1;
+    int c = -1;
+    const int count = buttons->count;
+
+    // 2. Keyboard navigation on the button pages.
+    const bool buttonPage = page == kPageMain || page == kPageHangar || page == kPagePause ||
+                            page == kPageSkip || page == kPageOnlineLogin;
+    if (!(atarix && AtarixRunning()) && !ConsoleVisible() && buttonPage) {
+        if (Hit(kKeyArrowUp)) {
+            selected -= 1;
+            PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
+            if (selected < 0)
+                selected = count - 1;
+        }
+        if (Hit(kKeyArrowDown)) {
+            selected += 1;
+            PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
+            if (selected >= count)
+                selected = 0;
+        }
+        if (selected >= 0 && visibility == kMenuOpen &&
+            (Hit(kKeySpace) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
+            c = selected;
+    }
+
+    // 3. The buttons: hover, click, help, highlight, drawing.
+    CPZTexture* panel = textures[kMenuTexturePanel];
+    const int P = panel ? panel->imageW : 0;
+    const int H = ScreenH();
+    const bool moved = cursor && (cursor->x != lastCursorX || cursor->y != lastCursorY);
+    for (int i = 0; i < count; i++) {
+        CMenuButton* b = buttons->GetAt(i);
+        if (!b)
+            continue;
+        b->state = 0;
+        int x, y;
+        if (b->back) {
+            x = static_cast<int>(panelX + static_cast<float>(P) - 16.0f);
+            y = H - 35;
+        } else {
+            x = static_cast<int>(panelX + static_cast<float>(P / 2));
+            y = (page == kPageOnlineLogin ? 440 : 260) + 30 * i;
+        }
+        if (cursor &&
+            cursor->IsIn(x + b->rect[0], y + b->rect[1], x + b->rect[2], y + b->rect[3])) {
+            if (moved && selected != i) {
+                selected = i;
+                PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
+            }
+            if (Hit(kInputMouseLeft))
+                c = i;
+            if (selected == i)
+                SetCursorText(b->help);
+        }
+        if (selected == i)
+            b->state = 1;
+        b->Draw(x, y);
+    }
+
+    // 4. The clicks of the button pages, by the button's role.
+    CMenuButton* clicked = c >= 0 ? buttons->GetAt(c) : nullptr;
+    const int role = clicked ? clicked->role : -1;
+    switch (page) {
+    case kPageMain:
+        if (role == 0) {
+            g_Cheater = 0;
+            Go(*this, kPageNewGame);
+        } else if (role == 1 && PageOffered(kPageSaveSlots)) {
+            loadMode = 1;
+            Go(*this, kPageSaveSlots);
+        } else if (role == 2) {
+            ContinueLast();
+        } else if (role == 3) {
+            Go(*this, kPageOptions);
+        }
+        break;
+    case kPageHangar:
+        if (role == 0) {
+            Close();
+            RunGameFlowCommand(1, 0);
+        } else if ((role == 1 || role == 2) && PageOffered(kPageSaveSlots)) {
+            loadMode = role == 1 ? 1 : 0;
+            Go(*this, kPageSaveSlots);
+        } else if (role == 3) {
+            Go(*this, kPageOnlineLogin);
+        } else if (role == 4) {
+            Go(*this, kPageOptions);
+        }
+        break;
+    case kPagePause:
+        if (role == 0) {
+            Close();
+        } else if (role == 1) {
+            Close();
+            RunGameFlowCommand(4, 0);
+        } else if (role == 2) {
+            Close();
+            RunGameFlowCommand(0, 0);
+        } else if (role == 3) {
+            Go(*this, kPageOptions);
+        }
+        break;
+    case kPageSkip:
+        if (role == 0) {
+            Close();
+            RunGameFlowCommand(1, 0);
+        } else if (role == 1 && PageOffered(kPageSaveSlots)) {
+            loadMode = 1;
+            Go(*this, kPageSaveSlots);
+        } else if (role == 2) {
+            Go(*this, kPageOptions);
+        }
+        break;
+    case kPageOnlineLogin:
+        if (role == 1)
+            Go(*this, kPageHangar);
+        break;
+    case kPageOnlineSaved:
+    case kPageOnlineError:
+        if (role == 0)
+            Go(*this, kPageHangar);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMenu::ContinueLast() {
+    if (lastSave <= 0)
+        return;
+    RunGameFlowCommand(3, lastSave);
+    Close();
+}
+
+void CMenu::ProcessHotkeys() {
+    if (page == kPageSaveConfirm || ConsoleVisible() || waitingForKey)
+        return;
+
+    // 1. The developer's shop key.
+    if (g_DebugFlags.masterOfUniverse && page != kPageNewGame && PageOffered(kPageShop) &&
+        Hit('h')) {
+        if (page == kPageItem) {
+            returnPage = kPageShop;
+        } else {
+            SetMenu(kPageShop, 0);
+            g_ShopShowAll = 1;
+        }
+        context = kMenuContextHangar;
+    }
+
+    // 2. The options page.
+    if (page == kPageOptions) {
+        if (Hit('c'))
+            Go(*this, kPageControls);
+        if (Hit('g'))
+            g_BloodDisabled = g_BloodDisabled ? 0 : 1;
+    }
+
+    // 3. By context.
+    if (context == kMenuContextHangar) {
+        if (Hit(kKeyTab)) {
+            const bool back = ShiftHeld();
+            if (page == kPageHangar) {
+                Go(*this, kPageShop, back ? (shopTab > 0 ? shopTab - 1 : 2) : 0);
+            } else if (page == kPageShop) {
+                if (back ? shopTab > 0 : (shopTab == 0 || shopTab == 1)) {
+                    Go(*this, kPageShop, back ? shopTab - 1 : shopTab + 1);
+                } else {
+                    shopTab = 0;
+                    Go(*this, kPageHangar);
+                }
+            } else {
+                Go(*this, kPageHangar);
+            }
+        }
+        if (Hit(kKeyF1)) {
+            Go(*this, kPageHangar);
+        } else if (g_ShopType != 0) {
+            if (Hit(kKeyF2))
+                Go(*this, kPageShop, 0);
+            else if (Hit(kKeyF3))
+                Go(*this, kPageShop, 1);
+            else if (Hit(kKeyF4))
+                Go(*this, kPageShop, 2);
+        }
+        if (page == kPageHangar) {
+            if (Hit('n')) {
+                Close();
+                RunGameFlowCommand(1, 0);
+            } else if (Hit('o')) {
+                Go(*this, kPageOptions);
+            } else if (Hit('l')) {
+                if (PageOffered(kPageSaveSlots)) {
+                    loadMode = 1;
+                    Go(*this, kPageSaveSlots);
+                }
+            } else if (Hit('s')) {
+                if (PageOffered(kPageSaveSlots)) {
+                    loadMode = 0;
+                    Go(*this, kPageSaveSlots);
+                }
+            } else if (Hit('p')) {
+                Go(*this, kPageOnlineLogin);
+            }
+        }
+    } else if (context == kMenuContextMission) {
+        if (Hit(kKeyTab) && page != kPagePause)
+            Go(*this, kPagePause);
+        if (!CtrlHeld()) {
+            if (Hit('c')) {
+                Close();
+            } else if (Hit('r')) {
+                Close();
+                RunGameFlowCommand(4, 0);
+            } else if (Hit('a')) {
+                Close();
+                RunGameFlowCommand(0, 0);
+            } else if (Hit('o')) {
+                Go(*this, kPageOptions);
+            }
+        }
+    } else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
+               !CtrlHeld()) {
+        if (page == kPageMain && Hit('n')) {
+            Go(*this, kPageNewGame);
+        } else if (page == kPageSkip && Hit('s')) {
+            Close();
+            RunGameFlowCommand(1, 0);
+        } else if (Hit('l')) {
+            if (PageOffered(kPageSaveSlots)) {
+                loadMode = 1;
+                Go(*this, kPageSaveSlots);
+            }
+        } else if (Hit('o')) {
+            Go(*this, kPageOptions);
+        } else if (Hit('c')) {
+            ContinueLast();
+        }
+    }
+}
+
+void CMenu::OnConfirm() {
+    switch (page) {
+    case kPageSaveConfirm:
+        if (selectedSave)
+            SaveGame(selectedSave->slot, saveName);
+        break;
+    case kPageConfirm:
+        if (confirmKind == 1) {
+            RequestShutDown(0);
+        } else if (confirmKind == 2) {
+            Close();
+            if (hero)
+                hero->Load(-1, false);
+            g_TransitionState = 4;
+            g_TransitionDelay = 1.0f;
+        }
+        break;
+    case kPageNewGame:
+        RunGameFlowCommand(2, 0);
+        Close();
+        break;
+    case kPageControls:
+        SaveControls();
+        if (returnPage == kPageShop)
+            SetMenu(kPageShop, shopTab);
+        else
+            SetMenu(returnPage, 0);
+        break;
+    default:
+        break;
+    }
+}

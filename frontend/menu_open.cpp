@@ -1,0 +1,57 @@
+// Opening and closing the menu.
+#include "engine/cursor.h"
+#include "engine/input.h"
+#include "engine/sound.h"
+#include "frontend/menu.h"
+#include "game/actors/game_state.h"
+#include "game/actors/level_state.h"
+#include "game/level/settings.h"
+#include "platform/bass.h"
+
+void CMenu::Open() {
+    panelSlide = -1;
+    visibility = kMenuOpening;
+    if (g_Freeze == 0) {
+        g_Freeze = 1;
+        BASS_Pause();
+    }
+    switch (g_LevelType) {
+    case 0: SetMenu(kPagePause, 0); break;
+    case 1:
+        if (openCount == 0)
+            SetMenu(kPageHangar, 0);
+        break;
+    case 2: SetMenu(kPageMain, 0); break;
+    case 3: SetMenu(kPageSkip, 0); break;
+    default: break;
+    }
+    cargoSlide = 1;
+    if (g_MusicStream) {
+        BASS_ChannelPlay(g_MusicStream, 0);
+        BASS_ChannelSetFlags(g_MusicStream, BASS_FLAG_LOOP);
+    }
+    modelSlide = page == kPageMain ? -1 : 1;
+    PlaySound(sounds[kMenuSoundMove], false, -1, -1);
+    openCount += 1;
+    selected = 0;
+    actionFocus = -1;
+    if (cursor) {
+        cursor->Update();
+        lastCursorX = cursor->x;
+        lastCursorY = cursor->y;
+    }
+}
+
+void CMenu::Close() {
+    cargoSlide = -1;
+    modelSlide = -1;
+    panelSlide = 1;
+    visibility = kMenuClosing;
+    SoundStopChannel(soundChannel);
+    soundChannel = 0;
+    PlaySound(sounds[kMenuSoundMove], false, -1, -1);
+    EndKeyWait();
+    SaveOptions();
+    if (g_Input)
+        g_Input->SetLatches(0);
+}

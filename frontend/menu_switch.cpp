@@ -1,0 +1,329 @@
+// The page switch and the text buttons of the pages.
+#include <stdio.h>
+
+#include "engine/bitmap_font.h"
+#include "engine/cursor.h"
+#include "engine/external_text.h"
+#include "engine/input.h"
+#include "engine/pz_array.h"
+#include "engine/screen.h"
+#include "engine/sound.h"
+#include "frontend/menu.h"
+#include "frontend/menu_button.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/settings.h"
+#include "platform/bass.h"
+
+namespace {
+
+// One text button of a page: its label and help (fixed text ids, or -1
+// with literal texts), the back flag and the page its click leads to (-1:
+// no page, it acts at once).
+struct ButtonSpec {
+    int text;
+    int help;
+    const char* literalText;
+    const char* literalHelp;
+    bool back;
+    int leadsTo;
+};
+
+const ButtonSpec kMainButtons[] = {
+    {MENU_NEW_GAME, CURSOR_BEGIN_NEW_GAME, nullptr, nullptr, false, kPageNewGame},
+    {MENU_LOAD_GAME, CURSOR_LOAD_GAME_MENU, nullptr, nullptr, false, kPageSaveSlots},
+    {MENU_CONTINUE_LAST, CURSOR_CONTINUE_LAST, nullptr, nullptr, false, -1},
+    {MENU_OPTIONS, CURSOR_OPTIONS_MENU, nullptr, nullptr, false, kPageOptions},
+    {MENU_QUIT_GAME, CURSOR_QUIT_GAME, nullptr, nullptr, true, kPageConfirm},
+};
+const ButtonSpec kHangarButtons[] = {
+    {MENU_START_LEVEL, CURSOR_START_NEXT_LEVEL, nullptr, nullptr, false, -1},
+    {MENU_LOAD_GAME, CURSOR_LOAD_GAME_MENU, nullptr, nullptr, false, kPageSaveSlots},
+    {MENU_SAVE_GAME, CURSOR_SAVE_GAME_MENU, nullptr, nullptr, false, kPageSaveSlots},
+    {-1, -1, "Skyroost Save", "Save Your Score In The Skyroost Online Highscore Table", false,
+     kPageOnlineLogin},
+    {MENU_OPTIONS, CURSOR_OPTIONS_MENU, nullptr, nullptr, false, kPageOptions},
+    {MENU_END_CAMPAIGN, CURSOR_END_CAMPAIGN, nullptr, nullptr, true, kPageConfirm},
+};
+const ButtonSpec kPauseButtons[] = {
+    {MENU_CONTINUE, CURSOR_CONTINUE_LEVEL, nullptr, nullptr, false, -1},
+    {MENU_RESTART_LEVEL, CURSOR_RESTART_LEVEL, nullptr, nullptr, false, -1},
+    {MENU_ABORT_LEVEL, CURSOR_ABORT_LEVEL, nullptr, nullptr, false, -1},
+    {MENU_OPTIONS, CURSOR_OPTIONS_MENU, nullptr, nullptr, false, kPageOptions},
+    {MENU_END_CAMPAIGN, CURSOR_END_CAMPAIGN, nullptr, nullptr, true, kPageConfirm},
+};
+const ButtonSpec kSkipButtons[] = {
+    {MENU_SKIP, CURSOR_SKIP_AND_CONTINUE, nullptr, nullptr, false, -1},
+    {MENU_LOAD_GAME, CURSOR_LOAD_GAME_MENU, nullptr, nullptr, false, kPageSaveSlots},
+    {MENU_OPTIONS, CURSOR_OPTIONS_MENU, nullptr, nullptr, false, kPageOptions},
+    {MENU_QUIT_GAME, CURSOR_QUIT_GAME, nullptr, nullptr, true, kPageConfirm},
+};
+const ButtonSpec kOnlineLoginButtons[] = {
+    {-1, -1, "Save", "Save Your Score In The Skyroost Highscore Table", false, -1},
+    {-1, -1, "Back", "Do Not Save Your Score In The Skyroost Highscore Table", false, kPageHangar},
+};
+const ButtonSpec kOnlineResultButtons[] = {
+    {-1, -1, "OK", "Return To The Last Menu", true, kPageHangar},
+};
+
+const char* TextOf(int id, const char* literal) {
+    if (id < 0)
+        return literal;
+    const char* text = GetText(id);
+    return text ? text : "";
+}
+
+int ScreenWidth() {
+    return g_Screen ? g_Screen->width : 800;
+}
+
+} // namespace
+
+bool CMenu::PageOffered(int page) {
+    switch (page) {
+    case kPageMain:
+    case kPageHangar:
+    case kPagePause:
+    case kPageSkip:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMenu::EndKeyWait() {
+    if (waitingForKey && keyWaitSlot >= 0 && keyWaitSlot < kControlCount)
+        g_Controls[keyWaitSlot] = keyWaitOldCode;
+    waitingForKey = 0;
+    keyWaitSlot = -1;
+}
+
+CMenuButton* CMenu::AddButton(const char* text, const char* help, bool backFlag) {
+    if (!buttons)
+        return nullptr;
+    CMenuButton* b = new CMenuButton();
+    snprintf(b->text, sizeof b->text, "%s", text ? text : "");
+    snprintf(b->help, sizeof b->help, "%s", help ? help : "");
+    b->back = backFlag ? 1 : 0;
+    CPZBitmapFont* font = g_Fonts[2];
+    const int w = font ? font->GetTextWidth(b->text) : 0;
+    if (backFlag) {
+        b->rect[0] = -w;
+        b->rect[2] = 0;
+    } else {
+        b->rect[0] = -(w / 2);
+        b->rect[2] = w / 2;
+    }
+    b->rect[1] = 0;
+    b->rect[3] = font ? font->cellH : 0;
+    b->state = 3;
+    b->alpha = 220.0f;
+    b->scale = 1.0f;
+    buttons->Add(b);
+    return b;
+}
+
+void CMenu::SetMenu(int newPage, int subTab) {
+    const int W = ScreenWidth();
+    const int oldPage = page;
+
+    // 1.
+    actionFocus = 0;
+    if (cursor) {
+        lastCursorX = cursor->x;
+        lastCursorY = cursor->y;
+    }
+    SoundStopChannel(soundChannel);
+    soundChannel = 0;
+
+    // 2.
+    if (buttons)
+        buttons->DeleteAll();
+    else
+        buttons = new CPZArray<CMenuButton>();
+
+    // 3.
+    if (oldPage == kPageControls)
+        EndKeyWait();
+    if (oldPage == kPageOptions) {
+        SaveOptions();
+        for (int& d : sliderDrag)
+            d = 0;
+    }
+
+    // 4.
+    const bool panelStill = panelSlide == 0;
+    const bool panelStillOnScreen = panelStill && panelX < static_cast<float>(W);
+    auto play = [this](int slot) { PlaySound(sounds[slot], false, -1, -1); };
+    auto addButtons = [this](const ButtonSpec* specs, int n) {
+        for (int i = 0; i < n; i++) {
+            const ButtonSpec& s = specs[i];
+            if (s.leadsTo >= 0 && !PageOffered(s.leadsTo))
+                continue;
+            if (&s == &kMainButtons[2] && lastSave == 0)
+                continue;
+            CMenuButton* b = AddButton(TextOf(s.text, s.literalText), TextOf(s.help, s.literalHelp),
+                                       s.back);
+            if (b)
+                b->role = i;
+        }
+    };
+    auto setActions = [this](int a0, int a1, int a2) {
+        actions[0] = a0;
+        actions[1] = a1;
+        actions[2] = a2;
+        actions[3] = actions[4] = kActionNone;
+    };
+    switch (newPage) {
+    case kPageMain:
+        addButtons(kMainButtons, 5);
+        if (g_LevelType != 0)
+            context = kMenuContextTitle;
+        break;
+    case kPageHangar:
+        if (panelStillOnScreen)
+            play(kMenuSoundSwitch);
+        addButtons(kHangarButtons, 6);
+        context = kMenuContextHangar;
+        break;
+    case kPageItem:
+        play(kMenuSoundItem);
+        switch (subTab) {
+        case 1: setActions(kActionBack, kActionBuy, kActionNone); break;
+        case 2: setActions(kActionBack, kActionSell, kActionNone); break;
+        case 3: setActions(kActionBack, kActionDevice, kActionNone); break;
+        case 4: setActions(kActionBack, kActionExtradite, kActionBribe); break;
+        default: actions[0] = kActionBack; break;
+        }
+        break;
+    case kPageSaveSlots:
+        play(kMenuSoundItem);
+        for (float& g : rowGlow)
+            g = 0.0f;
+        setActions(kActionBack, kActionNone, kActionNone);
+        break;
+    case kPageSaveConfirm:
+        play(kMenuSoundItem);
+        shownItem = g_LevelMenuData.menuItemSave;
+        if (g_Input)
+            g_Input->UpdateLastKey(true);
+        setActions(kActionBack, kActionSave, kActionNone);
+        actionFocus = 1;
+        break;
+    case kPageLoadConfirm:
+        play(kMenuSoundItem);
+        shownItem = g_LevelMenuData.menuItemLoad;
+        setActions(kActionBack, kActionLoad, kActionNone);
+        actionFocus = 1;
+        break;
+    case kPageShop: {
+        play(kMenuSoundSwitch);
+        if (shopTab >= 0 && shopTab <= 2)
+            tabScroll[shopTab] = shopScroll;
+        else
+            tabScroll[2] = shopScroll;
+        const int tab = subTab == 0 ? 0 : subTab == 1 ? 1 : 2;
+        shopScroll = tabScroll[tab];
+        shopList = tab == 0 ? shopWeapons : tab == 1 ? shopOrdnance : shopShips;
+        for (float& g : rowGlow)
+            g = 0.0f;
+        noiseTimer = 0.0f;
+        noiseState = -1;
+        noiseAlpha = 255.0f;
+        shopFaceIndex = 0;
+        shopTab = subTab;
+        break;
+    }
+    case kPageOptions:
+        play(kMenuSoundItem);
+        setActions(kActionBack, kActionNone, kActionNone);
+        break;
+    case kPagePause:
+        if (panelStill)
+            play(kMenuSoundSwitch);
+        addButtons(kPauseButtons, 5);
+        context = kMenuContextMission;
+        break;
+    case kPageConfirm:
+        play(kMenuSoundYesNo);
+        setActions(kActionNo, kActionYes, kActionNone);
+        actionFocus = 1;
+        break;
+    case kPageNewGame:
+        shownItem = g_LevelMenuData.menuItemNewGame;
+        if (g_Input)
+            g_Input->UpdateLastKey(true);
+        play(kMenuSoundItem);
+        g_Difficulty = 1;
+        for (CHero* h : g_Heroes)
+            if (h)
+                h->NewGame(true);
+        setActions(kActionBack, kActionGo, kActionNone);
+        actionFocus = 1;
+        break;
+    case kPageSkip:
+        addButtons(kSkipButtons, 4);
+        if (g_LevelType != 0)
+            context = kMenuContextTitle;
+        break;
+    case kPageControls:
+        play(kMenuSoundItem);
+        setActions(kActionBack, kActionSaveControls, kActionDefault);
+        break;
+    case kPageOnlineLogin:
+        if (panelStillOnScreen)
+            play(kMenuSoundSwitch);
+        addButtons(kOnlineLoginButtons, 2);
+        if (g_Input)
+            g_Input->UpdateLastKey(true);
+        context = kMenuContextHangar;
+        break;
+    case kPageOnlineSaved:
+    case kPageOnlineError:
+        if (panelStillOnScreen)
+            play(kMenuSoundSwitch);
+        addButtons(kOnlineResultButtons, 1);
+        break;
+    default:
+        break;
+    }
+
+    if (newPage != oldPage) {
+        // 6.
+        const int slide =
+            (context == kMenuContextTitle || visibility == kMenuHidden || visibility == kMenuClosing)
+                ? -1
+                : 1;
+        modelSlide = slide;
+        cargoSlide = slide;
+        // 7.
+        for (int i = 0; i < kMenuActionSlots; i++) {
+            actionEnabled[i] = 1;
+            actionGlow[i] = 0.0f;
+        }
+        // 8.
+        auto basePage = [this]() {
+            if (context == kMenuContextHangar)
+                return static_cast<int>(kPageHangar);
+            if (context == kMenuContextMission)
+                return static_cast<int>(kPagePause);
+            return g_LevelType == 3 ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
+        };
+        if (newPage == kPageSaveSlots || newPage == kPageOptions ||
+            (newPage == kPageItem && oldPage == kPageConfirm))
+            returnPage = basePage();
+        else if (newPage == kPageControls)
+            returnPage = kPageOptions;
+        else
+            returnPage = oldPage;
+        page = newPage;
+    }
+
+    // 9.
+    if (page != kPageItem && page != kPageSaveConfirm && page != kPageLoadConfirm &&
+        page != kPageNewGame)
+        shownItem = nullptr;
+}
