@@ -86,8 +86,12 @@ bool CMenu::PageOffered(int page) {
     switch (page) {
     case kPageMain:
     case kPageHangar:
+    case kPageOptions:
     case kPagePause:
+    case kPageConfirm:
+    case kPageNewGame:
     case kPageSkip:
+    case kPageControls:
         return true;
     default:
         return false;
@@ -144,6 +148,10 @@ void CMenu::SetMenu(int newPage, int subTab) {
         buttons->DeleteAll();
     else
         buttons = new CPZArray<CMenuButton>();
+
+    // A wait for a key ends with the controls page.
+    if (oldPage == kPageControls && newPage != kPageControls)
+        EndKeyWait();
 
     // 3.
     if (oldPage == kPageControls)
