@@ -10,14 +10,15 @@
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/input.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
-#include "engine/game_config.h"
 #include "frontend/menu.h"
+#include "frontend/menu_key_wait.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
@@ -34,34 +35,11 @@ constexpr int kKeyNameLength = 11;
 
 constexpr int kPanelTop = 46;
 
-// The controls page's rows: label and the three slots of g_Controls shown.
-struct ControlRow {
-    int label;
-    int slots[3];
-};
-constexpr int kControlRows = 10;
-const ControlRow kRows[kControlRows] = {
-    {CONTROLS_MOVE_LEFT, {6, 7, 8}},          {CONTROLS_MOVE_RIGHT, {9, 10, 11}},
-    {CONTROLS_MOVE_UP, {0, 1, 2}},            {CONTROLS_MOVE_DOWN, {3, 4, 5}},
-    {CONTROLS_FIRE, {12, 13, 14}},            {CONTROLS_BOMBS, {17, 18, 19}},
-    {CONTROLS_REMCON, {22, 23, 24}},          {CONTROLS_ROTARY_PLUS, {32, 33, 34}},
-    {CONTROLS_ROTARY_MINUS, {35, 36, 37}},    {CONTROLS_TIME_COMPRESSOR, {38, 39, 40}},
-};
-
 // Keys that cannot be bound: pause, console, quit, full screen and the
 // weapon sets.
 bool Unbindable(int k) {
     return k == 'p' || k == '`' || k == 291 || k == 292 || (k >= '0' && k <= '5');
 }
-
-// The controls page's wait, kept across frames and openings.
-struct KeyWait {
-    int column = -1, row = -1; // the waiting cell, -1 none
-    int oldBinding = 0;
-    float blink = 0.0f;
-    float glow[kControlRows * 3] = {}; // row r, column c at r + 10c
-};
-KeyWait s_wait;
 
 uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
     return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
@@ -78,17 +56,6 @@ bool Hit(int code) {
 void Print(int font, int x, int y, const char* text, uint32_t colour, int align) {
     if (g_Fonts[font])
         g_Fonts[font]->Print(x, y, text, colour, align);
-}
-
-// The binding takes code; every other slot with the same code loses it, so
-// that one input drives one control.
-void Bind(int slot, int code) {
-    g_Controls[slot] = code;
-    if (code <= 0)
-        return;
-    for (int i = 0; i < kControlCount; i++)
-        if (i != slot && g_Controls[i] == code)
-            g_Controls[i] = -1;
 }
 
 // The glow of a hovered entry rises to top, else falls to 0.
@@ -177,9 +144,10 @@ void CMenu::DoOptionsPage() {
     over = cursor && cursor->IsIn(panelX + 20.0f, 445.0f, panelX + 220.0f, 465.0f);
     Glow(rowGlow[2], over, 220.0f, t);
     const float b = rowGlow[2];
-    Print(kShopFont, cx, 450, GetText(OPTIONS_CONTROLS),
-          Rgba(static_cast<unsigned>(b + 20.0f), static_cast<unsigned>(b * 0.2f + 200.0f), 255, 255),
-          2);
+    Print(
+        kShopFont, cx, 450, GetText(OPTIONS_CONTROLS),
+        Rgba(static_cast<unsigned>(b + 20.0f), static_cast<unsigned>(b * 0.2f + 200.0f), 255, 255),
+        2);
     if (over) {
         SetCursorText(GetText(CURSOR_CONFIG_CONTROLS));
         if (Hit(kInputMouseLeft) && PageOffered(kPageControls))
@@ -190,7 +158,7 @@ void CMenu::DoOptionsPage() {
 void CMenu::DoControlsPage() {
     const float t = FrameTime();
     const int S = static_cast<int>(panelX);
-    KeyWait& w = s_wait;
+    MenuKeyWait& w = g_MenuKeyWait;
 
     // 1.
     DrawPanelShade(kPanelTop);
@@ -201,10 +169,10 @@ void CMenu::DoControlsPage() {
     // 2.
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     for (int r = 0; r < kControlRows; r++) {
-        Print(kShopFont, static_cast<int>(panelX + 121.0f), 120 + 40 * r, GetText(kRows[r].label),
-              Rgba(255, 255, 20, 255), 2);
+        Print(kShopFont, static_cast<int>(panelX + 121.0f), 120 + 40 * r,
+              GetText(kControlPageRows[r].label), Rgba(255, 255, 20, 255), 2);
         for (int c = 0; c < 3; c++) {
-            const int slot = kRows[r].slots[c];
+            const int slot = kControlPageRows[r].slots[c];
             const int left = S + 24 + 67 * c;
             const int right = left + 62;
             const int top = 135 + 40 * r;
@@ -236,7 +204,7 @@ void CMenu::DoControlsPage() {
                 }
                 if (code != 0) {
                     g_Input->KeyHit(code, false);
-                    Bind(slot, code);
+                    BindControl(slot, code);
                     w.row = w.column = -1;
                     waitingForKey = 0;
                 }
@@ -272,14 +240,6 @@ void CMenu::DoControlsPage() {
             Print(kSmallFont, left + 32, top + 5, name, Rgba(255, 255, 200, 255), 2);
         }
     }
-}
-
-void CMenu::EndKeyWait() {
-    KeyWait& w = s_wait;
-    if (w.row >= 0 && w.row < kControlRows && w.column >= 0 && w.column < 3)
-        Bind(kRows[w.row].slots[w.column], w.oldBinding);
-    w.row = w.column = -1;
-    waitingForKey = 0;
 }
 
 void CMenu::OpenConfirmDialog(int kind) {

@@ -98,8 +98,8 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
     uint32_t knobColour = Rgba(180, 180, 180, 255);
     int shown = -1;
     bool hovered = false;
-    const int knobX =
-        static_cast<int>(static_cast<float>(kTrackLength) / max * value + static_cast<float>(trackX));
+    const int knobX = static_cast<int>(static_cast<float>(kTrackLength) / max * value +
+                                       static_cast<float>(trackX));
 
     if (activeSlider == -1 && cursor) {
         if (cursor->IsIn(knobX - 1, y - 1, knobX + knobW, y + knobH)) {
@@ -136,8 +136,12 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
                 SetCursorText(" ");
             } else {
                 switch (id) {
-                case 0: SetCursorText(GetText(CURSOR_FX_VOLUME_TO), {shown}); break;
-                case 1: SetCursorText(GetText(CURSOR_MUSIC_VOLUME_TO), {shown}); break;
+                case 0:
+                    SetCursorText(GetText(CURSOR_FX_VOLUME_TO), {shown});
+                    break;
+                case 1:
+                    SetCursorText(GetText(CURSOR_MUSIC_VOLUME_TO), {shown});
+                    break;
                 case 2:
                     if (shown <= 4)
                         SetCursorText(GetText(CURSOR_DETAILS_0 + shown));

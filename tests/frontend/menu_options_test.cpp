@@ -25,7 +25,7 @@ class MenuOptions : public menutest::MenuPageTest {
 protected:
     void SetUp() override {
         MenuPageTest::SetUp();
-        ResetControls();
+        ASSERT_TRUE(SetControlsFromText(kDefaultKeyList));
     }
     void TearDown() override {
         if (menu_)
@@ -66,8 +66,9 @@ TEST_F(MenuOptions, ControlsBindAKeyAndFreeItsOldSlot) {
     ControlsFrame({'k'});
     EXPECT_EQ(g_Controls[12], 'k');
     SaveControls();
-    EXPECT_NE(ReadAll(g_IniPath).find("controls 273,113,264,274,97,258,32,111,260,275,112,262,107,-1,"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadAll(g_IniPath).find("controls 273,113,264,274,97,258,32,111,260,275,112,262,107,-1,"),
+        std::string::npos)
         << ReadAll(g_IniPath);
 }
 
@@ -75,7 +76,7 @@ TEST_F(MenuOptions, ControlsEscapeRestoresAndSwallowedKeysKeepWaiting) {
     menu_->SetMenu(kPageControls, 0);
     StartWait(4, 1);
     EXPECT_EQ(g_Controls[13], -1);
-    for (int k : {'p', '`', 291, 292, '0', '1', '2', '3', '4', '5'}) {
+    for (int k : std::vector<int>{'p', '`', 291, 292, '0', '1', '2', '3', '4', '5'}) {
         ControlsFrame({k});
         EXPECT_EQ(menu_->waitingForKey, 1) << k;
         EXPECT_EQ(g_Controls[13], -1) << k;
@@ -109,9 +110,11 @@ TEST_F(MenuOptions, ControlsBindMouseAndJoystickButtons) {
         ControlsFrame(c.down);
         EXPECT_EQ(menu_->waitingForKey, 0);
         EXPECT_EQ(g_Controls[c.slot], c.code);
-        for (int i = 0; i < kControlCount; i++)
-            if (i != c.slot)
+        for (int i = 0; i < kControlCount; i++) {
+            if (i != c.slot) {
                 EXPECT_NE(g_Controls[i], c.code) << i;
+            }
+        }
     }
 }
 
@@ -235,12 +238,12 @@ TEST_F(MenuOptions, OptionsCheckBoxesShowTheirState) {
         return std::make_pair(full, gore);
     };
     g_BloodDisabled = 0;
-    const auto on = boxes(1); // windowed, blood on
+    const auto on = boxes(0); // windowed, blood on
     g_BloodDisabled = 1;
-    const auto off = boxes(2);
-    EXPECT_EQ(on.first, off.first);    // the windowed box does not change
-    EXPECT_NE(on.second, off.second);  // the gore box does
-    EXPECT_EQ(on.first, off.second);   // windowed and gore off: both frame 0
+    const auto off = boxes(1);
+    EXPECT_EQ(on.first, off.first);   // the windowed box does not change
+    EXPECT_NE(on.second, off.second); // the gore box does
+    EXPECT_EQ(on.first, off.second);  // windowed and gore off: both frame 0
 }
 
 TEST_F(MenuOptions, ConfirmDialogFadesInItsLines) {
@@ -274,11 +277,11 @@ TEST_F(MenuOptions, ConfirmDialogFadesInItsLines) {
                 lit += (shot.At(x, y) & 0xffffff) != 0;
         return lit;
     };
-    EXPECT_GT(rows(1), 0);
+    EXPECT_GT(rows(0), 0);
     menu_->OpenConfirmDialog(0);
     EXPECT_EQ(menu_->page, kPageConfirm);
     EXPECT_EQ(menu_->dialogLineCount, 0);
-    EXPECT_EQ(rows(2), 0);
+    EXPECT_EQ(rows(1), 0);
 }
 
 } // namespace

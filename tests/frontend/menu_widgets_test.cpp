@@ -1,6 +1,7 @@
 // The menu's slider and text field, the difficulty names, the face step and
 // the new-game page, on the sample menu pictures at a fixed frame time.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bitmap_font.h"
@@ -35,13 +36,13 @@ TEST_F(MenuWidgets, SliderFollowsHoverClickAndDrag) {
     struct Case {
         const char* what;
         int id, max, value;
-        int dx;          // cursor x from the track's left end
-        bool press;      // a new left press in this frame
-        bool held;       // the button down (pressed or held)
-        int dragBefore;  // the id's drag flag before the frame
-        int active;      // activeSlider before the frame
-        int value2;      // the value after the frame
-        int drag;        // the result
+        int dx;         // cursor x from the track's left end
+        bool press;     // a new left press in this frame
+        bool held;      // the button down (pressed or held)
+        int dragBefore; // the id's drag flag before the frame
+        int active;     // activeSlider before the frame
+        int value2;     // the value after the frame
+        int drag;       // the result
         std::string help;
     };
     const int rookie = 1;
@@ -87,8 +88,9 @@ TEST_F(MenuWidgets, SliderFollowsHoverClickAndDrag) {
         EXPECT_EQ(menu_->DoSlider(c.id, 150, c.max, value), c.drag);
         EXPECT_EQ(value, c.value2);
         EXPECT_EQ(Help(), c.help);
-        if (c.drag || c.dragBefore)
+        if (c.drag || c.dragBefore) {
             EXPECT_EQ(menu_->activeSlider, c.id);
+        }
         menu_->sliderDrag[c.id] = 0;
     }
 }
@@ -124,8 +126,8 @@ TEST_F(MenuWidgets, TextFieldTypesLettersDigitsAndBlanks) {
     Type(1, ' ');
     Type(1, '.');
     Type(1, 'z');
-    Type(1, '=');  // not taken
-    Type(1, '-');  // not taken
+    Type(1, '='); // not taken
+    Type(1, '-'); // not taken
     Type(1, 'q', true);
     EXPECT_STREQ(hero_->name, "aB7 .zQ");
 }
@@ -138,13 +140,25 @@ TEST_F(MenuWidgets, TextFieldLimits) {
     ASSERT_LE(font->GetTextWidth(hero_->name), 169);
     Type(1, 'i');
     EXPECT_STREQ(hero_->name, "iiiiiiiiiiiiiii");
-    const std::string dots(28, '.');
-    strcpy(menu_->saveName, dots.c_str());
-    ASSERT_LE(font->GetTextWidth(menu_->saveName), 169);
-    Type(0, '.');
-    EXPECT_EQ(std::string(menu_->saveName), dots + ".");
-    Type(0, '.');
-    EXPECT_EQ(std::string(menu_->saveName), dots + ".");
+    // The 29 characters of the other kinds show with a font whose blank is
+    // narrow enough (the small font in the shop font's place).
+    std::swap(g_Fonts[0], g_Fonts[3]);
+    const std::string blanks(28, ' ');
+    for (int kind : {0, 2, 3}) {
+        SCOPED_TRACE(kind);
+        char* text = kind == 0   ? menu_->saveName
+                     : kind == 2 ? menu_->onlineName
+                                 : menu_->onlinePassword;
+        strcpy(text, blanks.c_str());
+        EXPECT_LE(g_Fonts[3]->GetTextWidth(text), 169);
+        // The online kinds take keys under the cursor only.
+        Cursor(static_cast<float>(S() + 100), kind == 3 ? 295.0f : 255.0f);
+        Type(kind, ' ');
+        EXPECT_EQ(std::string(text), blanks + " ");
+        Type(kind, ' ');
+        EXPECT_EQ(std::string(text), blanks + " ");
+    }
+    std::swap(g_Fonts[0], g_Fonts[3]);
 
     // A text wider than 169 pixels takes no more, however short.
     std::string wide;
@@ -210,9 +224,9 @@ TEST_F(MenuWidgets, MaskedFieldShowsCrosses) {
                 box.push_back(shot.At(x, y));
         return box;
     };
-    const std::vector<uint32_t> masked = shoot("ab", true, 1);
-    const std::vector<uint32_t> crosses = shoot("XX", false, 2);
-    const std::vector<uint32_t> plain = shoot("ab", false, 3);
+    const std::vector<uint32_t> masked = shoot("ab", true, 0);
+    const std::vector<uint32_t> crosses = shoot("XX", false, 1);
+    const std::vector<uint32_t> plain = shoot("ab", false, 2);
     EXPECT_EQ(masked, crosses);
     EXPECT_NE(masked, plain);
     EXPECT_STREQ(menu_->onlinePassword, "ab");
