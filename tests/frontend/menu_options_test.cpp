@@ -1,10 +1,14 @@
 // The options page, the controls page's wait for a key and the confirm
 // dialog, on the sample menu pictures at a fixed frame time.
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/bitmap_font.h"
 #include "engine/game_config.h"
 #include "game/actors/game_settings.h"
 #include "game/level/settings.h"
@@ -263,6 +267,9 @@ TEST_F(MenuOptions, ConfirmDialogFadesInItsLines) {
     EXPECT_EQ(menu_->confirmKind, 2);
     EXPECT_EQ(menu_->dialogAlpha, 0.0f);
     EXPECT_STREQ(menu_->dialogLines[0]->text, GetText(DLG_END_CAPAIGN_1));
+    // Every line of both dialogs fits the page panel.
+    for (int id = DLG_QUIT_GAME_1; id <= DLG_END_CAPAIGN_3; id++)
+        EXPECT_LE(g_Fonts[3]->GetTextWidth(GetText(id)), 228) << GetText(id);
 
     // Kind 0 shows no text: the dialog's rows stay as without a dialog.
     auto rows = [&](int number) {
@@ -282,6 +289,55 @@ TEST_F(MenuOptions, ConfirmDialogFadesInItsLines) {
     EXPECT_EQ(menu_->page, kPageConfirm);
     EXPECT_EQ(menu_->dialogLineCount, 0);
     EXPECT_EQ(rows(1), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The four pages drawn by whole menu frames, each different from the bare
+// panel; the shots are kept under test-artifacts/menu_page_shots/.
+TEST_F(MenuOptions, PagesDrawOverThePanel) {
+    g_LevelType = 2;
+    strcpy(hero_->name, "Vera");
+    menu_->visibility = kMenuHidden;
+    menu_->panelX = 800.0f;
+    menu_->Open();
+    for (int i = 0; i < 10; i++)
+        Frame();
+    ASSERT_EQ(menu_->visibility, kMenuOpen);
+    const std::string keep = std::string(VTX_BINARY_DIR) + "/test-artifacts/menu_page_shots";
+    mkdir((std::string(VTX_BINARY_DIR) + "/test-artifacts").c_str(), 0755);
+    mkdir(keep.c_str(), 0755);
+    int number = 0;
+    auto shoot = [&](int page) {
+        if (page == kPageConfirm)
+            menu_->OpenConfirmDialog(1);
+        else
+            menu_->SetMenu(page, 0);
+        for (int i = 0; i < 4; i++)
+            Frame();
+        g_Screen->BeginFrame();
+        Frame();
+        vtxtest::Screenshot shot = window_.Shot(number);
+        g_Screen->Flip();
+        char name[32];
+        snprintf(name, sizeof name, "/sshot_%04d.tga", number);
+        const std::string copy = keep + "/page_" + std::to_string(page) + ".tga";
+        std::ifstream in(window_.Dir() + "/screenshots" + name, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        number++;
+        std::vector<uint32_t> panel;
+        for (int y = 40; y < 480; y++)
+            for (int x = S(); x < 800; x++)
+                panel.push_back(shot.At(x, y));
+        return panel;
+    };
+    const std::vector<uint32_t> bare = shoot(kPageSaveSlots); // no content of its own yet
+    for (int page : {kPageOptions, kPageConfirm, kPageNewGame, kPageControls}) {
+        SCOPED_TRACE(page);
+        EXPECT_NE(shoot(page), bare);
+    }
 }
 
 } // namespace
