@@ -246,10 +246,6 @@ public:
 
     void DoOptionsPage();  // page 7
     void DoControlsPage(); // page 12
-    // Ends the controls page's wait for a key as Escape does: the waiting
-    // cell gets its old binding back. Leaving the page and closing the menu
-    // call it.
-    void EndKeyWait();
     // Fills the dialog for kind 1 (quit) or 2 (end the campaign), page 9.
     void OpenConfirmDialog(int kind);
     void DoConfirmPage(); // page 9

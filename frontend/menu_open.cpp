@@ -49,7 +49,6 @@ void CMenu::Close() {
     visibility = kMenuClosing;
     SoundStopChannel(soundChannel);
     soundChannel = 0;
-    EndKeyWait();
     PlaySound(sounds[kMenuSoundMove], false, -1, -1);
     EndKeyWait();
     SaveOptions();

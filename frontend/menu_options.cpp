@@ -18,7 +18,6 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "frontend/menu_key_wait.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
@@ -35,10 +34,41 @@ constexpr int kKeyNameLength = 11;
 
 constexpr int kPanelTop = 46;
 
+// The controls page's rows: label and the three slots of g_Controls shown.
+struct ControlRow {
+    int label;
+    int slots[3];
+};
+constexpr int kControlRows = 10;
+const ControlRow kRows[kControlRows] = {
+    {CONTROLS_MOVE_LEFT, {6, 7, 8}},       {CONTROLS_MOVE_RIGHT, {9, 10, 11}},
+    {CONTROLS_MOVE_UP, {0, 1, 2}},         {CONTROLS_MOVE_DOWN, {3, 4, 5}},
+    {CONTROLS_FIRE, {12, 13, 14}},         {CONTROLS_BOMBS, {17, 18, 19}},
+    {CONTROLS_REMCON, {22, 23, 24}},       {CONTROLS_ROTARY_PLUS, {32, 33, 34}},
+    {CONTROLS_ROTARY_MINUS, {35, 36, 37}}, {CONTROLS_TIME_COMPRESSOR, {38, 39, 40}},
+};
+
+// The waiting cell's blink and the cells' glow (row r, column c at r + 10c),
+// kept across frames and openings. The waiting control itself is the menu's
+// keyWaitSlot, which leaving the page and closing the menu clear.
+float s_blink = 0.0f;
+float s_cellGlow[kControlRows * 3] = {};
+
 // Keys that cannot be bound: pause, console, quit, full screen and the
 // weapon sets.
 bool Unbindable(int k) {
     return k == 'p' || k == '`' || k == 291 || k == 292 || (k >= '0' && k <= '5');
+}
+
+// Slot takes code; every other slot with the same code loses it, so that
+// one input drives one control.
+void Bind(int slot, int code) {
+    g_Controls[slot] = code;
+    if (code <= 0)
+        return;
+    for (int i = 0; i < kControlCount; i++)
+        if (i != slot && g_Controls[i] == code)
+            g_Controls[i] = -1;
 }
 
 uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
@@ -158,7 +188,6 @@ void CMenu::DoOptionsPage() {
 void CMenu::DoControlsPage() {
     const float t = FrameTime();
     const int S = static_cast<int>(panelX);
-    MenuKeyWait& w = g_MenuKeyWait;
 
     // 1.
     DrawPanelShade(kPanelTop);
@@ -169,21 +198,21 @@ void CMenu::DoControlsPage() {
     // 2.
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     for (int r = 0; r < kControlRows; r++) {
-        Print(kShopFont, static_cast<int>(panelX + 121.0f), 120 + 40 * r,
-              GetText(kControlPageRows[r].label), Rgba(255, 255, 20, 255), 2);
+        Print(kShopFont, static_cast<int>(panelX + 121.0f), 120 + 40 * r, GetText(kRows[r].label),
+              Rgba(255, 255, 20, 255), 2);
         for (int c = 0; c < 3; c++) {
-            const int slot = kControlPageRows[r].slots[c];
+            const int slot = kRows[r].slots[c];
             const int left = S + 24 + 67 * c;
             const int right = left + 62;
             const int top = 135 + 40 * r;
             const int bottom = 152 + 40 * r;
-            float& glow = w.glow[r + 10 * c];
+            float& glow = s_cellGlow[r + 10 * c];
 
-            if (w.row == r && w.column == c) {
+            if (keyWaitSlot == slot) {
                 // a. This cell waits for a key, a mouse or a joystick button.
                 waitingForKey = 1;
-                w.blink += 5.0f * t;
-                glow = sinf(w.blink) * 40.0f + 170.0f;
+                s_blink += 5.0f * t;
+                glow = sinf(s_blink) * 40.0f + 170.0f;
                 int code = 0;
                 if (g_Input) {
                     g_Input->UpdateLastKey(true);
@@ -191,7 +220,7 @@ void CMenu::DoControlsPage() {
                     const int k = g_Input->GetLastKey();
                     if (k == kKeyEscape) {
                         g_Input->KeyHit(k, false);
-                        EndKeyWait();
+                        EndKeyWait(); // the old binding back
                     } else {
                         if (Unbindable(k))
                             g_Input->KeyHit(k, false);
@@ -204,24 +233,26 @@ void CMenu::DoControlsPage() {
                 }
                 if (code != 0) {
                     g_Input->KeyHit(code, false);
-                    BindControl(slot, code);
-                    w.row = w.column = -1;
+                    Bind(slot, code);
+                    keyWaitSlot = -1;
                     waitingForKey = 0;
                 }
-            } else if (w.row < 0 && cursor && cursor->IsIn(left, top, right, bottom)) {
+            } else if (keyWaitSlot < 0 && cursor && cursor->IsIn(left, top, right, bottom)) {
                 // b.
                 glow = std::min(glow + 1000.0f * t, 150.0f);
                 if (Hit(kInputMouseLeft)) {
-                    w.row = r;
-                    w.column = c;
-                    w.blink = 0.0f;
-                    w.oldBinding = g_Controls[slot];
+                    // The wait holds the page hotkeys and the main loop's
+                    // menu keys from this frame on.
+                    keyWaitSlot = slot;
+                    keyWaitOldCode = g_Controls[slot];
+                    s_blink = 0.0f;
+                    waitingForKey = 1;
                 }
                 char name[64] = "";
                 if (g_Controls[slot] > 0 && g_Input)
                     g_Input->GetKeyName(g_Controls[slot], name, sizeof name);
                 SetCursorText(GetText(CURSOR_CHANGE_CONTROL_KEY), {name});
-            } else if (w.row < 0) {
+            } else if (keyWaitSlot < 0) {
                 // c.
                 glow = std::max(glow - 1000.0f * t, 0.0f);
             }

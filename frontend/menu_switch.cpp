@@ -149,10 +149,6 @@ void CMenu::SetMenu(int newPage, int subTab) {
     else
         buttons = new CPZArray<CMenuButton>();
 
-    // A wait for a key ends with the controls page.
-    if (oldPage == kPageControls && newPage != kPageControls)
-        EndKeyWait();
-
     // 3.
     if (oldPage == kPageControls)
         EndKeyWait();
