@@ -320,6 +320,8 @@ void CMenu::ProcessPage() {
             ContinueLast();
         } else if (role == 3) {
             Go(*this, kPageOptions);
+        } else if (role == 4) {
+            OpenConfirmDialog(1);
         }
         break;
     case kPageHangar:
@@ -333,6 +335,8 @@ void CMenu::ProcessPage() {
             Go(*this, kPageOnlineLogin);
         } else if (role == 4) {
             Go(*this, kPageOptions);
+        } else if (role == 5) {
+            OpenConfirmDialog(2);
         }
         break;
     case kPagePause:
@@ -346,6 +350,8 @@ void CMenu::ProcessPage() {
             RunGameFlowCommand(0, 0);
         } else if (role == 3) {
             Go(*this, kPageOptions);
+        } else if (role == 4) {
+            OpenConfirmDialog(2);
         }
         break;
     case kPageSkip:
@@ -357,6 +363,8 @@ void CMenu::ProcessPage() {
             Go(*this, kPageSaveSlots);
         } else if (role == 2) {
             Go(*this, kPageOptions);
+        } else if (role == 3) {
+            OpenConfirmDialog(1);
         }
         break;
     case kPageOnlineLogin:
@@ -367,6 +375,29 @@ void CMenu::ProcessPage() {
     case kPageOnlineError:
         if (role == 0)
             Go(*this, kPageHangar);
+        break;
+    default:
+        break;
+    }
+
+    // The content of the pages after the clicks.
+    switch (page) {
+    case kPageOptions:
+        DoOptionsPage();
+        DoActionRow();
+        break;
+    case kPageConfirm:
+        DoConfirmPage();
+        DoActionRow();
+        break;
+    case kPageNewGame:
+        DoItemPanel();
+        DoNewGamePage();
+        DoActionRow();
+        break;
+    case kPageControls:
+        DoControlsPage();
+        DoActionRow();
         break;
     default:
         break;
@@ -449,6 +480,8 @@ void CMenu::ProcessHotkeys() {
                 }
             } else if (Hit('p')) {
                 Go(*this, kPageOnlineLogin);
+            } else if (Hit('e')) {
+                OpenConfirmDialog(2);
             }
         }
     } else if (context == kMenuContextMission) {
@@ -465,6 +498,8 @@ void CMenu::ProcessHotkeys() {
                 RunGameFlowCommand(0, 0);
             } else if (Hit('o')) {
                 Go(*this, kPageOptions);
+            } else if (Hit('e')) {
+                OpenConfirmDialog(2);
             }
         }
     } else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
@@ -481,6 +516,8 @@ void CMenu::ProcessHotkeys() {
             }
         } else if (Hit('o')) {
             Go(*this, kPageOptions);
+        } else if (Hit('q')) {
+            OpenConfirmDialog(1);
         } else if (Hit('c')) {
             ContinueLast();
         }

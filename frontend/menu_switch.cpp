@@ -86,8 +86,12 @@ bool CMenu::PageOffered(int page) {
     switch (page) {
     case kPageMain:
     case kPageHangar:
+    case kPageOptions:
     case kPagePause:
+    case kPageConfirm:
+    case kPageNewGame:
     case kPageSkip:
+    case kPageControls:
         return true;
     default:
         return false;

@@ -420,9 +420,9 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         int context;
         bool keepsItem;
     } cases[] = {
-        {8, 0, 0, 0, {}, -1, {}, 8, 1, false},
-        {1, 2, 0, 0, {}, -1, {}, 1, 2, false},
-        {0, 2, 1, 0, {"Start level"}, -1, {}, 0, 0, false},
+        {8, 0, 0, 0, {"New game", "Options", "Quit game"}, 2, {}, 8, 1, false},
+        {1, 2, 0, 0, {"New game", "Options", "Quit game"}, 2, {}, 1, 2, false},
+        {0, 2, 1, 0, {"Start level", "Options", "End campaign"}, 2, {}, 0, 0, false},
         {1, 1, 2, 1, {}, -1, {4, 1, 0}, 1, 0, true},
         {1, 1, 2, 2, {}, -1, {4, 2, 0}, 1, 0, true},
         {1, 1, 2, 3, {}, -1, {4, 9, 0}, 1, 0, true},
@@ -437,10 +437,11 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         {1, 1, 7, 0, {}, -1, {4, 0, 0}, 1, 0, false},
         {8, 0, 7, 0, {}, -1, {4, 0, 0}, 8, 1, false},
         {11, 3, 7, 0, {}, -1, {4, 0, 0}, 11, 2, false},
-        {1, 0, 8, 0, {"Continue", "Restart level", "Abort level"}, -1, {}, 1, 1, false},
+        {1, 0, 8, 0, {"Continue", "Restart level", "Abort level", "Options", "End campaign"}, 4, {},
+         1, 1, false},
         {8, 0, 9, 0, {}, -1, {11, 10, 0}, 8, 1, false},
         {8, 0, 12, 0, {}, -1, {4, 14, 13}, 7, 1, false},
-        {0, 3, 11, 0, {"Skip"}, -1, {}, 0, 2, false},
+        {0, 3, 11, 0, {"Skip", "Options", "Quit game"}, 2, {}, 0, 2, false},
         {1, 1, 13, 0, {"Save", "Back"}, -1, {}, 1, 0, false},
         {1, 1, 14, 0, {"OK"}, 0, {}, 1, 0, false},
         {1, 1, 15, 0, {"OK"}, 0, {}, 1, 0, false},
@@ -476,9 +477,10 @@ TEST_F(MenuTest, ThePageSwitchTable) {
     // Continue Last shows with a last save and keeps its role.
     menu_->lastSave = 6;
     menu_->SetMenu(0, 0);
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Continue last game"}));
-    EXPECT_EQ(menu_->buttons->GetAt(0)->role, 2);
-    EXPECT_STREQ(menu_->buttons->GetAt(0)->help, GetText(CURSOR_CONTINUE_LAST));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"New game", "Continue last game", "Options",
+                                                  "Quit game"}));
+    EXPECT_EQ(menu_->buttons->GetAt(1)->role, 2);
+    EXPECT_STREQ(menu_->buttons->GetAt(1)->help, GetText(CURSOR_CONTINUE_LAST));
 
     // The item page entered from the confirm dialog goes back to the
     // context's base page; any other sub-tab keeps slots 1 and 2.
@@ -509,7 +511,7 @@ TEST_F(MenuTest, SwitchingToTheShownPageRebuildsButKeepsBackPageAndSlides) {
     EXPECT_EQ(menu_->modelSlide, 0);
     EXPECT_EQ(menu_->cargoSlide, 0);
     EXPECT_FLOAT_EQ(menu_->actionGlow[1], 7.0f);
-    EXPECT_EQ(menu_->buttons->count, 3);
+    EXPECT_EQ(menu_->buttons->count, 5);
     EXPECT_EQ(menu_->buttons->GetAt(0)->state, 3); // a new button
     // The slides by the context the new page sets.
     struct Case {
@@ -653,7 +655,7 @@ TEST_F(MenuTest, OpenAndCloseSlideTheMenuAndFreezeTheGame) {
     EXPECT_FLOAT_EQ(menu_->helpBarY, 600.0f);
 }
 
-// The pause page's three buttons by keys: wrap both ways, activation only
+// The pause page's five buttons by keys: wrap both ways, activation only
 // while open, Alt+Return ignored; each button's click.
 TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     MakeMenu();
@@ -661,7 +663,7 @@ TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     MoveMouse(10, 10);
     menu_->Open();
     Frame();
-    ASSERT_EQ(Labels().size(), 3u);
+    ASSERT_EQ(Labels().size(), 5u);
     Press(kKeyReturn); // still sliding in: nothing
     EXPECT_EQ(menu_->visibility, kMenuOpening);
     for (int i = 0; i < 5; i++)
@@ -669,14 +671,13 @@ TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     ASSERT_EQ(menu_->visibility, kMenuOpen);
     EXPECT_EQ(menu_->selected, 0);
     Press(kKeyArrowUp);
-    EXPECT_EQ(menu_->selected, 2);
-    EXPECT_EQ(menu_->buttons->GetAt(2)->state, 1);
+    EXPECT_EQ(menu_->selected, 4);
+    EXPECT_EQ(menu_->buttons->GetAt(4)->state, 1);
     EXPECT_EQ(menu_->buttons->GetAt(0)->state, 0);
     Press(kKeyArrowDown);
     EXPECT_EQ(menu_->selected, 0);
-    Press(kKeyArrowDown);
-    Press(kKeyArrowDown);
-    Press(kKeyArrowDown);
+    for (int i = 0; i < 5; i++)
+        Press(kKeyArrowDown);
     EXPECT_EQ(menu_->selected, 0);
     Press(kKeyArrowDown);
     Press(kKeyReturn, {kKeyLeftAlt});
@@ -834,18 +835,21 @@ TEST_F(MenuTest, HotkeysByContext) {
         {"mission c", 0, 8, 0, 'c', {}, 8, kMenuClosing, {}},
         {"mission r", 0, 8, 0, 'r', {}, 8, kMenuClosing, {{4, 0}}},
         {"mission a", 0, 8, 0, 'a', {}, 8, kMenuClosing, {{0, 0}}},
+        {"mission o", 0, 8, 0, 'o', {}, 7, kMenuOpen, {}},
+        {"mission e", 0, 8, 0, 'e', {}, 9, kMenuOpen, {}},
         {"mission ctrl+r", 0, 8, 0, 'r', {kKeyLeftCtrl}, 8, kMenuOpen, {}},
-        {"mission o: no options page yet", 0, 8, 0, 'o', {}, 8, kMenuOpen, {}},
         {"mission tab from controls", 0, 12, 0, kKeyTab, {}, 8, kMenuOpen, {}},
-        {"options c: the controls page, not closing", 0, 7, 0, 'c', {}, 7, kMenuOpen, {}},
+        {"options c: the controls page, not closing", 0, 7, 0, 'c', {}, 12, kMenuOpen, {}},
         {"hangar n", 1, 1, 0, 'n', {}, 1, kMenuClosing, {{1, 0}}},
+        {"hangar e", 1, 1, 0, 'e', {}, 9, kMenuOpen, {}},
         {"hangar tab: no shop yet", 1, 1, 0, kKeyTab, {}, 1, kMenuOpen, {}},
         {"hangar tab from elsewhere", 1, 3, 0, kKeyTab, {}, 1, kMenuOpen, {}},
         {"hangar f1", 1, 3, 0, kKeyF1, {}, 1, kMenuOpen, {}},
         {"hangar n off the hangar page", 1, 3, 0, 'n', {}, 3, kMenuOpen, {}},
         {"title c with a last save", 2, 0, 4, 'c', {}, 0, kMenuClosing, {{3, 4}}},
         {"title c without one", 2, 0, 0, 'c', {}, 0, kMenuOpen, {}},
-        {"title n: no new-game page yet", 2, 0, 0, 'n', {}, 0, kMenuOpen, {}},
+        {"title n", 2, 0, 0, 'n', {}, 10, kMenuOpen, {}},
+        {"title q", 2, 0, 0, 'q', {}, 9, kMenuOpen, {}},
         {"skip s", 3, 11, 0, 's', {}, 11, kMenuClosing, {{1, 0}}},
         {"skip c", 3, 11, 2, 'c', {}, 11, kMenuClosing, {{3, 2}}},
         {"skip ctrl+s", 3, 11, 0, 's', {kKeyLeftCtrl}, 11, kMenuOpen, {}},

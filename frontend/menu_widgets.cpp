@@ -1,0 +1,352 @@
+// The widgets that several pages share (the slider and the one-line text
+// field), the difficulty names, the hero's face step and the new-game page.
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "engine/bitmap_font.h"
+#include "engine/cursor.h"
+#include "engine/external_text.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "engine/sprite_object.h"
+#include "engine/texture.h"
+#include "frontend/menu.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+
+namespace {
+
+constexpr int kSmallFont = 0;
+constexpr int kShopFont = 3;
+
+constexpr int kTrackLength = 139;
+constexpr int kHeroFaceCount = 35;
+
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyDelete = 127;
+constexpr int kKeyRightShift = 303;
+constexpr int kKeyLeftShift = 304;
+constexpr int kKeyEquals = 61;
+constexpr int kKeyMinus = 45;
+constexpr int kKeypadMinus = 269;
+constexpr int kKeypadPlus = 270;
+
+// Text longer than this many pixels of the shop font takes no more characters.
+constexpr int kFieldTextWidth = 169;
+
+uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
+}
+
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
+
+bool Hit(int code) {
+    return g_Input && g_Input->KeyHit(code, false);
+}
+
+bool Held(int code) {
+    return g_Input && g_Input->GetKeyState(code) != kKeyUp;
+}
+
+void Print(int font, int x, int y, const char* text, uint32_t colour, int align) {
+    if (g_Fonts[font])
+        g_Fonts[font]->Print(x, y, text, colour, align);
+}
+
+// What a text field kind edits and where it sits.
+struct FieldKind {
+    const char* label;
+    int maxLength;
+    int labelY;
+    int boxTop;
+};
+
+bool AcceptedChar(int c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    if (c == ' ' || c == '.' || c == '&' || c == '!' || c == 0xBC || c == 0xBE)
+        return true;
+    return g_Language == 2 && (c == 0xDB || c == 0xDD || c == 0xBA || c == 0xDE || c == 0xBF);
+}
+
+bool RussianKey(int c) {
+    return c == 0xDB || c == 0xDD || c == 0xBA || c == 0xDE || c == 0xBC || c == 0xBE || c == 0xBF;
+}
+
+} // namespace
+
+int CMenu::DoSlider(int id, int y, int max, int& value) {
+    if (id < 0 || id > 3)
+        return 0;
+    if (max < 1)
+        max = 1;
+    CPZTexture* track = textures[kMenuTextureSliderBack];
+    CPZTexture* knob = textures[kMenuTextureSlider];
+    const int knobW = knob ? knob->imageW : 0;
+    const int knobH = knob ? knob->imageH : 0;
+    const int trackH = track ? track->imageH : 0;
+    const float cx = cursor ? cursor->x : 0.0f;
+
+    // 1, 2.
+    const int trackX = static_cast<int>(panelX + 47.0f);
+    uint32_t knobColour = Rgba(180, 180, 180, 255);
+    int shown = -1;
+    bool hovered = false;
+    const int knobX = static_cast<int>(static_cast<float>(kTrackLength) / max * value +
+                                       static_cast<float>(trackX));
+
+    if (activeSlider == -1 && cursor) {
+        if (cursor->IsIn(knobX - 1, y - 1, knobX + knobW, y + knobH)) {
+            // 4. The knob.
+            knobColour = Rgba(255, 255, 255, 255);
+            if (Hit(kInputMouseLeft))
+                sliderDrag[id] = 1;
+            else
+                hovered = true;
+        } else if (cursor->IsIn(trackX, y - 1, trackX + kTrackLength + knobW, y + trackH)) {
+            // 5. The track: a step of at least one pixel whatever max is.
+            const int q = std::max(kTrackLength / (max + 1), 1);
+            shown = static_cast<int>((cx - static_cast<float>(trackX) - 6.0f) / q);
+            shown = std::min(std::max(shown, 0), max);
+            if (Hit(kInputMouseLeft))
+                sliderDrag[id] = 1;
+            hovered = true;
+        }
+        // 6. A drag follows the cursor wherever it is.
+        if (sliderDrag[id] == 1) {
+            activeSlider = id;
+            if (!Held(kInputMouseLeft))
+                sliderDrag[id] = 0;
+            int v = static_cast<int>((cx - static_cast<float>(trackX) - 6.0f) *
+                                     static_cast<float>(max + 1) / kTrackLength);
+            v = std::min(std::max(v, 0), max);
+            value = v;
+            shown = v;
+            hovered = true;
+        }
+        // 7, 8. The help line.
+        if (hovered) {
+            if (shown < 0) {
+                SetCursorText(" ");
+            } else {
+                switch (id) {
+                case 0:
+                    SetCursorText(GetText(CURSOR_FX_VOLUME_TO), {shown});
+                    break;
+                case 1:
+                    SetCursorText(GetText(CURSOR_MUSIC_VOLUME_TO), {shown});
+                    break;
+                case 2:
+                    if (shown <= 4)
+                        SetCursorText(GetText(CURSOR_DETAILS_0 + shown));
+                    break;
+                default:
+                    SetCursorText(GetText(MENU_SET_DIFFICULTY), {GetDifficultyName(shown)});
+                    break;
+                }
+            }
+        }
+    }
+
+    // 9.
+    if (track)
+        track->BltAt(static_cast<int>(panelX + 44.0f), y, nullptr, Rgba(255, 255, 255, 255), 0);
+    if (knob)
+        knob->BltAt(static_cast<int>(static_cast<float>(kTrackLength) / max * value +
+                                     static_cast<float>(trackX)),
+                    y, nullptr, knobColour, 0);
+    return sliderDrag[id];
+}
+
+void CMenu::DoEditField(int kind, bool active, bool masked) {
+    static const FieldKind kKinds[] = {
+        {nullptr, 29, 230, 248},             // 0: the save position's name
+        {nullptr, 15, 236, 254},             // 1: the hero's name
+        {"Skyroost Name", 29, 230, 248},     // 2
+        {"Skyroost Password", 29, 270, 288}, // 3
+    };
+    if (kind < 0 || kind > 3)
+        kind = 1;
+    const FieldKind& k = kKinds[kind];
+    char* text = nullptr;
+    int size = 0;
+    const char* label = k.label;
+    switch (kind) {
+    case 0:
+        text = saveName;
+        size = sizeof saveName;
+        label = GetText(MENU_POSITION_NAME);
+        break;
+    case 1:
+        if (hero) {
+            text = hero->name;
+            size = sizeof hero->name;
+        }
+        label = GetText(MENU_PLAYER_NAME);
+        break;
+    case 2:
+        text = onlineName;
+        size = sizeof onlineName;
+        break;
+    default:
+        text = onlinePassword;
+        size = sizeof onlinePassword;
+        break;
+    }
+    const int S = static_cast<int>(panelX);
+    CPZBitmapFont* font = g_Fonts[kShopFont];
+
+    // 1.
+    Print(kShopFont, static_cast<int>(panelX + 125.0f), k.labelY, label, Rgba(255, 255, 20, 255),
+          2);
+
+    // 2.
+    CPZTexture* panel = textures[kMenuTexturePanel];
+    const int left = S + 11;
+    const int top = k.boxTop;
+    const int right = left + (panel ? panel->imageW : 0) - 22;
+    const int bottom = top + 16;
+    if (kind == 2 || kind == 3)
+        active = cursor && cursor->IsIn(left, top, right, bottom);
+
+    // 3, 4.
+    CPZTexture* sheet = textures[kMenuTextureHelpBar];
+    if (sheet) {
+        const CPZRect fill = {16, 0, 32, 16};
+        const int box[4] = {left, top, right, bottom};
+        sheet->Blt(box, &fill, Rgba(0, 0, 0, 255), 0);
+    }
+    if (!text)
+        return;
+    if (masked) {
+        char shownText[kMenuNameSize];
+        const size_t n = std::min(strlen(text), sizeof shownText - 1);
+        memset(shownText, 'X', n);
+        shownText[n] = '\0';
+        Print(kShopFont, S + 125, top + 2, shownText, Rgba(255, 255, 200, 255), 2);
+    } else {
+        Print(kShopFont, S + 125, top + 2, text, Rgba(255, 255, 200, 255), 2);
+    }
+
+    // 5.
+    if (!active)
+        return;
+    const int w = font ? font->GetTextWidth(text) : 0;
+    const int n = static_cast<int>(strlen(text));
+
+    // 6.
+    if (Hit(kKeyDelete))
+        text[0] = '\0';
+
+    // 7. The caret blinks with the phase in row glow 0.
+    rowGlow[0] += 8.0f * FrameTime();
+    const int alpha = static_cast<int>(sinf(rowGlow[0]) * 100.0f + 155.0f);
+    if (sheet) {
+        const CPZRect caret = {16, 0, 24, 14};
+        sheet->BltAt(S + 125 + w / 2, top + 1, &caret,
+                     Rgba(255, 255, 220, static_cast<unsigned>(alpha)), 0);
+    }
+
+    // 8, 9.
+    if (!g_Input)
+        return;
+    g_Input->UpdateLastKey(true);
+    const int vk = g_Input->GetLastKeyVK();
+    if (!ConsoleVisible() && vk == kKeyBackspace) {
+        const size_t len = strlen(text);
+        if (n > 0 && len > 0)
+            text[len - 1] = '\0';
+        return;
+    }
+
+    // 10, 11.
+    if (n >= k.maxLength || w > kFieldTextWidth)
+        return;
+    const int c = CPZInput::VKToDigit(vk);
+    if (c == 0 || !AcceptedChar(c))
+        return;
+    int stored = CPZInput::LocalizeChar(c);
+    if (!Held(kKeyLeftShift) && !Held(kKeyRightShift)) {
+        if (c >= 'A' && c <= 'Z')
+            stored += 32;
+        else if (g_Language == 2 && RussianKey(c) && stored >= 0xC0 && stored <= 0xDF)
+            stored += 32; // only a Cyrillic capital has a small letter 32 above it
+    }
+    const size_t len = strlen(text);
+    if (static_cast<int>(len) + 1 < size) {
+        text[len] = static_cast<char>(stored);
+        text[len + 1] = '\0';
+    }
+}
+
+const char* CMenu::GetDifficultyName(int difficulty) {
+    const int d = std::min(std::max(difficulty, 0), 9);
+    return GetText(MENU_DIFFICULTY_0 + d);
+}
+
+void CMenu::StepHeroFace(int step) {
+    if (!hero)
+        return;
+    int face = hero->face + step;
+    if (face > kHeroFaceCount - 1)
+        face = 0;
+    else if (face < 0)
+        face = kHeroFaceCount - 1;
+    hero->face = face;
+}
+
+void CMenu::DoNewGamePage() {
+    // The two face arrows' brightness lasts across frames and openings.
+    static float s_arrowGlow[2] = {155.0f, 155.0f};
+    const float t = FrameTime();
+
+    // 1, 2.
+    DoEditField(1, true, false);
+    if (CPZTexture* frame = textures[kMenuTextureShopFace])
+        frame->BltAt(static_cast<int>(panelX + 100.0f), 295, nullptr, Rgba(200, 200, 200, 200), 0);
+
+    // 3. The arrows: previous face, next face.
+    static const float kArrowX[2] = {58.0f, 168.0f};
+    for (int i = 0; i < 2; i++) {
+        const int x = static_cast<int>(panelX + kArrowX[i]);
+        float& glow = s_arrowGlow[i];
+        if (cursor && cursor->IsIn(x - 1, 319, x + 23, 340)) {
+            SetCursorText(GetText(i == 0 ? CURSOR_PREV_FACE : CURSOR_NEXT_FACE));
+            if (Hit(kInputMouseLeft)) {
+                StepHeroFace(i == 0 ? -1 : 1);
+                glow = 160.0f;
+            }
+            glow = std::min(glow + 500.0f * t, 255.0f);
+        } else {
+            glow = std::max(glow - 500.0f * t, 150.0f);
+        }
+        if (faceArrows) {
+            faceArrows->x = static_cast<float>(x);
+            faceArrows->y = 320.0f;
+            faceArrows->colour = Rgba(255, 255, 255, static_cast<unsigned>(glow));
+            faceArrows->Draw(i);
+        }
+    }
+
+    // 4.
+    if (Hit(kKeypadPlus) || Hit(kKeyEquals)) {
+        StepHeroFace(1);
+        s_arrowGlow[1] = 255.0f;
+    } else if (Hit(kKeypadMinus) || Hit(kKeyMinus)) {
+        StepHeroFace(-1);
+        s_arrowGlow[0] = 255.0f;
+    }
+
+    // 5-8.
+    activeSlider = -1;
+    const int cx = static_cast<int>(panelX + 125.0f);
+    Print(kShopFont, cx, 400, GetText(MENU_GAME_DIFFICULTY), Rgba(255, 255, 20, 255), 2);
+    DoSlider(3, 420, 2, g_Difficulty);
+    Print(kSmallFont, cx, 454, GetDifficultyName(g_Difficulty), Rgba(255, 255, 200, 255), 2);
+}
