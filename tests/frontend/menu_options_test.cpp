@@ -12,6 +12,7 @@
 #include "engine/game_config.h"
 #include "game/actors/game_settings.h"
 #include "game/level/settings.h"
+#include "game/level/level_progression.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(MenuOptions, ControlsWaitInAMissionTakesRAndAAsKeys) {
         EXPECT_EQ(menu_->waitingForKey, 0);
         EXPECT_EQ(menu_->page, kPageControls);
         EXPECT_EQ(menu_->visibility, kMenuOpen);
-        EXPECT_TRUE(vtxtest::HeroServices().gameFlow.empty()) << char(key);
+        EXPECT_EQ(g_TransitionState, 0) << char(key); // no restart, no abort
         EXPECT_EQ(g_Controls[i == 0 ? 8 : 11], key);
     }
 }

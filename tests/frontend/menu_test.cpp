@@ -31,6 +31,7 @@
 #include "engine/texture.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
+#include "game/level/level_menu_data.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
@@ -854,6 +855,15 @@ TEST_F(MenuTest, HotkeysByContext) {
         {"skip c", 3, 11, 2, 'c', {}, 11, kMenuClosing, {{3, 2}}},
         {"skip ctrl+s", 3, 11, 0, 's', {kKeyLeftCtrl}, 11, kMenuOpen, {}},
     };
+    // The new-game page shows the picture item the level linker makes (any
+    // item here).
+    ASSERT_EQ(g_ShopItemTypes, nullptr);
+    ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+    CShopItem* newGame = new CShopItem();
+    const int newGameType = FindShopItemTypeIndex("MENU_NEW_GAME");
+    ASSERT_GE(newGameType, 0);
+    ASSERT_GE(newGame->SetType(g_ShopItemTypes->items[newGameType]), 0);
+    g_LevelMenuData.menuItemNewGame = newGame;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_LevelType = c.levelType;
@@ -901,6 +911,10 @@ TEST_F(MenuTest, HotkeysByContext) {
     EXPECT_EQ(g_BloodDisabled, 1);
     Press('g');
     EXPECT_EQ(g_BloodDisabled, 0);
+    menu_->shownItem = nullptr;
+    g_LevelMenuData.menuItemNewGame = nullptr;
+    delete newGame;
+    FreeShopItemTypes();
 }
 
 TEST_F(MenuTest, TheConfirmHandler) {
