@@ -274,7 +274,7 @@ bool LevelEditorRun::xvfbUp_ = false;
 // level nor takes Ctrl+E or F10 (the frames show the loading picture), so the
 // editor never opens. It ran through on the sample mission while that level
 // was part of the campaign.
-TEST_F(LevelEditorRun, DISABLED_PaintInsertSaveReloadSave) {
+TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     const std::string level = "start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n";
     const std::string window = "windowed 1\nGrab_Input 0\n";
     // The profile that master_of_universe loads: slot 0, saved by the game
