@@ -19,10 +19,7 @@
 #include <vector>
 
 #include "tests/support/test_env.h"
-
-// After the test headers: Xlib defines None and Status as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/x_window.h"
 
 #ifndef VORTAXE_PROBE
 #error "VORTAXE_PROBE names the probe program"
@@ -30,49 +27,8 @@
 
 namespace {
 
-std::string XdoTool(const std::string& display, const std::vector<std::string>& args,
-                    int timeout = 20) {
-    std::vector<std::string> argv = {"/usr/bin/xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    vtxtest::ProcessResult r = vtxtest::RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
-    const size_t nl = r.out.find('\n');
-    return nl == std::string::npos ? r.out : r.out.substr(0, nl);
-}
-
-// The window's pixels (0xRRGGBB, top row first) read back with XGetImage.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
-};
-
-bool Grab(const std::string& display, const std::string& id, Picture& out) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy)
-        return false;
-    const Window window = strtoul(id.c_str(), nullptr, 10);
-    XWindowAttributes attrs;
-    Window child;
-    int x = 0, y = 0;
-    bool ok = false;
-    if (XGetWindowAttributes(dpy, window, &attrs) &&
-        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
-        XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, attrs.width, attrs.height,
-                                AllPlanes, ZPixmap);
-        if (img) {
-            out.w = attrs.width;
-            out.h = attrs.height;
-            out.px.resize(size_t(out.w) * out.h);
-            for (int j = 0; j < out.h; ++j)
-                for (int i = 0; i < out.w; ++i)
-                    out.px[size_t(j) * out.w + i] = XGetPixel(img, i, j) & 0xffffff;
-            XDestroyImage(img);
-            ok = true;
-        }
-    }
-    XCloseDisplay(dpy);
-    return ok;
-}
+using vtxtest::XdoTool;
+using Picture = vtxtest::WindowPicture;
 
 // The palette's panel tint between two of its pictures.
 bool Orange(uint32_t p) {
@@ -252,7 +208,7 @@ protected:
         Picture pic;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
-            if (Grab(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 && holds(pic))
+            if (vtxtest::GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 && holds(pic))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -15,12 +15,17 @@
 
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
 
 // Xlib's macros (None, Bool, ...) clash with gtest's names; include it last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace {
+
+using vtxtest::GrabWindow;
+using vtxtest::WindowPicture;
+using vtxtest::XdoTool;
 
 std::vector<std::string> Records(const std::string& out) {
     std::vector<std::string> records;
@@ -64,15 +69,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string XdoTool(const std::string& display, const std::vector<std::string>& args, int timeout) {
-    std::vector<std::string> argv = {"/usr/bin/xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    vtxtest::ProcessResult r = vtxtest::RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
-    std::string out = r.out;
-    const size_t nl = out.find('\n');
-    return nl == std::string::npos ? out : out.substr(0, nl);
-}
-
 // The first visible window whose name matches the pattern, polled for up to
 // seconds; empty when none appeared.
 std::string WaitForWindow(const std::string& display, const std::string& pattern, int seconds) {
@@ -84,41 +80,6 @@ std::string WaitForWindow(const std::string& display, const std::string& pattern
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
-}
-
-// The window's pixels (0xRRGGBB, top row first) read back with XGetImage.
-struct WindowPicture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
-};
-
-bool GrabWindow(const std::string& display, const std::string& id, WindowPicture& out) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy)
-        return false;
-    const Window window = strtoul(id.c_str(), nullptr, 10);
-    XWindowAttributes attrs;
-    Window child;
-    int x = 0, y = 0;
-    bool ok = false;
-    if (XGetWindowAttributes(dpy, window, &attrs) &&
-        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
-        XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, attrs.width, attrs.height,
-                                AllPlanes, ZPixmap);
-        if (img) {
-            out.w = attrs.width;
-            out.h = attrs.height;
-            out.px.resize(size_t(out.w) * out.h);
-            for (int j = 0; j < out.h; ++j)
-                for (int i = 0; i < out.w; ++i)
-                    out.px[size_t(j) * out.w + i] = XGetPixel(img, i, j) & 0xffffff;
-            XDestroyImage(img);
-            ok = true;
-        }
-    }
-    XCloseDisplay(dpy);
-    return ok;
 }
 
 void SendDeleteWindow(const std::string& display, const std::string& id) {
