@@ -307,13 +307,13 @@ protected:
     int Calls(const std::string& call) const { return vtxtest::HangarServices().Count(call); }
     static std::string LongName(const CShopItem* item) { return item->type->longName->text; }
 
-    // One drawn frame read back.
-    vtxtest::Screenshot Frame(int number, const std::function<void()>& draw) {
+    // One drawn frame read back (screenshots are numbered from 0 in each test).
+    vtxtest::Screenshot Frame(const std::function<void()>& draw) {
         g_Screen->BeginFrame();
         g_Screen->frameTime = kDt;
         draw();
         vtxtest::Screenshot shot;
-        window_.Shot(number, shot);
+        window_.Shot(shots_++, shot);
         g_Screen->Flip();
         return shot;
     }
@@ -341,6 +341,7 @@ protected:
     CHero* savedHero_ = nullptr;
     CMenu* menu_ = nullptr;
     uint32_t ticks_ = 0;
+    int shots_ = 0;
 };
 
 } // namespace hangartest

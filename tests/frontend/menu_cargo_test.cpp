@@ -240,7 +240,8 @@ TEST_F(CargoBay, CtrlClickSalesOverElevenRowsReadNothingFreed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hero_->items->Clear(true);
-        hero_->weapon_sets[1]->slots.Clear();
+        for (int s = 0; s < hero_->weapon_sets[1]->slots.count; s++)
+            hero_->weapon_sets[1]->slots.SetAt(s, nullptr);
         hero_->weapon_sets[1]->Count();
         menu_->shownItem = nullptr;
         menu_->cargoItem = nullptr;
@@ -277,8 +278,8 @@ TEST_F(CargoBay, DropCellOnlyBelowElevenRowsAndAgainAfterScrolling) {
         Own("LASER");
     menu_->shownItem = mounted;
     menu_->cargoItem = nullptr;
-    // Eleven rows: no drop cell after the last one.
-    Point(RowX(11), kRowY);
+    // Eleven rows: no drop cell after the last one (below the scroll arrow).
+    Point(RowX(11), kScreenH - 60 + 38);
     Input();
     menu_->DoCargoBay();
     Press({kInputMouseLeft}, [&] { menu_->DoCargoBay(); });
@@ -426,7 +427,7 @@ TEST_F(WeaponSlots, CtrlClickSellsAMountedItemAndEndsTheSlot) {
 
 TEST_F(WeaponSlots, DrawnOverTheShipWithLabelsAndFrames) {
     Mount("DAISYCUTTER", 0, 0);
-    const vtxtest::Screenshot shot = Frame(1, [&] { menu_->DoWeaponSlots(); });
+    const vtxtest::Screenshot shot = Frame([&] { menu_->DoWeaponSlots(); });
     // The item frame of an empty slot (bombs, slot 5) shows at its place;
     // outside every slot the screen stays black.
     EXPECT_TRUE(Any(shot, kSlots[3].x, kSlots[3].y, kSlots[3].x + 41, kSlots[3].y + 41,

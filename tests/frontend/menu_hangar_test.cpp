@@ -75,10 +75,10 @@ TEST_F(WeaponSets, AClickOnAnEmptySetMakesItCurrentAtLowBrightness) {
             }
         return best;
     };
-    const int empty = brightest(Frame(1, [&] { menu_->DoWeaponSets(); }));
+    const int empty = brightest(Frame([&] { menu_->DoWeaponSets(); }));
     hero_->weapon_sets[1]->slots.SetAt(0, gun);
     hero_->weapon_sets[1]->Count();
-    const int full = brightest(Frame(2, [&] { menu_->DoWeaponSets(); }));
+    const int full = brightest(Frame([&] { menu_->DoWeaponSets(); }));
     ASSERT_GT(full, 100);
     EXPECT_NEAR(empty, full * 100 / 255, 6);
 }
@@ -126,11 +126,11 @@ TEST_F(HangarTabs, OnlyInTheHangarContext) {
         const Rgb c = Px(s, static_cast<int>(x) + 4 * 50 + 38 + 3, 10 + 3);
         return c.r < 40 && c.g > 200 && c.b > 30 && c.b < 100;
     };
-    EXPECT_TRUE(marker(Frame(1, [&] { menu_->DoHangarTabs(x, 0.0f); })));
+    EXPECT_TRUE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
     for (int context : {kMenuContextMission, kMenuContextTitle}) {
         SCOPED_TRACE(context);
         menu_->context = context;
-        EXPECT_FALSE(marker(Frame(2, [&] { menu_->DoHangarTabs(x, 0.0f); })));
+        EXPECT_FALSE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
         Point(static_cast<int>(x) + 2 * 50 + 10, 10);
         Press({kInputMouseLeft}, [&] { menu_->DoHangarTabs(x, 0.0f); });
         EXPECT_EQ(Calls("SetMenu(6, 1)"), 0);
@@ -212,7 +212,7 @@ TEST_F(HudHelp, HullHeatAndWeaponSetGauges) {
     Point(20, 500);
     menu_->ShowHudHelp();
     EXPECT_EQ(Help(), "HULL 0");
-    Point(60, 500);
+    Point(70, 500);
     menu_->ShowHudHelp();
     EXPECT_EQ(Help(), "HEAT 0");
 }
@@ -260,7 +260,7 @@ TEST_F(ShopKeeper, LinesTypeOutOnceSkippingMissingOnes) {
     EXPECT_EQ(menu_->typingLine, kShopTextCount) << "lines 1, 3 and 4 are passed over";
     EXPECT_EQ(menu_->typingChars, 0);
     // Later frames show every line at once and type nothing more.
-    const vtxtest::Screenshot shot = Frame(1, [&] { menu_->DrawShopKeeper(); });
+    const vtxtest::Screenshot shot = Frame([&] { menu_->DrawShopKeeper(); });
     EXPECT_TRUE(LineShown(shot, 0));
     EXPECT_FALSE(LineShown(shot, 1));
     EXPECT_TRUE(LineShown(shot, 2));
@@ -271,7 +271,7 @@ TEST_F(ShopKeeper, LinesTypeOutOnceSkippingMissingOnes) {
     menu_->page = kPageHangar;
     menu_->typingLine = 0;
     menu_->typingTimer = 0.5f;
-    const vtxtest::Screenshot hangar = Frame(2, [&] { menu_->DrawShopKeeper(); });
+    const vtxtest::Screenshot hangar = Frame([&] { menu_->DrawShopKeeper(); });
     EXPECT_FALSE(LineShown(hangar, 0));
     EXPECT_EQ(menu_->typingTimer, 0.5f);
 }
@@ -300,7 +300,7 @@ TEST_F(ShopKeeper, TheBlankFaceWithoutShopFaces) {
     menu_->noiseState = 0;
     menu_->noiseTimer = 100.0f;
     menu_->scanTimer = 100.0f;
-    const vtxtest::Screenshot shot = Frame(1, [&] { menu_->DrawShopKeeper(); });
+    const vtxtest::Screenshot shot = Frame([&] { menu_->DrawShopKeeper(); });
     g_LevelMenuData.shopFaces = saved;
     // The blank face fills the TV's screen (the tab sheet's frames are 30 high).
     const int X = static_cast<int>(menu_->panelX) + 22, Y = 30 + 22;
@@ -328,7 +328,7 @@ TEST_F(StatusPanels, DiodesBlinkOnTheirTimer) {
 }
 
 TEST_F(StatusPanels, LogoStripBelowTheTabs) {
-    const vtxtest::Screenshot shot = Frame(1, [&] { menu_->DrawLogoStrip(); });
+    const vtxtest::Screenshot shot = Frame([&] { menu_->DrawLogoStrip(); });
     const Rgb c = Px(shot, static_cast<int>(menu_->panelX) + 224 + 8, 30 + 2 + 8);
     EXPECT_GT(c.r, 230);
     EXPECT_GT(c.g, 180);

@@ -110,12 +110,9 @@ TEST_F(ShipPictures, AModelWithoutANoseNameFailsWithItsName) {
     delete model_->nose_bitmap_big;
     model_->nose_bitmap_big = nullptr;
     EXPECT_EQ(menu_->LoadHeroShipBitmaps(), PZ_FAIL);
-    std::ifstream log(GetLogFilePath());
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Undefined key nose_bitmap_big in hero [model = Probe]"),
-              std::string::npos)
-        << text.str();
+    const std::string log = window_.Log();
+    EXPECT_NE(log.find("Undefined key nose_bitmap_big in hero [model = Probe]"), std::string::npos)
+        << log;
 }
 
 TEST_F(ShipPictures, NoDeviceTwoDeletesTheOldNoseAndNoDeviceThreeTheEngine) {
@@ -201,9 +198,9 @@ TEST_F(ShipChange, ThePictureHangsHigherWhileFadingIn) {
     const int H = menu_->modelPictures[0]->imageH;
     menu_->modelSlide = 0;
     menu_->modelPos = 255.0f;
-    const vtxtest::Screenshot full = Frame(1, [&] { menu_->DrawHeroShip(); });
+    const vtxtest::Screenshot full = Frame([&] { menu_->DrawHeroShip(); });
     menu_->modelPos = 127.5f;
-    const vtxtest::Screenshot half = Frame(2, [&] { menu_->DrawHeroShip(); });
+    const vtxtest::Screenshot half = Frame([&] { menu_->DrawHeroShip(); });
     // The lowest drawn row rises by half the picture's height.
     auto lowest = [&](const vtxtest::Screenshot& s) {
         for (int y = kScreenH - 1; y >= 0; y--)
@@ -276,10 +273,10 @@ TEST_F(DevicesPanel, AnUndefinedIconShowsFrameFifteen) {
     std::copy(type->iconFrames, type->iconFrames + kShopItemLevels, saved);
     std::fill(type->iconFrames, type->iconFrames + kShopItemLevels, -1);
     const int x = static_cast<int>(278 - 21.5f), y = 309;
-    const vtxtest::Screenshot panel = Frame(1, [&] { menu_->DoDevicesPanel(); });
+    const vtxtest::Screenshot panel = Frame([&] { menu_->DoDevicesPanel(); });
     std::copy(saved, saved + kShopItemLevels, type->iconFrames);
     CPZSpriteObject* icons = menu_->itemIcons->GetAt(type->iconSheet);
-    const vtxtest::Screenshot direct = Frame(2, [&] {
+    const vtxtest::Screenshot direct = Frame([&] {
         menu_->itemFrame->BltAt(x, y, nullptr, 0xcdffffffu, 0);
         icons->x = static_cast<float>(x + 1);
         icons->y = static_cast<float>(y + 1);
@@ -301,14 +298,16 @@ TEST_F(DevicesPanel, CtrlClickSellsBuysAndKeepsEssentialDevices) {
     // Device 0 is owned and essential.
     hero_->devices[0]->type->essential = 1;
     at(0);
-    Press({kCtrl, kInputMouseLeft}, [&] { menu_->DoDevicesPanel(); });
-    EXPECT_EQ(Calls("SellItem"), 0);
-    EXPECT_EQ(hero_->devices[0]->count, 1);
-    Input({kCtrl});
+    input_.SetLatches(1);
+    Input({kCtrl, kInputMouseLeft});
     menu_->DoDevicesPanel();
     EXPECT_TRUE(HelpRed());
     EXPECT_EQ(Help(), "NO SALE");
+    Input({kCtrl});
+    menu_->DoDevicesPanel();
     Input();
+    EXPECT_EQ(Calls("SellItem"), 0);
+    EXPECT_EQ(hero_->devices[0]->count, 1);
 
     // Device 1, not owned: bought, picked, its item page opened.
     at(1);

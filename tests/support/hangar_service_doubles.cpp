@@ -156,3 +156,8 @@ __attribute__((weak)) int CMenu::LoadShipPicture() {
         modelPictures[0] = new CPZTexture();
     return modelPictures[0]->Load(name, PZ_COLOUR_KEY) == 0 ? 0 : PZ_FAIL;
 }
+
+__attribute__((weak)) void CMenu::ResetCargo() {
+    for (float& cell : cargoCells)
+        cell = 0.0f;
+}

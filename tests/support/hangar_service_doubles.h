@@ -1,7 +1,7 @@
 // Recording doubles of the menu services the hangar panels call before
 // their own modules are built: the shop's buying, selling, help lines,
-// cargo view and body picture, and the menu frame's page switch, closing,
-// help-line setter and the terminal's state. Weak, so the real definitions
+// cargo view and body picture, and the menu core's page switch, closing,
+// help-line setter, cargo glow reset and the terminal's state. Weak, so the real definitions
 // replace them as they land. A test links them by calling HangarServices().
 #pragma once
 
