@@ -415,6 +415,27 @@ TEST_F(WeaponSlots, BuyAndInstallSendsTheOccupantToTheCargoBay) {
     EXPECT_EQ(hero_->weapon_sets[0]->count, 1);
 }
 
+TEST_F(WeaponSlots, ARefusedPurchaseLeavesTheOccupant) {
+    CShopItem* old = Mount("LASER", 0, 1);
+    CShopItem stock;
+    stock.type = Type("DAISYCUTTER");
+    stock.state = ITEM_STATE_SHOP;
+    menu_->shownItem = &stock;
+    // The shop refuses without an inventory to put the item in.
+    CPZList<CShopItem>* items = hero_->items;
+    hero_->items = nullptr;
+    const SlotPos slot = SlotAt(1);
+    Point(slot.x, slot.y);
+    hero_->weapons = nullptr;
+    Press({kInputMouseRight}, [&] { menu_->DoWeaponSlots(); });
+    hero_->items = items;
+    EXPECT_EQ(Calls("BuyItem"), 1);
+    EXPECT_EQ(SetEntry(0, 1), old);
+    EXPECT_EQ(old->state, ITEM_STATE_MOUNTED);
+    EXPECT_EQ(hero_->weapons, nullptr) << "nothing rebuilt";
+    EXPECT_EQ(Calls("SetMenu(1, 0)"), 0);
+}
+
 TEST_F(WeaponSlots, CtrlClickSellsAMountedItemAndEndsTheSlot) {
     Mount("LASER", 0, 1);
     const SlotPos slot = SlotAt(1);
