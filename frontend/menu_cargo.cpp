@@ -180,8 +180,8 @@ void CMenu::DoCargoBay() {
 
     CPZSpriteObject* arrows = sprites[kMenuSpriteCargoArrows];
     for (int i = 0; i < 2; i++) {
-        const int x = i == 0 ? static_cast<int>(cargoPos + 10.0f)
-                             : static_cast<int>(cargoPos + TexW(bay1));
+        const int x =
+            i == 0 ? static_cast<int>(cargoPos + 10.0f) : static_cast<int>(cargoPos + TexW(bay1));
         const int fw = arrows && arrows->sheet ? arrows->sheet->frameW : 0;
         const int fh = arrows && arrows->sheet ? arrows->sheet->frameH : 0;
         const float cx = cursor ? cursor->x : -1.0f, cy = cursor ? cursor->y : -1.0f;
@@ -212,7 +212,8 @@ void CMenu::DoCargoBay() {
     bool anyHovered = false;
     bool walkEnded = false;
     int n = 0;
-    CShopItem* C = cargoItem && cargoItem->state == ITEM_STATE_CARGO ? cargoItem : NextCargo(cargoItem);
+    CShopItem* C =
+        cargoItem && cargoItem->state == ITEM_STATE_CARGO ? cargoItem : NextCargo(cargoItem);
     while (C && n < kMenuCargoRows) {
         CShopItem* following = NextCargo(C);
         const float x = cargoPos + 43.0f + 42.0f * n;
@@ -264,7 +265,8 @@ void CMenu::DoCargoBay() {
             break;
         }
 
-        CPZSpriteObject* icons = itemIcons && C->type ? itemIcons->GetAt(C->type->iconSheet) : nullptr;
+        CPZSpriteObject* icons =
+            itemIcons && C->type ? itemIcons->GetAt(C->type->iconSheet) : nullptr;
         const int frame = C->GetIconFrame();
         if (icons && frame >= 0) {
             const int g = C == shownItem ? 200 : static_cast<int>(glow * 3.0f + 128.0f);
@@ -291,10 +293,11 @@ void CMenu::DoCargoBay() {
         const float x = cargoPos + 43.0f + 42.0f * n;
         float& glow = cargoCells[n];
         P = shownItem;
-        const bool reacts =
-            !anyHovered && P && P->type && (P->state == ITEM_STATE_SHOP || P->state == ITEM_STATE_MOUNTED) &&
-            P->type->type != ITEM_KIND_SHIP && cursor &&
-            cursor->IsIn(x, static_cast<float>(R), cargoPos + TexW(bay1), static_cast<float>(R + TexH(bay1)));
+        const bool reacts = !anyHovered && P && P->type &&
+                            (P->state == ITEM_STATE_SHOP || P->state == ITEM_STATE_MOUNTED) &&
+                            P->type->type != ITEM_KIND_SHIP && cursor &&
+                            cursor->IsIn(x, static_cast<float>(R), cargoPos + TexW(bay1),
+                                         static_cast<float>(R + TexH(bay1)));
         if (reacts) {
             const auto press = [] { return Hit(kInputMouseLeft) || Hit(kInputMouseRight); };
             if (P->state == ITEM_STATE_MOUNTED) {
@@ -362,7 +365,8 @@ void CMenu::DoWeaponSlots() {
     const auto backPage = [this] { SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0); };
 
     s_slotPulse += 4.0f * dt;
-    const int v = static_cast<int>(static_cast<float>(panelFade / 255) * (sinf(s_slotPulse) * 25.0f + 90.0f));
+    const int v =
+        static_cast<int>(static_cast<float>(panelFade / 255) * (sinf(s_slotPulse) * 25.0f + 90.0f));
     const uint32_t pulse = Rgba(v, v, v / 2, alpha);
 
     for (int i = 0; i < model->slots.count && i < kMenuWeaponSlots; i++) {
@@ -462,8 +466,10 @@ void CMenu::DoWeaponSlots() {
             continue;
 
         if (itemFrame)
-            itemFrame->BltAt(x, y, nullptr, Rgba(255, 255, 255, static_cast<int>(modelPos * 0.8f)), 0);
-        CPZSpriteObject* icons = I && I->type && itemIcons ? itemIcons->GetAt(I->type->iconSheet) : nullptr;
+            itemFrame->BltAt(x, y, nullptr, Rgba(255, 255, 255, static_cast<int>(modelPos * 0.8f)),
+                             0);
+        CPZSpriteObject* icons =
+            I && I->type && itemIcons ? itemIcons->GetAt(I->type->iconSheet) : nullptr;
         const int frame = I ? I->GetIconFrame() : -1;
         if (icons && frame >= 0) {
             icons->x = static_cast<float>(x + 1);
@@ -476,7 +482,9 @@ void CMenu::DoWeaponSlots() {
                 if (picked)
                     glow = kCellGlow;
                 if (picked || (glow > 0.0f && modelPos == 255.0f)) {
-                    const int g = static_cast<int>(static_cast<float>(panelFade / 255) * glow * 3.0f + 128.0f) & 0xff;
+                    const int g = static_cast<int>(
+                                      static_cast<float>(panelFade / 255) * glow * 3.0f + 128.0f) &
+                                  0xff;
                     icons->colour = Rgba(g, g, g, 255);
                     CPZScreen::SetTexEnvCombine2x();
                     icons->Draw(frame);
@@ -485,7 +493,8 @@ void CMenu::DoWeaponSlots() {
                         DrawSelectionFrame(x, y, 40, 40);
                     } else if (sheet) {
                         const int box[4] = {x + 1, y + 1, x + 41, y + 41};
-                        sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.769f)), 0);
+                        sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.769f)),
+                                   0);
                     }
                 } else {
                     icons->colour = Rgba(255, 255, 255, alpha);

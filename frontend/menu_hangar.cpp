@@ -196,7 +196,8 @@ void CMenu::DrawShopKeeper() {
                 noiseMirror = other ? 4 : 2;
         }
         if (noise)
-            noise->BltAt(X, Y, nullptr, Rgba(255, 255, 252, static_cast<int>(noiseAlpha)), noiseMirror);
+            noise->BltAt(X, Y, nullptr, Rgba(255, 255, 252, static_cast<int>(noiseAlpha)),
+                         noiseMirror);
     }
 
     const int noiseH = TexH(noise);

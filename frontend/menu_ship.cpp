@@ -192,14 +192,16 @@ void CMenu::DoDevicesPanel() {
             itemFrame->BltAt(x, y, nullptr, Rgba(255, 255, 255, alpha - 50), 0);
         CShopItem* D = hero->devices[d];
         const bool owned = D && D->count == 1;
-        CPZSpriteObject* icons = D && D->type && itemIcons ? itemIcons->GetAt(D->type->iconSheet) : nullptr;
+        CPZSpriteObject* icons =
+            D && D->type && itemIcons ? itemIcons->GetAt(D->type->iconSheet) : nullptr;
         int frame = D ? D->GetIconFrame() : -1;
         if (frame < 0)
             frame = kUndefinedIconFrame;
         float& glow = deviceGlow[d];
 
         const float cx = cursor ? cursor->x : -1.0f, cy = cursor ? cursor->y : -1.0f;
-        const bool hovered = !AtarixRunning() && cursor && cx >= x && cx < x + fw && cy >= y && cy < y + fh;
+        const bool hovered =
+            !AtarixRunning() && cursor && cx >= x && cx < x + fw && cy >= y && cy < y + fh;
         if (hovered) {
             if (!D || !D->type) {
                 SetCursorText(Text(CURSOR_UNAVAILABLE_DEVICE));
@@ -228,7 +230,9 @@ void CMenu::DoDevicesPanel() {
                 SetCursorText(Text(CURSOR_SELECT_DEVICE), {LongName(D)});
                 if (Hit(kInputMouseLeft)) {
                     shownItem = D;
-                    const int subTab = !owned ? 1 : d == DEV_FRAME && D->type->essential != -1 ? 3 : 2;
+                    const int subTab = !owned                                       ? 1
+                                       : d == DEV_FRAME && D->type->essential != -1 ? 3
+                                                                                    : 2;
                     SetMenu(kPageItem, subTab);
                 }
                 glow = std::min(glow + 300.0f * dt, kDeviceGlow);

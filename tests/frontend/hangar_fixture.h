@@ -173,14 +173,15 @@ protected:
             int index;
             const char* file;
         } textures[] = {
-            {kMenuTextureHelpBar, "bgr.tga"},     {kMenuTextureTvNoise, "TvNoise.tga"},
+            {kMenuTextureHelpBar, "bgr.tga"},         {kMenuTextureTvNoise, "TvNoise.tga"},
             {kMenuTextureCargoBay1, "cargobay1.jpg"}, {kMenuTextureCargoBay2, "cargobay2.jpg"},
-            {kMenuTextureLogo, "logo_top.jpg"},   {kMenuTextureNoFace, "noface.bmp"},
-            {kMenuTextureTvFrame, "TvFrame.tga"}, {kMenuTextureTv, "Tv2.bmp"},
+            {kMenuTextureLogo, "logo_top.jpg"},       {kMenuTextureNoFace, "noface.bmp"},
+            {kMenuTextureTvFrame, "TvFrame.tga"},     {kMenuTextureTv, "Tv2.bmp"},
         };
         for (const auto& t : textures) {
             menu_->textures[t.index] = new CPZTexture();
-            ASSERT_EQ(menu_->textures[t.index]->Load(Menu(t.file).c_str(), PZ_COLOUR_KEY), 0) << t.file;
+            ASSERT_EQ(menu_->textures[t.index]->Load(Menu(t.file).c_str(), PZ_COLOUR_KEY), 0)
+                << t.file;
         }
         const struct {
             int index;
@@ -194,17 +195,20 @@ protected:
         };
         for (const auto& s : sheets) {
             menu_->sprites[s.index] = new CPZSpriteObject();
-            ASSERT_EQ(menu_->sprites[s.index]->CreateSprite(Menu(s.file).c_str(), s.count, s.w, s.h), 0)
+            ASSERT_EQ(
+                menu_->sprites[s.index]->CreateSprite(Menu(s.file).c_str(), s.count, s.w, s.h), 0)
                 << s.file;
         }
         menu_->sprites[kMenuSpriteTabs] = new CPZSpriteObject();
-        ASSERT_EQ(menu_->sprites[kMenuSpriteTabs]->CreateSpriteWH(Menu("Tabs.bmp").c_str(), 4, 2), 0);
+        ASSERT_EQ(menu_->sprites[kMenuSpriteTabs]->CreateSpriteWH(Menu("Tabs.bmp").c_str(), 4, 2),
+                  0);
         menu_->itemIcons = new CPZArray<CPZSpriteObject>();
         for (int i = 0; i < kMenuItemIconSheets; i++) {
             CPZSpriteObject* icons = new CPZSpriteObject();
-            ASSERT_EQ(icons->CreateSprite(Menu(("icon_" + std::to_string(i) + ".jpg").c_str()).c_str(),
-                                          144, 40, 40),
-                      0);
+            ASSERT_EQ(
+                icons->CreateSprite(Menu(("icon_" + std::to_string(i) + ".jpg").c_str()).c_str(),
+                                    144, 40, 40),
+                0);
             menu_->itemIcons->Add(icons);
         }
         const struct {
@@ -259,7 +263,9 @@ protected:
             v.push_back(it);
         return v;
     }
-    CShopItem* SetEntry(int set, int slot) const { return hero_->weapon_sets[set]->slots.GetAt(slot); }
+    CShopItem* SetEntry(int set, int slot) const {
+        return hero_->weapon_sets[set]->slots.GetAt(slot);
+    }
 
     void Point(int x, int y) {
         menu_->cursor->x = static_cast<float>(x);
@@ -301,7 +307,8 @@ protected:
 
     std::string Help() const { return menu_->helpText; }
     bool HelpRed() const {
-        return menu_->helpColour[0] == 255 && menu_->helpColour[1] == 10 && menu_->helpColour[2] == 10;
+        return menu_->helpColour[0] == 255 && menu_->helpColour[1] == 10 &&
+               menu_->helpColour[2] == 10;
     }
     void ClearHelp() { menu_->helpText[0] = '\0'; }
     int Calls(const std::string& call) const { return vtxtest::HangarServices().Count(call); }

@@ -233,8 +233,11 @@ TEST_F(CargoBay, CtrlClickSalesOverElevenRowsReadNothingFreed) {
         bool otherSet;
     };
     const Case cases[] = {
-        {"first", 0, false, false}, {"middle", 5, false, false}, {"last", 10, false, false},
-        {"first shown", 0, true, false}, {"middle shown, in set 1", 5, true, true},
+        {"first", 0, false, false},
+        {"middle", 5, false, false},
+        {"last", 10, false, false},
+        {"first shown", 0, true, false},
+        {"middle shown, in set 1", 5, true, true},
         {"last in set 1", 10, false, true},
     };
     for (const Case& c : cases) {

@@ -185,8 +185,8 @@ TEST_F(HudHelp, HullHeatAndWeaponSetGauges) {
         const char* help;
     };
     const Case cases[] = {
-        {2, 480, "HULL 50"}, {53, 530, "HULL 50"}, {55, 500, "HEAT 99"}, {98, 530, "HEAT 99"},
-        {99, 500, ""},       {30, 531, ""},
+        {2, 480, "HULL 50"},  {53, 530, "HULL 50"}, {55, 500, "HEAT 99"},
+        {98, 530, "HEAT 99"}, {99, 500, ""},        {30, 531, ""},
     };
     for (const Case& c : cases) {
         Point(c.x, c.y);
@@ -304,7 +304,8 @@ TEST_F(ShopKeeper, TheBlankFaceWithoutShopFaces) {
     g_LevelMenuData.shopFaces = saved;
     // The blank face fills the TV's screen (the tab sheet's frames are 30 high).
     const int X = static_cast<int>(menu_->panelX) + 22, Y = 30 + 22;
-    EXPECT_TRUE(Any(shot, X + 10, Y + 10, X + 50, Y + 60, [](Rgb c) { return c.r + c.g + c.b > 30; }));
+    EXPECT_TRUE(
+        Any(shot, X + 10, Y + 10, X + 50, Y + 60, [](Rgb c) { return c.r + c.g + c.b > 30; }));
 }
 
 using StatusPanels = HangarPanel;

@@ -46,7 +46,8 @@ protected:
         // level, engine 40 + level.
         for (int paint = 0; paint < 3; paint++)
             for (int wings = 0; wings < 3; wings++)
-                WriteBmp(Base("body") + "_" + std::to_string(paint) + "_" + std::to_string(wings) + ".bmp",
+                WriteBmp(Base("body") + "_" + std::to_string(paint) + "_" + std::to_string(wings) +
+                             ".bmp",
                          100 + 10 * paint + wings);
         for (int l = 0; l < 3; l++) {
             WriteBmp(Base("nose") + "_" + std::to_string(l) + ".bmp", 20 + l);
@@ -251,7 +252,8 @@ TEST_F(DevicesPanel, LayoutsOfNineElevenAndTwentyOneDevices) {
                 Input();
                 menu_->DoDevicesPanel();
                 const CShopItem* D = hero_->devices[d];
-                EXPECT_EQ(Help(), "DEVICE " + LongName(D)) << "device " << d << " at x " << cell.second + dx;
+                EXPECT_EQ(Help(), "DEVICE " + LongName(D))
+                    << "device " << d << " at x " << cell.second + dx;
             }
         }
         hero_->model = Model("Hawk");

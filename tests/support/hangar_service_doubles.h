@@ -13,9 +13,9 @@ class CShopItem;
 namespace vtxtest {
 
 struct HangarServiceRecord {
-    std::vector<std::string> calls;  // "SetMenu(2, 2)", "Close", "BuyItem", "SellItem", ...
+    std::vector<std::string> calls;        // "SetMenu(2, 2)", "Close", "BuyItem", "SellItem", ...
     std::vector<std::string> bodyPictures; // file names CMenu::LoadShipPicture loaded
-    bool atarixRunning = false;             // what CMenu::AtarixRunning answers
+    bool atarixRunning = false;            // what CMenu::AtarixRunning answers
     int Count(const std::string& call) const {
         int n = 0;
         for (const std::string& c : calls)
