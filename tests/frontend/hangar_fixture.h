@@ -53,7 +53,7 @@ inline const std::map<std::string, std::string>& TestTexts() {
         {"CURSOR_SELECT", "SELECT %s"},
         {"CURSOR_ALREADY_SELECTED", "PICKED %s"},
         {"CURSOR_SELECT_WEAPON", "WEAPON %s"},
-        {"CURSOR_INSTALL_TO_SLOT", "INSTALL %s"},
+        {"CURSOR_INSTALL_TO_SLOT", "MOUNT %s"},
         {"CURSOR_UNABLE_INSTALL_TO_SLOT", "UNFIT %s"},
         {"CURSOR_REMOVE_TO_CARGO_BAY", "REMOVE %s"},
         {"CURSOR_REMOVE_ALL_TO_CARGO", "ALL TO CARGO"},
@@ -68,6 +68,11 @@ inline const std::map<std::string, std::string>& TestTexts() {
         {"CURSOR_HULL_INTEGRITY", "HULL %i"},
         {"CURSOR_WEAPONS_OVERHEAT", "HEAT %i"},
         {"CURSOR_WEAPON_TEST", "TEST"},
+        {"CURSOR_SELL", "SELL %s FOR %s"},
+        {"CURSOR_CANT_SELL_ITEM", "NO SALE"},
+        {"CURSOR_NOT_ENOUGH_MONEY", "SHORT %s"},
+        {"CURSOR_BUY_AND_INSTALL", "BUY+MOUNT %s FOR %s"},
+        {"CURSOR_BUY_PAY", "BUY %s FOR %s"},
     };
     return texts;
 }
@@ -306,6 +311,8 @@ protected:
     }
 
     std::string Help() const { return menu_->helpText; }
+    // The help line starts with text.
+    bool HelpStarts(const std::string& text) const { return Help().rfind(text, 0) == 0; }
     bool HelpRed() const {
         return menu_->helpColour[0] == 255 && menu_->helpColour[1] == 10 &&
                menu_->helpColour[2] == 10;

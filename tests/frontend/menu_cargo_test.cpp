@@ -131,9 +131,10 @@ TEST_F(Moves, UninstallSendsTheItemToTheEndOfTheCargoBay) {
     EXPECT_EQ(hero_->weapon_sets[0]->count, 0);
     EXPECT_EQ(SetEntry(1, 1), gun) << "the other set keeps it";
     EXPECT_NE(hero_->weapons, nullptr);
-    EXPECT_EQ(Calls("RevealNewestCargoItem"), 1);
+    EXPECT_EQ(menu_->cargoItem, laser) << "the newest cargo item in view";
+    menu_->cargoItem = in1;
     menu_->UninstallItem(nullptr);
-    EXPECT_EQ(Calls("RevealNewestCargoItem"), 1);
+    EXPECT_EQ(menu_->cargoItem, in1);
 }
 
 TEST_F(Moves, AllToCargoEmptiesTheCurrentSetInInventoryOrder) {
@@ -150,7 +151,7 @@ TEST_F(Moves, AllToCargoEmptiesTheCurrentSetInInventoryOrder) {
     EXPECT_EQ(hero_->weapon_sets[0]->count, 0);
     EXPECT_EQ(SetEntry(1, 1), laser);
     EXPECT_NE(hero_->weapons, nullptr);
-    EXPECT_EQ(Calls("RevealNewestCargoItem"), 1);
+    EXPECT_EQ(menu_->cargoItem, cargo) << "the newest cargo items in view";
     EXPECT_EQ(menu_->cargoOffset, -50.0f);
 
     // Nothing mounted: nothing moves, the button still dims.
@@ -159,7 +160,6 @@ TEST_F(Moves, AllToCargoEmptiesTheCurrentSetInInventoryOrder) {
     menu_->AllToCargo();
     EXPECT_EQ(menu_->cargoOffset, -50.0f);
     EXPECT_EQ(hero_->weapons, nullptr);
-    EXPECT_EQ(Calls("RevealNewestCargoItem"), 1);
 
     // Without an inventory nothing happens.
     CPZList<CShopItem>* items = hero_->items;
@@ -218,7 +218,7 @@ TEST_F(CargoBay, LeftClickPicksAndShowsTheRowHelp) {
     g_ShopType = 0;
     Point(RowX(1), kRowY);
     Press({kCtrl, kInputMouseLeft}, [&] { menu_->DoCargoBay(); });
-    EXPECT_EQ(Calls("SellItem"), 0);
+    EXPECT_EQ(hero_->items->count, 2);
     EXPECT_EQ(menu_->shownItem, hero_->items->tail);
 }
 
@@ -263,14 +263,13 @@ TEST_F(CargoBay, CtrlClickSalesOverElevenRowsReadNothingFreed) {
         input_.SetLatches(1);
         Input({kCtrl, kInputMouseLeft});
         menu_->DoCargoBay();
-        EXPECT_EQ(Calls("SellItem"), 1);
         EXPECT_EQ(hero_->items->count, 11);
         EXPECT_EQ(hero_->weapon_sets[1]->slots.GetAt(2), nullptr);
         // Further frames with Ctrl held draw the rows that are left.
         Input({kCtrl});
         Run(3, [&] { menu_->DoCargoBay(); });
-        EXPECT_EQ(Calls("SellItem"), 1);
-        EXPECT_EQ(Help(), "SELL");
+        EXPECT_EQ(hero_->items->count, 11) << "one sale per press";
+        EXPECT_TRUE(HelpStarts("SELL ")) << Help();
         Input();
     }
 }
@@ -313,6 +312,7 @@ TEST_F(CargoBay, DropCellBuysAPickedStockItemIntoTheCargoBay) {
     Input();
     menu_->DoCargoBay();
     EXPECT_TRUE(HelpRed()) << Help();
+    EXPECT_TRUE(HelpStarts("SHORT ")) << Help();
     hero_->cash = 100000;
     Press({kInputMouseRight}, [&] { menu_->DoCargoBay(); });
     ASSERT_EQ(hero_->items->count, 1);
@@ -375,7 +375,7 @@ TEST_F(WeaponSlots, PickInstallAndSwapBetweenSlots) {
     Point(front.x, front.y);
     Input();
     menu_->DoWeaponSlots();
-    EXPECT_EQ(Help(), "INSTALL " + LongName(gun));
+    EXPECT_EQ(Help(), "MOUNT " + LongName(gun));
     Press({kInputMouseLeft}, [&] { menu_->DoWeaponSlots(); });
     EXPECT_EQ(SetEntry(0, 0), gun);
     EXPECT_EQ(gun->state, ITEM_STATE_MOUNTED);
@@ -406,7 +406,7 @@ TEST_F(WeaponSlots, BuyAndInstallSendsTheOccupantToTheCargoBay) {
     Point(slot.x, slot.y);
     Input();
     menu_->DoWeaponSlots();
-    EXPECT_EQ(Help(), "BUY AND INSTALL");
+    EXPECT_TRUE(HelpStarts("BUY+MOUNT " + LongName(&stock) + " FOR ")) << Help();
     Press({kInputMouseRight}, [&] { menu_->DoWeaponSlots(); });
     CShopItem* bought = SetEntry(0, 1);
     ASSERT_NE(bought, nullptr);
@@ -432,7 +432,6 @@ TEST_F(WeaponSlots, ARefusedPurchaseLeavesTheOccupant) {
     hero_->weapons = nullptr;
     Press({kInputMouseRight}, [&] { menu_->DoWeaponSlots(); });
     hero_->items = items;
-    EXPECT_EQ(Calls("BuyItem"), 1);
     EXPECT_EQ(SetEntry(0, 1), old);
     EXPECT_EQ(old->state, ITEM_STATE_MOUNTED);
     EXPECT_EQ(hero_->weapons, nullptr) << "nothing rebuilt";
@@ -444,7 +443,6 @@ TEST_F(WeaponSlots, CtrlClickSellsAMountedItemAndEndsTheSlot) {
     const SlotPos slot = SlotAt(1);
     Point(slot.x, slot.y);
     Press({kCtrl, kInputMouseLeft}, [&] { menu_->DoWeaponSlots(); });
-    EXPECT_EQ(Calls("SellItem"), 1);
     EXPECT_EQ(hero_->items->count, 0);
     EXPECT_EQ(SetEntry(0, 1), nullptr);
 }

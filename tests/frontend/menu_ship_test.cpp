@@ -308,13 +308,11 @@ TEST_F(DevicesPanel, CtrlClickSellsBuysAndKeepsEssentialDevices) {
     Input({kCtrl});
     menu_->DoDevicesPanel();
     Input();
-    EXPECT_EQ(Calls("SellItem"), 0);
     EXPECT_EQ(hero_->devices[0]->count, 1);
 
     // Device 1, not owned: bought, picked, its item page opened.
     at(1);
     Press({kCtrl, kInputMouseLeft}, [&] { menu_->DoDevicesPanel(); });
-    EXPECT_EQ(Calls("BuyItem"), 1);
     EXPECT_EQ(hero_->devices[1]->count, 1);
     EXPECT_EQ(menu_->shownItem, hero_->devices[1]);
     EXPECT_EQ(Calls("SetMenu(2, 2)"), 1);
@@ -322,7 +320,7 @@ TEST_F(DevicesPanel, CtrlClickSellsBuysAndKeepsEssentialDevices) {
     // Now owned and not essential: sold.
     hero_->devices[1]->type->essential = 0;
     Press({kCtrl, kInputMouseLeft}, [&] { menu_->DoDevicesPanel(); });
-    EXPECT_EQ(Calls("SellItem"), 1);
+    EXPECT_EQ(hero_->devices[1]->count, 0);
 
     // Without Ctrl a click picks: a device not owned opens the shop's page.
     at(2);

@@ -26,6 +26,10 @@ using vtxtest::HangarServices;
 
 namespace {
 
+const char* LongName(const CShopItem* item) {
+    return item && item->type && item->type->longName ? item->type->longName->text : "";
+}
+
 bool InInventory(const CHero* hero, const CShopItem* item) {
     for (const CShopItem* it = hero && hero->items ? hero->items->head : nullptr; it; it = it->next)
         if (it == item)
@@ -70,21 +74,27 @@ __attribute__((weak)) void CMenu::SetCursorText(const char* format,
     helpColour[2] = 100;
 }
 
+// The shop's help lines, with the price as a plain number.
 __attribute__((weak)) void CMenu::ShowPriceWarning(int kind, int price) {
-    char line[64];
-    snprintf(line, sizeof line, kind == 0 ? "SHORT %i" : "NO SALE", price);
-    snprintf(helpText, sizeof helpText, "%s", line);
+    const std::string money = std::to_string(price);
+    if (kind == 0)
+        SetCursorText(GetText(CURSOR_NOT_ENOUGH_MONEY), {money.c_str()});
+    else
+        SetCursorText(GetText(CURSOR_CANT_SELL_ITEM));
     helpColour[0] = 255;
     helpColour[1] = 10;
     helpColour[2] = 10;
 }
 
-__attribute__((weak)) void CMenu::ShowBuyHelp(const CShopItem*, bool installFlag) {
-    snprintf(helpText, sizeof helpText, "%s", installFlag ? "BUY AND INSTALL" : "BUY");
+__attribute__((weak)) void CMenu::ShowBuyHelp(const CShopItem* item, bool installFlag) {
+    const std::string money = std::to_string(item->GetSellPrice());
+    SetCursorText(GetText(installFlag ? CURSOR_BUY_AND_INSTALL : CURSOR_BUY_PAY),
+                  {LongName(item), money.c_str()});
 }
 
-__attribute__((weak)) void CMenu::ShowSellHelp(const CShopItem*) {
-    snprintf(helpText, sizeof helpText, "%s", "SELL");
+__attribute__((weak)) void CMenu::ShowSellHelp(const CShopItem* item) {
+    const std::string money = std::to_string(item->GetSellPrice());
+    SetCursorText(GetText(CURSOR_SELL), {LongName(item), money.c_str()});
 }
 
 // A copy of the stock item into the inventory at its level's price; a
@@ -137,8 +147,25 @@ __attribute__((weak)) void CMenu::SellItem(CShopItem* item, float) {
         hero->ReBuildWeaponsByWeaponSet();
 }
 
+// The view start moves back from the newest cargo item until it shows in
+// the last of the eleven rows; that row glows.
 __attribute__((weak)) void CMenu::RevealNewestCargoItem() {
     HangarServices().calls.push_back("RevealNewestCargoItem");
+    if (!hero || !hero->items)
+        return;
+    int k = -1;
+    for (CShopItem* it = hero->items->tail; it; it = it->prev) {
+        if (it->state != ITEM_STATE_CARGO)
+            continue;
+        k += 1;
+        if (k == 0 && it == cargoItem)
+            break;
+        cargoItem = it;
+        if (k == kMenuCargoRows - 1)
+            break;
+    }
+    if (k >= 0)
+        cargoCells[k] = 40.0f;
 }
 
 // The body picture "%s_%i_%i.bmp" of bitmap_big and the levels of devices
