@@ -14,6 +14,7 @@
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
+#include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
 #include "game/actors/game_fonts.h"
@@ -167,8 +168,23 @@ void CMenu::Draw() {
         sheet->Blt(dest, &white, Rgba(0, 0, 40, static_cast<unsigned>(panelFade / 2)), 0);
     }
 
-    // 6.
+    // 6. The hangar panels while the hero is in its ship, then the panel.
+    if (hero && hero->jetpack_mode == 0) {
+        DrawHeroShip();
+        DoWeaponSlots();
+        DoDevicesPanel();
+        DoWeaponSets();
+        DoCargoBay();
+        if (g_LevelType == 1 && g_ShopType != 0)
+            DoWeaponTestButton();
+        if (atarix)
+            atarix->Update();
+    }
     UpdatePage();
+
+    // 7. The hover help over the HUD.
+    if (g_LevelType == 0 || g_LevelType == 1)
+        ShowHudHelp();
 
     // 8. The help bar.
     if (sheet) {
@@ -241,6 +257,7 @@ void CMenu::UpdatePage() {
         panel->BltRotated(static_cast<int>(panelX), 0, nullptr, 1.0f, 1.0f, 0.0f, nullptr,
                           0xffffffffu, 0);
     ProcessPage();
+    DoHangarTabs(panelX - 1.0f, 0.0f);
 }
 
 void CMenu::ProcessPage() {
@@ -382,6 +399,23 @@ void CMenu::ProcessPage() {
 
     // The content of the pages after the clicks.
     switch (page) {
+    case kPageMain:
+    case kPageHangar:
+    case kPagePause:
+    case kPageSkip:
+        DrawLogoStrip();
+        break;
+    case kPageItem:
+        DoItemPanel();
+        DrawCashPanel();
+        DoActionRow();
+        break;
+    case kPageShop:
+        DoShopPage();
+        DrawShopKeeper();
+        DrawDiodes();
+        DrawCashPanel();
+        break;
     case kPageOptions:
         DoOptionsPage();
         DoActionRow();

@@ -13,6 +13,7 @@
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
+#include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
 #include "game/actors/game_state.h"
@@ -227,6 +228,10 @@ int CMenu::Init() {
         item->state = ITEM_STATE_SHOP;
         stock->Add(item);
     }
+
+    atarix = new CAtarix();
+    if (!atarix->Init())
+        return PZ_FAIL;
 
     lastSave = GetPrivateProfileInt("MISC", "last_save", 0, g_IniPath);
     if (lastSave < 0)

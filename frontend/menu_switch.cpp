@@ -8,6 +8,7 @@
 #include "engine/pz_array.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
+#include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
 #include "game/actors/game_fonts.h"
@@ -86,6 +87,8 @@ bool CMenu::PageOffered(int page) {
     switch (page) {
     case kPageMain:
     case kPageHangar:
+    case kPageItem:
+    case kPageShop:
     case kPageOptions:
     case kPagePause:
     case kPageConfirm:
@@ -195,6 +198,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         break;
     case kPageItem:
         play(kMenuSoundItem);
+        LoadItemPicture(1);
         switch (subTab) {
         case 1: setActions(kActionBack, kActionBuy, kActionNone); break;
         case 2: setActions(kActionBack, kActionSell, kActionNone); break;
@@ -202,6 +206,8 @@ void CMenu::SetMenu(int newPage, int subTab) {
         case 4: setActions(kActionBack, kActionExtradite, kActionBribe); break;
         default: actions[0] = kActionBack; break;
         }
+        if (atarix)
+            atarix->ShowItem(hero, shownItem);
         break;
     case kPageSaveSlots:
         play(kMenuSoundItem);
@@ -212,6 +218,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
     case kPageSaveConfirm:
         play(kMenuSoundItem);
         shownItem = g_LevelMenuData.menuItemSave;
+        LoadItemPicture(1);
         if (g_Input)
             g_Input->UpdateLastKey(true);
         setActions(kActionBack, kActionSave, kActionNone);
@@ -220,6 +227,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
     case kPageLoadConfirm:
         play(kMenuSoundItem);
         shownItem = g_LevelMenuData.menuItemLoad;
+        LoadItemPicture(1);
         setActions(kActionBack, kActionLoad, kActionNone);
         actionFocus = 1;
         break;
@@ -258,6 +266,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         break;
     case kPageNewGame:
         shownItem = g_LevelMenuData.menuItemNewGame;
+        LoadItemPicture(1);
         if (g_Input)
             g_Input->UpdateLastKey(true);
         play(kMenuSoundItem);

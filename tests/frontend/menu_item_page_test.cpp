@@ -35,12 +35,17 @@ protected:
         menu_->page = kPageItem;
         menu_->returnPage = kPageShop;
     }
-    // The item page's frame as the page processing runs it.
+    // The item page's frame as the page processing runs it: only while one
+    // of the pages with an item panel shows.
     void Page() {
+        const int p = menu_->page;
+        if (p != kPageItem && p != kPageSaveConfirm && p != kPageLoadConfirm && p != kPageNewGame)
+            return;
         menu_->DoItemPanel();
         menu_->DoActionRow();
     }
     void Show(CShopItem* item, int a0, int a1, int a2) {
+        menu_->returnPage = kPageShop;
         menu_->shownItem = item;
         menu_->actions[0] = a0;
         menu_->actions[1] = a1;
@@ -122,6 +127,7 @@ TEST_F(ItemPage, PricesOfEveryTypeAndLevelOfTheItemFile) {
 TEST_F(ItemPage, BuyUpgradeDowngradeAndSellReturnTheCash) {
     for (const char* name : {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES"}) {
         SCOPED_TRACE(name);
+        menu_->page = kPageItem; // the sale below went back to the shop
         const int start = hero_->cash = 50000;
         CShopItem* stock = NewItem(name, 0, ITEM_STATE_SHOP);
         CShopItem* item = menu_->BuyItem(stock);
@@ -185,7 +191,7 @@ TEST_F(ItemPage, BuyRoutesAgainstTheCash) {
                 EXPECT_EQ(Went(kPageShop), delta >= 0);
             }
             EXPECT_EQ(hero_->cash, delta >= 0 ? delta : price - 1);
-            vtxtest::MainLoopServices().Reset();
+            vtxtest::MenuCalls().Reset();
             menu_->page = kPageItem;
             delete stock;
         }
@@ -412,14 +418,14 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     Point(10, 10); // anywhere on the screen
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page) + " key " + std::to_string(c.key));
-        vtxtest::MainLoopServices().Reset();
+        vtxtest::MenuCalls().Reset();
         menu_->page = c.page;
         Show(item, kActionBack, kActionSell, kActionNone);
         Press({c.key}, [this] { menu_->DoActionRow(); });
         EXPECT_EQ(Went(kPageShop), c.leaves);
     }
     // During a manual crack Backspace belongs to the terminal.
-    vtxtest::MainLoopServices().Reset();
+    vtxtest::MenuCalls().Reset();
     CAtarix terminal;
     terminal.row = 0; // a manual crack runs
     menu_->atarix = &terminal;
@@ -433,9 +439,9 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     Show(nullptr, kActionNo, kActionYes, kActionNone);
     menu_->returnPage = kPageMain;
     Press({'y'}, [this] { menu_->DoActionRow(); });
-    EXPECT_EQ(vtxtest::MenuServices().confirms, 1);
+    EXPECT_EQ(vtxtest::MenuCalls().Count("OnConfirm"), 1);
     menu_->page = kPageConfirm;
-    vtxtest::MainLoopServices().Reset();
+    vtxtest::MenuCalls().Reset();
     Press({'n'}, [this] { menu_->DoActionRow(); });
     EXPECT_TRUE(Went(kPageMain));
 }

@@ -38,8 +38,7 @@
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "tests/support/gl_window.h"
-#include "tests/support/main_loop_doubles.h"
-#include "tests/support/menu_service_doubles.h"
+#include "tests/support/menu_call_recorder.h"
 #include "tests/support/test_env.h"
 
 namespace menutest {
@@ -137,8 +136,7 @@ protected:
             b = 0;
         for (int& s : g_LevelStats)
             s = 0;
-        vtxtest::MenuServices().Reset();
-        vtxtest::MainLoopServices().Reset();
+        vtxtest::MenuCalls().Reset();
         g_Screen->frameTime = kDt;
     }
 
@@ -285,10 +283,13 @@ protected:
         page();
     }
 
-    // Whether the menu went to page: the page switch ran (or its double recorded it).
+    // Whether the menu went to page: the page switch asked for it.
     bool Went(int page) const {
-        return menu_->page == page || vtxtest::MainLoopServices().Count(
-                                          "CMenu::SetMenu(" + std::to_string(page) + ")") > 0;
+        return menu_->page == page ||
+               vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 0)") +
+                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 1)") +
+                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 2)") >
+                   0;
     }
 
     std::string Help() const { return menu_->helpText; }

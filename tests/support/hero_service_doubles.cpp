@@ -29,8 +29,10 @@ void RecordTally(float delay) {
 
 using vtxtest::HeroServices;
 
-__attribute__((weak)) void CMenu::Open() {
-    ++openCount;
+// The menu's opening, counted in place of the real one in the programs that
+// link with --wrap for it.
+extern "C" void __wrap__ZN5CMenu4OpenEv(CMenu* menu) {
+    ++menu->openCount;
     ++HeroServices().menuOpens;
 }
 

@@ -46,25 +46,16 @@ __attribute__((weak)) void AdvanceScroll(float dx) {
     Call("AdvanceScroll");
     vtxtest::MainLoopServices().advances.push_back(dx);
 }
-__attribute__((weak)) void CMenu::Close() {
+// The menu's closing, frame and page switch, recorded in place of the real
+// ones in the programs that link with --wrap for them (the real menu is
+// linked into every test program).
+extern "C" void __wrap__ZN5CMenu5CloseEv(CMenu*) {
     Call("CMenu::Close");
 }
-__attribute__((weak)) void CMenu::Draw() {
+extern "C" void __wrap__ZN5CMenu4DrawEv(CMenu*) {
     Call("CMenu::Draw");
 }
-__attribute__((weak)) void CMenu::SetMenu(int newPage, int) {
+extern "C" void __wrap__ZN5CMenu7SetMenuEii(CMenu* menu, int newPage, int) {
     Call("CMenu::SetMenu(" + std::to_string(newPage) + ")");
-    page = newPage;
-}
-__attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
-    const std::string call =
-        "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
-    Call(call);
-    // The probe's runs read it among the start-up records on stdout.
-    printf("vtxtest: %s\n", call.c_str());
-    fflush(stdout);
-    return 0;
-}
-__attribute__((weak)) const char* CMenu::SlotName(int slot) const {
-    return slot == 0 ? "AUTOSAVE" : "";
+    menu->page = newPage;
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/external_text.h"
 #include "frontend/menu.h"
 #include "tests/support/main_loop_doubles.h"
 
@@ -23,82 +22,18 @@ MenuServiceRecord& MenuServices() {
 
 } // namespace vtxtest
 
-using vtxtest::MenuServices;
-
-namespace {
-
-vtxtest::MainLoopRecord* MainLoop() {
-    return &vtxtest::MainLoopServices ? &vtxtest::MainLoopServices() : nullptr;
-}
-
-} // namespace
-
-// The page switch, closing and the terminal's state as the main loop's
-// doubles have them (either set may link first): recorded there when linked.
-__attribute__((weak)) void CMenu::SetMenu(int newPage, int) {
-    if (vtxtest::MainLoopRecord* r = MainLoop())
-        r->calls.push_back("CMenu::SetMenu(" + std::to_string(newPage) + ")");
-}
-
-__attribute__((weak)) void CMenu::Close() {
-    if (vtxtest::MainLoopRecord* r = MainLoop())
-        r->calls.push_back("CMenu::Close");
-}
-
-__attribute__((weak)) void CMenu::UninstallItem(CShopItem* item) {
-    MenuServices().uninstalled.push_back(item);
-}
-
-__attribute__((weak)) int CMenu::LoadShipNosePicture() {
-    ++MenuServices().nosePictures;
+// The menu's save, recorded in the main loop's record when it is linked;
+// the probe's runs read it among the start-up records on stdout.
+__attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
+    const std::string call =
+        "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
+    if (&vtxtest::MainLoopServices)
+        vtxtest::MainLoopServices().calls.push_back(call);
+    printf("vtxtest: %s\n", call.c_str());
+    fflush(stdout);
     return 0;
 }
 
-__attribute__((weak)) int CMenu::LoadShipEnginePicture() {
-    ++MenuServices().enginePictures;
-    return 0;
-}
-
-__attribute__((weak)) bool CMenu::AtarixManualCrack() const {
-    return MenuServices().manualCrack;
-}
-
-__attribute__((weak)) void CMenu::OnConfirm() {
-    ++MenuServices().confirms;
-}
-
-__attribute__((weak)) const char* CMenu::GetDifficultyName(int difficulty) {
-    const int d = difficulty < 0 ? 0 : difficulty > 9 ? 9 : difficulty;
-    return GetText(MENU_DIFFICULTY_0 + d);
-}
-
-// The help line as the frame sets it: the text filled when its placeholders
-// ("%s", "%i", "%d") match the kinds of args, else shown as it is.
-__attribute__((weak)) void CMenu::SetCursorText(const char* format,
-                                                std::initializer_list<TextArg> args) {
-    if (!format || !format[0]) {
-        helpText[0] = '\0';
-        return;
-    }
-    const TextArg* arg = args.begin();
-    bool match = true;
-    for (const char* p = format; *p && match; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        match = (*p == 's' || *p == 'i' || *p == 'd') && arg != args.end() &&
-                arg->isText == (*p == 's');
-        if (match)
-            ++arg;
-    }
-    if (match && arg == args.end())
-        FormatBundleText(helpText, sizeof helpText, format, args);
-    else
-        snprintf(helpText, sizeof helpText, "%s", format);
-    helpState = 1;
-    helpColour[0] = 255;
-    helpColour[1] = 255;
-    helpColour[2] = 100;
+__attribute__((weak)) const char* CMenu::SlotName(int slot) const {
+    return slot == 0 ? "AUTOSAVE" : "";
 }

@@ -1,24 +1,14 @@
-// Recording doubles of the menu services the shop and item page call before
-// their own modules are built: the hangar's uninstall and ship pictures, the
-// terminal's state, the frame's page switch, closing, help-line setter and
-// confirm handler, the new-game page's difficulty names. Weak, so the real
-// definitions replace them as they land. Every test program links them
-// (test_hooks.cpp), because the item picture hook pulls the shop in.
+// Weak doubles of the menu's save (CMenu::SaveGame, CMenu::SlotName) while
+// the save pages are not built: the save is recorded in the main loop's
+// record when that is linked and printed for the probe's runs. Every test
+// program links them (test_hooks.cpp calls MenuServices()), because the
+// shop pulls in the menu's confirm handler, which saves.
 #pragma once
-
-#include <vector>
-
-class CShopItem;
 
 namespace vtxtest {
 
 struct MenuServiceRecord {
-    std::vector<const CShopItem*> uninstalled; // CMenu::UninstallItem
-    int nosePictures = 0;                      // CMenu::LoadShipNosePicture
-    int enginePictures = 0;                    // CMenu::LoadShipEnginePicture
-    int confirms = 0;                          // CMenu::OnConfirm
-    bool manualCrack = false;                  // what CMenu::AtarixManualCrack answers
-    void Reset() { *this = MenuServiceRecord(); }
+    void Reset() {}
 };
 
 MenuServiceRecord& MenuServices();
