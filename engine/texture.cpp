@@ -90,6 +90,10 @@ Header CheckBmp(const uint8_t* p, size_t n) {
         h = -h; // top-down rows
     if (!SidesFit(w, h))
         return Header::Bad;
+    // The decoder builds a surface of any depth it is given and crashes
+    // converting the ones no format has.
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return Header::Bad;
     if (compression == 0 || compression == 3) {
         const uint64_t rowBytes = (uint64_t(w) * bpp + 31) / 32 * 4;
         if (offset > n || rowBytes * uint64_t(h) > n - offset)

@@ -166,6 +166,9 @@ TEST(TextureLoad, TruncatedAndOversizedPicturesAreRefused) {
     const std::string bmp = MakeBmp(4, 4, [](int, int) -> uint32_t { return 0x808080; });
     std::string wideBmp = bmp;
     wideBmp[18] = char(0x28), wideBmp[19] = char(0x23); // 9000 columns
+    std::string oddDepthBmp = bmp;
+    oddDepthBmp[28] = char(0x01), oddDepthBmp[29] = char(0x18); // 6145 bits a pixel
+    oddDepthBmp[30] = char(0x40);                                // an unknown compression
     std::string jpeg = "\xff\xd8\xff\xc0";
     jpeg += std::string("\x00\x11\x08\x00\x10\x23\x28\x03", 8) + std::string(12, '\0');
     std::string png = "\x89PNG\r\n\x1a\n";
@@ -185,6 +188,7 @@ TEST(TextureLoad, TruncatedAndOversizedPicturesAreRefused) {
         {"bmp cut by one row", bmp.substr(0, bmp.size() - 16), false},
         {"bmp 9000 wide", wideBmp, false},
         {"bmp header cut", bmp.substr(0, 20), false},
+        {"bmp of 6145 bits a pixel", oddDepthBmp, false},
         {"jpeg frame 9000 wide", jpeg, false},
         {"png 9000 wide", png, false},
     };
