@@ -1,14 +1,7 @@
-// Program entry of the game: the layers' hooks first, then the platform
-// start-up; its result decides whether the process goes on, ends quietly
-// (help, version) or fails.
+// Program entry of the game: the whole start-up, the main loop and the
+// shut-down (game/level/startup.cpp).
 #include "game/level/startup.h"
-#include "platform/platform_init.h"
 
 int main(int argc, char** argv) {
-    InstallLayerHooks();
-    int result = PlatformInit(argc, argv);
-    SoundSystemFree();
-    if (result < 0)
-        return 1;
-    return 0;
+    return VortaxeMain(argc, argv);
 }

@@ -1,11 +1,16 @@
-// End-to-end runs of the real vortaxe binary as a new user on a fresh machine.
+// End-to-end runs of the real vortaxe binary as a new user on a fresh machine:
+// the options that end before the game, the first and second start on the
+// bundled data under a private Xvfb (quit with F10 at the title), failures.
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,36 +51,81 @@ std::string Usage(const std::string& prog) {
 
 class Vortaxe : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        xvfb_ = new vtxtest::XvfbServer();
+        xvfbUp_ = xvfb_->Start(1024, 768);
+    }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
     void SetUp() override {
         base_ = vtxtest::MakeTempDir("vortaxe");
         home_ = base_ + "/home";
-        data_ = base_ + "/gamedata";
         user_ = home_ + "/.tfp/vort";
         ASSERT_EQ(mkdir(home_.c_str(), 0755), 0);
-        ASSERT_EQ(system(("mkdir -p '" + data_ + "/data/music'").c_str()), 0);
-        vtxtest::WriteFile(data_ + "/data/vtx.dat", "");
-        vtxtest::WriteFile(data_ + "/data/music/krvtx - drumvortex.ogg", "");
+        // The bundled data, as the play command gives it.
+        data_ = vtxtest::SourceDir();
     }
     void TearDown() override { vtxtest::RemoveTree(base_); }
 
-    vtxtest::ProcessResult Run(const std::vector<std::string>& args,
-                               std::vector<std::string> env = {"DISPLAY="}) {
-        std::vector<std::string> argv = {VORTAXE_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> Env(std::vector<std::string> env) const {
         for (const std::string& e : vtxtest::FakeUserEnv(home_))
             env.push_back(e);
         for (const std::string& e : vtxtest::NullAudioEnv())
             env.push_back(e);
         if (!dataEnv_.empty())
             env.push_back("VORT_DATA=" + dataEnv_);
-        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, env, base_, 60);
+        return env;
+    }
+    // A run that ends before any window.
+    vtxtest::ProcessResult Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {VORTAXE_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, Env({"DISPLAY="}), base_, 60);
         EXPECT_FALSE(r.timedOut);
         return r;
     }
+    // A run of the game under the private Xvfb, quit with F10 once its main
+    // loop runs (pressed again while the game goes on: a slow frame can miss it).
+    vtxtest::ProcessResult Play(const std::vector<std::string>& args) {
+        EXPECT_TRUE(xvfbUp_);
+        std::vector<std::string> argv = {VORTAXE_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::vector<std::string> env = Env(xvfb_->Env());
+        std::future<vtxtest::ProcessResult> run = std::async(
+            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 120); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (run.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout &&
+               std::chrono::steady_clock::now() < end) {
+            if (vtxtest::ReadFile(user_ + "/game.log").find("[Main loop]") == std::string::npos)
+                continue;
+            const std::string id = XdoTool({"search", "--onlyvisible", "--name", "^Vortaxe"});
+            if (!id.empty())
+                XdoTool({"windowfocus", "--sync", id, "keydown", "F10", "sleep", "0.2", "keyup",
+                         "F10"});
+        }
+        vtxtest::ProcessResult r = run.get();
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+    std::string XdoTool(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out =
+            vtxtest::RunProcess(argv, {"DISPLAY=" + xvfb_->Display()}, "", 10).out;
+        return out.substr(0, out.find('\n'));
+    }
+    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
 
+    static vtxtest::XvfbServer* xvfb_;
+    static bool xvfbUp_;
     std::string base_, home_, data_, user_;
     std::string dataEnv_ = "";
 };
+
+vtxtest::XvfbServer* Vortaxe::xvfb_ = nullptr;
+bool Vortaxe::xvfbUp_ = false;
 
 TEST_F(Vortaxe, VersionAndHelp) {
     dataEnv_ = data_;
@@ -102,18 +152,25 @@ TEST_F(Vortaxe, VersionAndHelp) {
 
 TEST_F(Vortaxe, FirstAndSecondStart) {
     dataEnv_ = data_;
-    vtxtest::ProcessResult r = Run({});
+    vtxtest::ProcessResult r = Play({"-s"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("X Error"), std::string::npos) << r.err;
     EXPECT_EQ(ModeOf(user_), 0700);
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/Data.ini"), "data_file = " + data_ + "/data/vtx.dat");
-    EXPECT_TRUE(vtxtest::FileExists(user_ + "/game.cfg"));
-    EXPECT_EQ(vtxtest::ReadFile(user_ + "/game.cfg"), "");
     EXPECT_EQ(ModeOf(user_ + "/saves"), 0700);
     EXPECT_EQ(ModeOf(user_ + "/screenshots"), 0700);
     EXPECT_FALSE(vtxtest::FileExists(user_ + "/saves/best.txt"));
+    std::string log = Log();
+    EXPECT_NE(log.find("- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("- Exit code: 0.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
+    // The options are written at the end; F10 at the title saves no game.
+    EXPECT_NE(vtxtest::ReadFile(user_ + "/game.cfg").find("blood_disabled 0\n"), std::string::npos);
+    EXPECT_FALSE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
 
     vtxtest::WriteFile(user_ + "/Data.ini", "stale\nlines\n");
-    r = Run({"-w", "-s"});
+    r = Play({"-w", "-s"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/Data.ini"), "data_file = " + data_ + "/data/vtx.dat");
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/best.txt"));
@@ -123,27 +180,19 @@ TEST_F(Vortaxe, FailuresAndIgnoredOptions) {
     dataEnv_ = base_ + "/no-data-here";
     vtxtest::ProcessResult r = Run({});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: The data directory for the game could not be located\n");
+    EXPECT_NE(r.err.find("Error: The data directory for the game could not be located\n"),
+              std::string::npos)
+        << r.err;
 
     dataEnv_ = data_;
     r = Run({"-f", "--withgl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Missing argument to option '--withgl'"), std::string::npos) << r.err;
 
-    r = Run({"--bogus", "-w"});
+    r = Play({"--bogus", "-w", "-s"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Unrecognized option '--bogus' - ignoring\n"), std::string::npos) << r.err;
-    EXPECT_TRUE(IsDir(user_ + "/saves"));
-}
-
-TEST_F(Vortaxe, StartsUnderXvfbThroughTheGlProbe) {
-    dataEnv_ = data_;
-    vtxtest::XvfbServer xvfb;
-    ASSERT_TRUE(xvfb.Start());
-    vtxtest::ProcessResult r = Run({"-w"}, xvfb.Env());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("X Error"), std::string::npos) << r.err;
-    EXPECT_TRUE(IsDir(user_ + "/screenshots"));
+    EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
 }
 
 } // namespace
