@@ -1,9 +1,8 @@
-# The menu page and hangar panel tests record the page switches and closings
-# the pages ask for (tests/support/menu_call_recorder.h); the real ones run.
-foreach(t menu_cargo_test menu_hangar_test menu_ship_test menu_item_page_test menu_shop_test
-    menu_panels_test)
+# The page tests take the menu's own sources as objects, as the menu test
+# does, ahead of the weak doubles of the test support library.
+foreach(t menu_widgets_test menu_options_test)
   if(TARGET ${t})
-    target_link_options(${t} PRIVATE "-Wl,--wrap=_ZN5CMenu7SetMenuEii" "-Wl,--wrap=_ZN5CMenu5CloseEv"
-      "-Wl,--wrap=_ZN5CMenu9OnConfirmEv")
+    file(GLOB VTX_MENU_PAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/frontend/menu*.cpp)
+    target_sources(${t} PRIVATE ${VTX_MENU_PAGE_SOURCES})
   endif()
 endforeach()

@@ -1,7 +1,7 @@
 // The record of the menu's page switches and closings that the pages and
 // panels ask for. A test program that includes this header links with
 // --wrap for CMenu::SetMenu, CMenu::Close and CMenu::OnConfirm
-// (tests/frontend/menu_pages.cmake): a switch or a closing is recorded, then
+// (tests/frontend/menu_recorder.cmake): a switch or a closing is recorded, then
 // the real one runs; the confirm handler is only recorded (it starts games
 // and ends the program). It defines the wraps: include it in one source of
 // the program.
