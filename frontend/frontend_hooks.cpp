@@ -61,6 +61,19 @@ void ResetMenuForLevel() {
         g_Menu->ResetForLevel();
 }
 
+int LoadHeroShipBitmaps() {
+    return g_Menu ? g_Menu->LoadHeroShipBitmaps() : 0;
+}
+
+int LoadItemPicture(int flag) {
+    return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
+}
+
+void SetPage(int page) {
+    if (g_Menu)
+        g_Menu->SetMenu(page, 0);
+}
+
 void ResetOpenCount() {
     if (g_Menu)
         g_Menu->openCount = 0;
@@ -81,5 +94,8 @@ void InstallFrontendHooks() {
     g_LevelMenuHooks.medalSprite = MedalSprite;
     g_LevelMenuHooks.resetForLevel = ResetMenuForLevel;
     g_MenuHooks.page = Page;
+    g_MenuHooks.loadItemPicture = LoadItemPicture;
+    g_LevelMenuHooks.loadHeroShipBitmaps = LoadHeroShipBitmaps;
+    g_LevelMenuHooks.setPage = SetPage;
     g_MenuHooks.texture = Texture;
 }

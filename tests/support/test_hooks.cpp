@@ -7,7 +7,6 @@
 #include "engine/shutdown_request.h"
 #include "engine/tile_hooks.h"
 #include "engine/trigger_hooks.h"
-#include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/shutdown.h"
@@ -22,10 +21,6 @@
 
 namespace {
 
-int LoadItemPicture(int flag) {
-    return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
-}
-
 struct TestHooks {
     TestHooks() {
         InstallLayerHooks();
@@ -39,12 +34,11 @@ struct TestHooks {
         // them without the level flow; tests of the flow call it directly.
         g_LevelFlowHooks.beginLevelEnd = vtxtest::RecordLevelEnd;
         g_LevelFlowHooks.tallyStatistics = vtxtest::RecordTally;
-        g_MenuHooks.loadItemPicture = LoadItemPicture;
         g_ShutDownHook = ShutDown;
         // Links the enemies' recording doubles (the checkpoint save) into
         // every program, as the enemy update calls it.
         vtxtest::EnemyServices().Reset();
-        // Links the doubles of the menu services the shop and item page call.
+        // Links the menu's save doubles.
         vtxtest::MenuServices().Reset();
     }
 };
