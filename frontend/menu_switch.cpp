@@ -86,6 +86,9 @@ bool CMenu::PageOffered(int page) {
     switch (page) {
     case kPageMain:
     case kPageHangar:
+    case kPageSaveSlots:
+    case kPageSaveConfirm:
+    case kPageLoadConfirm:
     case kPageOptions:
     case kPagePause:
     case kPageConfirm:

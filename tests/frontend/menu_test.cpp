@@ -922,14 +922,7 @@ TEST_F(MenuTest, TheConfirmHandler) {
     g_LevelType = 1;
     OpenAndArrive();
 
-    // Page 4: the save of the picked slot under the typed name.
-    CSaveGameInfo summary;
-    summary.slot = 3;
-    menu_->selectedSave = &summary;
-    menu_->SetMenu(4, 0);
-    snprintf(menu_->saveName, sizeof menu_->saveName, "%s", "before the boss");
-    menu_->OnConfirm();
-    EXPECT_EQ(vtxtest::MainLoopServices().Count("CMenu::SaveGame(3, before the boss)"), 1);
+    // Page 4's save under the typed name: menu_save_test.
 
     // Page 9: quit ends with code 0.
     menu_->SetMenu(9, 0);

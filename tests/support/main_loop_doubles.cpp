@@ -56,15 +56,3 @@ __attribute__((weak)) void CMenu::SetMenu(int newPage, int) {
     Call("CMenu::SetMenu(" + std::to_string(newPage) + ")");
     page = newPage;
 }
-__attribute__((weak)) int CMenu::SaveGame(int slot, const char* name) {
-    const std::string call =
-        "CMenu::SaveGame(" + std::to_string(slot) + ", " + (name ? name : "") + ")";
-    Call(call);
-    // The probe's runs read it among the start-up records on stdout.
-    printf("vtxtest: %s\n", call.c_str());
-    fflush(stdout);
-    return 0;
-}
-__attribute__((weak)) const char* CMenu::SlotName(int slot) const {
-    return slot == 0 ? "AUTOSAVE" : "";
-}

@@ -102,3 +102,6 @@ __attribute__((weak)) void CMenu::SetCursorText(const char* format,
     helpColour[1] = 255;
     helpColour[2] = 100;
 }
+
+// The hangar's logo strip over the confirm dialog: drawn by the hangar panels.
+__attribute__((weak)) void CMenu::DrawLogoStrip() {}

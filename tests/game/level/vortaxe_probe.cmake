@@ -8,7 +8,8 @@ add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_
   ${CMAKE_SOURCE_DIR}/game/level/in_game_frame.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/menu_service_doubles.cpp)
 target_link_libraries(vortaxe_probe PRIVATE vtx_shell vtx_test_support)
 target_link_options(vortaxe_probe PRIVATE "-Wl,--wrap=_Z10StartLevelv")
 set_target_properties(vortaxe_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
