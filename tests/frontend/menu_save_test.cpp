@@ -121,6 +121,12 @@ protected:
         MenuPageTest::TearDown();
     }
 
+    // The panel and its page for one frame, the cursor where the test put
+    // it (a whole menu frame would read the system mouse).
+    void Frame(float dt = kDt) {
+        SetDt(dt);
+        menu_->UpdatePage();
+    }
     // The menu open again after a close began.
     void Reopen() {
         menu_->visibility = kMenuOpen;
