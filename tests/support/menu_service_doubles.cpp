@@ -105,3 +105,10 @@ __attribute__((weak)) void CMenu::SetCursorText(const char* format,
 
 // The hangar's logo strip over the confirm dialog: drawn by the hangar panels.
 __attribute__((weak)) void CMenu::DrawLogoStrip() {}
+
+// The red message line as the menu frame keeps it: the text as given, for
+// three seconds.
+__attribute__((weak)) void CMenu::ShowMessage(const char* format, std::initializer_list<TextArg>) {
+    snprintf(messageText, sizeof messageText, "%s", format ? format : "");
+    messageTimer = format && format[0] ? 3.0f : 0.0f;
+}
