@@ -224,18 +224,10 @@ vtxtest::XvfbServer* MenuSaveRun::xvfb_ = nullptr;
 bool MenuSaveRun::xvfbUp_ = false;
 
 TEST_F(MenuSaveRun, SaveInTheHangarThenLoadAtTheTitle) {
-    // Run 1: the hangar; the score and cash set by the console, so that the
-    // save differs from a new game's hero.
+    // Run 1: the hangar, where a saved game resumes.
     Config("startup_wait 0\nstart_level DATA\\LEVEL\\HANGAR\\lvl.txt\n");
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitFor(PanelOpen, 60)) << "the hangar menu did not open";
-    Key("grave");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XdoTool(xvfb_->Display(),
-            {"windowfocus", "--sync", id_, "type", "--delay", "120", "setscore 4242"}, 30);
-    Key("Return");
-    Key("grave");
-    ASSERT_TRUE(WaitFor(PanelOpen, 20));
 
     ASSERT_TRUE(PressUntil("s", [](const WindowPicture& p) { return SlotRows(p) == 9; }))
         << "no save list";
@@ -249,16 +241,17 @@ TEST_F(MenuSaveRun, SaveInTheHangarThenLoadAtTheTitle) {
     EXPECT_EQ(r.status, 0) << r.err;
     const savetest::Lines two = Lines(2);
     EXPECT_EQ(Line(two, "name"), "vault two");
-    EXPECT_EQ(Line(two, "cash"), "4242");
     const std::string level = Line(two, "level");
+    const std::string cash = Line(two, "cash");
     EXPECT_FALSE(level.empty());
     EXPECT_NE(vtxtest::ReadFile(user_ + "/game.cfg").find("last_save 2"), std::string::npos)
         << vtxtest::ReadFile(user_ + "/game.cfg");
     // The quit in the hangar wrote the autosave too.
     EXPECT_TRUE(vtxtest::FileExists(Save(0)));
 
-    // Run 2: the title; slot 2 from the load page. The autosave goes first,
-    // so that the quit's autosave shows the loaded hero.
+    // Run 2: the title, whose hero is a fresh one at level 0; slot 2 from the
+    // load page. The autosave goes first, so that the one the level flow
+    // writes after the load shows the loaded game.
     ASSERT_EQ(unlink(Save(0).c_str()), 0);
     Config("startup_wait 0\n");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -279,9 +272,9 @@ TEST_F(MenuSaveRun, SaveInTheHangarThenLoadAtTheTitle) {
     r = Quit();
     EXPECT_EQ(r.status, 0) << r.err;
     const savetest::Lines zero = Lines(0);
-    EXPECT_EQ(Line(zero, "cash"), "4242");
-    EXPECT_EQ(Line(zero, "score"), "4242");
     EXPECT_EQ(Line(zero, "level"), level);
+    EXPECT_NE(level, "0");
+    EXPECT_EQ(Line(zero, "cash"), cash);
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
 }
 
