@@ -205,8 +205,9 @@ void CMenu::DoSaveSlotList() {
             if (slot == 0)
                 SetCursorText(GetText(CURSOR_SELECT_QUICK_SAVE), {slot});
             else if (ctrl)
-                SetCursorText(Named(loadMode ? "CURSOR_DIRECT_LOAD_GAME" : "CURSOR_DIRECT_SAVE_GAME"),
-                              {slot});
+                SetCursorText(
+                    Named(loadMode ? "CURSOR_DIRECT_LOAD_GAME" : "CURSOR_DIRECT_SAVE_GAME"),
+                    {slot});
             else
                 SetCursorText(Named("CURSOR_SELECT_SAVE_GAME"), {slot});
         } else {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
@@ -51,18 +51,16 @@ bool Reddish(uint32_t c) {
 }
 // The panel's metal frame runs down its left edge.
 bool PanelOpen(const WindowPicture& p) {
-    return Count(p, kPanelX, 60, kPanelX + 1, 540, [](uint32_t c) {
-               return Red(c) > 60 && std::abs(Red(c) - Blue(c)) < 40;
-           }) > 300;
+    return Count(p, kPanelX, 60, kPanelX + 1, 540,
+                 [](uint32_t c) { return Red(c) > 60 && std::abs(Red(c) - Blue(c)) < 40; }) > 300;
 }
 // The slot list: ten or nine slot icons down the left of the panel (their
 // green lines, features more than 8 px apart starting a new row).
 int SlotRows(const WindowPicture& p) {
     int rows = 0, last = -100;
     for (int y = 60; y < 560; ++y) {
-        const bool green = Count(p, kPanelX + 16, y, kPanelX + 54, y + 1, [](uint32_t c) {
-                               return Green(c) > 150 && Red(c) < 150;
-                           }) > 0;
+        const bool green = Count(p, kPanelX + 16, y, kPanelX + 54, y + 1,
+                                 [](uint32_t c) { return Green(c) > 150 && Red(c) < 150; }) > 0;
         if (!green)
             continue;
         if (y - last > 8)
@@ -92,8 +90,8 @@ protected:
         base_ = vtxtest::MakeTempDir("menu_save_run");
         home_ = base_ + "/home";
         user_ = home_ + "/.tfp/vort";
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_, base_ + "/data/data/music"}).status,
-                  0);
+        ASSERT_EQ(
+            vtxtest::RunProcess({"/bin/mkdir", "-p", user_, base_ + "/data/data/music"}).status, 0);
         ASSERT_EQ(vtxtest::RunProcess({"/bin/cp", vtxtest::SourceDir() + "/data/vtx.dat",
                                        base_ + "/data/data/vtx.dat"})
                       .status,
@@ -115,8 +113,8 @@ protected:
             vtxtest::RunProcess({"/bin/cp", "-r", user_, kept});
             // The last picture read from the window, as a PPM.
             if (pic_.w > 0) {
-                std::string ppm = "P6\n" + std::to_string(pic_.w) + " " + std::to_string(pic_.h) +
-                                  "\n255\n";
+                std::string ppm =
+                    "P6\n" + std::to_string(pic_.w) + " " + std::to_string(pic_.h) + "\n255\n";
                 for (uint32_t c : pic_.px) {
                     ppm += static_cast<char>(Red(c));
                     ppm += static_cast<char>(Green(c));
@@ -183,7 +181,8 @@ protected:
         return false;
     }
     // Presses a key until its effect shows (a press may be missed under load).
-    bool PressUntil(const std::string& key, const std::function<bool(const WindowPicture&)>& effect) {
+    bool PressUntil(const std::string& key,
+                    const std::function<bool(const WindowPicture&)>& effect) {
         for (int tries = 0; tries < 4; ++tries) {
             Key(key);
             if (WaitFor(effect, 8))
@@ -201,8 +200,8 @@ protected:
     }
     // F10 until the program ends; its result.
     vtxtest::ProcessResult Quit() {
-        for (int i = 0; i < 20 && run_.wait_for(std::chrono::milliseconds(500)) ==
-                                      std::future_status::timeout;
+        for (int i = 0;
+             i < 20 && run_.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout;
              ++i)
             Key("F10");
         vtxtest::ProcessResult r = run_.get();

@@ -17,13 +17,13 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/text_utils.h"
+#include "frontend/frontend_hooks.h"
 #include "game/actors/game_state.h"
 #include "game/actors/scroll.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_progression.h"
 #include "game/level/level_menu_hooks.h"
-#include "frontend/frontend_hooks.h"
+#include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "platform/platform_init.h"
@@ -406,9 +406,9 @@ TEST_F(MenuSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_FLOAT_EQ(menu_->messageTimer, 3.0f);
     EXPECT_NE(std::string(g_LastError).find("save_3.sav"), std::string::npos) << g_LastError;
     // No temporary file is left beside it.
-    EXPECT_EQ(vtxtest::RunProcess({"/bin/sh", "-c", "ls " + saves_ + " | grep -v '^save_3.sav$'"})
-                  .out,
-              "");
+    EXPECT_EQ(
+        vtxtest::RunProcess({"/bin/sh", "-c", "ls " + saves_ + " | grep -v '^save_3.sav$'"}).out,
+        "");
 }
 
 // The Load action and Continue Last load through game-flow command 3 and
@@ -428,8 +428,8 @@ TEST_F(MenuSave, LoadsCloseOnlyWhenTheSlotIsAccepted) {
         bool file;
         const char* message;
     };
-    for (const Case& c : {Case{"damaged", true, "MENU_DAMAGED_SAVE"},
-                          Case{"empty", false, "MENU_SAVE_EMPTY"}}) {
+    for (const Case& c :
+         {Case{"damaged", true, "MENU_DAMAGED_SAVE"}, Case{"empty", false, "MENU_SAVE_EMPTY"}}) {
         SCOPED_TRACE(c.what);
         FlowCalls().clear();
         Reopen();
