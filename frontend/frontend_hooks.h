@@ -10,3 +10,8 @@
 #pragma once
 
 void InstallFrontendHooks();
+
+// Points the level flow's slot save (g_LevelMenuHooks.saveGame) at the
+// menu's CMenu::SaveGame, or before the menu is made at the hero's profile
+// alone. The start-up sequence calls it: the save links the whole menu in.
+void InstallMenuSaveHook();

@@ -88,6 +88,7 @@ void CMenu::Release() {
 
 void CMenu::ResetForLevel() {
     shownItem = nullptr;
+    selectedSave = nullptr; // the level load made new summaries
     crackItem = nullptr;
     cargoItem = nullptr;
     typingTimer = 0.5f;

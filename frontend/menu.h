@@ -202,8 +202,8 @@ public:
     void ProcessHotkeys();
     // The confirm handler of the action row (codes 6, 10, 12, 14).
     void OnConfirm();
-    // Continue Last: loads the slot of the last save (game-flow command 3)
-    // and closes the menu once the slot was accepted; nothing without one.
+    // Continue Last: loads the slot of the last save as LoadSaveSlot does;
+    // nothing without one.
     void ContinueLast();
     // Sets this frame's help line: the bundle text with its placeholders
     // ("%s", "%i", "%d", "%%") filled from args; a text whose placeholders
@@ -216,10 +216,20 @@ public:
 
     // --- save-slot pages ---
 
-    // Saves the game to slot 0..9 under name. 0 or 0x80004005.
+    // Saves the hero to slot 0..9 under name, updates the slot's summary
+    // (and for slots 1..9 the last save), then shows the hangar page. 0, or
+    // 0x80004005: the old file and the summary stay, the page stays and the
+    // red message line says so.
     int SaveGame(int slot, const char* name);
     // The name shown in the summary of save slot 0..9 ("" when none).
     const char* SlotName(int slot) const;
+    // Loads slot 0..9 (game-flow command 3) and closes the menu once the slot
+    // was accepted; a refused slot leaves the menu as it is and shows why.
+    // 0 or 0x80004005.
+    int LoadSaveSlot(int slot);
+    // Picks a slot's summary for the confirm page of the slot list's mode
+    // (page 5 loading, page 4 saving) with its title in the name field.
+    void PickSaveSlot(int slot);
     void DoSaveSlotList();                // page 3
     void DrawSaveSlotPanel(int active);   // pages 4 (active 1) and 5 (0)
     void DrawCashPanel();                 // the hero's cash, pages 2 and 6

@@ -433,6 +433,16 @@ void CMenu::ProcessPage() {
         DoControlsPage();
         DoActionRow();
         break;
+    case kPageSaveSlots:
+        DoSaveSlotList();
+        DoActionRow();
+        break;
+    case kPageSaveConfirm:
+    case kPageLoadConfirm:
+        DoItemPanel();
+        DrawSaveSlotPanel(page == kPageSaveConfirm ? 1 : 0);
+        DoActionRow();
+        break;
     default:
         break;
     }
@@ -441,8 +451,7 @@ void CMenu::ProcessPage() {
 void CMenu::ContinueLast() {
     if (lastSave <= 0)
         return;
-    RunGameFlowCommand(3, lastSave);
-    Close();
+    LoadSaveSlot(lastSave);
 }
 
 void CMenu::ProcessHotkeys() {

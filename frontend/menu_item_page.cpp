@@ -908,8 +908,7 @@ void CMenu::DoActionRow() {
                     return;
                 case kActionLoad:
                     if (selectedSave)
-                        RunGameFlowCommand(3, selectedSave->slot);
-                    Close();
+                        LoadSaveSlot(selectedSave->slot);
                     return;
                 case kActionSave:
                 case kActionYes:

@@ -89,6 +89,9 @@ bool CMenu::PageOffered(int page) {
     case kPageHangar:
     case kPageItem:
     case kPageShop:
+    case kPageSaveSlots:
+    case kPageSaveConfirm:
+    case kPageLoadConfirm:
     case kPageOptions:
     case kPagePause:
     case kPageConfirm:

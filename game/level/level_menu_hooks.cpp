@@ -30,6 +30,10 @@ void MenuSetPage(int page) {
 int MenuSaveGame(int slot, const char* name) {
     if (g_LevelMenuHooks.saveGame)
         return g_LevelMenuHooks.saveGame(slot, name);
+    return SaveHeroToSlot(slot, name);
+}
+
+int SaveHeroToSlot(int slot, const char* name) {
     CHero* hero = g_Heroes[0];
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;

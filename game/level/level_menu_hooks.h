@@ -27,4 +27,7 @@ void MenuSetPage(int page);
 // the slot and its summary updated here. 0, or 0x80004005 after the cause
 // was logged.
 int MenuSaveGame(int slot, const char* name);
+// Writes hero 0's profile to slot 0..9 and updates the slot's summary, with
+// no menu involved. 0, or 0x80004005 after the cause was logged.
+int SaveHeroToSlot(int slot, const char* name);
 CPZSpriteObject* MenuMedalSprite();

@@ -28,10 +28,14 @@
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
 #include "game/level/level_link.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/level_menu_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/level_run.h"
 #include "game/level/level_start.h"
+#include "game/level/profile_save.h"
+#include "game/level/save_game_info.h"
 #include "game/level/settings.h"
 #include "game/level/shutdown.h"
 #include "game/level/starters.h"
@@ -108,10 +112,13 @@ bool ConsoleShown() {
 }
 
 // F10, and Esc with ESC_Quit: the game goes to slot 0, except at the title,
-// where no game has been played that the save would keep.
+// where no game has been played that the save would keep. A failed save is
+// logged by the writer; the quit goes on.
 void SaveBeforeQuit() {
-    if (g_LevelType != 2 && g_Menu)
-        g_Menu->SaveGame(0, g_Menu->SlotName(0));
+    if (!MaySaveAutosave())
+        return;
+    const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
+    MenuSaveGame(0, summary ? summary->name : "AUTOSAVE");
 }
 
 int ListCount(const CPZList<CEnemy>* list) {

@@ -27,6 +27,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_records.h"
+#include "game/level/profile_save.h"
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
 #include "platform/pkio.h"
@@ -36,8 +37,6 @@
 #include "tools/level_editor.h"
 
 namespace {
-
-constexpr int kTitleLevelType = 2;
 
 template <class T> void Delete(T*& object) {
     delete object;
@@ -57,7 +56,7 @@ void ShutDown(int code) {
     if (code == 0) {
         SaveOptions();
         // At the title no game runs: the last session's autosave stays.
-        if (g_Heroes[0] && g_LevelType != kTitleLevelType &&
+        if (g_Heroes[0] && MaySaveAutosave() &&
             g_Heroes[0]->SaveProfile(0, "AUTOSAVE", -1, -1) != 0)
             LogError("Unable to save the autosave to slot 0");
     }

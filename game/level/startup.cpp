@@ -21,6 +21,7 @@
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tile_type.h"
+#include "frontend/frontend_hooks.h"
 #include "frontend/menu.h"
 #include "game/actors/checkpoint.h"
 #include "game/actors/game_fonts.h"
@@ -254,6 +255,7 @@ int VortaxeMain(int argc, char** argv) {
     // Engine and actors end the program through this sequence from here on.
     g_ShutDownHook = ShutDown;
     InstallConsoleCommands();
+    InstallMenuSaveHook();
 
     const int platform = PlatformInit(argc, argv);
     if (platform < 0)

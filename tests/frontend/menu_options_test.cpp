@@ -10,6 +10,8 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
+#include "engine/pz_array.h"
+#include "frontend/menu_button.h"
 #include "game/actors/game_settings.h"
 #include "game/level/settings.h"
 #include "game/level/level_progression.h"
@@ -312,10 +314,15 @@ TEST_F(MenuOptions, PagesDrawOverThePanel) {
     mkdir(keep.c_str(), 0755);
     int number = 0;
     auto shoot = [&](int page) {
-        if (page == kPageConfirm)
+        if (page == kPageConfirm) {
             menu_->OpenConfirmDialog(1);
-        else
+        } else if (page < 0) {
+            // The bare panel: no page content, no buttons.
+            menu_->buttons->DeleteAll();
+            menu_->page = kMenuPageCount;
+        } else {
             menu_->SetMenu(page, 0);
+        }
         for (int i = 0; i < 4; i++)
             Frame();
         g_Screen->BeginFrame();
@@ -334,7 +341,7 @@ TEST_F(MenuOptions, PagesDrawOverThePanel) {
                 panel.push_back(shot.At(x, y));
         return panel;
     };
-    const std::vector<uint32_t> bare = shoot(kPageSaveSlots); // no content of its own yet
+    const std::vector<uint32_t> bare = shoot(-1);
     for (int page : {kPageOptions, kPageConfirm, kPageNewGame, kPageControls}) {
         SCOPED_TRACE(page);
         EXPECT_NE(shoot(page), bare);

@@ -421,9 +421,10 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         int context;
         bool keepsItem;
     } cases[] = {
-        {8, 0, 0, 0, {"New game", "Options", "Quit game"}, 2, {}, 8, 1, false},
-        {1, 2, 0, 0, {"New game", "Options", "Quit game"}, 2, {}, 1, 2, false},
-        {0, 2, 1, 0, {"Start level", "Options", "End campaign"}, 2, {}, 0, 0, false},
+        {8, 0, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 8, 1, false},
+        {1, 2, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 1, 2, false},
+        {0, 2, 1, 0, {"Start level", "Load game", "Save game", "Options", "End campaign"}, 4, {}, 0,
+         0, false},
         {1, 1, 2, 1, {}, -1, {4, 1, 0}, 1, 0, true},
         {1, 1, 2, 2, {}, -1, {4, 2, 0}, 1, 0, true},
         {1, 1, 2, 3, {}, -1, {4, 9, 0}, 1, 0, true},
@@ -442,7 +443,7 @@ TEST_F(MenuTest, ThePageSwitchTable) {
          1, 1, false},
         {8, 0, 9, 0, {}, -1, {11, 10, 0}, 8, 1, false},
         {8, 0, 12, 0, {}, -1, {4, 14, 13}, 7, 1, false},
-        {0, 3, 11, 0, {"Skip", "Options", "Quit game"}, 2, {}, 0, 2, false},
+        {0, 3, 11, 0, {"Skip", "Load game", "Options", "Quit game"}, 3, {}, 0, 2, false},
         {1, 1, 13, 0, {"Save", "Back"}, -1, {}, 1, 0, false},
         {1, 1, 14, 0, {"OK"}, 0, {}, 1, 0, false},
         {1, 1, 15, 0, {"OK"}, 0, {}, 1, 0, false},
@@ -478,10 +479,10 @@ TEST_F(MenuTest, ThePageSwitchTable) {
     // Continue Last shows with a last save and keeps its role.
     menu_->lastSave = 6;
     menu_->SetMenu(0, 0);
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"New game", "Continue last game", "Options",
-                                                  "Quit game"}));
-    EXPECT_EQ(menu_->buttons->GetAt(1)->role, 2);
-    EXPECT_STREQ(menu_->buttons->GetAt(1)->help, GetText(CURSOR_CONTINUE_LAST));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"New game", "Load game", "Continue last game",
+                                                  "Options", "Quit game"}));
+    EXPECT_EQ(menu_->buttons->GetAt(2)->role, 2);
+    EXPECT_STREQ(menu_->buttons->GetAt(2)->help, GetText(CURSOR_CONTINUE_LAST));
 
     // The item page entered from the confirm dialog goes back to the
     // context's base page; any other sub-tab keeps slots 1 and 2.
@@ -887,6 +888,7 @@ TEST_F(MenuTest, HotkeysByContext) {
     }
 
     // Nothing with the console open, on page 4 or while a key is awaited.
+    g_LevelMenuData.menuItemSave = newGame; // page 4 shows a picture item
     g_LevelType = 0;
     OpenAndArrive();
     for (int gate = 0; gate < 3; gate++) {
@@ -914,6 +916,7 @@ TEST_F(MenuTest, HotkeysByContext) {
     EXPECT_EQ(g_BloodDisabled, 0);
     menu_->shownItem = nullptr;
     g_LevelMenuData.menuItemNewGame = nullptr;
+    g_LevelMenuData.menuItemSave = nullptr;
     delete newGame;
     FreeShopItemTypes();
 }
@@ -923,14 +926,7 @@ TEST_F(MenuTest, TheConfirmHandler) {
     g_LevelType = 1;
     OpenAndArrive();
 
-    // Page 4: the save of the picked slot under the typed name.
-    CSaveGameInfo summary;
-    summary.slot = 3;
-    menu_->selectedSave = &summary;
-    menu_->SetMenu(4, 0);
-    snprintf(menu_->saveName, sizeof menu_->saveName, "%s", "before the boss");
-    menu_->OnConfirm();
-    EXPECT_EQ(vtxtest::MainLoopServices().Count("CMenu::SaveGame(3, before the boss)"), 1);
+    // Page 4's save under the typed name: menu_save_test.
 
     // Page 9: quit ends with code 0.
     menu_->SetMenu(9, 0);

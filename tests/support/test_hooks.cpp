@@ -17,7 +17,6 @@
 #include "game/level/triggers.h"
 #include "tests/support/enemy_service_doubles.h"
 #include "tests/support/hero_service_doubles.h"
-#include "tests/support/menu_service_doubles.h"
 
 namespace {
 
@@ -38,8 +37,6 @@ struct TestHooks {
         // Links the enemies' recording doubles (the checkpoint save) into
         // every program, as the enemy update calls it.
         vtxtest::EnemyServices().Reset();
-        // Links the menu's save doubles.
-        vtxtest::MenuServices().Reset();
     }
 };
 

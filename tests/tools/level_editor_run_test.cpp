@@ -152,6 +152,13 @@ protected:
         ASSERT_FALSE(id_.empty()) << Log();
         XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_});
     }
+    // Presses F10 until the program ends (a press can be missed under load).
+    void Quit() {
+        for (int i = 0; i < 30 && run_.wait_for(std::chrono::seconds(2)) ==
+                                      std::future_status::timeout;
+             ++i)
+            Keys({"F10"});
+    }
     vtxtest::ProcessResult Finish() {
         vtxtest::ProcessResult r = run_.get();
         EXPECT_FALSE(r.timedOut);
@@ -237,7 +244,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     // itself at the end of a first run.
     vtxtest::WriteFile(user_ + "/game.cfg", "startup_wait 0\n" + window + level);
     ASSERT_NO_FATAL_FAILURE(Start());
-    Keys({"F10"});
+    Quit();
     vtxtest::ProcessResult r = Finish();
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav")) << Log();
@@ -297,7 +304,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     Shot();
 
     // 6. F10 quits.
-    Keys({"F10"});
+    Quit();
     r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string log = Log();

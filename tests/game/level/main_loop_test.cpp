@@ -28,6 +28,7 @@
 #include "game/level/starters.h"
 #include "game/actors/shop_item.h"
 #include "game/level/hud.h"
+#include "game/level/level_menu_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/settings.h"
@@ -45,12 +46,21 @@ using vtxtest::MainLoopServices;
 constexpr int kEsc = 27, kBackQuote = 96, kF5 = 286, kF9 = 290, kF10 = 291, kLeftCtrl = 306,
               kRightCtrl = 305, kLeftShift = 304, kKeypad0 = 256;
 
+// The level flow's slot save, recorded: the tests write no file.
+int RecordSaveGame(int slot, const char* name) {
+    MainLoopServices().calls.push_back("CMenu::SaveGame(" + std::to_string(slot) + ", " +
+                                       (name ? name : "") + ")");
+    return 0;
+}
+
 // The game keys over a private input object: each Press is a frame with the
 // keys down, then one with them up, then one in which they are seen up, each
 // followed by HandleGameKeys as the loop calls it.
 class GameKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedMenuHooks_ = g_LevelMenuHooks;
+        g_LevelMenuHooks.saveGame = RecordSaveGame;
         savedInput_ = g_Input;
         g_Input = &input_;
         input_.SetLatches(1);
@@ -73,6 +83,7 @@ protected:
             k = {-1, 0, 0};
     }
     void TearDown() override {
+        g_LevelMenuHooks = savedMenuHooks_;
         g_Input = savedInput_;
         g_Menu = nullptr;
         g_Heroes[0] = nullptr;
@@ -126,6 +137,7 @@ protected:
 
     CPZInput input_;
     CPZInput* savedInput_ = nullptr;
+    LevelMenuHooks savedMenuHooks_{};
     CMenu menu_;
     CHero hero_;
     CShopItem* device_ = nullptr; // owned by the hero

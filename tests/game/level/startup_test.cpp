@@ -663,7 +663,7 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     Key("F10");
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(HasRecord(Records(r.out), "CMenu::SaveGame(0, ")) << r.out;
+    EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
 }
 
