@@ -29,15 +29,15 @@ SDL_Surface* NewRgbaSurface(int w, int h) {
 
 // Copies the picture into the top-left corner of the padded area and fills
 // the rest by repeating the last column, the last row and the last pixel.
-void PadPixels(const std::vector<uint32_t>& src, int w, int h, uint32_t* dst, int pitchWords,
+void PadPixels(const uint8_t* src, int srcPitch, int w, int h, uint32_t* dst, int pitchWords,
                int pw, int ph) {
     for (int y = 0; y < ph; ++y) {
         const int sy = y < h ? y : h - 1;
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(src + size_t(sy) * srcPitch);
         uint32_t* row = dst + size_t(y) * pitchWords;
-        for (int x = 0; x < pw; ++x) {
-            const int sx = x < w ? x : w - 1;
-            row[x] = src[size_t(sy) * w + sx];
-        }
+        memcpy(row, from, size_t(w) * 4);
+        for (int x = w; x < pw; ++x)
+            row[x] = from[w - 1];
     }
 }
 
@@ -203,7 +203,8 @@ void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h) {
 
 CPZTexture::CPZTexture()
     : surface(nullptr), glName(0), dirty(true), imageW(0), imageH(0), paddedW(0), paddedH(0),
-      uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0) {
+      uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0), fileKey(0),
+      keepPixels(false) {
     if (g_TextureList)
         g_TextureList->prev = this;
     g_TextureList = this;
@@ -228,6 +229,26 @@ void CPZTexture::Free() {
         surface = nullptr;
     }
     lockCount = 0;
+    std::vector<uint8_t>().swap(fileData);
+    keepPixels = false;
+}
+
+bool CPZTexture::EnsurePixels() {
+    if (surface)
+        return true;
+    if (fileData.empty())
+        return false;
+    // The same pixels as before: what was uploaded stays valid.
+    const bool wasDirty = dirty;
+    const int w = uploadedW, h = uploadedH;
+    if (Decode(fileData.data(), fileData.size(), "(kept file)", fileKey) != 0) {
+        std::vector<uint8_t>().swap(fileData);
+        return false;
+    }
+    dirty = wasDirty;
+    uploadedW = w;
+    uploadedH = h;
+    return true;
 }
 
 int CPZTexture::Create(int w, int h) {
@@ -281,6 +302,16 @@ int CPZTexture::Load(const char* path, uint32_t colourKey) {
     pkio_fclose(f);
     if (LoadPixels(data.data(), got, path, colourKey) != 0)
         return PZ_FAIL;
+    // The pixels go until the first upload or reader when the file is the
+    // smaller of the two.
+    if (got < size_t(surface->pitch) * surface->h) {
+        data.resize(got);
+        data.shrink_to_fit();
+        fileData.swap(data);
+        fileKey = colourKey;
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
     glName = GenerateName();
     if (!glName) {
         Free();
@@ -294,6 +325,10 @@ int CPZTexture::Load(const char* path, uint32_t colourKey) {
 
 int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint32_t colourKey) {
     Free();
+    return Decode(data, size, path, colourKey);
+}
+
+int CPZTexture::Decode(const void* data, size_t size, const char* path, uint32_t colourKey) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     const Header header = size > 0x7fffffff ? Header::Bad : CheckHeader(bytes, size);
     SDL_RWops* rw =
@@ -329,34 +364,29 @@ int CPZTexture::LoadPixels(const void* data, size_t size, const char* path, uint
         return PZ_FAIL;
     }
 
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        memcpy(&pixels[size_t(y) * w],
-               static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    if (!hasAlpha)
-        for (uint32_t& p : pixels)
-            p |= kAlphaMask;
-
     int pw = w, ph = h;
     RoundUpPowerOfTwo(pw, ph);
     surface = NewRgbaSurface(pw, ph);
     if (!surface) {
+        SDL_FreeSurface(rgba);
         LogError("CPZTexture::Create: Unable to create texture from file %s (%s)", path,
                  SDL_GetError());
         return PZ_FAIL;
     }
+    SDL_LockSurface(rgba);
     SDL_LockSurface(surface);
     uint32_t* dst = static_cast<uint32_t*>(surface->pixels);
     const int pitchWords = surface->pitch / 4;
-    PadPixels(pixels, w, h, dst, pitchWords, pw, ph);
+    PadPixels(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, w, h, dst, pitchWords, pw,
+              ph);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
     if (!hasAlpha) {
         const uint32_t key = colourKey & 0xffffffu;
         for (int y = 0; y < ph; ++y)
             for (int x = 0; x < pw; ++x) {
                 uint32_t& p = dst[size_t(y) * pitchWords + x];
+                p |= kAlphaMask;
                 if ((p & 0xffffffu) == key)
                     p = 0;
             }
@@ -380,7 +410,7 @@ void CPZTexture::ReleaseGLName() {
 }
 
 void CPZTexture::CreateGLName() {
-    if (!surface || glName)
+    if (!Loaded() || glName)
         return;
     glName = GenerateName();
     if (!glName) {
@@ -392,9 +422,9 @@ void CPZTexture::CreateGLName() {
 
 void CPZTexture::Bind() {
     glBindTexture(GL_TEXTURE_2D, glName);
-    if (!dirty || !surface)
+    if (!dirty || !EnsurePixels())
         return;
-    if (Lock() < 0)
+    if (SDL_LockSurface(surface) != 0)
         return;
     const int pitch = surface->pitch;
     const int alignment = pitch % 8 == 0 ? 8 : pitch % 4 == 0 ? 4 : pitch % 2 == 0 ? 2 : 1;
@@ -402,7 +432,11 @@ void CPZTexture::Bind() {
     dirty = false;
     uploadedW = surface->w;
     uploadedH = surface->h;
-    Unlock();
+    SDL_UnlockSurface(surface);
+    if (!fileData.empty() && !keepPixels && lockCount == 0) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
 }
 
 void CPZTexture::UploadSize(int w, int h, int maxSize, int& targetW, int& targetH) {
@@ -456,8 +490,9 @@ void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void*
 }
 
 int CPZTexture::Lock() {
-    if (!surface || SDL_LockSurface(surface) != 0)
+    if (!EnsurePixels() || SDL_LockSurface(surface) != 0)
         return -1;
+    keepPixels = true;
     return ++lockCount;
 }
 
@@ -469,7 +504,10 @@ int CPZTexture::Unlock() {
 }
 
 uint32_t CPZTexture::GetPixel(int x, int y, bool lock) {
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+    if (!EnsurePixels())
+        return 0;
+    keepPixels = true;
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h)
         return 0;
     if (lock && Lock() < 0)
         return 0;
@@ -484,7 +522,10 @@ uint32_t CPZTexture::GetPixel(int x, int y, bool lock) {
 
 int CPZTexture::PutPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
                          bool lock) {
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+    if (!EnsurePixels())
+        return PZ_FAIL;
+    keepPixels = true;
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h)
         return PZ_FAIL;
     if (lock && Lock() < 0) {
         LogError("CPZTexture::PutPixel: Unable to lock texture (pos = %i, &i)", x);

@@ -1,10 +1,15 @@
-// Pictures the game draws: an RGBA image kept in memory with power-of-two
-// sides plus its OpenGL texture, uploaded lazily on the first draw after a
-// change. Every blit of the program ends in the renderer's one textured quad.
+// Pictures the game draws: an RGBA image with power-of-two sides plus its
+// OpenGL texture, uploaded lazily on the first draw after a change. Every blit
+// of the program ends in the renderer's one textured quad.
+// A picture read from a file keeps the file's bytes instead of its pixels
+// while no one reads or writes them: the pixels are decoded again for an
+// upload and let go after it, and kept from the first Lock, GetPixel or
+// PutPixel on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -27,8 +32,13 @@ public:
     CPZTexture(const CPZTexture&) = delete;
     CPZTexture& operator=(const CPZTexture&) = delete;
 
-    // Deletes the GL name and the surface.
+    // Deletes the GL name, the surface and the file's bytes.
     void Free();
+    // A picture is held, as pixels or as its file's bytes.
+    bool Loaded() const { return surface || !fileData.empty(); }
+    // Decodes the file's bytes again when the pixels were let go; false
+    // without a picture.
+    bool EnsurePixels();
     // An empty (transparent black) picture of w x h; 0 or 0x80004005.
     int Create(int w, int h);
     // Reads a picture through the packed-file layer; 0 or 0x80004005.
@@ -74,6 +84,7 @@ public:
     // The size Upload sends for a w x h picture under a maximum texture size.
     static void UploadSize(int w, int h, int maxSize, int& targetW, int& targetH);
 
+    // Null while only the file's bytes are held.
     SDL_Surface* surface;
     unsigned int glName;
     bool dirty;
@@ -83,6 +94,15 @@ public:
     CPZTexture* next;
     CPZTexture* prev;
     int lockCount;
+
+private:
+    // The file a picture was read from and its colour key, while its pixels
+    // are nobody's but the upload's.
+    std::vector<uint8_t> fileData;
+    uint32_t fileKey;
+    bool keepPixels;
+    // Decodes, converts, pads and keys into surface and the sides.
+    int Decode(const void* data, size_t size, const char* path, uint32_t colourKey);
 };
 
 // Every live texture, newest first, so that GL names can be re-made after a

@@ -107,7 +107,7 @@ void CMenu::DrawHeroShip() {
     if (!PanelLevel() || !hero)
         return;
     CPZTexture* body = modelPictures[0];
-    if (!body || !body->surface) {
+    if (!body || !body->Loaded()) {
         if (modelState) {
             modelPos = 0.0f;
             CHeroModel* pending = modelState;

@@ -1,5 +1,7 @@
 #include "game/level/startup.h"
 
+#include <malloc.h>
+
 #include <SDL/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,6 +59,7 @@ constexpr const char* kCursorPicture = "DATA\\GUI\\CursEdit.bmp";
 constexpr int kDefaultStartupWait = 1500;
 constexpr int kDefaultJoyDelta = 300;
 constexpr long kWaitPollMicroseconds = 10000;
+constexpr int kMmapThresholdBytes = 256 * 1024;
 
 const char* const kStatsLabelIds[kStatsLineCount] = {
     "STATS_MONEY",      "STATS_LEVEL_BEST",   "STATS_KILLS_AIR",
@@ -251,6 +254,10 @@ void StartupWait(unsigned int start) {
 }
 
 int VortaxeMain(int argc, char** argv) {
+    // Blocks this large (decoded pictures, whole files being read) are mapped
+    // on their own and given back when freed, so that what the loads free
+    // does not stay in the heap for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
     InstallLayerHooks();
     // Engine and actors end the program through this sequence from here on.
     g_ShutDownHook = ShutDown;

@@ -735,6 +735,77 @@ TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures) {
     EXPECT_EQ(g_Screen->renderer, nullptr);
 }
 
+// A picture read from a file holds the file's bytes, not its pixels, until a
+// reader asks; the pixels it then decodes are the ones LoadPixels makes, and
+// from then on they stay, so writes reach the next upload.
+TEST_F(ScreenGL, FilePicturesKeepTheirPixelsOnlyForReaders) {
+    OpenScreen("");
+    CPZTexture* quad = Texture("gfx/quad.bmp");
+    CPZTexture* jpeg = Texture("gfx/blocks.jpg");
+    ASSERT_FALSE(HasFailure());
+    for (CPZTexture* t : {quad, jpeg}) {
+        EXPECT_EQ(t->surface, nullptr);
+        EXPECT_TRUE(t->Loaded());
+    }
+    EXPECT_EQ(quad->paddedW, 64);
+    EXPECT_EQ(quad->paddedH, 32);
+
+    g_Screen->BeginFrame();
+    quad->BltAt(10, 10, nullptr, 0xffffffffu, 0);
+    jpeg->BltAt(100, 10, nullptr, 0xffffffffu, 0);
+    EXPECT_FALSE(quad->dirty);
+    EXPECT_EQ(quad->uploadedW, 64);
+    EXPECT_EQ(quad->surface, nullptr); // let go after the upload
+    EXPECT_EQ(jpeg->surface, nullptr);
+    ExpectProbes(Screenshot(0), {{"red", 20, 20, 255, 0, 0, 1}, {"green", 60, 20, 0, 255, 0, 1}});
+    g_Screen->Flip();
+
+    // Every pixel as LoadPixels decodes the same file, padding included;
+    // reading leaves the upload as it was.
+    CPZTexture fromBytes;
+    const std::string jpegBytes =
+        vtxtest::ReadFile(std::string(VTX_SOURCE_DIR) + "/tests/fixtures/images/blocks.jpg");
+    ASSERT_EQ(fromBytes.LoadPixels(jpegBytes.data(), jpegBytes.size(), "blocks", PZ_COLOUR_KEY),
+              0);
+    int differ = 0;
+    for (int y = 0; y < fromBytes.paddedH; ++y)
+        for (int x = 0; x < fromBytes.paddedW; ++x)
+            differ += jpeg->GetPixel(x, y, true) != fromBytes.GetPixel(x, y, true);
+    EXPECT_EQ(differ, 0);
+    EXPECT_FALSE(jpeg->dirty);
+    EXPECT_EQ(jpeg->uploadedW, 64);
+    EXPECT_EQ(quad->GetPixel(63, 31, false), 0u); // keyed out
+    EXPECT_EQ(quad->GetPixel(0, 0, false), 0xff0000ffu);
+
+    // A written pixel survives the next upload and the one after a new mode.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            EXPECT_EQ(quad->PutPixel(x, y, 0, 0, 255, 255, true), 0);
+    quad->dirty = true;
+    g_Screen->BeginFrame();
+    quad->BltAt(10, 10, nullptr, 0xffffffffu, 0);
+    ASSERT_NE(quad->surface, nullptr);
+    ExpectProbes(Screenshot(1), {{"written blue", 20, 15, 0, 0, 255, 1},
+                                 {"red below it", 20, 35, 255, 0, 0, 1}});
+    g_Screen->Flip();
+    EXPECT_EQ(g_Screen->ToggleFullscreen(), 0);
+    EXPECT_EQ(g_Screen->ToggleFullscreen(), 0);
+    ASSERT_TRUE(g_Screen->windowed);
+    g_Screen->BeginFrame();
+    quad->BltAt(10, 10, nullptr, 0xffffffffu, 0);
+    jpeg->BltAt(100, 10, nullptr, 0xffffffffu, 0);
+    ExpectProbes(Screenshot(2), {{"blue after the switch", 20, 15, 0, 0, 255, 1},
+                                 {"green after the switch", 60, 20, 0, 255, 0, 1}});
+    g_Screen->Flip();
+
+    // A picture the file is no smaller than keeps its pixels from the start.
+    CPZTexture* alpha = Texture("gfx/alpha.tga");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(alpha->surface, nullptr);
+    alpha->Free();
+    EXPECT_FALSE(alpha->Loaded());
+}
+
 TEST_F(ScreenGL, MirroredRotationKeepsRectangleAndPivotPoint) {
     OpenScreen("");
     CPZTexture* quad = Texture("gfx/quad.bmp");

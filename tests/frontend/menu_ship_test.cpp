@@ -173,7 +173,7 @@ TEST_F(ShipChange, FadesOutChangesTheModelAndFadesIn) {
     EXPECT_EQ(hero_->devices[DEV_NOSE]->type->max_level, 3);
     EXPECT_EQ(hero_->devices[DEV_NANO]->type->max_level, 2);
     ASSERT_NE(menu_->modelPictures[1], nullptr);
-    EXPECT_NE(menu_->modelPictures[1]->surface, nullptr);
+    EXPECT_TRUE(menu_->modelPictures[1]->Loaded());
     EXPECT_EQ(menu_->modelPictures[2], nullptr);
     Run(13, [&] { menu_->DrawHeroShip(); });
     EXPECT_EQ(menu_->modelPos, 255.0f);
