@@ -256,6 +256,7 @@ int VortaxeMain(int argc, char** argv) {
     g_ShutDownHook = ShutDown;
     InstallConsoleCommands();
     InstallMenuSaveHook();
+    InstallMenuPictureHooks();
 
     const int platform = PlatformInit(argc, argv);
     if (platform < 0)

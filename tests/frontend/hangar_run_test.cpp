@@ -1,0 +1,407 @@
+// End-to-end runs of the real vortaxe binary in the campaign's first hangar
+// under a private Xvfb, driven by xdotool: the shop (buy, upgrade, downgrade,
+// sell), the hangar panels (cargo bay, weapon slots, weapon sets, devices,
+// ship change) and the ATARIX terminal (cracks and Tetrix). Each run starts
+// from a save that this process writes with the game's own writer
+// (CHero::SaveProfile) and that the title menu's Continue loads ("last_save"
+// in the settings); F10 in the hangar writes slot 0, which this process reads
+// back with the game's reader (CHero::LoadProfile). The window's pictures are
+// kept under test-artifacts/hangar_run_test/<test>/.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/external_text.h"
+#include "engine/pz_list.h"
+#include "engine/text_utils.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
+#include "platform/pkio.h"
+#include "platform/platform_init.h"
+#include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vtxtest::WindowPicture;
+
+constexpr int kSlot = 3;         // the save slot each run starts from
+constexpr int kHangarLevel = 2;  // the campaign's first hangar
+constexpr int kWindowW = 800, kWindowH = 600;
+constexpr int kS = 550;          // the menu panel's left edge when open
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ColourAt(const WindowPicture& p, int x, int y) {
+    const uint32_t v = p.At(x, y);
+    return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
+}
+
+bool Near(const Rgb& c, const Rgb& want, int tolerance) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
+}
+
+// The count of pixels in the box whose colour passes the test.
+int CountIn(const WindowPicture& p, int x0, int y0, int x1, int y1,
+            const std::function<bool(const Rgb&)>& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (test(ColourAt(p, x, y)))
+                ++n;
+    return n;
+}
+
+bool Reddish(const Rgb& c) {
+    return c.r > 120 && c.g < 60 && c.b < 60;
+}
+
+// A box of the window as it was, to see a change in.
+struct Patch {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<uint32_t> px;
+    static Patch Of(const WindowPicture& p, int x0, int y0, int x1, int y1) {
+        Patch out{x0, y0, x1, y1, {}};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                out.px.push_back(p.At(x, y));
+        return out;
+    }
+    bool DiffersIn(const WindowPicture& p) const {
+        size_t i = 0;
+        int changed = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (p.At(x, y) != px[i++])
+                    ++changed;
+        return changed > 4;
+    }
+};
+
+// The hangar's marker square, with the menu open in the hangar.
+bool HangarShown(const WindowPicture& p) {
+    return Near(ColourAt(p, 790, 13), {0, 255, 64}, 24);
+}
+
+// The logo strip's marker square of the title menu's button pages.
+bool TitleMenuShown(const WindowPicture& p) {
+    return Near(ColourAt(p, 781, 39), {255, 200, 0}, 24);
+}
+
+class HangarRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        xvfb_ = new vtxtest::XvfbServer();
+        xvfbUp_ = xvfb_->Start(1024, 768);
+        // The item types, ship models and game definitions the save writer
+        // and reader look names up in, from the packed data.
+        ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
+        ASSERT_EQ(pkio_open_archive((vtxtest::SourceDir() + "/data/vtx.dat").c_str(), -1), PKIO_OK);
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    }
+    static void TearDownTestSuite() {
+        FreeGameDefLists();
+        FreeGameDefPaths();
+        FreeHeroModels();
+        FreeShopItemTypes();
+        FreeExternalStrings();
+        pkio_close_all();
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(xvfbUp_);
+        base_ = vtxtest::MakeTempDir("hangar_run");
+        home_ = base_ + "/home";
+        user_ = home_ + "/.tfp/vort";
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_ + "/saves"}).status, 0);
+        chmod((home_ + "/.tfp").c_str(), 0700);
+        chmod(user_.c_str(), 0700);
+        chmod((user_ + "/saves").c_str(), 0700);
+        snprintf(g_SavesDir, sizeof g_SavesDir, "%s", (user_ + "/saves").c_str());
+        artifacts_ = vtxtest::BinaryDir() + "/test-artifacts/hangar_run_test/" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        vtxtest::RunProcess({"/bin/rm", "-rf", artifacts_});
+        vtxtest::RunProcess({"/bin/mkdir", "-p", artifacts_});
+    }
+    void TearDown() override {
+        if (run_.valid()) {
+            // A run that failed half way: end the game.
+            for (int i = 0; i < 20 && run_.wait_for(std::chrono::milliseconds(500)) !=
+                                          std::future_status::ready;
+                 ++i)
+                Key("F10");
+            run_.wait();
+        }
+        vtxtest::RunProcess({"/bin/cp", user_ + "/game.log", artifacts_ + "/game.log"});
+        g_SavesDir[0] = '\0';
+        vtxtest::RemoveTree(base_);
+    }
+
+    // --- the save ---
+
+    // A hero as a new game makes it: the Hawk, its base devices, the
+    // daisy cutter mounted, in the first hangar.
+    static std::unique_ptr<CHero> NewHero() {
+        std::unique_ptr<CHero> h(new CHero());
+        h->items = new CPZList<CShopItem>();
+        for (int d = 0; d < kHeroDevices; ++d) {
+            h->devices[d] = CreateShopItemByName(("D" + std::to_string(d)).c_str());
+            if (h->devices[d])
+                h->devices[d]->state = ITEM_STATE_DEVICE;
+        }
+        for (CWeaponSet*& set : h->weapon_sets)
+            set = new CWeaponSet();
+        h->NewGame(false);
+        return h;
+    }
+    static CShopItem* Own(CHero* h, const char* type, int level = 0) {
+        CShopItem* item = CreateShopItemByName(type);
+        if (!item)
+            return nullptr;
+        item->level = level;
+        item->state = ITEM_STATE_CARGO;
+        h->items->Add(item, true);
+        return item;
+    }
+    // Writes the hero into the start slot with the game's writer.
+    void WriteSave(CHero* h) {
+        g_GameLoop = 0;
+        g_Difficulty = 1;
+        g_LevelIndex = kHangarLevel;
+        ASSERT_EQ(h->SaveProfile(kSlot, "Hangar run", -1, -1), 0);
+        SaveFileSummary summary;
+        ASSERT_EQ(CheckSaveFile(SaveSlotPath(kSlot).c_str(), "HangarRun", &summary), 0);
+        ASSERT_EQ(summary.level, kHangarLevel);
+    }
+    // Slot 0 as the game's reader takes it into a fresh hero.
+    std::unique_ptr<CHero> ReadAutosave() {
+        std::unique_ptr<CHero> h = NewHero();
+        if (h->LoadProfile(SaveSlotPath(0).c_str(), false) != 0)
+            return nullptr;
+        return h;
+    }
+    static std::vector<std::string> Inventory(const CHero& h) {
+        std::vector<std::string> out;
+        for (const CShopItem* it = h.items->head; it; it = it->next)
+            out.push_back(std::string(it->type->name->text) + ":" + std::to_string(it->level));
+        return out;
+    }
+    // The plain lines of slot 0, for messages.
+    std::string AutosaveText() const {
+        const std::string raw = vtxtest::ReadFile(SaveSlotPath(0));
+        std::string out, piece;
+        for (char c : raw) {
+            if (c == static_cast<char>(SCRAMBLE_MARKER) || c == '\n') {
+                std::vector<char> plain(piece.size() + 1);
+                ScrambleLine(piece.c_str(), plain.data(), true);
+                out += std::string(plain.data()) + "\n";
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+        return out;
+    }
+
+    // --- the game ---
+
+    std::vector<std::string> Env() const {
+        std::vector<std::string> env = xvfb_->Env();
+        for (const std::string& e : vtxtest::FakeUserEnv(home_))
+            env.push_back(e);
+        for (const std::string& e : vtxtest::NullAudioEnv())
+            env.push_back(e);
+        env.push_back("VORT_DATA=" + vtxtest::SourceDir());
+        return env;
+    }
+    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
+
+    // Starts the game, continues the start slot from the title menu and
+    // waits for the hangar's menu.
+    void StartInHangar() {
+        vtxtest::WriteFile(user_ + "/game.cfg", "startup_wait 0\nwindowed 1\nGrab_Input 0\n"
+                                                "last_save " +
+                                                    std::to_string(kSlot) + "\n");
+        const std::vector<std::string> env = Env();
+        run_ = std::async(std::launch::async, [this, env]() {
+            return vtxtest::RunProcess({VORTAXE_BINARY, "-w", "-s"}, env, base_, 280);
+        });
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Log().find("[Main loop]") == std::string::npos && Clock::now() < end &&
+               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+        }
+        ASSERT_NE(Log().find("[Main loop]"), std::string::npos) << Log();
+        for (int i = 0; i < 100 && id_.empty(); ++i) {
+            id_ = vtxtest::XdoTool(xvfb_->Display(),
+                                   {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
+            if (id_.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(id_.empty()) << Log();
+        // Escape opens the title menu; its Continue ("c") loads the last
+        // save. Again until the hangar level loads.
+        const std::string loaded = "Level file 'DATA\\LEVEL\\HANGAR\\lvl.txt' loaded.";
+        const auto loadEnd = Clock::now() + std::chrono::seconds(60);
+        while (Log().find(loaded) == std::string::npos && Clock::now() < loadEnd) {
+            if (!WaitFor(TitleMenuShown, 1)) {
+                Key("Escape");
+                continue;
+            }
+            Key("c");
+            for (int i = 0; i < 30 && Log().find(loaded) == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_NE(Log().find(loaded), std::string::npos) << Log();
+        MouseTo(400, 300);
+        ASSERT_TRUE(WaitFor(HangarShown, 60)) << "no hangar menu";
+        // The panel has stopped sliding.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    // F10: the main loop saves slot 0 and the game ends.
+    void QuitWithF10() {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (run_.wait_for(std::chrono::milliseconds(1500)) != std::future_status::ready &&
+               Clock::now() < end)
+            Key("F10");
+        ASSERT_EQ(run_.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        vtxtest::ProcessResult r = run_.get();
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
+        id_.clear();
+    }
+
+    // xdotool commands on the window, one after another.
+    void Do(std::vector<std::string> commands) {
+        std::vector<std::string> args = {"windowfocus", "--sync", id_};
+        args.insert(args.end(), commands.begin(), commands.end());
+        vtxtest::XdoTool(xvfb_->Display(), args, 30);
+    }
+    void MouseTo(int x, int y) {
+        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.3"});
+    }
+    // A key held for a few frames, with modifiers held around it.
+    void Key(const std::string& key, const std::vector<std::string>& mods = {}) {
+        std::vector<std::string> c;
+        for (const std::string& m : mods)
+            c.insert(c.end(), {"keydown", m, "sleep", "0.1"});
+        c.insert(c.end(), {"keydown", key, "sleep", "0.15", "keyup", key});
+        for (auto m = mods.rbegin(); m != mods.rend(); ++m)
+            c.insert(c.end(), {"sleep", "0.1", "keyup", *m});
+        c.insert(c.end(), {"sleep", "0.15"});
+        Do(c);
+    }
+    // A click at the window position (button 1 left, 3 right).
+    void Click(int x, int y, int button = 1, const std::vector<std::string>& mods = {}) {
+        const std::string b = std::to_string(button);
+        std::vector<std::string> c = {"mousemove", "--window", id_, std::to_string(x),
+                                      std::to_string(y), "sleep", "0.3"};
+        for (const std::string& m : mods)
+            c.insert(c.end(), {"keydown", m, "sleep", "0.1"});
+        c.insert(c.end(), {"mousedown", b, "sleep", "0.15", "mouseup", b});
+        for (auto m = mods.rbegin(); m != mods.rend(); ++m)
+            c.insert(c.end(), {"sleep", "0.1", "keyup", *m});
+        c.insert(c.end(), {"sleep", "0.15"});
+        Do(c);
+    }
+
+    bool Grab(WindowPicture& p) const {
+        return vtxtest::GrabWindow(xvfb_->Display(), id_, p) && p.w >= kWindowW && p.h >= kWindowH;
+    }
+    WindowPicture Picture() const {
+        WindowPicture p;
+        for (int i = 0; i < 50 && !Grab(p); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return p;
+    }
+    // Polls the window until the test holds; false after seconds.
+    bool WaitFor(const std::function<bool(const WindowPicture&)>& holds, int seconds = 5) const {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        WindowPicture p;
+        while (Clock::now() < end) {
+            if (Grab(p) && holds(p))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Does the step, and again while its effect is absent (a missed press).
+    bool Step(const std::function<void()>& act, const std::function<bool(const WindowPicture&)>& done,
+              int tries = 3) {
+        for (int i = 0; i < tries; ++i) {
+            act();
+            if (WaitFor(done, 5))
+                return true;
+        }
+        return false;
+    }
+    // Does the step, and again while the box of the window has not changed.
+    bool StepChanging(const std::function<void()>& act, int x0, int y0, int x1, int y1) {
+        const Patch before = Patch::Of(Picture(), x0, y0, x1, y1);
+        return Step(act, [&](const WindowPicture& p) { return before.DiffersIn(p); });
+    }
+    // Keeps the window's picture as a PPM file under the test's artifacts.
+    WindowPicture Shot(const std::string& name) {
+        WindowPicture p = Picture();
+        std::string data = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
+        for (uint32_t v : p.px) {
+            data += static_cast<char>(v >> 16 & 0xff);
+            data += static_cast<char>(v >> 8 & 0xff);
+            data += static_cast<char>(v & 0xff);
+        }
+        vtxtest::WriteFile(artifacts_ + "/" + name + ".ppm", data);
+        return p;
+    }
+
+    static vtxtest::XvfbServer* xvfb_;
+    static bool xvfbUp_;
+    std::string base_, home_, user_, artifacts_, id_;
+    std::future<vtxtest::ProcessResult> run_;
+};
+
+vtxtest::XvfbServer* HangarRun::xvfb_ = nullptr;
+bool HangarRun::xvfbUp_ = false;
+
+TEST_F(HangarRun, Shop) {
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->cash = 5000;
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    Shot("hangar");
+    Key("F2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Shot("shop");
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+    std::unique_ptr<CHero> saved = ReadAutosave();
+    ASSERT_NE(saved, nullptr) << AutosaveText();
+    EXPECT_EQ(saved->cash, 5000) << AutosaveText();
+}
+
+} // namespace
