@@ -75,6 +75,16 @@ int CountIn(const WindowPicture& p, int x0, int y0, int x1, int y1,
 bool Reddish(const Rgb& c) {
     return c.r > 120 && c.g < 60 && c.b < 60;
 }
+bool Yellowish(const Rgb& c) {
+    return c.r > 180 && c.g > 180 && c.b < 170;
+}
+bool Bright(const Rgb& c) {
+    return c.r > 200 && c.g > 200 && c.b > 150;
+}
+// The keeper's skin and the like.
+bool Skin(const Rgb& c) {
+    return c.r > 150 && c.g > 90 && c.b < 130 && !(c.r > 180 && c.g > 180);
+}
 
 // A box of the window as it was, to see a change in.
 struct Patch {
@@ -389,19 +399,97 @@ protected:
 vtxtest::XvfbServer* HangarRun::xvfb_ = nullptr;
 bool HangarRun::xvfbUp_ = false;
 
+// Screen places of the hangar and its pages (800 x 600, panel at 550).
+constexpr int kActionY = 572;                 // the action row under the item panel
+constexpr int kActionRightX = 768;            // its slot 1 (Buy, Sell, Change)
+constexpr int kUpgradeX = 774, kUpgradeY = 78;  // the item page's level-up button
+int ShopRowY(int row) {
+    return 168 + 45 * row + 20;
+}
+int CargoX(int cell) {
+    return 63 + 42 * cell;
+}
+constexpr int kCargoY = 561;
+
 TEST_F(HangarRun, Shop) {
     std::unique_ptr<CHero> hero = NewHero();
     hero->cash = 5000;
     ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
     ASSERT_NO_FATAL_FAILURE(StartInHangar());
     Shot("hangar");
-    Key("F2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Shot("shop");
+
+    // F2: the guns, Daisy cutter, laser and tail gun.
+    ASSERT_TRUE(StepChanging([&] { Key("F2"); }, 560, 150, 790, 310));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        const WindowPicture p = Shot("shop");
+        // The keeper's face fills its TV and stays in it; the prices are
+        // all affordable, so none is red.
+        EXPECT_GT(CountIn(p, 572, 52, 634, 132, Skin), 150);
+        EXPECT_LT(CountIn(p, 640, 150, 760, 250, Skin), 400);
+        EXPECT_GT(CountIn(p, 600, 160, 780, 310, Yellowish), 150);
+        EXPECT_EQ(CountIn(p, 600, 160, 780, 310, Reddish), 0);
+    }
+    // The laser's stock page, bought with its Buy by mouse.
+    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(1)); }, 560, 150, 790, 310));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("laser_stock");
+    ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 540, 500, 582));
+    Shot("bought");
+    // From the cargo bay: its item page.
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, 560, 150, 790, 310));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        // The laser's own page: its statistics and a Sell label.
+        const WindowPicture p = Shot("laser_page");
+        EXPECT_GT(CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }), 10);
+        EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
+    }
+    // Up with the level button, up with "+", down with "-".
+    ASSERT_TRUE(StepChanging([&] { Click(kUpgradeX, kUpgradeY); }, 764, 86, 786, 188));
+    MouseTo(400, 450);
+    ASSERT_TRUE(StepChanging([&] { Key("KP_Add"); }, 764, 86, 786, 188));
+    ASSERT_TRUE(StepChanging([&] { Key("minus"); }, 764, 86, 786, 188));
+    Shot("laser_level_1");
+    // Sold: Right to Sell, Left to Back, Right again, Enter.
+    for (const char* key : {"Right", "Left", "Right"})
+        ASSERT_TRUE(StepChanging([&] { Key(key); }, 555, 560, 790, 585)) << key;
+    ASSERT_TRUE(StepChanging([&] { Key("Return"); }, 40, 540, 500, 582));
+    Shot("sold");
+    // Another, the tail gun, with Space on its Buy.
+    ASSERT_TRUE(StepChanging([&] { Key("F2"); }, 560, 150, 790, 310));
+    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(2)); }, 560, 150, 790, 310));
+    MouseTo(400, 450);
+    ASSERT_TRUE(StepChanging([&] { Key("Right"); }, 555, 560, 790, 585));
+    ASSERT_TRUE(StepChanging([&] { Key("space"); }, 40, 540, 500, 582));
+    Shot("tail_bought");
+    // The profile on the base device's page; the dearest device's page.
+    ASSERT_TRUE(StepChanging([&] { Click(85, 329); }, 560, 150, 790, 310));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        // The career table under the face, with nothing drawn over it; the
+        // base device is not for sale (a red Sell).
+        const WindowPicture p = Shot("profile");
+        EXPECT_GT(CountIn(p, 560, 228, 660, 330, Bright), 300);
+        EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
+    }
+    // Device 15 costs 4800 of the 4200 left: its Buy is red.
+    ASSERT_TRUE(StepChanging([&] { Click(278, 372); }, 560, 150, 790, 310));
+    MouseTo(400, 450);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    {
+        const WindowPicture p = Shot("too_poor");
+        EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
+        EXPECT_GT(CountIn(p, 570, 512, 780, 530, Reddish), 50); // its price line
+    }
+
     ASSERT_NO_FATAL_FAILURE(QuitWithF10());
     std::unique_ptr<CHero> saved = ReadAutosave();
     ASSERT_NE(saved, nullptr) << AutosaveText();
-    EXPECT_EQ(saved->cash, 5000) << AutosaveText();
+    // The laser's 1500, 1000 and 1500 came back as 1500 and 2500; the tail gun cost 800.
+    EXPECT_EQ(saved->cash, 4200) << AutosaveText();
+    EXPECT_EQ(Inventory(*saved), (std::vector<std::string>{"DAISYCUTTER:0", "TAIL_GUN:0"}))
+        << AutosaveText();
 }
 
 } // namespace
