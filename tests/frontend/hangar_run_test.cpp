@@ -81,6 +81,21 @@ bool Yellowish(const Rgb& c) {
 bool Bright(const Rgb& c) {
     return c.r > 200 && c.g > 200 && c.b > 150;
 }
+// Text on the terminal's screen, and its coloured marks.
+bool Dark(const Rgb& c) {
+    return c.r < 90 && c.g < 90 && c.b < 90;
+}
+bool Mark(const Rgb& c) {
+    return (c.r > 200 && c.g < 80) || (c.g > 200 && c.b < 80 && c.r < 120) ||
+           (c.r > 200 && c.g > 200 && c.b < 80);
+}
+// The Falcon's red hull and the Hawk's grey one.
+bool RedHull(const Rgb& c) {
+    return c.r > 120 && c.g < 90 && c.b < 90;
+}
+bool GreyHull(const Rgb& c) {
+    return std::abs(c.r - c.g) < 15 && std::abs(c.g - c.b) < 20 && c.r > 120;
+}
 // The keeper's skin and the like.
 bool Skin(const Rgb& c) {
     return c.r > 150 && c.g > 90 && c.b < 130 && !(c.r > 180 && c.g > 180);
@@ -214,6 +229,22 @@ protected:
         if (h->LoadProfile(SaveSlotPath(0).c_str(), false) != 0)
             return nullptr;
         return h;
+    }
+    // Inventory positions of a weapon set's slots, -1 empty, without the
+    // empty tail.
+    static std::vector<int> Mounted(const CHero& h, int set) {
+        std::vector<int> out;
+        const CWeaponSet* ws = h.weapon_sets[set];
+        for (int j = 0; ws && j < ws->slots.count; ++j) {
+            int index = -1, k = 0;
+            for (const CShopItem* it = h.items->head; it; it = it->next, ++k)
+                if (ws->slots.items[j] && it == ws->slots.items[j])
+                    index = k;
+            out.push_back(index);
+        }
+        while (!out.empty() && out.back() == -1)
+            out.pop_back();
+        return out;
     }
     static std::vector<std::string> Inventory(const CHero& h) {
         std::vector<std::string> out;
@@ -362,6 +393,20 @@ protected:
         }
         return false;
     }
+    // Polls the window until the test holds; that picture, kept as a shot.
+    bool WaitForShot(const std::string& name, const std::function<bool(const WindowPicture&)>& holds,
+                     WindowPicture& out, int seconds = 5) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (Grab(out) && holds(out)) {
+                Keep(name, out);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Keep(name, out);
+        return false;
+    }
     // Does the step, and again while its effect is absent (a missed press).
     bool Step(const std::function<void()>& act, const std::function<bool(const WindowPicture&)>& done,
               int tries = 3) {
@@ -380,6 +425,10 @@ protected:
     // Keeps the window's picture as a PPM file under the test's artifacts.
     WindowPicture Shot(const std::string& name) {
         WindowPicture p = Picture();
+        Keep(name, p);
+        return p;
+    }
+    void Keep(const std::string& name, const WindowPicture& p) const {
         std::string data = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
         for (uint32_t v : p.px) {
             data += static_cast<char>(v >> 16 & 0xff);
@@ -387,7 +436,6 @@ protected:
             data += static_cast<char>(v & 0xff);
         }
         vtxtest::WriteFile(artifacts_ + "/" + name + ".ppm", data);
-        return p;
     }
 
     static vtxtest::XvfbServer* xvfb_;
@@ -490,6 +538,199 @@ TEST_F(HangarRun, Shop) {
     EXPECT_EQ(saved->cash, 4200) << AutosaveText();
     EXPECT_EQ(Inventory(*saved), (std::vector<std::string>{"DAISYCUTTER:0", "TAIL_GUN:0"}))
         << AutosaveText();
+}
+
+// The Falcon's slots on the hangar screen: front 2, front 0 (above it) and
+// the bomb bay; the weapon-set buttons at device 11 level 0.
+constexpr int kFalconFront2X = 295, kFalconFront2Y = 185;
+constexpr int kFalconFront0X = 255, kFalconFront0Y = 135;
+int WeaponSetX(int set) {
+    return 257 + 42 * set;
+}
+constexpr int kWeaponSetY = 499;
+
+TEST_F(HangarRun, Panels) {
+    // The Falcon with the daisy cutter in its front 2 slot, two lasers and
+    // scrap in the cargo bay, two weapon sets.
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->SetShipModel(g_HeroModels->GetAt(FindHeroModel("Falcon")));
+    hero->SetDevice(DEV_WEAPON_SETS, 0, 1);
+    Own(hero.get(), "LASER");
+    Own(hero.get(), "LASER");
+    Own(hero.get(), "BOUNTY_SCRAP");
+    hero->cash = 100000;
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    {
+        // The red Falcon in the hangar.
+        const WindowPicture p = Shot("falcon");
+        EXPECT_GT(CountIn(p, 60, 80, 300, 200, RedHull), 1000);
+        EXPECT_LT(CountIn(p, 60, 80, 300, 200, GreyHull), 600);
+    }
+
+    // Ctrl+click sells the scrap, the third cargo item.
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(2), kCargoY, 1, {"Control_L"}); }, 40, 540, 500, 582));
+    // The first laser picked from the cargo bay and dropped on the free front 0 slot.
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, 560, 150, 790, 310));
+    ASSERT_TRUE(StepChanging([&] { Click(kFalconFront0X, kFalconFront0Y); }, 40, 540, 500, 582));
+    // The daisy cutter picked in its slot; a right click on the other laser swaps them.
+    ASSERT_TRUE(StepChanging([&] { Click(kFalconFront2X, kFalconFront2Y); }, 560, 150, 790, 310));
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY, 3); }, 40, 540, 500, 582));
+    Shot("swapped");
+    // Ctrl+click on set 2 copies set 1 into it and makes it current; a
+    // click on set 1 and one on set 2 switch; Ctrl+R sends set 2's weapons
+    // to the cargo bay.
+    const int setsX0 = WeaponSetX(0) - 17, setsX1 = WeaponSetX(1) + 17;
+    ASSERT_TRUE(StepChanging([&] { Click(WeaponSetX(1), kWeaponSetY, 1, {"Control_L"}); }, setsX0,
+                             484, setsX1, 514));
+    MouseTo(400, 450);
+    Shot("copied");
+    for (int set : {0, 1}) {
+        ASSERT_TRUE(StepChanging(
+            [&] {
+                Click(WeaponSetX(set), kWeaponSetY);
+                MouseTo(400, 450);
+            },
+            setsX0, 484, setsX1, 514))
+            << set;
+    }
+    ASSERT_TRUE(StepChanging([&] { Key("r", {"Control_L"}); }, 40, 540, 500, 582));
+    Shot("set_2_emptied");
+    // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
+    ASSERT_TRUE(StepChanging([&] { Click(300, 329, 1, {"Control_L"}); }, 560, 150, 790, 310));
+    // The Hawk from the ships' tab.
+    ASSERT_TRUE(StepChanging([&] { Key("F4"); }, 560, 150, 790, 310));
+    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(0)); }, 560, 150, 790, 310));
+    Shot("hawk_offer");
+    ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 60, 540, 300));
+    ASSERT_TRUE(StepChanging([&] { Key("F1"); }, 560, 150, 790, 310));
+    MouseTo(400, 450);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    {
+        // The grey Hawk in its place.
+        const WindowPicture p = Shot("hawk");
+        EXPECT_LT(CountIn(p, 60, 80, 300, 200, RedHull), 200);
+        EXPECT_GT(CountIn(p, 60, 80, 300, 200, GreyHull), 1200);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+    std::unique_ptr<CHero> saved = ReadAutosave();
+    ASSERT_NE(saved, nullptr) << AutosaveText();
+    const std::string text = AutosaveText();
+    EXPECT_EQ(saved->model, g_HeroModels->GetAt(FindHeroModel("Hawk"))) << text;
+    // The scrap's 150 and device 9's 3000; the Falcon's 45000 back for the Hawk's 20000.
+    EXPECT_EQ(saved->cash, 100000 + 150 - 3000 + 45000 - 20000) << text;
+    EXPECT_EQ(saved->devices[9]->count, 1) << text;
+    EXPECT_EQ(saved->devices[DEV_WEAPON_SETS]->count, 1) << text;
+    EXPECT_EQ(Inventory(*saved), (std::vector<std::string>{"DAISYCUTTER:0", "LASER:0", "LASER:0"}))
+        << text;
+    // Set 1 kept both lasers, moved onto the Hawk's front 0 and front 2
+    // slots; set 2, current, was emptied.
+    EXPECT_EQ(Mounted(*saved, 0), (std::vector<int>{1, -1, 2})) << text;
+    EXPECT_EQ(Mounted(*saved, 1), std::vector<int>{}) << text;
+    EXPECT_EQ(saved->curr_ws, 1) << text;
+}
+
+// The ATARIX terminal's screen, slid out left of the panel.
+constexpr int kTermX0 = 354, kTermY0 = 356, kTermX1 = 558, kTermY1 = 522;
+
+TEST_F(HangarRun, Terminal) {
+    // Device 19 owned, 18 manual cracks behind: the automatic crack always
+    // succeeds. Scrap and gold, both crackable, in the cargo bay.
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->SetDevice(DEV_ATARIX, 0, 1);
+    hero->atarix = 18;
+    Own(hero.get(), "BOUNTY_SCRAP");
+    Own(hero.get(), "BOUNTY_GOLD");
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+
+    // The scrap's page: the terminal slides out with its menu.
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    MouseTo(400, 250);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    {
+        // Its keypad, and the menu's lines on the screen, none where a result goes.
+        const WindowPicture p = Shot("terminal_menu");
+        EXPECT_GT(CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
+        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
+        EXPECT_LT(CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
+        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
+    }
+    // "0": the automatic crack, and its result.
+    ASSERT_TRUE(StepChanging([&] { Key("0"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    // The result's text pulses: its picture is taken while it is dark.
+    const auto resultShown = [](const WindowPicture& p) {
+        return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
+    };
+    Patch cracked;
+    {
+        WindowPicture p;
+        EXPECT_TRUE(WaitForShot("cracked", resultShown, p, 2));
+        cracked = Patch::Of(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 78);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // The gold's page, "1" and seven rows of "1111".
+    // (The scrap may have become gold too: the selection frame shows the click.)
+    ASSERT_TRUE(StepChanging([&] { Click(CargoX(1), kCargoY); }, 40, 540, 500, 582));
+    MouseTo(400, 250);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(StepChanging([&] { Key("1"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    WindowPicture failed;
+    for (int row = 0; row < 7; ++row) {
+        for (int digit = 0; digit < 4; ++digit)
+            ASSERT_TRUE(StepChanging([&] { Key("1"); }, kTermX0 + 60, kTermY0 + 40, kTermX1, kTermY1 - 20));
+        if (row < 6) {
+            ASSERT_TRUE(StepChanging([&] { Key("Return"); }, kTermX0 + 60, kTermY0 + 40, kTermX1,
+                                     kTermY1 - 20));
+        } else {
+            // The seventh row ends the crack with the failure's text.
+            ASSERT_TRUE(Step([&] { Key("Return"); }, [&](const WindowPicture& p) {
+                if (!resultShown(p))
+                    return false;
+                failed = p;
+                return true;
+            }));
+        }
+        if (row == 5) {
+            // Six rows of marks: "1" is in no code of four different digits
+            // more than once, so no row is all green.
+            const WindowPicture p = Shot("six_rows");
+            EXPECT_GT(CountIn(p, kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark), 60);
+        }
+    }
+    // The failure's text is another than the success's.
+    Keep("failed", failed);
+    EXPECT_TRUE(cracked.DiffersIn(failed));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // Device 19's own page: "2" starts Tetrix.
+    ASSERT_TRUE(StepChanging([&] { Click(450, 372); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    MouseTo(400, 250);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(StepChanging([&] { Key("2"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    {
+        // The well with a falling piece: it moves; the menu's lines are gone.
+        const WindowPicture p = Shot("tetrix");
+        const Patch well = Patch::Of(p, kTermX0 + 70, kTermY0 + 10, kTermX0 + 140, kTermY0 + 160);
+        EXPECT_TRUE(WaitFor([&](const WindowPicture& q) { return well.DiffersIn(q); }, 10));
+        EXPECT_LT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 10);
+        Shot("tetrix_later");
+    }
+
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+    std::unique_ptr<CHero> saved = ReadAutosave();
+    ASSERT_NE(saved, nullptr) << AutosaveText();
+    const std::string text = AutosaveText();
+    // The scrap became a type of its crack list in its place; the gold is
+    // gone; neither crack counted.
+    const std::vector<std::string> items = Inventory(*saved);
+    ASSERT_EQ(items.size(), 2u) << text;
+    EXPECT_EQ(items[0], "DAISYCUTTER:0") << text;
+    const std::string crackedTo = items[1].substr(0, items[1].find(':'));
+    EXPECT_TRUE(crackedTo == "LASER" || crackedTo == "TAIL_GUN" || crackedTo == "BOUNTY_GOLD")
+        << text;
+    EXPECT_EQ(saved->atarix, 18) << text;
+    EXPECT_EQ(saved->devices[DEV_ATARIX]->count, 1) << text;
 }
 
 } // namespace
