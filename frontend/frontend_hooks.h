@@ -4,9 +4,9 @@
 // pointer into the emptied inventory and ends a crack on it), and opening it;
 // and what the level start asks of it (game/level/level_menu_hooks.h): the
 // level reset, the opening count and the medal sprite. The item picture and
-// the hangar ship pictures are InstallMenuPictureHooks' (below); the tests
-// install recording doubles. The shell calls it at start-up; tests that need
-// the real services call it too.
+// the hangar ship pictures are left to their defaults until the menu builds
+// them; the tests install recording doubles. The shell calls it at start-up;
+// tests that need the real services call it too.
 #pragma once
 
 void InstallFrontendHooks();
@@ -15,9 +15,3 @@ void InstallFrontendHooks();
 // menu's CMenu::SaveGame, or before the menu is made at the hero's profile
 // alone. The start-up sequence calls it: the save links the whole menu in.
 void InstallMenuSaveHook();
-
-// Points the level start's hangar ship pictures (g_LevelMenuHooks.loadHeroShipBitmaps)
-// at CMenu::LoadHeroShipBitmaps and the actors' item picture hook at
-// CMenu::LoadItemPicture. The start-up sequence calls it: they link the
-// hangar panels and the shop in.
-void InstallMenuPictureHooks();

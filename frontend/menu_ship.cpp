@@ -12,13 +12,10 @@
 #include "engine/pz_ilist.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
-#include "frontend/frontend_hooks.h"
 #include "frontend/hangar_panel_util.h"
-#include "game/actors/actor_hooks.h"
 #include "game/actors/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/level/level_menu_hooks.h"
 
 using namespace hangar;
 
@@ -78,23 +75,6 @@ int CMenu::LoadShipEnginePicture() {
         return 0;
     }
     return LoadPart(modelPictures[2], base, hero->GetDeviceLevel(DEV_ENGINE));
-}
-
-namespace {
-
-int LoadMenuShipPictures() {
-    return g_Menu ? g_Menu->LoadHeroShipBitmaps() : 0;
-}
-
-int LoadMenuItemPicture(int flag) {
-    return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
-}
-
-} // namespace
-
-void InstallMenuPictureHooks() {
-    g_LevelMenuHooks.loadHeroShipBitmaps = LoadMenuShipPictures;
-    g_MenuHooks.loadItemPicture = LoadMenuItemPicture;
 }
 
 int CMenu::LoadHeroShipBitmaps() {

@@ -256,7 +256,6 @@ int VortaxeMain(int argc, char** argv) {
     g_ShutDownHook = ShutDown;
     InstallConsoleCommands();
     InstallMenuSaveHook();
-    InstallMenuPictureHooks();
 
     const int platform = PlatformInit(argc, argv);
     if (platform < 0)
