@@ -133,6 +133,16 @@ bool TitleMenuShown(const WindowPicture& p) {
     return Near(ColourAt(p, 781, 39), {255, 200, 0}, 24);
 }
 
+// The item page's action row: a Back label at its left (the hangar page's
+// "End campaign" starts further right, the shop page has none).
+bool ItemPageShown(const WindowPicture& p) {
+    return CountIn(p, 562, 562, 605, 584, Bright) > 40;
+}
+// The shop list: the keeper in its TV, no action row.
+bool ShopShown(const WindowPicture& p) {
+    return CountIn(p, 572, 52, 634, 132, Skin) > 150 && !ItemPageShown(p);
+}
+
 class HangarRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -467,7 +477,7 @@ TEST_F(HangarRun, Shop) {
     Shot("hangar");
 
     // F2: the guns, Daisy cutter, laser and tail gun.
-    ASSERT_TRUE(StepChanging([&] { Key("F2"); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Key("F2"); }, ShopShown));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     {
         const WindowPicture p = Shot("shop");
@@ -479,13 +489,13 @@ TEST_F(HangarRun, Shop) {
         EXPECT_EQ(CountIn(p, 600, 160, 780, 310, Reddish), 0);
     }
     // The laser's stock page, bought with its Buy by mouse.
-    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(1)); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(1)); }, ItemPageShown));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot("laser_stock");
     ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 540, 500, 582));
     Shot("bought");
     // From the cargo bay: its item page.
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     {
         // The laser's own page: its statistics and a Sell label.
@@ -505,8 +515,8 @@ TEST_F(HangarRun, Shop) {
     ASSERT_TRUE(StepChanging([&] { Key("Return"); }, 40, 540, 500, 582));
     Shot("sold");
     // Another, the tail gun, with Space on its Buy.
-    ASSERT_TRUE(StepChanging([&] { Key("F2"); }, 560, 150, 790, 310));
-    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(2)); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Key("F2"); }, ShopShown));
+    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(2)); }, ItemPageShown));
     MouseTo(400, 450);
     ASSERT_TRUE(StepChanging([&] { Key("Right"); }, 555, 560, 790, 585));
     ASSERT_TRUE(StepChanging([&] { Key("space"); }, 40, 540, 500, 582));
@@ -571,7 +581,7 @@ TEST_F(HangarRun, Panels) {
     // Ctrl+click sells the scrap, the third cargo item.
     ASSERT_TRUE(StepChanging([&] { Click(CargoX(2), kCargoY, 1, {"Control_L"}); }, 40, 540, 500, 582));
     // The first laser picked from the cargo bay and dropped on the free front 0 slot.
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
     ASSERT_TRUE(StepChanging([&] { Click(kFalconFront0X, kFalconFront0Y); }, 40, 540, 500, 582));
     // The daisy cutter picked in its slot; a right click on the other laser swaps them.
     ASSERT_TRUE(StepChanging([&] { Click(kFalconFront2X, kFalconFront2Y); }, 560, 150, 790, 310));
@@ -597,13 +607,15 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(StepChanging([&] { Key("r", {"Control_L"}); }, 40, 540, 500, 582));
     Shot("set_2_emptied");
     // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
-    ASSERT_TRUE(StepChanging([&] { Click(300, 329, 1, {"Control_L"}); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Click(300, 329, 1, {"Control_L"}); }, ItemPageShown));
     // The Hawk from the ships' tab.
-    ASSERT_TRUE(StepChanging([&] { Key("F4"); }, 560, 150, 790, 310));
-    ASSERT_TRUE(StepChanging([&] { Click(660, ShopRowY(0)); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Key("F4"); }, ShopShown));
+    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(0)); }, ItemPageShown));
     Shot("hawk_offer");
     ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 60, 540, 300));
-    ASSERT_TRUE(StepChanging([&] { Key("F1"); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Step([&] { Key("F1"); }, [](const WindowPicture& p) {
+        return !ItemPageShown(p) && !ShopShown(p);
+    }));
     MouseTo(400, 450);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     {
@@ -646,7 +658,7 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_NO_FATAL_FAILURE(StartInHangar());
 
     // The scrap's page: the terminal slides out with its menu.
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
     MouseTo(400, 250);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     {
@@ -704,7 +716,7 @@ TEST_F(HangarRun, Terminal) {
     EXPECT_TRUE(cracked.DiffersIn(failed));
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     // Device 19's own page: "2" starts Tetrix.
-    ASSERT_TRUE(StepChanging([&] { Click(450, 372); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    ASSERT_TRUE(Step([&] { Click(450, 372); }, ItemPageShown));
     MouseTo(400, 250);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(StepChanging([&] { Key("2"); }, kTermX0, kTermY0, kTermX1, kTermY1));
