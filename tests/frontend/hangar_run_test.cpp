@@ -42,10 +42,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vtxtest::WindowPicture;
 
-constexpr int kSlot = 3;         // the save slot each run starts from
-constexpr int kHangarLevel = 2;  // the campaign's first hangar
+constexpr int kSlot = 3;        // the save slot each run starts from
+constexpr int kHangarLevel = 2; // the campaign's first hangar
 constexpr int kWindowW = 800, kWindowH = 600;
-constexpr int kS = 550;          // the menu panel's left edge when open
+constexpr int kS = 550; // the menu panel's left edge when open
 
 struct Rgb {
     int r, g, b;
@@ -372,8 +372,8 @@ protected:
     // A click at the window position (button 1 left, 3 right).
     void Click(int x, int y, int button = 1, const std::vector<std::string>& mods = {}) {
         const std::string b = std::to_string(button);
-        std::vector<std::string> c = {"mousemove", "--window", id_, std::to_string(x),
-                                      std::to_string(y), "sleep", "0.3"};
+        std::vector<std::string> c = {"mousemove",       "--window", id_,  std::to_string(x),
+                                      std::to_string(y), "sleep",    "0.3"};
         for (const std::string& m : mods)
             c.insert(c.end(), {"keydown", m, "sleep", "0.1"});
         c.insert(c.end(), {"mousedown", b, "sleep", "0.15", "mouseup", b});
@@ -404,8 +404,9 @@ protected:
         return false;
     }
     // Polls the window until the test holds; that picture, kept as a shot.
-    bool WaitForShot(const std::string& name, const std::function<bool(const WindowPicture&)>& holds,
-                     WindowPicture& out, int seconds = 5) {
+    bool WaitForShot(const std::string& name,
+                     const std::function<bool(const WindowPicture&)>& holds, WindowPicture& out,
+                     int seconds = 5) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end) {
             if (Grab(out) && holds(out)) {
@@ -418,8 +419,8 @@ protected:
         return false;
     }
     // Does the step, and again while its effect is absent (a missed press).
-    bool Step(const std::function<void()>& act, const std::function<bool(const WindowPicture&)>& done,
-              int tries = 3) {
+    bool Step(const std::function<void()>& act,
+              const std::function<bool(const WindowPicture&)>& done, int tries = 3) {
         for (int i = 0; i < tries; ++i) {
             act();
             if (WaitFor(done, 5))
@@ -458,9 +459,9 @@ vtxtest::XvfbServer* HangarRun::xvfb_ = nullptr;
 bool HangarRun::xvfbUp_ = false;
 
 // Screen places of the hangar and its pages (800 x 600, panel at 550).
-constexpr int kActionY = 572;                 // the action row under the item panel
-constexpr int kActionRightX = 768;            // its slot 1 (Buy, Sell, Change)
-constexpr int kUpgradeX = 774, kUpgradeY = 78;  // the item page's level-up button
+constexpr int kActionY = 572;                  // the action row under the item panel
+constexpr int kActionRightX = 768;             // its slot 1 (Buy, Sell, Change)
+constexpr int kUpgradeX = 774, kUpgradeY = 78; // the item page's level-up button
 int ShopRowY(int row) {
     return 168 + 45 * row + 20;
 }
@@ -500,7 +501,9 @@ TEST_F(HangarRun, Shop) {
     {
         // The laser's own page: its statistics and a Sell label.
         const WindowPicture p = Shot("laser_page");
-        EXPECT_GT(CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }), 10);
+        EXPECT_GT(
+            CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
+            10);
         EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
@@ -579,7 +582,8 @@ TEST_F(HangarRun, Panels) {
     }
 
     // Ctrl+click sells the scrap, the third cargo item.
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(2), kCargoY, 1, {"Control_L"}); }, 40, 540, 500, 582));
+    ASSERT_TRUE(
+        StepChanging([&] { Click(CargoX(2), kCargoY, 1, {"Control_L"}); }, 40, 540, 500, 582));
     // The first laser picked from the cargo bay and dropped on the free front 0 slot.
     ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
     ASSERT_TRUE(StepChanging([&] { Click(kFalconFront0X, kFalconFront0Y); }, 40, 540, 500, 582));
@@ -613,9 +617,8 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(Step([&] { Click(660, ShopRowY(0)); }, ItemPageShown));
     Shot("hawk_offer");
     ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 60, 540, 300));
-    ASSERT_TRUE(Step([&] { Key("F1"); }, [](const WindowPicture& p) {
-        return !ItemPageShown(p) && !ShopShown(p);
-    }));
+    ASSERT_TRUE(Step([&] { Key("F1"); },
+                     [](const WindowPicture& p) { return !ItemPageShown(p) && !ShopShown(p); }));
     MouseTo(400, 450);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     {
@@ -691,24 +694,27 @@ TEST_F(HangarRun, Terminal) {
     WindowPicture failed;
     for (int row = 0; row < 7; ++row) {
         for (int digit = 0; digit < 4; ++digit)
-            ASSERT_TRUE(StepChanging([&] { Key("1"); }, kTermX0 + 60, kTermY0 + 40, kTermX1, kTermY1 - 20));
+            ASSERT_TRUE(
+                StepChanging([&] { Key("1"); }, kTermX0 + 60, kTermY0 + 40, kTermX1, kTermY1 - 20));
         if (row < 6) {
             ASSERT_TRUE(StepChanging([&] { Key("Return"); }, kTermX0 + 60, kTermY0 + 40, kTermX1,
                                      kTermY1 - 20));
         } else {
             // The seventh row ends the crack with the failure's text.
-            ASSERT_TRUE(Step([&] { Key("Return"); }, [&](const WindowPicture& p) {
-                if (!resultShown(p))
-                    return false;
-                failed = p;
-                return true;
-            }));
+            ASSERT_TRUE(Step([&] { Key("Return"); },
+                             [&](const WindowPicture& p) {
+                                 if (!resultShown(p))
+                                     return false;
+                                 failed = p;
+                                 return true;
+                             }));
         }
         if (row == 5) {
             // Six rows of marks: "1" is in no code of four different digits
             // more than once, so no row is all green.
             const WindowPicture p = Shot("six_rows");
-            EXPECT_GT(CountIn(p, kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark), 60);
+            EXPECT_GT(CountIn(p, kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark),
+                      60);
         }
     }
     // The failure's text is another than the success's.
