@@ -691,19 +691,32 @@ TEST_F(HangarRun, Terminal) {
     MouseTo(400, 250);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(StepChanging([&] { Key("1"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    // Each digit shows in its cell of the row, each row's marks after its
+    // Enter; the seventh Enter clears the board for the failure's text.
+    const auto digitShown = [](int row, int column) {
+        return [row, column](const WindowPicture& p) {
+            const int x = kTermX0 + 80 + 9 * column, y = kTermY0 + 50 + 10 * row;
+            return CountIn(p, x, y, x + 8, y + 7, Dark) >= 10;
+        };
+    };
+    const auto marksShown = [](int row) {
+        return [row](const WindowPicture& p) {
+            const int y = kTermY0 + 50 + 10 * row;
+            return CountIn(p, kTermX0 + 130, y, kTermX0 + 166, y + 7, Mark) > 5;
+        };
+    };
     WindowPicture failed;
     for (int row = 0; row < 7; ++row) {
-        for (int digit = 0; digit < 4; ++digit)
-            ASSERT_TRUE(
-                StepChanging([&] { Key("1"); }, kTermX0 + 60, kTermY0 + 40, kTermX1, kTermY1 - 20));
+        for (int column = 0; column < 4; ++column)
+            ASSERT_TRUE(Step([&] { Key("1"); }, digitShown(row, column))) << row << " " << column;
         if (row < 6) {
-            ASSERT_TRUE(StepChanging([&] { Key("Return"); }, kTermX0 + 60, kTermY0 + 40, kTermX1,
-                                     kTermY1 - 20));
+            ASSERT_TRUE(Step([&] { Key("Return"); }, marksShown(row))) << row;
         } else {
-            // The seventh row ends the crack with the failure's text.
             ASSERT_TRUE(Step([&] { Key("Return"); },
                              [&](const WindowPicture& p) {
-                                 if (!resultShown(p))
+                                 if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
+                                             kTermY0 + 118, Dark) > 4 ||
+                                     !resultShown(p))
                                      return false;
                                  failed = p;
                                  return true;
