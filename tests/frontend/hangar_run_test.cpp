@@ -575,10 +575,15 @@ TEST_F(HangarRun, Panels) {
     ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
     ASSERT_NO_FATAL_FAILURE(StartInHangar());
     {
-        // The red Falcon in the hangar.
-        const WindowPicture p = Shot("falcon");
-        EXPECT_GT(CountIn(p, 60, 80, 300, 200, RedHull), 1000);
-        EXPECT_LT(CountIn(p, 60, 80, 300, 200, GreyHull), 600);
+        // The red Falcon in the hangar, once it has faded in.
+        WindowPicture p;
+        EXPECT_TRUE(WaitForShot(
+            "falcon",
+            [](const WindowPicture& q) {
+                return CountIn(q, 60, 80, 300, 200, RedHull) > 1000 &&
+                       CountIn(q, 60, 80, 300, 200, GreyHull) < 600;
+            },
+            p, 20));
     }
 
     // Ctrl+click sells the scrap, the third cargo item.
@@ -620,12 +625,16 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(Step([&] { Key("F1"); },
                      [](const WindowPicture& p) { return !ItemPageShown(p) && !ShopShown(p); }));
     MouseTo(400, 450);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     {
-        // The grey Hawk in its place.
-        const WindowPicture p = Shot("hawk");
-        EXPECT_LT(CountIn(p, 60, 80, 300, 200, RedHull), 200);
-        EXPECT_GT(CountIn(p, 60, 80, 300, 200, GreyHull), 1200);
+        // The grey Hawk in its place, once it has faded in.
+        WindowPicture p;
+        EXPECT_TRUE(WaitForShot(
+            "hawk",
+            [](const WindowPicture& q) {
+                return CountIn(q, 60, 80, 300, 200, RedHull) < 200 &&
+                       CountIn(q, 60, 80, 300, 200, GreyHull) > 1200;
+            },
+            p, 20));
     }
 
     ASSERT_NO_FATAL_FAILURE(QuitWithF10());
