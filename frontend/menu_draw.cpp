@@ -23,6 +23,8 @@
 #include "game/actors/hero.h"
 #include "game/actors/level_state.h"
 #include "game/actors/profile_save.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
@@ -47,6 +49,8 @@ constexpr int kKeyRightShift = 303;
 constexpr int kKeyLeftShift = 304;
 constexpr int kKeyRightCtrl = 305;
 constexpr int kKeyLeftCtrl = 306;
+constexpr int kKeyKeypadMinus = 269;
+constexpr int kKeyKeypadPlus = 270;
 
 constexpr int kHelpFont = 3;
 constexpr float kMessageSeconds = 3.0f;
@@ -565,6 +569,30 @@ void CMenu::ProcessHotkeys() {
             ContinueLast();
         }
     }
+
+    // 4. The shown item's level keys on the item page.
+    const bool plus = Hit(kKeyKeypadPlus) | Hit('=');
+    const bool minus = Hit(kKeyKeypadMinus) | Hit('-');
+    CShopItem* item = page == kPageItem ? shownItem : nullptr;
+    if (!item || !item->type || !hero || item->state == ITEM_STATE_SHOP ||
+        (item->state == ITEM_STATE_DEVICE && item->count != 1))
+        return;
+    if (!((context == kMenuContextHangar && g_ShopType != 0) ||
+          item == hero->devices[DEV_FIRE_ANGLE]))
+        return;
+    const int price = GetUpgradePrice(item);
+    bool changed = false;
+    if (plus && hero->cash >= price && item->level < item->type->max_level - 1) {
+        hero->cash -= price;
+        SetItemLevel(item->level + 1, item, true, kMenuSoundLevel);
+        changed = true;
+    } else if (minus && item->level > 0) {
+        hero->cash += GetDowngradeRefund(item);
+        SetItemLevel(item->level - 1, item, true, kMenuSoundLevel);
+        changed = true;
+    }
+    if (changed && actions[1] == kActionDevice)
+        LoadShipPicture();
 }
 
 void CMenu::OnConfirm() {
