@@ -288,10 +288,14 @@ TEST_F(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
     Keep(pic, "02_title");
     ASSERT_TRUE(PressUntil("p", [&]() { return Grab(pic) && TitleMenu(pic); })) << "no title menu";
     Keep(pic, "03_title_menu");
-    ASSERT_TRUE(PressUntil("n", [&]() { return Grab(pic) && !TitleMenu(pic); }))
+    ASSERT_TRUE(PressUntil("n", [&]() { return Grab(pic) && !TitleMenu(pic) && ItemPage(pic); }))
         << "no new-game page";
     Keep(pic, "04_new_game");
-    ASSERT_TRUE(PressUntil("Return", [&]() { return Logged(Loaded("RIDGE")); }, 3, 20)) << Log();
+    // Go closes the menu and loads the mission; Return again would be the briefing's key.
+    ASSERT_TRUE(PressUntil("Return", [&]() {
+        return Logged(Loaded("RIDGE")) || (Grab(pic) && !ItemPage(pic));
+    })) << "the new-game page stayed";
+    ASSERT_TRUE(WaitFor([&]() { return Logged(Loaded("RIDGE")); }, 120)) << Log();
 
     // 3. The mission's briefing picture waits for a key; then it is flown with
     //    the first fire key (left Ctrl) held until the statistics screen.
@@ -329,7 +333,11 @@ TEST_F(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
         30))
         << "no statistics lines";
     Keep(pic, "07_statistics");
-    ASSERT_TRUE(PressUntil("space", [&]() { return Logged(Loaded("HANGAR")); }, 4, 15)) << Log();
+    // Space again in the hangar would press its menu's first button.
+    ASSERT_TRUE(PressUntil("space", [&]() {
+        return Logged(Loaded("HANGAR")) || (Grab(pic) && !StatsScreen(pic));
+    })) << "the statistics screen stayed";
+    ASSERT_TRUE(WaitFor([&]() { return Logged(Loaded("HANGAR")); }, 120)) << Log();
 
     // 5. The hangar: slot 0 was written on the way; the menu opens itself.
     const std::string save = user_ + "/saves/save_0.sav";
