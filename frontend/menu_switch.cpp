@@ -268,15 +268,17 @@ void CMenu::SetMenu(int newPage, int subTab) {
         actionFocus = 1;
         break;
     case kPageNewGame:
+        // The heroes' reset empties their inventories, which makes the menu
+        // forget its shown item: the page's picture item is set after it.
+        g_Difficulty = 1;
+        for (CHero* h : g_Heroes)
+            if (h)
+                h->NewGame(true);
         shownItem = g_LevelMenuData.menuItemNewGame;
         LoadItemPicture(1);
         if (g_Input)
             g_Input->UpdateLastKey(true);
         play(kMenuSoundItem);
-        g_Difficulty = 1;
-        for (CHero* h : g_Heroes)
-            if (h)
-                h->NewGame(true);
         setActions(kActionBack, kActionGo, kActionNone);
         actionFocus = 1;
         break;

@@ -226,7 +226,9 @@ def hangar(out):
     ellipse(img, 0, 0, 64, 88, 6, 4, (40, 60, 90), shine=3.0)  # eyes
     ellipse(img, 0, 0, 96, 88, 6, 4, (40, 60, 90), shine=3.0)
     rect(img, 0, 0, 66, 120, 94, 124, (140, 70, 60), bevel=False)  # mouth
-    outline(img, (0, 0, 160, 200), (40, 30, 30))
+    # The shop keeper's TV shows a face of 62 x 80 (as data/menu/noface.bmp).
+    img = img.resize((62, 80), Image.NEAREST)
+    outline(img, (0, 0, 62, 80), (40, 30, 30))
     save(img, os.path.join(out, "shop_face.bmp"))
 
 

@@ -6,6 +6,9 @@
 
 #include "engine/bitmap_font.h"
 #include "game/actors/game_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/level_menu_data.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 
 namespace {
@@ -249,8 +252,21 @@ TEST_F(MenuWidgets, NewGamePageResetsAndStepsFaces) {
     strcpy(hero_->name, "Zed");
     hero_->face = 7;
     g_Difficulty = 0;
+    // The page shows the level's picture item; the heroes' reset, which
+    // empties their inventories, leaves it shown and the page stays.
+    const int pictureType = FindShopItemTypeIndex("MENU_NEW_GAME");
+    ASSERT_GE(pictureType, 0);
+    CShopItem picture;
+    ASSERT_GE(picture.SetType(g_ShopItemTypes->items[pictureType]), 0);
+    g_LevelMenuData.menuItemNewGame = &picture;
     menu_->SetMenu(kPageNewGame, 0);
     EXPECT_EQ(menu_->page, kPageNewGame);
+    EXPECT_EQ(menu_->shownItem, &picture);
+    SetDt();
+    menu_->DoItemPanel();
+    EXPECT_EQ(menu_->page, kPageNewGame);
+    menu_->shownItem = nullptr;
+    g_LevelMenuData.menuItemNewGame = nullptr;
     EXPECT_EQ(g_Difficulty, 1);
     EXPECT_EQ(hero_->face, 0);
     EXPECT_STREQ(hero_->name, "Zed");

@@ -527,8 +527,8 @@ TEST_F(LevelLoaderTest, ShopFacesAreReplacedAtEveryLoad) {
     const CPZSpriteObject* first = g_LevelMenuData.shopFaces->items[0];
     ASSERT_NE(first->sheet, nullptr);
     EXPECT_EQ(first->sheet->frameCount, 1);
-    EXPECT_EQ(first->sheet->frameW, 160);
-    EXPECT_EQ(first->sheet->frameH, 200);
+    EXPECT_EQ(first->sheet->frameW, 62);
+    EXPECT_EQ(first->sheet->frameH, 80);
     ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", good));
     ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
     EXPECT_EQ(g_LevelMenuData.shopFaces->count, 0);
