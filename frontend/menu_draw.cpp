@@ -385,7 +385,9 @@ void CMenu::ProcessPage() {
         }
         break;
     case kPageOnlineLogin:
-        if (role == 1)
+        if (role == 0)
+            SubmitOnlineScore();
+        else if (role == 1)
             Go(*this, kPageHangar);
         break;
     case kPageOnlineSaved:
@@ -442,6 +444,18 @@ void CMenu::ProcessPage() {
         DoItemPanel();
         DrawSaveSlotPanel(page == kPageSaveConfirm ? 1 : 0);
         DoActionRow();
+        break;
+    case kPageOnlineLogin:
+        DrawOnlineLogin(1);
+        DrawLogoStrip();
+        break;
+    case kPageOnlineSaved:
+        DrawLogoStrip();
+        DrawOnlineSaved();
+        break;
+    case kPageOnlineError:
+        DrawLogoStrip();
+        DrawOnlineError();
         break;
     default:
         break;

@@ -1,0 +1,336 @@
+// The online score pages on the sample menu pictures: the error page's word
+// wrap, the lines of the saved and error pages, and the login page's Save
+// against the score server on 127.0.0.1. The Save cases write the name file,
+// so they run in a child copy of this program whose user database
+// (nss_wrapper) gives a throw-away home.
+#include <pwd.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/pz_array.h"
+#include "frontend/menu_button.h"
+#include "frontend/skyroost_client.h"
+#include "platform/platform_init.h"
+#include "platform/profile.h"
+#include "tests/frontend/menu_widgets_fixture.h"
+#include "tests/support/score_server.h"
+
+namespace {
+
+constexpr const char* kChildVar = "VTX_MENU_ONLINE_CHILD";
+constexpr const char* kHomeVar = "VTX_MENU_ONLINE_HOME";
+
+bool InChild() {
+    return getenv(kChildVar) != nullptr;
+}
+
+TEST(MenuOnlineLines, ErrorTextWrap) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Incorrect lobby version detected", {"Incorrect lobby version", "detected"}},
+        {"12345678901234567890", {"12345678901234567890"}},
+        {"123456789012345678901", {"123456789012345678901"}},
+        // No blank from the 21st character on: one line, however long.
+        {"Server unknown in database", {"Server unknown in database"}},
+        {"Incorrect Password", {"Incorrect Password"}},
+        // The blank at the 21st character breaks; blanks after a break are skipped.
+        {"12345678901234567890 \t  next", {"12345678901234567890", "next"}},
+        {"one two three four five six seven eight nine ten eleven",
+         {"one two three four five", "six seven eight nine ten", "eleven"}},
+        {"123456789012345678901   ", {"123456789012345678901"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMenu::OnlineErrorLines(c.text), c.lines) << c.text;
+    EXPECT_TRUE(CMenu::OnlineErrorLines(nullptr).empty());
+}
+
+// The panel's pixels of one drawn frame.
+class MenuOnlinePages : public menutest::MenuPageTest {
+protected:
+    std::vector<uint32_t> Panel(int number, void (*draw)(CMenu&, int S)) {
+        g_Screen->BeginFrame();
+        SetDt();
+        draw(*menu_, S());
+        vtxtest::Screenshot shot = window_.Shot(number);
+        g_Screen->Flip();
+        std::vector<uint32_t> px;
+        for (int y = 300; y < 420; y++)
+            for (int x = S(); x < 800; x++)
+                px.push_back(shot.At(x, y));
+        return px;
+    }
+    static void Line(int S, int y, const char* text) {
+        g_Fonts[3]->Print(S + 16, y, text, 0xffc8ffffu, 0);
+    }
+};
+
+TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
+    if (InChild())
+        GTEST_SKIP();
+    const std::vector<uint32_t> empty = Panel(0, [](CMenu&, int) {});
+
+    strcpy(menu_->onlineError, "Incorrect lobby version detected");
+    EXPECT_EQ(Panel(1, [](CMenu& m, int) { m.DrawOnlineError(); }),
+              Panel(2, [](CMenu&, int S) {
+                  Line(S, 315, "Incorrect lobby version");
+                  Line(S, 333, "detected");
+              }));
+    strcpy(menu_->onlineError, "Incorrect Password");
+    EXPECT_EQ(Panel(3, [](CMenu& m, int) { m.DrawOnlineError(); }),
+              Panel(4, [](CMenu&, int S) { Line(S, 315, "Incorrect Password"); }));
+
+    menu_->onlineRank = 3;
+    const std::vector<uint32_t> ranked = Panel(5, [](CMenu& m, int) { m.DrawOnlineSaved(); });
+    EXPECT_EQ(ranked, Panel(6, [](CMenu&, int S) {
+                  Line(S, 315, "Score Saved");
+                  Line(S, 350, "You are now at position");
+                  Line(S, 368, "3 on the highscore");
+                  Line(S, 386, "table");
+              }));
+    EXPECT_NE(ranked, empty);
+    // Rank 0: the rank answer did not come; no position lines.
+    menu_->onlineRank = 0;
+    EXPECT_EQ(Panel(7, [](CMenu& m, int) { m.DrawOnlineSaved(); }),
+              Panel(8, [](CMenu&, int S) { Line(S, 315, "Score Saved"); }));
+}
+
+TEST_F(MenuOnlinePages, PagesAreOfferedWithTheirButtons) {
+    if (InChild())
+        GTEST_SKIP();
+    struct Case {
+        int page;
+        std::vector<std::string> labels;
+    } cases[] = {{kPageOnlineLogin, {"Save", "Back"}},
+                 {kPageOnlineSaved, {"OK"}},
+                 {kPageOnlineError, {"OK"}}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(CMenu::PageOffered(c.page));
+        menu_->SetMenu(c.page);
+        EXPECT_EQ(menu_->page, c.page);
+        std::vector<std::string> labels;
+        for (int i = 0; i < menu_->buttons->count; i++)
+            labels.push_back(menu_->buttons->GetAt(i)->text);
+        EXPECT_EQ(labels, c.labels) << c.page;
+    }
+    // The hangar's Skyroost Save button leads to the login page, its Back
+    // button and the result pages' OK back to the hangar.
+    Cursor(10.0f, 10.0f);
+    menu_->SetMenu(kPageHangar);
+    int skyroost = -1;
+    for (int i = 0; i < menu_->buttons->count; i++)
+        if (strcmp(menu_->buttons->GetAt(i)->text, "Skyroost Save") == 0)
+            skyroost = i;
+    ASSERT_GE(skyroost, 0);
+    menu_->selected = skyroost;
+    Press({13});
+    Frame();
+    EXPECT_EQ(menu_->page, kPageOnlineLogin);
+    menu_->selected = 1;
+    Press({13});
+    Frame();
+    EXPECT_EQ(menu_->page, kPageHangar);
+}
+
+// --- the Save step, in the child ---
+
+vtxtest::TestCertificates* g_certs = nullptr;
+vtxtest::ScoreServer* g_server = nullptr;
+std::string g_serverDir;
+
+// The home of the user database, when it is the throw-away one.
+std::string ChildHome() {
+    const char* want = getenv(kHomeVar);
+    struct passwd* pw = getpwuid(geteuid());
+    return want && pw && std::string(pw->pw_dir) == want ? want : "";
+}
+
+class MenuOnline : public menutest::MenuPageTest {
+protected:
+    static void SetUpTestSuite() {
+        menutest::MenuPageTest::SetUpTestSuite();
+        if (!InChild() || ChildHome().empty())
+            return;
+        g_serverDir = vtxtest::MakeTempDir("menu_online");
+        g_certs = new vtxtest::TestCertificates();
+        g_server = new vtxtest::ScoreServer();
+        if (g_certs->Make(g_serverDir) &&
+            g_certs->MakeServer("loopback", {"localhost"}, {"127.0.0.1"}))
+            g_server->Start(g_certs->Cert("loopback"), g_certs->Key("loopback"),
+                            g_serverDir + "/data");
+    }
+    static void TearDownTestSuite() {
+        delete g_server;
+        g_server = nullptr;
+        delete g_certs;
+        g_certs = nullptr;
+        if (!g_serverDir.empty())
+            vtxtest::RemoveTree(g_serverDir);
+        menutest::MenuPageTest::TearDownTestSuite();
+    }
+
+    void SetUp() override {
+        if (!InChild())
+            GTEST_SKIP() << "runs in MenuOnlineRun's child";
+        ASSERT_FALSE(ChildHome().empty()) << "not the throw-away home; not touching it";
+        ASSERT_TRUE(g_server && g_server->DirectoryPort() > 0) << "no score server";
+        menutest::MenuPageTest::SetUp();
+        snprintf(savedConfig_, sizeof savedConfig_, "%s", g_ConfigPath);
+        Configure(g_certs->caPem);
+        menu_->SetMenu(kPageHangar);
+        menu_->SetMenu(kPageOnlineLogin);
+        menu_->onlineRank = 77;
+        menu_->onlineError[0] = '\0';
+    }
+    void TearDown() override {
+        if (!InChild())
+            return;
+        snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", savedConfig_);
+        ProfileCacheFree();
+        menutest::MenuPageTest::TearDown();
+    }
+
+    // The online settings point at the server, with this trust file.
+    void Configure(const std::string& trustFile) {
+        const std::string cfg = g_serverDir + "/online" + std::to_string(++configs_) + ".cfg";
+        ASSERT_TRUE(vtxtest::WriteFile(
+            cfg, vtxtest::OnlineConfig("127.0.0.1", g_server->DirectoryPort(), 10) +
+                     "online_trust_file " + trustFile + "\n"));
+        snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", cfg.c_str());
+        ProfileCacheFree();
+    }
+    // Types nothing: the fields are filled directly, then Save is clicked.
+    void Save(const char* name, const char* password, int score) {
+        snprintf(menu_->onlineName, sizeof menu_->onlineName, "%s", name);
+        snprintf(menu_->onlinePassword, sizeof menu_->onlinePassword, "%s", password);
+        hero_->score = score;
+        const int P = menu_->textures[kMenuTexturePanel]->imageW;
+        Cursor(static_cast<float>(S() + P / 2), 445.0f);
+        Frame();
+        Press({kInputMouseLeft});
+        Frame();
+        Keys({});
+        Frame();
+    }
+    void ClickOk() {
+        const int P = menu_->textures[kMenuTexturePanel]->imageW;
+        Cursor(static_cast<float>(S() + P - 20), 570.0f);
+        Frame();
+        Press({kInputMouseLeft});
+        Frame();
+        Keys({});
+        Frame();
+    }
+    std::string NameFile() const {
+        return vtxtest::ReadFile(ChildHome() + "/.skyroost/name.conf");
+    }
+
+    char savedConfig_[sizeof g_ConfigPath] = {};
+    int configs_ = 0;
+};
+
+TEST_F(MenuOnline, SaveWithAFieldEmptyContactsNobody) {
+    const size_t before = g_server->Output().size();
+    const std::string path = ChildHome() + "/.skyroost/name.conf";
+    const bool existed = vtxtest::FileExists(path);
+    const std::string name = NameFile();
+    struct Case {
+        const char* name;
+        const char* password;
+    } cases[] = {{"nameonly", ""}, {"", "passwordonly"}, {"", ""}};
+    for (const Case& c : cases) {
+        Save(c.name, c.password, 500);
+        EXPECT_EQ(menu_->page, kPageOnlineLogin) << c.name << "/" << c.password;
+        EXPECT_EQ(menu_->onlineRank, 77);
+    }
+    EXPECT_EQ(g_server->Output().substr(before), "");
+    EXPECT_EQ(vtxtest::FileExists(path), existed);
+    EXPECT_EQ(NameFile(), name);
+}
+
+TEST_F(MenuOnline, SaveShowsTheRankOrTheError) {
+    Save("bee", "bee-secret", 5000);
+    ASSERT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
+    EXPECT_EQ(menu_->onlineRank, 1);
+    EXPECT_EQ(NameFile(), "bee");
+    EXPECT_TRUE(g_server->WaitForOutput("score bee Score 5000.000", 5000)) << g_server->Output();
+    ClickOk();
+    EXPECT_EQ(menu_->page, kPageHangar);
+
+    menu_->SetMenu(kPageOnlineLogin);
+    Save("cat", "cat-secret", 3000);
+    ASSERT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
+    EXPECT_EQ(menu_->onlineRank, 2);
+
+    // A wrong password: the error page with the client's text; the name
+    // typed is kept all the same.
+    menu_->SetMenu(kPageOnlineLogin);
+    Save("bee", "wrong-secret", 6000);
+    ASSERT_EQ(menu_->page, kPageOnlineError);
+    EXPECT_EQ(menu_->onlineRank, -1);
+    EXPECT_STREQ(menu_->onlineError, "Incorrect Password");
+    EXPECT_EQ(NameFile(), "bee");
+    menu_->SetMenu(kPageOnlineLogin);
+    Save("dog", "wrong-secret", 6000);
+    EXPECT_EQ(menu_->page, kPageOnlineSaved) << "a new name makes an account";
+    menu_->SetMenu(kPageOnlineLogin);
+    Save("cat", "bee-secret", 6000);
+    EXPECT_STREQ(menu_->onlineError, "Incorrect Password");
+    EXPECT_EQ(NameFile(), "cat");
+    ClickOk();
+    EXPECT_EQ(menu_->page, kPageHangar);
+
+    // The passwords are neither logged nor written.
+    const std::string log = window_.Log();
+    EXPECT_NE(log.find("Online: score 5000 of 'bee' saved, rank 1"), std::string::npos) << log;
+    for (const char* secret : {"bee-secret", "cat-secret", "wrong-secret"}) {
+        EXPECT_EQ(log.find(secret), std::string::npos);
+        EXPECT_EQ(NameFile().find(secret), std::string::npos);
+    }
+}
+
+TEST_F(MenuOnline, FirstKeyTextIsReadOncePerRun) {
+    Save("eel", "eel-secret", 100);
+    ASSERT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
+    // Later Saves keep the trust text of the first one: the setting now
+    // names no file, and the service is still trusted.
+    Configure(g_serverDir + "/missing.pem");
+    ASSERT_EQ(SkyroostReadTrustText(), "");
+    menu_->SetMenu(kPageOnlineLogin);
+    Save("eel", "eel-secret", 200);
+    EXPECT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
+    EXPECT_GE(menu_->onlineRank, 1);
+    // A trust text read anew would not have been enough.
+    skyroost_set_encryption("", GetLobbyKeyText());
+    EXPECT_EQ(skyroost_submit_score("Vortaxe", "eel", "eel-secret", "Score", 300.0, 0), -1);
+    EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
+}
+
+TEST(MenuOnlineRun, SaveStepInAThrowAwayHome) {
+    if (InChild())
+        GTEST_SKIP();
+    const std::string home = vtxtest::MakeFakeHome("menu_online_home");
+    std::vector<std::string> env = vtxtest::FakeUserEnv(home);
+    env.push_back(std::string(kChildVar) + "=1");
+    env.push_back(std::string(kHomeVar) + "=" + home);
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    vtxtest::ProcessResult r = vtxtest::RunProcess(
+        {std::string(self, static_cast<size_t>(n)), "--gtest_filter=MenuOnline.*"}, env, home, 280);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
+    vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
+}
+
+} // namespace
