@@ -283,8 +283,12 @@ void CMenu::ProcessPage() {
             if (selected >= count)
                 selected = 0;
         }
+        // On the login page a blank is typed into the fields: only Return
+        // activates, so that no half-typed password is sent.
+        const bool spaceActivates = page != kPageOnlineLogin;
         if (selected >= 0 && visibility == kMenuOpen &&
-            (Hit(kKeySpace) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
+            ((spaceActivates && Hit(kKeySpace)) ||
+             (g_Input && g_Input->KeyHit(kKeyReturn, true))))
             c = selected;
     }
 

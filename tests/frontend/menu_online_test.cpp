@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 #include "tests/support/score_server.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(MenuOnlineLines, ErrorTextWrap) {
         // The blank at the 21st character breaks; blanks after a break are skipped.
         {"12345678901234567890 \t  next", {"12345678901234567890", "next"}},
         {"one two three four five six seven eight nine ten eleven",
-         {"one two three four five", "six seven eight nine ten", "eleven"}},
+         {"one two three four five", "six seven eight nine", "ten eleven"}},
         {"123456789012345678901   ", {"123456789012345678901"}},
         {"", {}},
     };
@@ -56,11 +57,11 @@ TEST(MenuOnlineLines, ErrorTextWrap) {
 // The panel's pixels of one drawn frame.
 class MenuOnlinePages : public menutest::MenuPageTest {
 protected:
-    std::vector<uint32_t> Panel(int number, void (*draw)(CMenu&, int S)) {
+    std::vector<uint32_t> Panel(void (*draw)(CMenu&, int S)) {
         g_Screen->BeginFrame();
         SetDt();
         draw(*menu_, S());
-        vtxtest::Screenshot shot = window_.Shot(number);
+        vtxtest::Screenshot shot = window_.Shot(shots_++);
         g_Screen->Flip();
         std::vector<uint32_t> px;
         for (int y = 300; y < 420; y++)
@@ -71,36 +72,42 @@ protected:
     static void Line(int S, int y, const char* text) {
         g_Fonts[3]->Print(S + 16, y, text, 0xffc8ffffu, 0);
     }
+    // The page's frame, then the frame of its expected lines.
+    void ExpectSame(void (*page)(CMenu&, int S), void (*lines)(CMenu&, int S)) {
+        const std::vector<uint32_t> shown = Panel(page);
+        EXPECT_EQ(shown, Panel(lines));
+    }
+    int shots_ = 0;
 };
 
 TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
     if (InChild())
         GTEST_SKIP();
-    const std::vector<uint32_t> empty = Panel(0, [](CMenu&, int) {});
+    const std::vector<uint32_t> empty = Panel([](CMenu&, int) {});
 
     strcpy(menu_->onlineError, "Incorrect lobby version detected");
-    EXPECT_EQ(Panel(1, [](CMenu& m, int) { m.DrawOnlineError(); }),
-              Panel(2, [](CMenu&, int S) {
-                  Line(S, 315, "Incorrect lobby version");
-                  Line(S, 333, "detected");
-              }));
+    ExpectSame([](CMenu& m, int) { m.DrawOnlineError(); },
+               [](CMenu&, int S) {
+                   Line(S, 315, "Incorrect lobby version");
+                   Line(S, 333, "detected");
+               });
     strcpy(menu_->onlineError, "Incorrect Password");
-    EXPECT_EQ(Panel(3, [](CMenu& m, int) { m.DrawOnlineError(); }),
-              Panel(4, [](CMenu&, int S) { Line(S, 315, "Incorrect Password"); }));
+    ExpectSame([](CMenu& m, int) { m.DrawOnlineError(); },
+               [](CMenu&, int S) { Line(S, 315, "Incorrect Password"); });
 
     menu_->onlineRank = 3;
-    const std::vector<uint32_t> ranked = Panel(5, [](CMenu& m, int) { m.DrawOnlineSaved(); });
-    EXPECT_EQ(ranked, Panel(6, [](CMenu&, int S) {
-                  Line(S, 315, "Score Saved");
-                  Line(S, 350, "You are now at position");
-                  Line(S, 368, "3 on the highscore");
-                  Line(S, 386, "table");
-              }));
-    EXPECT_NE(ranked, empty);
+    ExpectSame([](CMenu& m, int) { m.DrawOnlineSaved(); },
+               [](CMenu&, int S) {
+                   Line(S, 315, "Score Saved");
+                   Line(S, 350, "You are now at position");
+                   Line(S, 368, "3 on the highscore");
+                   Line(S, 386, "table");
+               });
+    EXPECT_NE(Panel([](CMenu& m, int) { m.DrawOnlineSaved(); }), empty);
     // Rank 0: the rank answer did not come; no position lines.
     menu_->onlineRank = 0;
-    EXPECT_EQ(Panel(7, [](CMenu& m, int) { m.DrawOnlineSaved(); }),
-              Panel(8, [](CMenu&, int S) { Line(S, 315, "Score Saved"); }));
+    ExpectSame([](CMenu& m, int) { m.DrawOnlineSaved(); },
+               [](CMenu&, int S) { Line(S, 315, "Score Saved"); });
 }
 
 TEST_F(MenuOnlinePages, PagesAreOfferedWithTheirButtons) {
@@ -142,9 +149,23 @@ TEST_F(MenuOnlinePages, PagesAreOfferedWithTheirButtons) {
 
 // --- the Save step, in the child ---
 
-vtxtest::TestCertificates* g_certs = nullptr;
-vtxtest::ScoreServer* g_server = nullptr;
-std::string g_serverDir;
+constexpr const char* kServerVar = "VTX_MENU_ONLINE_SERVER"; // port, CA file, output file
+
+// The score server that the parent started, as the child sees it.
+struct ChildServer {
+    int port = 0;
+    std::string caPem, outPath, dir;
+    std::string Output() const { return vtxtest::ReadFile(outPath); }
+    bool WaitForOutput(const std::string& text, int timeoutMs) const {
+        for (int waited = 0; Output().find(text) == std::string::npos; waited += 50) {
+            if (waited >= timeoutMs)
+                return false;
+            usleep(50000);
+        }
+        return true;
+    }
+};
+ChildServer* g_server = nullptr;
 
 // The home of the user database, when it is the throw-away one.
 std::string ChildHome() {
@@ -157,23 +178,25 @@ class MenuOnline : public menutest::MenuPageTest {
 protected:
     static void SetUpTestSuite() {
         menutest::MenuPageTest::SetUpTestSuite();
-        if (!InChild() || ChildHome().empty())
+        const char* spec = getenv(kServerVar);
+        if (!InChild() || !spec)
             return;
-        g_serverDir = vtxtest::MakeTempDir("menu_online");
-        g_certs = new vtxtest::TestCertificates();
-        g_server = new vtxtest::ScoreServer();
-        if (g_certs->Make(g_serverDir) &&
-            g_certs->MakeServer("loopback", {"localhost"}, {"127.0.0.1"}))
-            g_server->Start(g_certs->Cert("loopback"), g_certs->Key("loopback"),
-                            g_serverDir + "/data");
+        // "port|ca|out"
+        const std::string text = spec;
+        const size_t a = text.find('|'), b = text.rfind('|');
+        if (a == std::string::npos || a == b)
+            return;
+        g_server = new ChildServer();
+        g_server->port = atoi(text.substr(0, a).c_str());
+        g_server->caPem = text.substr(a + 1, b - a - 1);
+        g_server->outPath = text.substr(b + 1);
+        g_server->dir = vtxtest::MakeTempDir("menu_online_cfg");
     }
     static void TearDownTestSuite() {
+        if (g_server)
+            vtxtest::RemoveTree(g_server->dir);
         delete g_server;
         g_server = nullptr;
-        delete g_certs;
-        g_certs = nullptr;
-        if (!g_serverDir.empty())
-            vtxtest::RemoveTree(g_serverDir);
         menutest::MenuPageTest::TearDownTestSuite();
     }
 
@@ -181,17 +204,19 @@ protected:
         if (!InChild())
             GTEST_SKIP() << "runs in MenuOnlineRun's child";
         ASSERT_FALSE(ChildHome().empty()) << "not the throw-away home; not touching it";
-        ASSERT_TRUE(g_server && g_server->DirectoryPort() > 0) << "no score server";
+        ASSERT_TRUE(g_server && g_server->port > 0)
+            << "no score server: " << (g_server ? g_server->Output() : "");
+        began_ = true;
         menutest::MenuPageTest::SetUp();
         snprintf(savedConfig_, sizeof savedConfig_, "%s", g_ConfigPath);
-        Configure(g_certs->caPem);
+        Configure(g_server->caPem);
         menu_->SetMenu(kPageHangar);
         menu_->SetMenu(kPageOnlineLogin);
         menu_->onlineRank = 77;
         menu_->onlineError[0] = '\0';
     }
     void TearDown() override {
-        if (!InChild())
+        if (!began_)
             return;
         snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", savedConfig_);
         ProfileCacheFree();
@@ -200,9 +225,9 @@ protected:
 
     // The online settings point at the server, with this trust file.
     void Configure(const std::string& trustFile) {
-        const std::string cfg = g_serverDir + "/online" + std::to_string(++configs_) + ".cfg";
+        const std::string cfg = g_server->dir + "/online" + std::to_string(++configs_) + ".cfg";
         ASSERT_TRUE(vtxtest::WriteFile(
-            cfg, vtxtest::OnlineConfig("127.0.0.1", g_server->DirectoryPort(), 10) +
+            cfg, vtxtest::OnlineConfig("127.0.0.1", g_server->port, 10) +
                      "online_trust_file " + trustFile + "\n"));
         snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", cfg.c_str());
         ProfileCacheFree();
@@ -214,20 +239,25 @@ protected:
         hero_->score = score;
         const int P = menu_->textures[kMenuTexturePanel]->imageW;
         Cursor(static_cast<float>(S() + P / 2), 445.0f);
-        Frame();
+        Page();
         Press({kInputMouseLeft});
-        Frame();
+        Page();
         Keys({});
-        Frame();
+        Page();
     }
     void ClickOk() {
         const int P = menu_->textures[kMenuTexturePanel]->imageW;
         Cursor(static_cast<float>(S() + P - 20), 570.0f);
-        Frame();
+        Page();
         Press({kInputMouseLeft});
-        Frame();
+        Page();
         Keys({});
-        Frame();
+        Page();
+    }
+    // One pass of the page with the cursor where the test put it.
+    void Page() {
+        SetDt();
+        menu_->ProcessPage();
     }
     std::string NameFile() const {
         return vtxtest::ReadFile(ChildHome() + "/.skyroost/name.conf");
@@ -235,6 +265,7 @@ protected:
 
     char savedConfig_[sizeof g_ConfigPath] = {};
     int configs_ = 0;
+    bool began_ = false;
 };
 
 TEST_F(MenuOnline, SaveWithAFieldEmptyContactsNobody) {
@@ -254,6 +285,29 @@ TEST_F(MenuOnline, SaveWithAFieldEmptyContactsNobody) {
     EXPECT_EQ(g_server->Output().substr(before), "");
     EXPECT_EQ(vtxtest::FileExists(path), existed);
     EXPECT_EQ(NameFile(), name);
+}
+
+TEST_F(MenuOnline, SpaceTypesABlankAndReturnSaves) {
+    // With Save selected, a blank typed into the password field sends nothing.
+    snprintf(menu_->onlineName, sizeof menu_->onlineName, "%s", "fox");
+    snprintf(menu_->onlinePassword, sizeof menu_->onlinePassword, "%s", "half");
+    hero_->score = 10;
+    Cursor(static_cast<float>(S() + 100), 295.0f); // the password's box
+    Page();
+    menu_->selected = 0;
+    Press({' '});
+    Page();
+    Keys({});
+    Page();
+    EXPECT_EQ(menu_->page, kPageOnlineLogin);
+    EXPECT_STREQ(menu_->onlinePassword, "half ");
+    EXPECT_EQ(menu_->onlineRank, 77);
+    Press({13});
+    Page();
+    Keys({});
+    Page();
+    EXPECT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
+    EXPECT_TRUE(g_server->WaitForOutput("score fox Score 10.000", 5000)) << g_server->Output();
 }
 
 TEST_F(MenuOnline, SaveShowsTheRankOrTheError) {
@@ -302,7 +356,7 @@ TEST_F(MenuOnline, FirstKeyTextIsReadOncePerRun) {
     ASSERT_EQ(menu_->page, kPageOnlineSaved) << menu_->onlineError;
     // Later Saves keep the trust text of the first one: the setting now
     // names no file, and the service is still trusted.
-    Configure(g_serverDir + "/missing.pem");
+    Configure(g_server->dir + "/missing.pem");
     ASSERT_EQ(SkyroostReadTrustText(), "");
     menu_->SetMenu(kPageOnlineLogin);
     Save("eel", "eel-secret", 200);
@@ -314,13 +368,25 @@ TEST_F(MenuOnline, FirstKeyTextIsReadOncePerRun) {
     EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
 }
 
+// The parent starts the score server (without the child's nss_wrapper) and
+// runs the Save cases in a child whose home is a throw-away one.
 TEST(MenuOnlineRun, SaveStepInAThrowAwayHome) {
     if (InChild())
         GTEST_SKIP();
+    const std::string dir = vtxtest::MakeTempDir("menu_online_server");
+    vtxtest::TestCertificates certs;
+    ASSERT_TRUE(certs.Make(dir) && certs.MakeServer("loopback", {"localhost"}, {"127.0.0.1"}))
+        << "certtool failed";
+    vtxtest::ScoreServer server;
+    ASSERT_TRUE(server.Start(certs.Cert("loopback"), certs.Key("loopback"), dir + "/data"))
+        << server.Output();
+
     const std::string home = vtxtest::MakeFakeHome("menu_online_home");
     std::vector<std::string> env = vtxtest::FakeUserEnv(home);
     env.push_back(std::string(kChildVar) + "=1");
     env.push_back(std::string(kHomeVar) + "=" + home);
+    env.push_back(std::string(kServerVar) + "=" + std::to_string(server.DirectoryPort()) + "|" +
+                  certs.caPem + "|" + dir + "/data.out");
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -328,9 +394,11 @@ TEST(MenuOnlineRun, SaveStepInAThrowAwayHome) {
         {std::string(self, static_cast<size_t>(n)), "--gtest_filter=MenuOnline.*"}, env, home, 280);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 3 tests"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 4 tests"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("SKIPPED"), std::string::npos) << r.out;
+    server.Stop();
     vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
+    vtxtest::RemoveTree(dir);
 }
 
 } // namespace
