@@ -60,6 +60,12 @@ bool Groove(uint32_t p) {
     return Blue(p) > 170 && Green(p) > 110 && Red(p) < 140;
 }
 
+// The debug console's blue panel over the top left of the playfield.
+bool ConsoleOpen(const Picture& p) {
+    return Count(p, 0, 0, 540, 300, [](uint32_t c) {
+               return Blue(c) > 115 && Blue(c) - Red(c) > 75;
+           }) > 540 * 300 / 2;
+}
 bool PanelOpen(const Picture& p) {
     return Count(p, kPanelX + 20, 500, kPanelX + 230, 501, Groove) > 150;
 }
@@ -236,6 +242,19 @@ protected:
         vtxtest::WriteFile(kept_ + "/" + name + ".ppm", ppm);
     }
 
+    // The console's key until the console is shown (or gone).
+    void ToggleConsole(bool open) {
+        Picture pic;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (Grab(pic) && ConsoleOpen(pic) == open)
+                return;
+            Key("grave");
+            if (WaitFor(pic, [open](const Picture& p) { return ConsoleOpen(p) == open; }, 3))
+                return;
+        }
+        Keep(pic, open ? "no_console" : "console_stays");
+        FAIL() << "the console's key did not act\n" << Log();
+    }
     // Opens the menu with "p" once the hangar level runs, unless it is open.
     void OpenMenu() {
         Picture pic;
@@ -297,10 +316,10 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     // 1. The save: a score given in the hangar, F10 saves slot 0 and quits.
     Config("");
     ASSERT_NO_FATAL_FAILURE(Start());
-    Key("grave");
+    ASSERT_NO_FATAL_FAILURE(ToggleConsole(true));
     Type("setscore 4321");
     Key("Return");
-    Key("grave");
+    ASSERT_NO_FATAL_FAILURE(ToggleConsole(false));
     Key("F10");
     vtxtest::ProcessResult r = Finish();
     ASSERT_EQ(r.status, 0) << r.err << Log();
@@ -316,7 +335,7 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     Type("ace");
     MouseTo(kPanelX + 125, 296);
     Type("zulu7");
-    ASSERT_NO_FATAL_FAILURE(ClickSave("Online: score 4321 of 'ace' saved, rank 1\n"));
+    ASSERT_NO_FATAL_FAILURE(ClickSave("Online: score 4321 of 'ace' saved, rank 1.\n"));
     Picture saved;
     const bool shown = WaitFor(
         saved, [](const Picture& p) { return !LoginPage(p) && PositionText(p) > 80; }, 10);
@@ -333,7 +352,7 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     Key("Delete");
     Type("wrong9");
     ASSERT_NO_FATAL_FAILURE(
-        ClickSave("Online: score 4321 of 'ace' not saved: Incorrect Password\n"));
+        ClickSave("Online: score 4321 of 'ace' not saved: Incorrect Password.\n"));
     Picture error;
     const bool errorShown = WaitFor(
         error,
