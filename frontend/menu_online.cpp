@@ -91,8 +91,7 @@ void CMenu::SubmitOnlineScore() {
     onlineRank = skyroost_submit_score(kGameId, onlineName, onlinePassword, kScoreTable,
                                        static_cast<double>(score), kHigherIsBetter);
     if (onlineRank == -1) {
-        snprintf(onlineError, sizeof onlineError, "%s",
-                 skyroost_error_text(skyroost_take_error()));
+        snprintf(onlineError, sizeof onlineError, "%s", skyroost_error_text(skyroost_take_error()));
         Log("Online: score %i of '%s' not saved: %s", score, onlineName, onlineError);
         SetMenu(kPageOnlineError, 0);
     } else {

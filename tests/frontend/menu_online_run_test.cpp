@@ -62,9 +62,8 @@ bool Groove(uint32_t p) {
 
 // The debug console's blue panel over the top left of the playfield.
 bool ConsoleOpen(const Picture& p) {
-    return Count(p, 0, 0, 540, 300, [](uint32_t c) {
-               return Blue(c) > 115 && Blue(c) - Red(c) > 75;
-           }) > 540 * 300 / 2;
+    return Count(p, 0, 0, 540, 300,
+                 [](uint32_t c) { return Blue(c) > 115 && Blue(c) - Red(c) > 75; }) > 540 * 300 / 2;
 }
 bool PanelOpen(const Picture& p) {
     return Count(p, kPanelX + 20, 500, kPanelX + 230, 501, Groove) > 150;
@@ -124,11 +123,11 @@ protected:
         ASSERT_EQ(
             vtxtest::RunProcess({"/bin/cp", src + "/data/vtx.dat", data_ + "/data/vtx.dat"}).status,
             0);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/sh", "-c",
-                                       "cp '" + src + "/data/music/'*.ogg '" + data_ +
-                                           "/data/music/'"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            vtxtest::RunProcess(
+                {"/bin/sh", "-c", "cp '" + src + "/data/music/'*.ogg '" + data_ + "/data/music/'"})
+                .status,
+            0);
         kept_ = vtxtest::BinaryDir() + "/test-artifacts/menu_online_run_test/" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         vtxtest::RunProcess({"/bin/rm", "-rf", kept_});
@@ -140,8 +139,8 @@ protected:
             if (run_.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
                 run_.get();
         }
-        vtxtest::RunProcess({"/bin/sh", "-c", "cp '" + user_ + "/game.log' '" + kept_ +
-                                                  "/' 2>/dev/null"});
+        vtxtest::RunProcess(
+            {"/bin/sh", "-c", "cp '" + user_ + "/game.log' '" + kept_ + "/' 2>/dev/null"});
         vtxtest::RemoveTree(base_);
     }
 
@@ -249,7 +248,8 @@ protected:
             if (Grab(pic) && ConsoleOpen(pic) == open)
                 return;
             Key("grave");
-            if (WaitFor(pic, [open](const Picture& p) { return ConsoleOpen(p) == open; }, 3))
+            if (WaitFor(
+                    pic, [open](const Picture& p) { return ConsoleOpen(p) == open; }, 3))
                 return;
         }
         Keep(pic, open ? "no_console" : "console_stays");
@@ -271,8 +271,8 @@ protected:
     // in turn, F1 leads back to the hangar page after a wrong one.
     void OpenLogin() {
         Picture pic;
-        const std::vector<int> rows = skyroostRow_ > 0 ? std::vector<int>{skyroostRow_}
-                                                       : std::vector<int>{1, 2, 3, 4};
+        const std::vector<int> rows =
+            skyroostRow_ > 0 ? std::vector<int>{skyroostRow_} : std::vector<int>{1, 2, 3, 4};
         for (int attempt = 0; attempt < 3; ++attempt) {
             for (int row : rows) {
                 Click(kPanelX + 125, 260 + 30 * row + 9);
@@ -282,7 +282,8 @@ protected:
                     return;
                 }
                 Key("F1");
-                WaitFor(pic, [](const Picture& p) { return PanelOpen(p) && !LoginPage(p); }, 4);
+                WaitFor(
+                    pic, [](const Picture& p) { return PanelOpen(p) && !LoginPage(p); }, 4);
             }
         }
         Keep(pic, "no_login");
@@ -290,12 +291,24 @@ protected:
     }
     // Save, and the log line of the submission's end.
     void ClickSave(const std::string& logLine) {
+        const auto ends = [this]() {
+            const std::string log = Log();
+            int n = 0;
+            for (size_t at = log.find("Online: score "); at != std::string::npos;
+                 at = log.find("Online: score ", at + 1))
+                ++n;
+            return n;
+        };
+        const int before = ends();
         Picture pic;
         for (int attempt = 0; attempt < 3; ++attempt) {
             Click(kPanelX + 125, 449);
-            if (WaitForLog("Online: score ", 30))
-                break;
-            if (!Grab(pic) || !LoginPage(pic))
+            // The submission holds the frame for at most its 10 s time limit;
+            // a click is repeated only when none ended and the page stays.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (ends() == before && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (ends() != before || !Grab(pic) || !LoginPage(pic))
                 break;
         }
         ASSERT_TRUE(WaitForLog(logLine, 5)) << Log();
@@ -346,7 +359,8 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     // 3. OK, the login page again, the password replaced by a wrong one.
     Picture pic;
     Click(kPanelX + 250 - 30, 600 - 35 + 8);
-    ASSERT_TRUE(WaitFor(pic, [](const Picture& p) { return PositionText(p) < 10; }, 10));
+    ASSERT_TRUE(WaitFor(
+        pic, [](const Picture& p) { return PositionText(p) < 10; }, 10));
     ASSERT_NO_FATAL_FAILURE(OpenLogin());
     MouseTo(kPanelX + 125, 296);
     Key("Delete");

@@ -226,9 +226,8 @@ protected:
     // The online settings point at the server, with this trust file.
     void Configure(const std::string& trustFile) {
         const std::string cfg = g_server->dir + "/online" + std::to_string(++configs_) + ".cfg";
-        ASSERT_TRUE(vtxtest::WriteFile(
-            cfg, vtxtest::OnlineConfig("127.0.0.1", g_server->port, 10) +
-                     "online_trust_file " + trustFile + "\n"));
+        ASSERT_TRUE(vtxtest::WriteFile(cfg, vtxtest::OnlineConfig("127.0.0.1", g_server->port, 10) +
+                                                "online_trust_file " + trustFile + "\n"));
         snprintf(g_ConfigPath, sizeof g_ConfigPath, "%s", cfg.c_str());
         ProfileCacheFree();
     }
@@ -259,9 +258,7 @@ protected:
         SetDt();
         menu_->ProcessPage();
     }
-    std::string NameFile() const {
-        return vtxtest::ReadFile(ChildHome() + "/.skyroost/name.conf");
-    }
+    std::string NameFile() const { return vtxtest::ReadFile(ChildHome() + "/.skyroost/name.conf"); }
 
     char savedConfig_[sizeof g_ConfigPath] = {};
     int configs_ = 0;
