@@ -344,6 +344,7 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
     ASSERT_NO_FATAL_FAILURE(OpenLogin());
 
+    // Names without "h", the developer's shop key under master_of_universe.
     MouseTo(kPanelX + 125, 256);
     Type("ace");
     MouseTo(kPanelX + 125, 296);
