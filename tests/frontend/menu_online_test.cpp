@@ -104,6 +104,23 @@ TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
                    Line(S, 386, "table");
                });
     EXPECT_NE(Panel([](CMenu& m, int) { m.DrawOnlineSaved(); }), empty);
+    // The login page: its four lines, then the label, ":" and the hero's score.
+    hero_->score = 73125;
+    Cursor(0.0f, 0.0f);
+    ExpectSame([](CMenu& m, int) { m.DrawOnlineLogin(1); },
+               [](CMenu& m, int S) {
+                   Line(S, 315, "If you do not have a");
+                   Line(S, 333, "Skyroost account, one");
+                   Line(S, 351, "will be created using the");
+                   Line(S, 369, "details you enter here");
+                   const char* label = GetText(MENU_SCORE);
+                   const int w = g_Fonts[3]->GetTextWidth(label);
+                   g_Fonts[3]->Print(S + 16, 400, label, 0xff14ffffu, 0);
+                   g_Fonts[3]->Print(S + 16 + w + 10, 400, ":", 0xff14ffffu, 0);
+                   g_Fonts[3]->Print(S + 16 + w + 25, 400, "73125", 0xffc8ffffu, 0);
+                   m.DoEditField(2, false, false);
+                   m.DoEditField(3, false, true);
+               });
     // Rank 0: the rank answer did not come; no position lines.
     menu_->onlineRank = 0;
     ExpectSame([](CMenu& m, int) { m.DrawOnlineSaved(); },
