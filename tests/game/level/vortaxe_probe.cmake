@@ -9,10 +9,6 @@ add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp)
-# The menu is real too: its sources as objects, ahead of the weak doubles of
-# CMenu::Open, Close, Draw and SetMenu that the test support library keeps.
-file(GLOB VTX_PROBE_MENU_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/frontend/menu*.cpp)
-target_sources(vortaxe_probe PRIVATE ${VTX_PROBE_MENU_SOURCES})
 target_link_libraries(vortaxe_probe PRIVATE vtx_shell vtx_test_support)
 target_link_options(vortaxe_probe PRIVATE "-Wl,--wrap=_Z10StartLevelv")
 set_target_properties(vortaxe_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
