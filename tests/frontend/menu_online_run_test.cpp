@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/text_utils.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x_window.h"
@@ -80,6 +81,23 @@ int PositionText(const Picture& p) {
 // Text of the first line of the result pages (y 315).
 int FirstLineText(const Picture& p) {
     return Count(p, kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
+}
+
+// The score line of a save file, its lines unscrambled one by one.
+bool SaveHoldsScore(const std::string& raw, int score) {
+    std::string piece;
+    for (char c : raw) {
+        if (c == static_cast<char>(SCRAMBLE_MARKER) || c == '\n') {
+            std::vector<char> plain(piece.size() + 1);
+            ScrambleLine(piece.c_str(), plain.data(), true);
+            if (std::string(plain.data()) == "score=" + std::to_string(score))
+                return true;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    return false;
 }
 
 vtxtest::TestCertificates* g_certs = nullptr;
@@ -199,8 +217,10 @@ protected:
     }
     // Each character as its own press, slow enough for one per frame.
     void Type(const std::string& text) {
-        for (char c : text)
-            Key(c == ' ' ? std::string("space") : std::string(1, c));
+        for (char c : text) {
+            const std::string key = c == ' ' ? std::string("space") : std::string(1, c);
+            Do({"keydown", key, "sleep", "0.3", "keyup", key, "sleep", "0.3"});
+        }
     }
     void MouseTo(int x, int y) {
         Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.3"});
@@ -327,16 +347,22 @@ bool MenuOnlineRun::serverUp_ = false;
 
 TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     // 1. The save: a score given in the hangar, F10 saves slot 0 and quits.
-    Config("");
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(ToggleConsole(true));
-    Type("setscore 4321");
-    Key("Return");
-    ASSERT_NO_FATAL_FAILURE(ToggleConsole(false));
-    Key("F10");
-    vtxtest::ProcessResult r = Finish();
-    ASSERT_EQ(r.status, 0) << r.err << Log();
-    ASSERT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav")) << Log();
+    // A run whose typing lost a key under load is run again.
+    const std::string save = user_ + "/saves/save_0.sav";
+    vtxtest::ProcessResult r;
+    for (int attempt = 0; attempt < 3 && !SaveHoldsScore(vtxtest::ReadFile(save), 4321);
+         ++attempt) {
+        Config("");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(ToggleConsole(true));
+        Type("setscore 4321");
+        Key("Return");
+        ASSERT_NO_FATAL_FAILURE(ToggleConsole(false));
+        Key("F10");
+        r = Finish();
+        ASSERT_EQ(r.status, 0) << r.err << Log();
+    }
+    ASSERT_TRUE(SaveHoldsScore(vtxtest::ReadFile(save), 4321)) << Log();
 
     // 2. The game again on that save.
     Config("master_of_universe 1\n");
