@@ -12,6 +12,9 @@
 // menu reads it there.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/external_text.h"    // TextArg
 #include "game/actors/actor_hooks.h" // the menu sample slots and picture count
 #include "game/actors/hero.h"        // kHeroMedals
@@ -239,7 +242,13 @@ public:
     void DrawOnlineLogin(int active); // page 13
     void DrawOnlineSaved();           // page 14
     void DrawOnlineError();           // page 15
-    void SubmitOnlineScore();         // the login page's Save button
+    // The login page's Save: with a name and a password, the name is kept in
+    // the name file and the hero's score submitted (the frame waits); then
+    // page 14 with the rank or page 15 with the error's text.
+    void SubmitOnlineScore();
+    // The error page's lines: a rest longer than 20 characters breaks at
+    // its first blank from the 21st character on.
+    static std::vector<std::string> OnlineErrorLines(const char* text);
 
     // --- widgets and the new-game page ---
 
@@ -471,3 +480,7 @@ public:
 extern CMenu* g_Menu;          // null until start-up made the menu
 extern int g_MenuExtraHeight;  // screen height - 480, set by CMenu::Init
 extern int g_ShopShowAll;      // the debug shop key lists every stock item
+
+// The second key text of the online lobby's encryption (empty: the first,
+// the trust text, is all this transport needs).
+const char* GetLobbyKeyText();

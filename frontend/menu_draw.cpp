@@ -287,8 +287,12 @@ void CMenu::ProcessPage() {
             if (selected >= count)
                 selected = 0;
         }
+        // On the login page a blank is typed into the fields: only Return
+        // activates, so that no half-typed password is sent.
+        const bool spaceActivates = page != kPageOnlineLogin;
         if (selected >= 0 && visibility == kMenuOpen &&
-            (Hit(kKeySpace) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
+            ((spaceActivates && Hit(kKeySpace)) ||
+             (g_Input && g_Input->KeyHit(kKeyReturn, true))))
             c = selected;
     }
 
@@ -389,7 +393,9 @@ void CMenu::ProcessPage() {
         }
         break;
     case kPageOnlineLogin:
-        if (role == 1)
+        if (role == 0)
+            SubmitOnlineScore();
+        else if (role == 1)
             Go(*this, kPageHangar);
         break;
     case kPageOnlineSaved:
@@ -446,6 +452,18 @@ void CMenu::ProcessPage() {
         DoItemPanel();
         DrawSaveSlotPanel(page == kPageSaveConfirm ? 1 : 0);
         DoActionRow();
+        break;
+    case kPageOnlineLogin:
+        DrawOnlineLogin(1);
+        DrawLogoStrip();
+        break;
+    case kPageOnlineSaved:
+        DrawLogoStrip();
+        DrawOnlineSaved();
+        break;
+    case kPageOnlineError:
+        DrawLogoStrip();
+        DrawOnlineError();
         break;
     default:
         break;

@@ -98,6 +98,9 @@ bool CMenu::PageOffered(int page) {
     case kPageNewGame:
     case kPageSkip:
     case kPageControls:
+    case kPageOnlineLogin:
+    case kPageOnlineSaved:
+    case kPageOnlineError:
         return true;
     default:
         return false;

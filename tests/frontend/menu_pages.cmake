@@ -1,6 +1,6 @@
 # The page tests take the menu's own sources as objects, as the menu test
 # does, ahead of the weak doubles of the test support library.
-foreach(t menu_widgets_test menu_options_test menu_save_test)
+foreach(t menu_widgets_test menu_options_test menu_save_test menu_online_test)
   if(TARGET ${t})
     file(GLOB VTX_MENU_PAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/frontend/menu*.cpp)
     target_sources(${t} PRIVATE ${VTX_MENU_PAGE_SOURCES})

@@ -423,8 +423,9 @@ TEST_F(MenuTest, ThePageSwitchTable) {
     } cases[] = {
         {8, 0, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 8, 1, false},
         {1, 2, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 1, 2, false},
-        {0, 2, 1, 0, {"Start level", "Load game", "Save game", "Options", "End campaign"}, 4, {}, 0,
-         0, false},
+        {0, 2, 1, 0,
+         {"Start level", "Load game", "Save game", "Skyroost Save", "Options", "End campaign"}, 5,
+         {}, 0, 0, false},
         {1, 1, 2, 1, {}, -1, {4, 1, 0}, 1, 0, true},
         {1, 1, 2, 2, {}, -1, {4, 2, 0}, 1, 0, true},
         {1, 1, 2, 3, {}, -1, {4, 9, 0}, 1, 0, true},

@@ -1,5 +1,5 @@
 # The online client's loopback tests start the score server.
-foreach(t skyroost_client_test skyroost_events_test)
+foreach(t skyroost_client_test skyroost_events_test menu_online_test)
   if(TARGET ${t})
     add_dependencies(${t} vtxscores)
   endif()
