@@ -257,7 +257,6 @@ void CMenu::SetMenu(int newPage, int subTab) {
         actionFocus = 1;
         break;
     case kPageNewGame:
-        shownItem = g_LevelMenuData.menuItemNewGame;
         if (g_Input)
             g_Input->UpdateLastKey(true);
         play(kMenuSoundItem);
@@ -265,6 +264,9 @@ void CMenu::SetMenu(int newPage, int subTab) {
         for (CHero* h : g_Heroes)
             if (h)
                 h->NewGame(true);
+        // After the reset: clearing a hero's inventory makes the menu forget
+        // every item it shows.
+        shownItem = g_LevelMenuData.menuItemNewGame;
         setActions(kActionBack, kActionGo, kActionNone);
         actionFocus = 1;
         break;

@@ -3,9 +3,13 @@
 # The levels, the hero's load and the level start are real; the level start
 # is wrapped to record when it runs. The in-game frame is an object of its
 # own, ahead of the main loop's recording double, so that levels play: their
-# starters and triggers run and end them.
+# starters and triggers run and end them. The menu's sources are objects
+# too, ahead of the weak doubles of the menu frame that the main loop's and
+# the hero's tests keep, so that the probe's menu is the game's.
+file(GLOB VTX_PROBE_MENU_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/frontend/menu*.cpp)
 add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_main.cpp
   ${CMAKE_SOURCE_DIR}/game/level/in_game_frame.cpp
+  ${VTX_PROBE_MENU_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/enemy_service_doubles.cpp)
