@@ -108,6 +108,27 @@ bool NewGamePage(const WindowPicture& p) {
     return PanelOpen(p) && Band(p, 236, 252, Yellow) > 10 && Band(p, 400, 416, Yellow) > 20;
 }
 
+// The very bright pixels of list button i: the selected one is drawn at
+// full brightness and larger.
+int Highlit(const WindowPicture& p, int i) {
+    return Band(p, 260 + 30 * i, 290 + 30 * i,
+                [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 225; });
+}
+// The help line's text (255, 255, 100) over the help bar at the bottom.
+bool HelpLine(const WindowPicture& p) {
+    return CountPixels(p, 100, 576, 700, 598, [](uint32_t c) {
+               return Red(c) > 200 && Green(c) > 200 && Blue(c) < 160;
+           }) > 30;
+}
+// The playfield left of the panel, the mouse cursor's corner left out.
+bool SamePlayfield(const WindowPicture& a, const WindowPicture& b) {
+    for (int y = 30; y < 540; ++y)
+        for (int x = 0; x < kPanelX - 10; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return false;
+    return true;
+}
+
 // A slider's knob (12 x 16, grey to white) with its left edge at x.
 bool KnobAt(const WindowPicture& p, int x, int y) {
     return CountPixels(p, x + 2, y + 3, x + 10, y + 13, [](uint32_t c) {
@@ -545,11 +566,28 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
         return ButtonPage(p, 4);
     })) << "no pause menu";
     g.Keep("page08_pause");
+    // The game stands still under the menu.
+    WindowPicture still1, still2;
+    ASSERT_TRUE(g.Grab(still1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(g.Grab(still2));
+    EXPECT_TRUE(SamePlayfield(still1, still2)) << "the game moves under the menu";
+    // The mouse over a button selects it and shows its help line.
+    g.MouseTo(675, 304);
+    EXPECT_TRUE(g.WaitFor([](const WindowPicture& p) {
+        return HelpLine(p) && Highlit(p, 1) > Highlit(p, 0);
+    })) << "no selection or help line under the mouse";
+    g.Keep("page08_help_line");
     ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, PanelGone));
     ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
         return ButtonPage(p, 4);
     }));
     ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, PanelGone));
+    // Continue closes it too.
+    ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
+        return ButtonPage(p, 4);
+    }));
+    ASSERT_TRUE(g.Until([&] { g.Click(675, 274); }, PanelGone)) << "Continue did not close";
     g.Keys({"F10"});
     vtxtest::ProcessResult r = g.Finish();
     EXPECT_EQ(r.status, 0) << r.err;
