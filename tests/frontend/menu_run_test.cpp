@@ -2,11 +2,12 @@
 // by xdotool from a throw-away home. Each step waits for its effect in the
 // window's picture (a press is repeated only when its effect is absent) and
 // reads back what the game writes: the settings file, the slot-0 save, the
-// checkpoint file, the log and the exit code. Every page gets a screenshot
-// (F11), kept under test-artifacts/menu_run_test/<test>/.
+// log and the exit code. Every page's picture is kept (the game's own F11
+// screenshot is taken before the menu is drawn), under
+// test-artifacts/menu_run_test/<test>/<page>.ppm.
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <ctype.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "engine/text_utils.h"
-#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x_window.h"
 
@@ -251,8 +251,8 @@ public:
     std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
     std::string Settings() const { return vtxtest::ReadFile(user_ + "/game.cfg"); }
     std::vector<std::string> Save(int slot) const {
-        const std::string name = slot < 0 ? "chp" : std::to_string(slot);
-        return SaveLines(vtxtest::ReadFile(user_ + "/saves/save_" + name + ".sav"));
+        return SaveLines(
+            vtxtest::ReadFile(user_ + "/saves/save_" + std::to_string(slot) + ".sav"));
     }
 
     // Starts the program and waits for its main loop and window.
@@ -343,9 +343,6 @@ public:
             else
                 Keys({k});
         }
-    }
-    void Hold(const std::string& key, double seconds) {
-        Do({"keydown", key, "sleep", std::to_string(seconds), "keyup", key, "sleep", "0.1"});
     }
     void MouseTo(int x, int y) {
         Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.25"});
