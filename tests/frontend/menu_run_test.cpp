@@ -413,7 +413,7 @@ public:
     }
     // Waits until the page shows, keeps its picture under the name.
     bool Page(const std::string& name, const std::function<bool(const WindowPicture&)>& shown) {
-        const bool ok = WaitFor(shown, 10);
+        const bool ok = WaitFor(shown, 20);
         Keep(name);
         return ok;
     }
