@@ -268,8 +268,6 @@ void CMenu::SetMenu(int newPage, int subTab) {
         actionFocus = 1;
         break;
     case kPageNewGame:
-        shownItem = g_LevelMenuData.menuItemNewGame;
-        LoadItemPicture(1);
         if (g_Input)
             g_Input->UpdateLastKey(true);
         play(kMenuSoundItem);
@@ -277,6 +275,10 @@ void CMenu::SetMenu(int newPage, int subTab) {
         for (CHero* h : g_Heroes)
             if (h)
                 h->NewGame(true);
+        // After the reset: clearing a hero's inventory makes the menu forget
+        // every item it shows.
+        shownItem = g_LevelMenuData.menuItemNewGame;
+        LoadItemPicture(1);
         setActions(kActionBack, kActionGo, kActionNone);
         actionFocus = 1;
         break;

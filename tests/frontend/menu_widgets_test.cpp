@@ -6,6 +6,8 @@
 
 #include "engine/bitmap_font.h"
 #include "game/actors/game_state.h"
+#include "game/actors/shop_item.h"
+#include "game/level/level_menu_data.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 
 namespace {
@@ -249,11 +251,20 @@ TEST_F(MenuWidgets, NewGamePageResetsAndStepsFaces) {
     strcpy(hero_->name, "Zed");
     hero_->face = 7;
     g_Difficulty = 0;
+    // The page shows the new-game item, although the heroes' reset makes
+    // the menu forget every item it shows.
+    CShopItem* newGame = CreateShopItemByName("MENU_NEW_GAME");
+    ASSERT_NE(newGame, nullptr);
+    g_LevelMenuData.menuItemNewGame = newGame;
     menu_->SetMenu(kPageNewGame, 0);
     EXPECT_EQ(menu_->page, kPageNewGame);
+    EXPECT_EQ(menu_->shownItem, newGame);
     EXPECT_EQ(g_Difficulty, 1);
     EXPECT_EQ(hero_->face, 0);
     EXPECT_STREQ(hero_->name, "Zed");
+    menu_->shownItem = nullptr;
+    g_LevelMenuData.menuItemNewGame = nullptr;
+    delete newGame;
 
     auto frame = [&](const std::vector<int>& down) {
         Press(down);
