@@ -53,12 +53,16 @@ template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int
 
 // The menu panel is 250 pixels wide; open, it starts at x 550.
 constexpr int kPanelX = 550;
+// The logo strip (250 x 180) that the button pages and the dialog draw over
+// the panel's top, under the tab strip (30 high): y 32 to 212.
+constexpr int kLogoBottom = 212;
 
-// The menu panel's left edge, a bright metal strip at x 550.
+// The menu panel's left edge, a bright metal strip at x 550 (below the
+// logo strip, which covers it where it is drawn).
 bool PanelOpen(const WindowPicture& p) {
-    return CountPixels(p, kPanelX, 60, kPanelX + 1, 540, [](uint32_t c) {
+    return CountPixels(p, kPanelX, kLogoBottom, kPanelX + 1, 540, [](uint32_t c) {
                return Red(c) > 130 && Blue(c) > 130 && Blue(c) < Red(c) + 25;
-           }) > 400;
+           }) > 250;
 }
 bool PanelGone(const WindowPicture& p) {
     return CountPixels(p, kPanelX, 60, kPanelX + 1, 540, [](uint32_t c) {
@@ -77,6 +81,18 @@ bool Pale(uint32_t c) {
 bool Bright(uint32_t c) {
     return Red(c) > 160 && Green(c) > 160 && Blue(c) > Red(c) - 20;
 }
+// The logo strip's yellow square at its top right.
+bool LogoStrip(const WindowPicture& p) {
+    return CountPixels(p, kPanelX + 224, 33, kPanelX + 240, 48, [](uint32_t c) {
+               return Red(c) > 200 && Green(c) > 150 && Blue(c) < 90;
+           }) > 200;
+}
+// The hangar's tab (green) lit in the tab strip at the panel's top.
+bool HangarTabLit(const WindowPicture& p) {
+    return CountPixels(p, kPanelX, 0, kPanelX + 50, 30, [](uint32_t c) {
+               return Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 20;
+           }) > 300;
+}
 // Pixels of the panel's column between two rows that pass the test.
 template <class F> int Band(const WindowPicture& p, int y0, int y1, F f) {
     return CountPixels(p, kPanelX + 12, y0, 790, y1, f);
@@ -88,10 +104,11 @@ int ButtonRows(const WindowPicture& p) {
         ++rows;
     return rows;
 }
-// The pages by what they draw: the button pages by their rows of buttons,
-// the others by their labels (yellow), texts (pale) and entry boxes.
+// The pages by what they draw: the button pages by the logo strip and
+// their rows of buttons, the others by their labels (yellow), texts (pale)
+// and entry boxes.
 bool ButtonPage(const WindowPicture& p, int rows) {
-    return PanelOpen(p) && ButtonRows(p) == rows;
+    return PanelOpen(p) && LogoStrip(p) && ButtonRows(p) == rows;
 }
 bool OptionsPage(const WindowPicture& p) {
     return PanelOpen(p) && Band(p, 130, 148, Yellow) > 20 && Band(p, 270, 288, Yellow) > 20 &&
@@ -100,9 +117,10 @@ bool OptionsPage(const WindowPicture& p) {
 bool ControlsPage(const WindowPicture& p) {
     return PanelOpen(p) && Band(p, 160, 176, Yellow) > 20 && Band(p, 480, 498, Yellow) > 20;
 }
+// The dialog: the logo strip, its texts and no labels below the logo.
 bool ConfirmPage(const WindowPicture& p) {
-    return PanelOpen(p) && Band(p, 240, 300, Pale) > 100 && Band(p, 100, 540, Yellow) < 5 &&
-           ButtonRows(p) == 0;
+    return PanelOpen(p) && LogoStrip(p) && Band(p, 240, 300, Pale) > 100 &&
+           Band(p, kLogoBottom, 540, Yellow) < 5 && ButtonRows(p) == 0;
 }
 bool NewGamePage(const WindowPicture& p) {
     return PanelOpen(p) && Band(p, 236, 252, Yellow) > 10 && Band(p, 400, 416, Yellow) > 20;
@@ -114,11 +132,27 @@ int Highlit(const WindowPicture& p, int i) {
     return Band(p, 260 + 30 * i, 290 + 30 * i,
                 [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 225; });
 }
+// List button i is the selected one, the only one lit.
+bool Selected(const WindowPicture& p, int i) {
+    for (int j = 0; j < 8; ++j)
+        if (j != i && Highlit(p, j) > 30)
+            return false;
+    return Highlit(p, i) > 100;
+}
 // The help line's text (255, 255, 100) over the help bar at the bottom.
 bool HelpLine(const WindowPicture& p) {
     return CountPixels(p, 100, 576, 700, 598, [](uint32_t c) {
                return Red(c) > 200 && Green(c) > 200 && Blue(c) < 160;
            }) > 30;
+}
+// The cargo bay at the bottom left at rest (it slides in with the menu, the
+// ship picture, devices and weapon slots ahead of it): its bright left edge
+// at x 0 and its label ("CARGO BAY", x 45 to 110) with nothing left of it.
+bool CargoBayAtRest(const WindowPicture& p) {
+    const auto light = [](uint32_t c) { return Red(c) > 150 && Green(c) > 150 && Blue(c) > 150; };
+    return CountPixels(p, 0, 526, 1, 542, light) > 10 &&
+           CountPixels(p, 44, 530, 112, 538, light) > 100 &&
+           CountPixels(p, 1, 530, 44, 538, light) == 0;
 }
 // The playfield left of the panel, the mouse cursor's corner left out.
 bool SamePlayfield(const WindowPicture& a, const WindowPicture& b) {
@@ -486,13 +520,20 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(g.Start());
 
-    // The title level: Esc opens the main menu (New game, Options; Quit at
-    // the bottom); Down and Return take the second button.
+    // The title level: Esc opens the main menu (New game, Load game,
+    // Options; Quit at the bottom; no Continue last without a last save)
+    // with the first button selected; Down twice and Return take the third.
     // The menu keys wait for the first level's fade.
     ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, PanelOpen, 10, 2)) << "no menu at the title";
-    EXPECT_TRUE(g.Page("page00_main", [](const WindowPicture& p) { return ButtonPage(p, 2); }));
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Down"}); g.Keys({"Return"}); }, OptionsPage))
-        << "no options page";
+    EXPECT_TRUE(g.Page("page00_main", [](const WindowPicture& p) { return ButtonPage(p, 3); }));
+    EXPECT_TRUE(g.WaitFor([](const WindowPicture& p) { return Selected(p, 0); }));
+    ASSERT_TRUE(g.Until([&] { g.Keys({"Down"}); }, [](const WindowPicture& p) {
+        return Selected(p, 1);
+    })) << "Down did not select Load game";
+    ASSERT_TRUE(g.Until([&] { g.Keys({"Down"}); }, [](const WindowPicture& p) {
+        return Selected(p, 2);
+    })) << "Down did not select Options";
+    ASSERT_TRUE(g.Until([&] { g.Keys({"Return"}); }, OptionsPage)) << "no options page";
     g.Keep("page07_options");
 
     // Options by mouse: music volume and detail level on their tracks, gore
@@ -522,7 +563,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Click(760, 572); }, OptionsPage)) << "Save did not return";
     // Back (Backspace) leaves the options, which saves them.
     ASSERT_TRUE(g.Until([&] { g.Keys({"BackSpace"}); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 2); }));
+                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
     std::string cfg = g.Settings();
     EXPECT_EQ(Setting(cfg, "Volume"), "60, 26") << cfg;
     EXPECT_EQ(Setting(cfg, "detail_level"), "1") << cfg;
@@ -535,10 +576,10 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage)) << "no quit dialog";
     g.Keep("page09_quit");
     ASSERT_TRUE(g.Until([&] { g.Keys({"n"}); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 2); }));
+                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
     ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
     ASSERT_TRUE(g.Until([&] { g.Click(400, 300, 3); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 2); }));
+                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
     EXPECT_TRUE(g.Running());
 
     // A new game by keyboard: "n", the name typed with a capital, "=" for
@@ -562,8 +603,10 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
         return ButtonPage(p, 4);
     })) << "no pause menu";
+    // The game stands still under the menu (once the hangar panels have
+    // slid in over it).
+    ASSERT_TRUE(g.WaitFor(CargoBayAtRest)) << "the cargo bay does not come to rest";
     g.Keep("page08_pause");
-    // The game stands still under the menu.
     WindowPicture still1, still2;
     ASSERT_TRUE(g.Grab(still1));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -646,15 +689,18 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     Config("start_level DATA\\LEVEL\\HANGAR\\lvl.txt\n");
     GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(g.Start());
-    // Start level and Options; End campaign at the bottom.
-    ASSERT_TRUE(g.Page("page01_hangar", [](const WindowPicture& p) { return ButtonPage(p, 2); }))
-        << "no hangar page";
+    // Start level, Load game, Save game and Options (no Skyroost save: the
+    // online pages are not offered); End campaign at the bottom; the hangar's
+    // tab lit in the tab strip.
+    ASSERT_TRUE(g.Page("page01_hangar", [](const WindowPicture& p) {
+        return ButtonPage(p, 4) && HangarTabLit(p);
+    })) << "no hangar page";
     ASSERT_TRUE(g.Until([&] { g.Keys({"e"}); }, ConfirmPage)) << "no end campaign dialog";
     g.Keep("page09_end_campaign");
     ASSERT_TRUE(g.Until([&] { g.Keys({"y"}); }, PanelGone));
     ASSERT_TRUE(g.WaitForLog(kTitleLoaded)) << g.Log();
     ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 2);
+        return ButtonPage(p, 3) && !HangarTabLit(p);
     }, 10, 2)) << "no main menu after the campaign";
     g.Keep("page00_after_the_campaign");
     ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
@@ -672,9 +718,9 @@ TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
     Config("start_level DATA\\LEVEL\\CANYON\\lvl.txt\n");
     GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(g.Start());
-    // Skip and Options; Quit at the bottom.
+    // Skip, Load game and Options; Quit at the bottom.
     ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 2);
+        return ButtonPage(p, 3);
     }, 10, 2)) << "no skip page";
     g.Keep("page11_skip");
     ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
