@@ -173,6 +173,13 @@ bool KnobAt(const WindowPicture& p, int x, int y) {
 bool SliderShows(const WindowPicture& p, int y, int max, int v) {
     return KnobAt(p, 597 + 139 * v / max, y);
 }
+// The same knob drawn idle (grey, not lit as under the pointer or held).
+bool SliderIdle(const WindowPicture& p, int y, int max, int v) {
+    const int x = 597 + 139 * v / max;
+    return KnobAt(p, x, y) && CountPixels(p, x, y, x + 12, y + 16, [](uint32_t c) {
+                                  return Red(c) > 195 && Green(c) > 195 && Blue(c) > 195;
+                              }) == 0;
+}
 // The gore box's check mark (green) shows blood on.
 bool BloodShown(const WindowPicture& p) {
     return CountPixels(p, 606, 391, 627, 412, [](uint32_t c) {
@@ -544,6 +551,11 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Click(640, 296); }, [](const WindowPicture& p) {
         return SliderShows(p, 290, 4, 1); // (640 - 603) * 5 / 139
     })) << "detail level";
+    // A held knob follows the pointer until the game sees the button up:
+    // the pointer leaves it straight down and the knob, idle, keeps 1.
+    g.MouseTo(640, 340);
+    ASSERT_TRUE(g.WaitFor([](const WindowPicture& p) { return SliderIdle(p, 290, 4, 1); }))
+        << "detail level not kept";
     EXPECT_TRUE(g.WaitFor(BloodShown)) << "blood is on in a new home";
     ASSERT_TRUE(g.Until([&] { g.Click(620, 405); }, [](const WindowPicture& p) {
         return !BloodShown(p);
