@@ -53,6 +53,8 @@ constexpr int kKeyKeypadMinus = 269;
 constexpr int kKeyKeypadPlus = 270;
 
 constexpr int kHelpFont = 3;
+// Ending the campaign without the title level's loading picture.
+constexpr int kExitTitlePicture = 496;
 constexpr float kMessageSeconds = 3.0f;
 
 bool Hit(int code) {
@@ -623,11 +625,17 @@ void CMenu::OnConfirm() {
         if (confirmKind == 1) {
             RequestShutDown(0);
         } else if (confirmKind == 2) {
+            // Back to the title level with a new game's hero: the level
+            // load re-reads hero 0 from g_HeroLoadSlot, which must not
+            // bring the campaign's autosave back.
             Close();
             if (hero)
                 hero->Load(-1, false);
+            g_HeroLoadSlot = -1;
             g_TransitionState = 4;
             g_TransitionDelay = 1.0f;
+            if (LoadLoadingScreen(0, false) != 0)
+                RequestShutDown(kExitTitlePicture);
         }
         break;
     case kPageNewGame:

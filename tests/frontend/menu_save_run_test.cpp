@@ -148,7 +148,7 @@ protected:
             env.push_back(e);
         env.push_back("VORT_DATA=" + base_ + "/data");
         run_ = std::async(std::launch::async, [this, env]() {
-            return vtxtest::RunProcess({VORTAXE_PROBE, "-s"}, env, base_, 240);
+            return vtxtest::RunProcess({VORTAXE_BINARY, "-s"}, env, base_, 240);
         });
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (Log().find("[Main loop]") == std::string::npos &&

@@ -23,6 +23,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
+#include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/shutdown_request.h"
@@ -39,6 +40,7 @@
 #include "game/actors/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/save_game_info.h"
@@ -938,11 +940,36 @@ TEST_F(MenuTest, TheConfirmHandler) {
     } catch (const ShutDownCalled& s) {
         EXPECT_EQ(s.code, 0);
     }
-    // Ending the campaign closes and starts the title level's transition.
+    // Ending the campaign closes, loads the title level's loading picture
+    // and starts its transition; the title then re-reads a new game's hero.
+    CPZList<CPZString> screens;
+    CPZString title("DATA\\MENU\\SCREEN\\loading1.jpg");
+    screens.Add(&title);
+    CPZList<CPZString>* savedScreens = g_ScreenList;
+    g_ScreenList = &screens;
+    g_HeroLoadSlot = 0;
     menu_->confirmKind = 2;
     menu_->OnConfirm();
     EXPECT_EQ(menu_->visibility, kMenuClosing);
     EXPECT_EQ(g_TransitionState, 4);
+    EXPECT_FLOAT_EQ(g_TransitionDelay, 1.0f);
+    EXPECT_EQ(g_HeroLoadSlot, -1);
+    ASSERT_NE(g_LoadingPicture, nullptr);
+    EXPECT_GT(g_LoadingPicture->imageW, 0);
+    // Without that picture the program ends with code 496.
+    OpenAndArrive();
+    menu_->SetMenu(9, 0);
+    title.Set("DATA\\MENU\\SCREEN\\no_such_picture.jpg");
+    try {
+        menu_->OnConfirm();
+        ADD_FAILURE() << "no shut-down";
+    } catch (const ShutDownCalled& s) {
+        EXPECT_EQ(s.code, 496);
+    }
+    EXPECT_EQ(g_LoadingPicture, nullptr);
+    g_ScreenList = savedScreens;
+    screens.Clear(false);
+    g_TransitionState = 0;
     // Another kind does nothing.
     OpenAndArrive();
     menu_->SetMenu(9, 0);
