@@ -407,7 +407,7 @@ bool CAtarix::DrawBoard() {
                 }
             for (int c = 0; c < kAtarixDigits && (i < row || c <= column); ++c)
                 if (board[c][i] >= 0) {
-                    char digit[4];
+                    char digit[12];
                     snprintf(digit, sizeof digit, "%i", board[c][i]);
                     Print(originX + 80 + 9 * c, y, digit, Rgba(0, 0, 0, 255), 0);
                 }

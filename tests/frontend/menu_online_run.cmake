@@ -1,7 +1,7 @@
 # The online pages' run on the game's program with the score server: the
-# program (one variable: the probe until the game links every service), the
-# packed data, the server, X11 for the window's picture.
-set(VTX_ONLINE_RUN_PROGRAM vortaxe_probe)
+# program (one variable), the packed data, the server, X11 for the window's
+# picture.
+set(VTX_ONLINE_RUN_PROGRAM vortaxe)
 if(TARGET menu_online_run_test)
   add_dependencies(menu_online_run_test ${VTX_ONLINE_RUN_PROGRAM} vtxscores)
   if(TARGET vtx_data)
