@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <ostream>
 #include <string>
@@ -570,16 +571,62 @@ protected:
         XdoTool(xvfb_->Display(),
                 {"windowfocus", "--sync", id_, "keydown", key, "sleep", "0.2", "keyup", key}, 10);
     }
+    // Holds a key until done holds (a press the frames cannot miss, seen once).
+    bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 60) {
+        return vtxtest::PressKeysUntil(xvfb_->Display(), id_, {key}, done, seconds);
+    }
+    // Whether the window's picture, read into pic, holds the test.
+    template <class F> bool Shows(WindowPicture& pic, F holds) {
+        return GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
+               holds(pic);
+    }
+    // Holds a key until the window's picture holds the test; pic is that picture.
+    template <class F>
+    bool HoldUntilPicture(const std::string& key, WindowPicture& pic, F holds, int seconds = 60) {
+        return Hold(key, [&] { return Shows(pic, holds); }, seconds);
+    }
     // Polls the window's picture until the test holds, for up to 20 s.
     template <class F> bool WaitForPicture(WindowPicture& pic, F holds, int seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
-                holds(pic))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return vtxtest::WaitUntil([&] { return Shows(pic, holds); }, seconds);
+    }
+    bool Exited() { return run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // F10 until the probe has ended.
+    void Quit() {
+        EXPECT_TRUE(Hold("F10", [&] { return Exited(); }, 90)) << "F10 did not end the probe";
+    }
+    // The right edge of the console's cursor block in its input row (-1 when
+    // none shows): the rightmost column that is brighter than the row's panel
+    // all the way down. It moves on with each character typed, a blank too.
+    static int CursorEnd(const WindowPicture& p) {
+        const auto sum = [](uint32_t c) { return (c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff); };
+        for (int x = 699; x >= 0; --x) {
+            bool solid = true;
+            for (int y = 341; y < 356 && solid; ++y)
+                solid = sum(p.At(x, y)) > sum(p.At(700, y)) + 30;
+            if (solid)
+                return x;
         }
-        return false;
+        return -1;
+    }
+    // Types into the console one key at a time, each held until the cursor has
+    // moved on, then released until two more frames were drawn (the second was
+    // read after the release), so that a repeated letter is a new press.
+    void TypeInConsole(const std::string& text) {
+        WindowPicture pic;
+        ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) { return CursorEnd(p) >= 0; }))
+            << "no cursor";
+        for (char c : text) {
+            const int end = CursorEnd(pic);
+            const std::string key = c == ' ' ? "space" : std::string(1, c);
+            ASSERT_TRUE(HoldUntilPicture(key, pic, [&](const WindowPicture& p) {
+                return CursorEnd(p) > end;
+            })) << "'" << c << "' of '" << text << "' was not typed";
+            for (int frame = 0; frame < 2; ++frame) {
+                const std::vector<uint32_t> last = pic.px;
+                ASSERT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) { return p.px != last; }))
+                    << "no new frame";
+            }
+        }
     }
     vtxtest::ProcessResult Finish() {
         vtxtest::ProcessResult r = run_.get();
