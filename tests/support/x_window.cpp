@@ -37,7 +37,7 @@ namespace {
 
 bool PressUntil(const std::string& display, const std::string& window,
                 const std::vector<std::string>& down, const std::vector<std::string>& up,
-                const std::function<bool()>& done, int seconds) {
+                const std::function<bool()>& done, int seconds, int firstHold) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     const auto left = [&](int most) {
         const auto s = std::chrono::duration_cast<std::chrono::seconds>(
@@ -45,7 +45,7 @@ bool PressUntil(const std::string& display, const std::string& window,
                            .count();
         return static_cast<int>(std::max<long long>(0, std::min<long long>(most, s)));
     };
-    for (int hold = 5;; hold *= 2) {
+    for (int hold = firstHold;; hold *= 2) {
         std::vector<std::string> args = {"windowfocus", "--sync", window};
         args.insert(args.end(), down.begin(), down.end());
         XdoTool(display, args);
@@ -63,7 +63,7 @@ bool PressUntil(const std::string& display, const std::string& window,
 
 bool PressKeysUntil(const std::string& display, const std::string& window,
                     const std::vector<std::string>& keys, const std::function<bool()>& done,
-                    int seconds) {
+                    int seconds, int hold) {
     // The modifiers go down a little before the key they modify.
     std::vector<std::string> down, up;
     for (const std::string& k : keys) {
@@ -73,13 +73,13 @@ bool PressKeysUntil(const std::string& display, const std::string& window,
     }
     for (auto k = keys.rbegin(); k != keys.rend(); ++k)
         up.insert(up.end(), {"keyup", *k});
-    return PressUntil(display, window, down, up, done, seconds);
+    return PressUntil(display, window, down, up, done, seconds, hold);
 }
 
 bool PressButtonUntil(const std::string& display, const std::string& window, int button,
-                      const std::function<bool()>& done, int seconds) {
+                      const std::function<bool()>& done, int seconds, int hold) {
     return PressUntil(display, window, {"mousedown", std::to_string(button)},
-                      {"mouseup", std::to_string(button)}, done, seconds);
+                      {"mouseup", std::to_string(button)}, done, seconds, hold);
 }
 
 namespace {
