@@ -190,13 +190,6 @@ protected:
         ASSERT_FALSE(id_.empty()) << Log();
         XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_});
     }
-    // Presses F10 until the program ends (a press can be missed under load).
-    void Quit() {
-        for (int i = 0; i < 30 && run_.wait_for(std::chrono::seconds(2)) ==
-                                      std::future_status::timeout;
-             ++i)
-            Keys({"F10"});
-    }
     vtxtest::ProcessResult Finish() {
         vtxtest::ProcessResult r = run_.get();
         EXPECT_FALSE(r.timedOut);
@@ -332,7 +325,6 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
         MouseTo(40 + 33 + 16, 56);
         ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.At(72, 60)); }))
             << "the palette's cell is not framed under the mouse";
-
         Do({"mousedown", "1", "sleep", "0.3", "mouseup", "1"});
         MouseTo(fromX, rowY);
         chosen = WaitForPicture([](const Picture& p) { return Yellow(p.At(72, 60)); },
