@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -34,6 +35,43 @@ using Picture = vtxtest::WindowPicture;
 bool Orange(uint32_t p) {
     const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
     return r > 60 && r > g && g > b + 20;
+}
+// The same gap under the frame of the palette's chosen cell; the editor's readout.
+bool Yellow(uint32_t p) {
+    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+    return r > 180 && g > 180 && b < 100;
+}
+// The same gap under the frame of the cell under the mouse.
+bool Blue(uint32_t p) {
+    const int r = p >> 16 & 0xff, b = p & 0xff;
+    return b > r + 80;
+}
+
+// A tile of ground (grass or earth), not the night sky, its stars or the
+// starters' red lines.
+bool Ground(uint32_t p) {
+    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+    return g > b + 10 && r > b;
+}
+// The trigger list's red panel, left of the map below the palette.
+bool TriggerList(const vtxtest::WindowPicture& p) {
+    int red = 0;
+    for (int y = 300; y < 470; y += 5)
+        for (int x = 45; x < 175; x += 5) {
+            const uint32_t c = p.At(x, y);
+            const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+            red += r > g + 30 && r > b + 30;
+        }
+    return red > 34 * 26 / 2;
+}
+
+// The pixels of a rectangle of the picture, row after row.
+std::vector<uint32_t> Area(const vtxtest::WindowPicture& p, int x0, int y0, int x1, int y1) {
+    std::vector<uint32_t> out;
+    for (int y = y0; y < y1 && y < p.h; ++y)
+        for (int x = x0; x < x1 && x < p.w; ++x)
+            out.push_back(p.At(x, y));
+    return out;
 }
 
 // A map data file's cells by row and column (-1 empty). The file holds
@@ -152,13 +190,6 @@ protected:
         ASSERT_FALSE(id_.empty()) << Log();
         XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_});
     }
-    // Presses F10 until the program ends (a press can be missed under load).
-    void Quit() {
-        for (int i = 0; i < 30 && run_.wait_for(std::chrono::seconds(2)) ==
-                                      std::future_status::timeout;
-             ++i)
-            Keys({"F10"});
-    }
     vtxtest::ProcessResult Finish() {
         vtxtest::ProcessResult r = run_.get();
         EXPECT_FALSE(r.timedOut);
@@ -167,40 +198,75 @@ protected:
         id_.clear();
         return r;
     }
+    bool Exited() { return run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     // xdotool commands on the window, one after another.
     void Do(std::vector<std::string> commands) {
         std::vector<std::string> args = {"windowfocus", "--sync", id_};
         args.insert(args.end(), commands.begin(), commands.end());
         XdoTool(xvfb_->Display(), args, 60);
     }
-    // Holds the keys (the modifiers first) for a few frames.
-    void Keys(const std::vector<std::string>& keys) {
-        std::vector<std::string> c;
-        for (const std::string& k : keys)
-            c.insert(c.end(), {"keydown", k, "sleep", "0.15"});
-        c.insert(c.end(), {"sleep", "0.3"});
-        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-            c.insert(c.end(), {"keyup", *k, "sleep", "0.1"});
-        Do(c);
+    // Presses the keys (the modifiers first) until done holds.
+    bool Hold(const std::vector<std::string>& keys, const std::function<bool()>& done,
+              int seconds = 90) {
+        return vtxtest::PressKeysUntil(xvfb_->Display(), id_, keys, done, seconds);
     }
     void MouseTo(int x, int y) {
-        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.4"});
+        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
     }
+    bool Grab(Picture& pic) const {
+        return vtxtest::GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600;
+    }
+    // Whether the window's picture now holds the test.
+    template <class F> bool Shows(F holds) const {
+        Picture pic;
+        return Grab(pic) && holds(pic);
+    }
+    template <class F> bool WaitForPicture(F holds, int seconds = 90) {
+        return vtxtest::WaitUntil([&] { return Shows(holds); }, seconds);
+    }
+    // The editor's readout at the top right: the mouse's place and state, drawn
+    // while the mouse is over the map.
+    // Its text only: the stars behind it twinkle.
+    std::vector<uint32_t> Readout() const {
+        Picture pic;
+        if (!Grab(pic))
+            return {};
+        std::vector<uint32_t> text = Area(pic, 480, 12, 800, 44); // below the frame rate
+        for (uint32_t& p : text)
+            p = Yellow(p);
+        return text;
+    }
+    // Waits until the readout differs from before: a frame has seen the mouse's
+    // new place or button.
+    bool ReadoutLeaves(const std::vector<uint32_t>& before) {
+        return vtxtest::WaitUntil(
+            [&] {
+                const std::vector<uint32_t> now = Readout();
+                return !now.empty() && now != before;
+            },
+            90);
+    }
+    // Moves the mouse over the map and waits until a frame has seen it there.
+    void MouseOverMapTo(int x, int y) {
+        const std::vector<uint32_t> before = Readout();
+        MouseTo(x, y);
+        EXPECT_TRUE(ReadoutLeaves(before)) << "the mouse's move to " << x << ", " << y
+                                           << " was not seen";
+    }
+    // F10 until the probe has ended.
+    void Quit() { EXPECT_TRUE(Hold({"F10"}, [&] { return Exited(); })) << "F10 did not quit"; }
     // F11: the next screenshot in the user directory's screenshots folder.
     void Shot() {
         const std::string file = user_ + "/screenshots/sshot_" +
                                  std::string(4 - std::to_string(shots_).size(), '0') +
                                  std::to_string(shots_) + ".tga";
-        Keys({"F11"});
-        for (int i = 0; i < 100 && !vtxtest::FileExists(file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_TRUE(vtxtest::FileExists(file)) << file;
+        EXPECT_TRUE(Hold({"F11"}, [&] { return vtxtest::FileExists(file); })) << file;
         ++shots_;
     }
     // Waits until the file exists and has stopped changing; its text.
     std::string WaitForFile(const std::string& path) {
         std::string last;
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 300; ++i) {
             if (vtxtest::FileExists(path)) {
                 const std::string now = vtxtest::ReadFile(path);
                 if (!now.empty() && now == last)
@@ -210,16 +276,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return last;
-    }
-    template <class F> bool WaitForPicture(F holds) {
-        Picture pic;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (vtxtest::GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 && holds(pic))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
     }
 
     static vtxtest::XvfbServer* xvfb_;
@@ -232,11 +288,8 @@ protected:
 vtxtest::XvfbServer* LevelEditorRun::xvfb_ = nullptr;
 bool LevelEditorRun::xvfbUp_ = false;
 
-// Disabled: with master_of_universe the probe loads the slot-0 profile that a
-// first run of the mission saved, and its main loop then neither draws the
-// level nor takes Ctrl+E or F10 (the frames show the loading picture), so the
-// editor never opens. It ran through on the sample mission while that level
-// was part of the campaign.
+// Every step waits for its effect before the next one: a slow frame must not
+// lose a press or a mouse move.
 TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     const std::string level = "start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n";
     const std::string window = "windowed 1\nGrab_Input 0\n";
@@ -258,47 +311,88 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     Shot();
 
     // 1. Left Ctrl+E: the editor with its palette at 40, 40.
-    Keys({"Control_L", "e"});
-    EXPECT_TRUE(WaitForPicture([](const Picture& p) { return Orange(p.At(72, 60)); }))
-        << "no palette";
+    ASSERT_TRUE(Hold({"Control_L", "e"}, [&] {
+        return Shows([](const Picture& p) { return Orange(p.At(72, 60)); });
+    })) << "no palette";
     Shot();
 
-    // 2. The palette's second cell becomes the brush.
-    MouseTo(40 + 33 + 16, 56);
-    Do({"mousedown", "1", "sleep", "0.3", "mouseup", "1", "sleep", "0.3"});
-    Shot();
-
-    // 3. A run of cells of one row, left button held, in the empty sky.
+    // 2. The palette's second cell becomes the brush: framed blue under the
+    // mouse, yellow once chosen and the mouse is away. Choosing it again
+    // changes nothing, so a click that went unseen is repeated.
     const int rowY = 300, fromX = 420, toX = 620;
-    MouseTo(fromX, rowY);
-    std::vector<std::string> paint = {"mousedown", "1", "sleep", "0.3"};
-    for (int x = fromX; x <= toX; x += 8)
-        paint.insert(paint.end(), {"mousemove", "--window", id_, std::to_string(x),
-                                   std::to_string(rowY), "sleep", "0.08"});
-    paint.insert(paint.end(), {"sleep", "0.3", "mouseup", "1", "sleep", "0.3"});
-    Do(paint);
+    bool chosen = false;
+    for (int tries = 0; tries < 5 && !chosen; ++tries) {
+        MouseTo(40 + 33 + 16, 56);
+        ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.At(72, 60)); }))
+            << "the palette's cell is not framed under the mouse";
+        Do({"mousedown", "1", "sleep", "0.3", "mouseup", "1"});
+        MouseTo(fromX, rowY);
+        chosen = WaitForPicture([](const Picture& p) { return Yellow(p.At(72, 60)); },
+                                tries < 4 ? 15 : 90);
+    }
+    ASSERT_TRUE(chosen) << "no brush chosen";
     Shot();
 
-    // 4. Insert: an empty column under the mouse, left of the painted run.
-    MouseTo(200, 200);
-    Keys({"Insert"});
+    // 3. A run of cells of one row, left button held, in the empty sky: each
+    // step waits for a frame that saw the button or the mouse's new place
+    // (steps of half a cell, so that every cell of the run is seen).
+    MouseOverMapTo(fromX - 1, rowY);
+    std::vector<uint32_t> seen = Readout();
+    Do({"mousedown", "1"});
+    EXPECT_TRUE(ReadoutLeaves(seen)) << "the press was not seen";
+    for (int x = fromX; x <= toX; x += 20)
+        MouseOverMapTo(x, rowY);
+    seen = Readout();
+    Do({"mouseup", "1"});
+    EXPECT_TRUE(ReadoutLeaves(seen)) << "the release was not seen";
+    Shot();
+
+    // 4. Insert: an empty column under the mouse, left of the painted run,
+    // which moves right by a cell.
+    // The first column of the run's row that is ground most of the way down.
+    const auto runStart = [&](const Picture& p) {
+        for (int x = fromX - 60; x < 800; ++x) {
+            int ground = 0;
+            for (int y = rowY - 15; y <= rowY + 15; ++y)
+                ground += Ground(p.At(x, y));
+            if (ground > 20)
+                return x;
+        }
+        return 800;
+    };
+    MouseOverMapTo(200, 200);
+    Picture before;
+    ASSERT_TRUE(Grab(before));
+    const int start = runStart(before);
+    ASSERT_LT(start, toX) << "no painted run";
+    EXPECT_TRUE(Hold({"Insert"}, [&] {
+        return Shows([&](const Picture& p) { return runStart(p) > start + 20; });
+    })) << "no column inserted";
     Shot();
 
     // 5. Ctrl+A saves, Ctrl+L reloads, Ctrl+A saves again.
     const std::string mapFile = user_ + "/data/level/ridge/main_map.txt";
     const std::string starterFile = user_ + "/data/level/ridge/ridge_st.txt";
-    Keys({"Control_L", "a"});
+    const auto written = [&] {
+        return vtxtest::FileExists(mapFile) && vtxtest::FileExists(starterFile);
+    };
+    EXPECT_TRUE(Hold({"Control_L", "a"}, written)) << "no save";
     const std::string map1 = WaitForFile(mapFile);
     const std::string starters1 = WaitForFile(starterFile);
     ASSERT_FALSE(map1.empty()) << Log();
     ASSERT_FALSE(starters1.empty()) << Log();
     Shot();
-    Keys({"Control_L", "l"});
+    // L also shows or hides the trigger list, in the frame of the reload.
+    ASSERT_TRUE(Grab(before));
+    const bool listShown = TriggerList(before);
+    ASSERT_TRUE(Hold({"Control_L", "l"}, [&] {
+        return Shows([&](const Picture& p) { return TriggerList(p) != listShown; });
+    })) << "no reload";
     Shot(); // the frame after the reload
     // The reload has read the saved files; the next save writes them anew.
     ASSERT_EQ(rename(mapFile.c_str(), (mapFile + ".first").c_str()), 0);
     ASSERT_EQ(rename(starterFile.c_str(), (starterFile + ".first").c_str()), 0);
-    Keys({"Control_L", "a"});
+    EXPECT_TRUE(Hold({"Control_L", "a"}, written)) << "no second save";
     const std::string map2 = WaitForFile(mapFile);
     const std::string starters2 = WaitForFile(starterFile);
     Shot();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <ostream>
 #include <string>
@@ -570,16 +571,62 @@ protected:
         XdoTool(xvfb_->Display(),
                 {"windowfocus", "--sync", id_, "keydown", key, "sleep", "0.2", "keyup", key}, 10);
     }
-    // Polls the window's picture until the test holds, for up to 20 s.
-    template <class F> bool WaitForPicture(WindowPicture& pic, F holds, int seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
-                holds(pic))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Presses a key until done holds (a press the frames cannot miss, seen once).
+    bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 90,
+              int hold = 5) {
+        return vtxtest::PressKeysUntil(xvfb_->Display(), id_, {key}, done, seconds, hold);
+    }
+    // Whether the window's picture, read into pic, holds the test.
+    template <class F> bool Shows(WindowPicture& pic, F holds) {
+        return GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
+               holds(pic);
+    }
+    // Holds a key until the window's picture holds the test; pic is that picture.
+    template <class F> bool HoldUntilPicture(const std::string& key, WindowPicture& pic, F holds) {
+        return Hold(key, [&] { return Shows(pic, holds); });
+    }
+    // Polls the window's picture until the test holds, for up to a minute.
+    template <class F> bool WaitForPicture(WindowPicture& pic, F holds, int seconds = 60) {
+        return vtxtest::WaitUntil([&] { return Shows(pic, holds); }, seconds);
+    }
+    bool Exited() { return run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // F10 until the probe has ended.
+    void Quit() {
+        EXPECT_TRUE(Hold("F10", [&] { return Exited(); }, 120)) << "F10 did not end the probe";
+    }
+    // The right edge of the console's cursor block in its input row (-1 when
+    // none shows): the rightmost column that is brighter than the row's panel
+    // all the way down. It moves on with each character typed, a blank too.
+    static int CursorEnd(const WindowPicture& p) {
+        const auto sum = [](uint32_t c) { return (c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff); };
+        for (int x = 699; x >= 0; --x) {
+            bool solid = true;
+            for (int y = 346; y < 356 && solid; ++y)
+                solid = sum(p.At(x, y)) > sum(p.At(700, y)) + 30;
+            if (solid)
+                return x;
         }
-        return false;
+        return -1;
+    }
+    // Types into the console one key at a time, each held until the cursor has
+    // moved on, then released until two more frames were drawn (the second was
+    // read after the release), so that a repeated letter is a new press.
+    void TypeInConsole(const std::string& text) {
+        WindowPicture pic;
+        ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) { return CursorEnd(p) >= 0; }))
+            << "no cursor";
+        for (char c : text) {
+            const int end = CursorEnd(pic);
+            const std::string key = c == ' ' ? "space" : std::string(1, c);
+            ASSERT_TRUE(HoldUntilPicture(key, pic, [&](const WindowPicture& p) {
+                return CursorEnd(p) > end;
+            })) << "'" << c << "' of '" << text << "' was not typed";
+            for (int frame = 0; frame < 2; ++frame) {
+                const std::vector<uint32_t> last = pic.px;
+                ASSERT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) { return p.px != last; }))
+                    << "no new frame";
+            }
+        }
     }
     vtxtest::ProcessResult Finish() {
         vtxtest::ProcessResult r = run_.get();
@@ -618,8 +665,7 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     ASSERT_TRUE(WaitForPicture(
         before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
 
-    Key("grave");
-    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+    ASSERT_TRUE(HoldUntilPicture("grave", open, [](const WindowPicture& p) {
         return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
     })) << "no console panel";
     // The panel is 360 rows; the rows below it are as before.
@@ -632,35 +678,30 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     EXPECT_GT(CountPixels(open, 0, 0, 800, 340, Yellow), 100);
     const int redBefore = CountPixels(open, 0, 0, 800, 340, Reddish);
 
-    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "80", "hello"}, 20);
-    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(TypeInConsole("hello"));
     // The echo in white and the reply in red join the lines.
-    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+    EXPECT_TRUE(HoldUntilPicture("Return", pic, [&](const WindowPicture& p) {
         return CountPixels(p, 0, 0, 800, 340, Reddish) > redBefore + 30;
     })) << "no reply line";
     // The input row: "- " alone, then the recalled line.
     const int rowTop = 360 - 2 - 20, rowBottom = 359;
     const int emptyRow = CountPixels(pic, 0, rowTop, 400, rowBottom, White);
-    Key("Up");
-    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+    EXPECT_TRUE(HoldUntilPicture("Up", pic, [&](const WindowPicture& p) {
         return CountPixels(p, 0, rowTop, 400, rowBottom, White) > emptyRow + 30;
     })) << "Up recalled nothing";
 
-    Key("Escape");
-    EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+    EXPECT_TRUE(HoldUntilPicture("Escape", pic, [&](const WindowPicture& p) {
         return p.At(400, 200) == before.At(400, 200);
     })) << "the console did not slide out";
 
-    Key("F11");
     const std::string shot = user_ + "/screenshots/sshot_0000.tga";
-    for (int i = 0; i < 100 && !vtxtest::FileExists(shot); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Hold("F11", [&] { return vtxtest::FileExists(shot); })) << "no screenshot";
     vtxtest::Screenshot tga;
     EXPECT_TRUE(vtxtest::ReadScreenshot(shot, tga)) << shot;
     EXPECT_EQ(tga.w, 800);
     EXPECT_EQ(tga.h, 600);
 
-    Key("F10");
+    Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
@@ -686,7 +727,7 @@ TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
             5);
     }
     EXPECT_TRUE(shown) << "no console panel";
-    Key("F10");
+    Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
@@ -714,9 +755,7 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     }
     ASSERT_TRUE(shown) << "no console panel";
     const int greenBefore = CountPixels(open, 0, 0, 800, 340, GreenText);
-    XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_, "type", "--delay", "150", "level 1"},
-            20);
-    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(TypeInConsole("level 1"));
     // Entry 1 of the game definition's level list.
     std::vector<std::string> levels;
     const std::string def =
@@ -726,17 +765,12 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
         levels.push_back(def.substr(at + 9, def.find_first_of("\r\n", at + 9) - at - 9));
     ASSERT_GE(levels.size(), 2u) << def;
     const std::string loaded = "- Level file '" + levels[1] + "' loaded.\n";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Log().find(loaded) == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(Log().find(loaded), std::string::npos) << Log();
+    EXPECT_TRUE(Hold("Return", [&] { return Log().find(loaded) != std::string::npos; }, 120, 30))
+        << Log();
     EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
         return CountPixels(p, 0, 0, 800, 340, GreenText) > greenBefore + 30;
     })) << "no progress line";
-    for (int tries = 0; tries < 10 && run_.wait_for(std::chrono::seconds(2)) ==
-                                          std::future_status::timeout;
-         ++tries)
-        Key("F10");
+    Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string log = Log();
@@ -765,6 +799,8 @@ TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
 // whose trigger wins it shows the statistics screen; a key leads to the next
 // mission's loading picture and briefing prompt; that mission is lost: the
 // failed screen, Space restarts it, Esc aborts to the mission before.
+bool FailedMark(const WindowPicture& p);
+
 class LevelFlowRun : public MainLoopRun {
 protected:
     // A mission of the title's scenery whose one starter runs trigger FLOW.
@@ -839,8 +875,15 @@ protected:
             ++n;
         return n;
     }
+    // Whether the failed screen with its texts in place is gone (its texts slide
+    // out at a key).
+    bool FailedScreenLeaves() {
+        WindowPicture p;
+        return GrabWindow(xvfb_->Display(), id_, p) && p.w >= 800 && p.h >= 600 &&
+               !(FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50);
+    }
     bool WaitForLoads(const std::string& name, int count) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Loads(name) < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return Loads(name) >= count;
@@ -874,15 +917,14 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     });
     Keep(stats, "statistics");
     if (!shown)
-        Key("F10");
+        Quit();
     ASSERT_TRUE(shown) << "no statistics screen with its lines, record marks and medals: labels "
                        << CountPixels(stats, 0, 95, 311, 390, PaleYellow) << ", marks "
                        << CountPixels(stats, 340, 95, 800, 290, PureRed) << ", medals "
                        << CountPixels(stats, 110, 410, 300, 440, PaleYellow);
 
-    Key("space");
     // The next mission's loading picture with the briefing prompt in white.
-    ASSERT_TRUE(WaitForLoads("LOST", 1)) << Log();
+    ASSERT_TRUE(Hold("space", [&] { return Loads("LOST") >= 1; }, 120, 30)) << Log();
     ASSERT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
         return !StatsMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
     })) << "no briefing prompt";
@@ -894,27 +936,33 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_chp.sav"));
 
-    Key("Return");
-    ASSERT_TRUE(WaitForPicture(failed, FailedMark)) << "no failed screen";
+    ASSERT_TRUE(Hold("Return", [&] { return Shows(failed, FailedMark); }, 120, 30))
+        << "no failed screen";
     // Both texts slide in to the middle.
     ASSERT_TRUE(WaitForPicture(failed, [](const WindowPicture& p) {
         return FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50;
     })) << "no failed screen texts";
     Keep(failed, "failed");
 
-    Key("space"); // restart: the mission again, with its prompt
+    // Space restarts: the mission again, with its prompt. The key goes up as
+    // soon as the screen leaves, before the prompt, which takes a key found
+    // down as a new press.
+    ASSERT_TRUE(Hold("space", [&] { return FailedScreenLeaves(); }, 120, 30));
     ASSERT_TRUE(WaitForLoads("LOST", 2)) << Log();
     ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
         return !FailedMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
     }));
-    Key("Return");
-    ASSERT_TRUE(WaitForPicture(pic, FailedMark));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Key("Escape"); // abort: back to the won mission, which shows its statistics again
+    ASSERT_TRUE(Hold("Return", [&] { return Shows(pic, FailedMark); }, 120, 30));
+    // Once the texts are in, Escape aborts: back to the won mission, which shows
+    // its statistics again.
+    ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
+        return FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50;
+    })) << "no failed screen texts";
+    ASSERT_TRUE(Hold("Escape", [&] { return FailedScreenLeaves(); }, 120, 30));
     ASSERT_TRUE(WaitForLoads("WON", 2)) << Log();
     ASSERT_TRUE(WaitForPicture(pic, StatsMark));
 
-    Key("F10");
+    Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
