@@ -591,8 +591,7 @@ void CMenu::ProcessHotkeys() {
     }
 
     // 4. The shown item's level keys on the item page.
-    const bool plus = Hit(kKeyKeypadPlus) | Hit('=');
-    const bool minus = Hit(kKeyKeypadMinus) | Hit('-');
+    // Read only here: the new-game page steps the face with the same keys.
     CShopItem* item = page == kPageItem ? shownItem : nullptr;
     if (!item || !item->type || !hero || item->state == ITEM_STATE_SHOP ||
         (item->state == ITEM_STATE_DEVICE && item->count != 1))
@@ -600,6 +599,8 @@ void CMenu::ProcessHotkeys() {
     if (!((context == kMenuContextHangar && g_ShopType != 0) ||
           item == hero->devices[DEV_FIRE_ANGLE]))
         return;
+    const bool plus = Hit(kKeyKeypadPlus) | Hit('=');
+    const bool minus = Hit(kKeyKeypadMinus) | Hit('-');
     const int price = GetUpgradePrice(item);
     bool changed = false;
     if (plus && hero->cash >= price && item->level < item->type->max_level - 1) {

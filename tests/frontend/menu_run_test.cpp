@@ -404,6 +404,22 @@ public:
         Do(c);
     }
 
+    // A picture whose profile face has stopped changing (the page's picture
+    // item fades in when the page opens).
+    bool GrabSteadyFace(WindowPicture& pic) {
+        WindowPicture last;
+        if (!Grab(last))
+            return false;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!Grab(pic))
+                return false;
+            if (Face(pic) == Face(last))
+                return true;
+            last = pic;
+        }
+        return false;
+    }
     bool Grab(WindowPicture& pic) {
         return vtxtest::GrabWindow(xvfb_.Display(), id_, pic) && pic.w >= 800 && pic.h >= 600;
     }
@@ -599,7 +615,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Keys({"n"}); }, NewGamePage)) << "no new game page";
     g.Keep("page10_new_game");
     WindowPicture before;
-    ASSERT_TRUE(g.Grab(before));
+    ASSERT_TRUE(g.GrabSteadyFace(before));
     g.Keys({"Delete"});
     g.Type("Ace");
     ASSERT_TRUE(g.Until([&] { g.Keys({"equal"}); }, [&](const WindowPicture& p) {
@@ -658,7 +674,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     // A new game by mouse: New game, the name typed, the previous face
     // (wrapping to the last), the difficulty slider dragged to its end, Go.
     ASSERT_TRUE(g.Until([&] { g.Click(675, 274); }, NewGamePage));
-    ASSERT_TRUE(g.Grab(before));
+    ASSERT_TRUE(g.GrabSteadyFace(before));
     g.Keys({"Delete"});
     g.Type("Bo");
     ASSERT_TRUE(g.Until([&] { g.Click(619, 330); }, [&](const WindowPicture& p) {
@@ -701,11 +717,10 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     Config("start_level DATA\\LEVEL\\HANGAR\\lvl.txt\n");
     GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(g.Start());
-    // Start level, Load game, Save game and Options (no Skyroost save: the
-    // online pages are not offered); End campaign at the bottom; the hangar's
-    // tab lit in the tab strip.
+    // Start level, Load game, Save game, Skyroost save and Options; End
+    // campaign at the bottom; the hangar's tab lit in the tab strip.
     ASSERT_TRUE(g.Page("page01_hangar", [](const WindowPicture& p) {
-        return ButtonPage(p, 4) && HangarTabLit(p);
+        return ButtonPage(p, 5) && HangarTabLit(p);
     })) << "no hangar page";
     ASSERT_TRUE(g.Until([&] { g.Keys({"e"}); }, ConfirmPage)) << "no end campaign dialog";
     g.Keep("page09_end_campaign");

@@ -23,12 +23,6 @@ namespace {
 struct TestHooks {
     TestHooks() {
         InstallLayerHooks();
-        // The level's trigger and starter services, which link here with the
-        // doubles of the actors' unbuilt services.
-        g_TriggerHooks.find = FindTriggerByName;
-        g_TriggerHooks.execute = ExecuteTriggerByIndex;
-        g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
-        g_TileHooks.moveStarters = MoveStarters;
         // The actors' level end and tally are recorded, so hero tests see
         // them without the level flow; tests of the flow call it directly.
         g_LevelFlowHooks.beginLevelEnd = vtxtest::RecordLevelEnd;
