@@ -403,6 +403,48 @@ TEST_F(ItemPage, ActionRowFocus) {
     }
 }
 
+// "=" and "-" step an owned item's level on the item page within its range
+// and the cash; on another page they are left to that page (the new-game
+// page steps the face with them).
+TEST_F(ItemPage, LevelKeysStepTheItemOnTheItemPageOnly) {
+    CShopItem* gun = Own("LASER", 0);
+    const int top = gun->type->max_level - 1;
+    ASSERT_GE(top, 2);
+    struct Case {
+        const char* name;
+        int page, level, key;
+        bool poor;
+        int levelAfter;
+    };
+    const Case cases[] = {
+        {"up", kPageItem, 0, '=', false, 1},
+        {"up at the top", kPageItem, top, '=', false, top},
+        {"up too poor", kPageItem, 1, '=', true, 1},
+        {"down", kPageItem, 1, '-', false, 0},
+        {"down at 0", kPageItem, 0, '-', false, 0},
+        {"up off the item page", kPageNewGame, 0, '=', false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu_->page = c.page;
+        Show(gun, kActionBack, kActionSell, kActionNone);
+        gun->level = c.level;
+        hero_->cash = c.poor ? menu_->GetUpgradePrice(gun) - 1 : 100000;
+        const int cash = hero_->cash;
+        const int price = menu_->GetUpgradePrice(gun);
+        const int refund = menu_->GetDowngradeRefund(gun);
+        input_.SetLatches(1);
+        Input({c.key});
+        menu_->ProcessHotkeys();
+        EXPECT_EQ(gun->level, c.levelAfter);
+        const int moved = c.levelAfter - c.level;
+        EXPECT_EQ(hero_->cash, moved > 0 ? cash - price : moved < 0 ? cash + refund : cash);
+        // Off the item page the key's hit is still there for the page.
+        EXPECT_EQ(g_Input->KeyHit(c.key, false), c.page != kPageItem);
+        Input();
+    }
+}
+
 TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     CShopItem* item = Own("LASER", 0);
     struct Case {
