@@ -613,8 +613,15 @@ protected:
     // read after the release), so that a repeated letter is a new press.
     void TypeInConsole(const std::string& text) {
         WindowPicture pic;
-        ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) { return CursorEnd(p) >= 0; }))
-            << "no cursor";
+        // The cursor where it rests: the same in two frames in a row (the
+        // panel slides in first).
+        int seen = -2;
+        ASSERT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+            const int now = CursorEnd(p);
+            const bool still = now >= 0 && now == seen;
+            seen = now;
+            return still;
+        })) << "no cursor";
         for (char c : text) {
             const int end = CursorEnd(pic);
             const std::string key = c == ' ' ? "space" : std::string(1, c);
