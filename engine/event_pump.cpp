@@ -5,19 +5,21 @@
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "engine/shutdown_request.h"
+#include "platform/quit_request.h"
 
 int PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (g_Input && event.button.button == SDL_BUTTON_WHEELUP)
-                g_Input->wheel_pending += 1;
-            else if (g_Input && event.button.button == SDL_BUTTON_WHEELDOWN)
-                g_Input->wheel_pending -= 1;
-        } else if (event.type == SDL_QUIT) {
-            RequestShutDown(0);
-        }
+        if (event.type == SDL_KEYDOWN && tfp_quit_is_quit_key(event.key.keysym.sym))
+            tfp_quit_request(TFP_QUIT_KEY);
+        else if (event.type == SDL_QUIT)
+            tfp_quit_request(TFP_QUIT_CLOSE);
+        if (g_Input)
+            g_Input->QueueEvent(event);
     }
+    const int quit = tfp_quit_pending();
+    if (quit == TFP_QUIT_CLOSE || quit == TFP_QUIT_SIGNAL)
+        RequestShutDown(0);
     return 0;
 }
 

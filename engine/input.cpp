@@ -92,6 +92,8 @@ CPZInput::~CPZInput() {
 }
 
 void CPZInput::Clear() {
+    pending_events.clear();
+    presses.clear();
     std::memset(states, 0, sizeof states);
     std::memset(raw, 0, sizeof raw);
     std::memset(prev_raw, 0, sizeof prev_raw);
@@ -150,16 +152,97 @@ void CPZInput::UpdateKeyState(int code, bool down, uint32_t ticks) {
     }
 }
 
+void CPZInput::QueueEvent(const SDL_Event& e) {
+    int code = -1;
+    bool down = false;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        code = e.key.keysym.sym;
+        down = e.type == SDL_KEYDOWN;
+        if (code < 0 || code >= kInputMouseLeft)
+            return;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            code = kInputMouseLeft;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            code = kInputMouseRight;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            code = kInputMouseMiddle;
+        else if (down && e.button.button == SDL_BUTTON_WHEELUP)
+            wheel_pending += 1;
+        else if (down && e.button.button == SDL_BUTTON_WHEELDOWN)
+            wheel_pending -= 1;
+        if (code < 0)
+            return;
+        break;
+    case SDL_ACTIVEEVENT:
+        // Keys let go while another window had the focus send no event here:
+        // take SDL's own key table as it stands when the focus comes back.
+        if (e.active.gain && (e.active.state & SDL_APPINPUTFOCUS)) {
+            int n = 0;
+            const Uint8* keys = SDL_GetKeyState(&n);
+            for (int i = 0; keys && i < n && i < kInputMouseLeft; i++)
+                if (raw[i] && !keys[i])
+                    pending_events.push_back((uint32_t)i << 1);
+        }
+        return;
+    default:
+        return;
+    }
+    if (pending_events.size() < kMaxPendingEvents)
+        pending_events.push_back((uint32_t)code << 1 | (down ? 1u : 0u));
+}
+
+void CPZInput::BeginPresses() {
+    // A press stays while its key is down, and for the frame it came in.
+    for (auto it = presses.begin(); it != presses.end();)
+        it = raw[*it] ? it + 1 : presses.erase(it);
+}
+
+void CPZInput::ApplyEvents(uint32_t ticks) {
+    BeginPresses();
+    bool began[kInputCodeCount] = {};
+    for (uint32_t ev : pending_events) {
+        const int code = (int)(ev >> 1);
+        const bool down = (ev & 1) != 0;
+        if (code >= kInputMouseLeft && !mouse_enabled)
+            continue;
+        if (down && !raw[code]) {
+            // Up between two frames where no KeyHit could see it: the new
+            // press counts as one seen after an up.
+            if (states[code] != kKeyUp)
+                latches[code] = 1;
+            began[code] = true;
+            if (code < kInputMouseLeft)
+                presses.push_back(code);
+        }
+        raw[code] = down ? 1 : 0;
+    }
+    pending_events.clear();
+    for (int code = 0; code <= kInputMouse4; code++) {
+        if (code >= kInputMouseLeft && !mouse_enabled)
+            continue;
+        if (began[code])
+            states[code] = kKeyUp; // a new press, whatever the last frame read
+        UpdateKeyState(code, began[code] || raw[code], ticks);
+    }
+}
+
 int CPZInput::Update() {
-    CPZInputFrame frame;
-    int n = 0;
-    frame.keys = SDL_GetKeyState(&n);
-    frame.keyCount = frame.keys ? n : 0;
+    const uint32_t ticks = SDL_GetTicks();
+    ApplyEvents(ticks);
+    int dx = 0, dy = 0;
     if (mouse_enabled)
-        frame.mouseButtons = SDL_GetRelativeMouseState(&frame.mouseDX, &frame.mouseDY);
+        SDL_GetRelativeMouseState(&dx, &dy);
+    ApplyMouseMotion(dx, dy);
     if (SDL_WasInit(SDL_INIT_JOYSTICK))
         SDL_JoystickUpdate();
     if (joystick_enabled && joystick) {
+        CPZInputFrame frame;
         frame.joystickPresent = true;
         frame.axisX = SDL_JoystickGetAxis(joystick, 0);
         frame.axisY = SDL_JoystickGetAxis(joystick, 1);
@@ -167,37 +250,50 @@ int CPZInput::Update() {
         frame.joyButtonCount = count < kInputJoyButtonCount ? count : kInputJoyButtonCount;
         for (int i = 0; i < frame.joyButtonCount; i++)
             frame.joyButtons[i] = SDL_JoystickGetButton(joystick, i);
+        frame.ticks = ticks;
+        ApplyJoystick(frame);
     }
-    frame.ticks = SDL_GetTicks();
-    Apply(frame);
     return 0;
 }
 
+void CPZInput::ApplyMouseMotion(int dx, int dy) {
+    if (!mouse_enabled)
+        return;
+    int oldRaw[3] = {mouse_raw[0], mouse_raw[1], mouse_raw[2]};
+    mouse_raw[0] = WrapAdd(mouse_raw[0], dx);
+    mouse_raw[1] = WrapAdd(mouse_raw[1], dy);
+    mouse_raw[2] = WrapAdd(mouse_raw[2], wheel_pending);
+    mouse_pos[0] = ClampAxis((long long)mouse_pos[0] + dx, mouse_rect[0], mouse_rect[2]);
+    mouse_pos[1] = ClampAxis((long long)mouse_pos[1] + dy, mouse_rect[1], mouse_rect[3]);
+    mouse_pos[2] = WrapAdd(mouse_pos[2], wheel_pending);
+    wheel_pending = 0;
+    for (int i = 0; i < 3; i++)
+        mouse_delta[i] = WrapAdd(mouse_raw[i], -oldRaw[i]);
+}
+
 void CPZInput::Apply(const CPZInputFrame& f) {
+    BeginPresses();
     int n = f.keys ? f.keyCount : 0;
     if (n > kInputCodeCount)
         n = kInputCodeCount;
     for (int i = 0; i < n; i++) {
-        raw[i] = f.keys[i] ? 1 : 0;
+        const uint8_t down = f.keys[i] ? 1 : 0;
+        if (down && !raw[i] && i < kInputMouseLeft)
+            presses.push_back(i);
+        raw[i] = down;
         UpdateKeyState(i, raw[i], f.ticks);
     }
 
     if (mouse_enabled) {
-        int oldRaw[3] = {mouse_raw[0], mouse_raw[1], mouse_raw[2]};
-        mouse_raw[0] = WrapAdd(mouse_raw[0], f.mouseDX);
-        mouse_raw[1] = WrapAdd(mouse_raw[1], f.mouseDY);
-        mouse_raw[2] = WrapAdd(mouse_raw[2], wheel_pending);
-        mouse_pos[0] = ClampAxis((long long)mouse_pos[0] + f.mouseDX, mouse_rect[0], mouse_rect[2]);
-        mouse_pos[1] = ClampAxis((long long)mouse_pos[1] + f.mouseDY, mouse_rect[1], mouse_rect[3]);
-        mouse_pos[2] = WrapAdd(mouse_pos[2], wheel_pending);
-        wheel_pending = 0;
-        for (int i = 0; i < 3; i++)
-            mouse_delta[i] = WrapAdd(mouse_raw[i], -oldRaw[i]);
+        ApplyMouseMotion(f.mouseDX, f.mouseDY);
         UpdateKeyState(kInputMouseLeft, f.mouseButtons & SDL_BUTTON(1), f.ticks);
         UpdateKeyState(kInputMouseRight, f.mouseButtons & SDL_BUTTON(3), f.ticks);
         UpdateKeyState(kInputMouseMiddle, f.mouseButtons & SDL_BUTTON(2), f.ticks);
     }
+    ApplyJoystick(f);
+}
 
+void CPZInput::ApplyJoystick(const CPZInputFrame& f) {
     if (joystick_enabled && f.joystickPresent) {
         int ax = f.axisX, ay = f.axisY;
         int pct = joy_threshold_percentage;
@@ -270,13 +366,25 @@ void CPZInput::SetLatches(uint8_t value) {
 void CPZInput::UpdateLastKey(bool clear) {
     if (clear)
         last_key = 0;
-    for (int i = 0; i < kInputCodeCount; i++) {
-        if (raw[i] && !prev_raw[i]) {
-            last_key = i;
-            break;
-        }
+    if (!presses.empty()) {
+        last_key = presses.front();
+        presses.pop_front();
     }
     std::memcpy(prev_raw, raw, sizeof raw);
+}
+
+void CPZInput::DropPresses() {
+    presses.clear();
+}
+
+bool CPZInput::SkipPressesThrough(int code) {
+    for (size_t i = 0; i < presses.size(); i++) {
+        if (presses[i] == code) {
+            presses.erase(presses.begin(), presses.begin() + (long)i + 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 int CPZInput::GetLastKeyVK() const {

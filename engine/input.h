@@ -2,11 +2,17 @@
 // 338 input codes with a pressed/held/released state machine per code,
 // once-per-press hit latches, a last-key capture for text entry and key
 // binding, and two clamped virtual cursors (relative mouse, joystick axes).
+// Keys and mouse buttons come from SDL's event queue (the event pump hands
+// them over), so a press shorter than a frame still counts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 struct _SDL_Joystick;
+union SDL_Event;
 
 // One number space for every device.
 constexpr int kInputCodeCount = 338;
@@ -50,11 +56,19 @@ public:
     int Enable(bool mouse, bool keyboard, bool joystick);
     void Clear();
 
-    // One poll of the devices; 0.
+    // Takes a key or mouse button event off the queue for the next Update;
+    // other events are ignored.
+    void QueueEvent(const SDL_Event& event);
+    // One poll of the devices; 0. Keys and mouse buttons step by the queued
+    // events: a press and release since the last Update reads as pressed in
+    // this frame and as released in the next.
     int Update();
     // The state machine over one frame of readings (what Update does after reading SDL).
     void Apply(const CPZInputFrame& frame);
     void UpdateKeyState(int code, bool down, uint32_t ticks);
+    void ApplyEvents(uint32_t ticks);
+    void ApplyMouseMotion(int dx, int dy);
+    void ApplyJoystick(const CPZInputFrame& frame);
 
     // 0 up, 1 released this frame, 2 pressed this frame, 3 held; 0 for bad codes.
     int GetKeyState(int code) const;
@@ -64,7 +78,15 @@ public:
     int MouseHit();
     void SetLatches(uint8_t value);
 
+    // Takes the oldest key press not yet taken as the last key (clear first
+    // forgets the last key). Presses are kept in the order they came while
+    // their key is down, and for the frame they came in.
     void UpdateLastKey(bool clear);
+    // Takes every waiting press as seen (a page switch, a key that acted).
+    void DropPresses();
+    // Takes the waiting presses up to and including the first of code; false
+    // (and nothing taken) when code is not among them.
+    bool SkipPressesThrough(int code);
     int GetLastKey() const { return last_key; }
     int GetLastKeyVK() const;
     static int VKToDigit(int vk);
@@ -124,6 +146,12 @@ public:
     int joy_max_x, joy_max_y;
     int joy_threshold_percentage;
     int wheel_pending; // wheel steps from the event pump since the last Update
+    std::vector<uint32_t> pending_events; // code << 1 | down, in queue order
+    std::deque<int> presses;              // key presses not yet taken by UpdateLastKey
+
+private:
+    static constexpr size_t kMaxPendingEvents = 4096;
+    void BeginPresses();
 };
 
 extern CPZInput* g_Input;

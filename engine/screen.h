@@ -64,8 +64,9 @@ public:
 
 extern CPZScreen* g_Screen;
 
-// Drains the SDL event queue: the mouse wheel reaches the input object and a
-// closed window ends the program; 0.
+// Drains the SDL event queue: keys and mouse buttons (and the wheel) go to
+// the input object, a quit key is latched (platform/quit_request.h), and a
+// closed window or a SIGTERM/SIGINT ends the program; 0.
 int PumpEvents();
 // Native window for message boxes: none.
 void* GetMainWindowHandle();

@@ -479,7 +479,10 @@ void CMenu::ContinueLast() {
 }
 
 void CMenu::ProcessHotkeys() {
-    if (page == kPageSaveConfirm || ConsoleVisible() || waitingForKey)
+    // On a page with a text field the letters are typed: only the page's own
+    // keys act.
+    if (page == kPageSaveConfirm || page == kPageNewGame || page == kPageOnlineLogin ||
+        ConsoleVisible() || waitingForKey)
         return;
 
     // 1. The developer's shop key.

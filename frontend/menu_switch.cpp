@@ -226,7 +226,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         shownItem = g_LevelMenuData.menuItemSave;
         LoadItemPicture(1);
         if (g_Input)
-            g_Input->UpdateLastKey(true);
+            g_Input->DropPresses(); // the key that led here is not typed
         setActions(kActionBack, kActionSave, kActionNone);
         actionFocus = 1;
         break;
@@ -280,7 +280,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         shownItem = g_LevelMenuData.menuItemNewGame;
         LoadItemPicture(1);
         if (g_Input)
-            g_Input->UpdateLastKey(true);
+            g_Input->DropPresses(); // the key that led here is not typed
         play(kMenuSoundItem);
         setActions(kActionBack, kActionGo, kActionNone);
         actionFocus = 1;
@@ -299,7 +299,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
             play(kMenuSoundSwitch);
         addButtons(kOnlineLoginButtons, 2);
         if (g_Input)
-            g_Input->UpdateLastKey(true);
+            g_Input->DropPresses(); // the key that led here is not typed
         context = kMenuContextHangar;
         break;
     case kPageOnlineSaved:

@@ -238,7 +238,6 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     if (!active)
         return;
     const int w = font ? font->GetTextWidth(text) : 0;
-    const int n = static_cast<int>(strlen(text));
 
     // 6.
     if (Hit(kKeyDelete))
@@ -253,35 +252,38 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
                      Rgba(255, 255, 220, static_cast<unsigned>(alpha)), 0);
     }
 
-    // 8, 9.
-    if (!g_Input)
+    // 8 to 11, for every key typed since the last frame, in order; while the
+    // console is open its keys are its own.
+    if (!g_Input || ConsoleVisible())
         return;
-    g_Input->UpdateLastKey(true);
-    const int vk = g_Input->GetLastKeyVK();
-    if (!ConsoleVisible() && vk == kKeyBackspace) {
+    for (;;) {
+        g_Input->UpdateLastKey(true);
+        if (g_Input->GetLastKey() == 0)
+            return;
+        const int vk = g_Input->GetLastKeyVK();
         const size_t len = strlen(text);
-        if (n > 0 && len > 0)
-            text[len - 1] = '\0';
-        return;
-    }
-
-    // 10, 11.
-    if (n >= k.maxLength || w > kFieldTextWidth)
-        return;
-    const int c = CPZInput::VKToDigit(vk);
-    if (c == 0 || !AcceptedChar(c))
-        return;
-    int stored = CPZInput::LocalizeChar(c);
-    if (!Held(kKeyLeftShift) && !Held(kKeyRightShift)) {
-        if (c >= 'A' && c <= 'Z')
-            stored += 32;
-        else if (g_Language == 2 && RussianKey(c) && stored >= 0xC0 && stored <= 0xDF)
-            stored += 32; // only a Cyrillic capital has a small letter 32 above it
-    }
-    const size_t len = strlen(text);
-    if (static_cast<int>(len) + 1 < size) {
-        text[len] = static_cast<char>(stored);
-        text[len + 1] = '\0';
+        if (vk == kKeyBackspace) {
+            if (len > 0)
+                text[len - 1] = '\0';
+            continue;
+        }
+        if (static_cast<int>(len) >= k.maxLength ||
+            (font && font->GetTextWidth(text) > kFieldTextWidth))
+            continue;
+        const int c = CPZInput::VKToDigit(vk);
+        if (c == 0 || !AcceptedChar(c))
+            continue;
+        int stored = CPZInput::LocalizeChar(c);
+        if (!Held(kKeyLeftShift) && !Held(kKeyRightShift)) {
+            if (c >= 'A' && c <= 'Z')
+                stored += 32;
+            else if (g_Language == 2 && RussianKey(c) && stored >= 0xC0 && stored <= 0xDF)
+                stored += 32; // only a Cyrillic capital has a small letter 32 above it
+        }
+        if (static_cast<int>(len) + 1 < size) {
+            text[len] = static_cast<char>(stored);
+            text[len + 1] = '\0';
+        }
     }
 }
 

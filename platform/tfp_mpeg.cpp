@@ -2,6 +2,7 @@
 
 #include "platform/mpeg_decoder.h"
 #include "platform/openal_device.h"
+#include "platform/quit_request.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_misc.h"
 
@@ -211,6 +212,14 @@ void ShowPicture(MovieState& m)
 // The result an event ends the movie with, or 0.
 int EventResult(const SDL_Event& e)
 {
+    if (e.type == SDL_QUIT) {
+        tfp_quit_request(TFP_QUIT_CLOSE);
+        return TFP_MPEG_QUIT;
+    }
+    if (e.type == SDL_KEYDOWN && tfp_quit_is_quit_key(e.key.keysym.sym)) {
+        tfp_quit_request(TFP_QUIT_KEY);
+        return TFP_MPEG_QUIT;
+    }
     if (e.type == SDL_KEYDOWN) {
         switch (e.key.keysym.sym) {
         case SDLK_ESCAPE:
@@ -312,8 +321,11 @@ int StartMovie(MovieState& m, const char* path, SDL_Surface* surface)
 
 int PlayLoop(MovieState& m)
 {
+    // What was pressed before the movie is no skip; a quit still counts.
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (EventResult(e) == TFP_MPEG_QUIT)
+            return TFP_MPEG_QUIT;
     }
     if (m.hasAudio)
         FillAudio(m);
@@ -346,6 +358,8 @@ int PlayLoop(MovieState& m)
             if (r)
                 return r;
         }
+        if (tfp_quit_pending() != TFP_QUIT_NONE)
+            return TFP_MPEG_QUIT;
         if (newPicture)
             ShowPicture(m);
         bool refilled = false;

@@ -15,6 +15,7 @@ enum {
     TFP_MPEG_RETURN = 5,
     TFP_MPEG_LEFT_BUTTON = 6,
     TFP_MPEG_RIGHT_BUTTON = 7,
+    TFP_MPEG_QUIT = 8, // a quit key, the window's close or a signal (latched)
 };
 
 // Audio modes: 0 OpenAL when it can be had, 1 plain SDL audio (unsupported:

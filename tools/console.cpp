@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kKeyBackspace = 8;
 constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyBackQuote = 96;
 constexpr int kKeyDelete = 127;
 constexpr int kKeyUpArrow = 273;
 constexpr int kKeyDownArrow = 274;
@@ -127,12 +129,16 @@ void CConsole::Toggle() {
     if (!visible) {
         visible = 1;
         slide = 1;
+        Log("Console opened");
     } else {
+        if (slide != 1)
+            Log("Console closed");
         slide = slide == 1 ? 1 : -1;
     }
-    // The key that toggled is no typed character: take it as seen.
-    if (g_Input)
-        g_Input->UpdateLastKey(true);
+    // The key that toggled is no typed character: take it (and what came
+    // before it) as seen.
+    if (g_Input && !g_Input->SkipPressesThrough(kKeyBackQuote))
+        g_Input->SkipPressesThrough(kKeyEscape);
 }
 
 void CConsole::Print(const char* format, ...) {
@@ -246,10 +252,16 @@ void CConsole::ProcessInput() {
             input->Set(historyCursor->text ? historyCursor->text : "");
     }
 
-    g_Input->UpdateLastKey(true);
-    if (g_Input->GetLastKey() == 0)
-        return;
-    const int vk = g_Input->GetLastKeyVK();
+    // Every key typed since the last frame, in order.
+    for (;;) {
+        g_Input->UpdateLastKey(true);
+        if (g_Input->GetLastKey() == 0)
+            return;
+        TypeKey(g_Input->GetLastKeyVK());
+    }
+}
+
+void CConsole::TypeKey(int vk) {
     if (vk == kKeyBackspace) {
         if (input->length > 0) {
             std::string text = input->text;
@@ -306,6 +318,7 @@ void CConsole::Execute() {
     SplitConsoleLine(copy, words);
 
     if (words.count > 0) {
+        Log("Console command: %s", typed);
         Print("> %.252s", typed);
         const ConsoleCommand* command = g_ConsoleCommands ? g_ConsoleCommands : kNoCommands;
         while (command->name && strcasecmp(command->name, words.word[0]) != 0)

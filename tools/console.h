@@ -40,6 +40,8 @@ public:
     void Slide(float t);
     // This frame's keys into the typed line; Enter runs Execute.
     void ProcessInput();
+    // One typed key (a virtual-key code) into the typed line.
+    void TypeKey(int vk);
     // Carries out the typed line, keeps it in the history and clears it.
     void Execute();
 

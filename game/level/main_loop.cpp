@@ -43,6 +43,7 @@
 #include "game/level/trigger_execution.h"
 #include "game/level/typewriter_text.h"
 #include "platform/bass.h"
+#include "platform/quit_request.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
 #include "tools/level_reload.h"
@@ -318,7 +319,8 @@ void HandleDebugKeys() {
 void HandleGameKeys() {
     if (g_Console && (Hit(kKeyBackQuote) || (g_Console->visible && Hit(kKeyEsc))))
         g_Console->Toggle();
-    if (MenuOnPage(4) || MenuOnPage(13) || ConsoleShown())
+    // Pages with a text field take the letters: no game key acts there.
+    if (MenuOnPage(4) || MenuOnPage(10) || MenuOnPage(13) || ConsoleShown())
         return;
     HandleDebugKeys();
     if (g_EditorMode)
@@ -370,14 +372,17 @@ int RunMainLoopFrame() {
         return 1;
     }
     ProcessSystemKeys();
-    if (g_EscQuit && Hit(kKeyEsc)) {
+    // A quit key counts at its first press, whatever screen is up.
+    if (tfp_quit_pending() == TFP_QUIT_KEY || (g_EscQuit && Hit(kKeyEsc))) {
         SaveBeforeQuit();
         return 1;
     }
     if (g_Screen)
         g_Screen->BeginFrame();
     const float frameTime = g_Screen ? g_Screen->frameTime : 0.0f;
-    if (g_Freeze && g_Screen)
+    // The open console holds the game still, as the menu does.
+    const bool still = g_Freeze || ConsoleShown();
+    if (still && g_Screen)
         g_Screen->frameTime = 0.0f;
     UpdateSlowTime(g_Screen ? g_Screen->frameTime : 0.0f);
     if (g_Screen)
@@ -388,7 +393,7 @@ int RunMainLoopFrame() {
         UpdateFailedScreen();
     else
         UpdateGameFrame();
-    if (g_Freeze && g_Screen)
+    if (still && g_Screen)
         g_Screen->frameTime = frameTime;
 
     HandleGameKeys();

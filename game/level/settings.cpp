@@ -15,6 +15,7 @@
 #include "game/actors/game_state.h"
 #include "game/actors/particle.h"
 #include "platform/profile.h"
+#include "platform/quit_request.h"
 
 int g_EscQuit = 0;
 CPZString* g_LevelBaseDir = nullptr;
@@ -69,6 +70,7 @@ void WriteIntSetting(const char* section, const char* key, int value) {
 void LoadGameSettings() {
     ReadInts(kLeadingSettings, sizeof kLeadingSettings / sizeof kLeadingSettings[0]);
     g_ParticleLayerCap = StartupParticleCap(g_DetailLevel);
+    tfp_quit_set_escape(g_EscQuit != 0);
 
     g_DebugFlags = DebugFlags{0, 0, 0, 0, 0, 0};
     ReadInts(kDebugSettings, sizeof kDebugSettings / sizeof kDebugSettings[0]);

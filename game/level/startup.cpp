@@ -47,6 +47,7 @@
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
+#include "platform/quit_request.h"
 #include "platform/tfp_misc.h"
 #include "tools/console.h"
 #include "tools/console_commands.h"
@@ -108,6 +109,22 @@ int LoadFirstLevel(int* result) {
     }
     *result = LoadLevel(g_LevelList->head->text);
     return 0;
+}
+
+// A quit asked for during start-up (a signal, a quit key in the intro or the
+// start-up wait) ends the program at the next step, by the usual sequence.
+void StopIfQuitRequested() {
+    if (tfp_quit_pending() != TFP_QUIT_NONE) {
+        Log("Quit requested during start-up");
+        ShutDown(0);
+    }
+}
+
+// What SDL's video start-up needs to say why it failed: its own reason and
+// the display it tried.
+void LogVideoFailure(const char* step) {
+    const char* display = getenv("DISPLAY");
+    LogError("%s failed: %s (display \"%s\").", step, SDL_GetError(), display ? display : "");
 }
 
 } // namespace
@@ -247,7 +264,7 @@ void StartupWait(unsigned int start) {
         g_Input->Update();
         g_Input->UpdateLastKey(true);
         if (g_Input->GetLastKey() != 0 || g_Input->KeyHit(kInputMouseLeft, false) ||
-            g_Input->GetJoystickButton() > 0)
+            g_Input->GetJoystickButton() > 0 || tfp_quit_pending() != TFP_QUIT_NONE)
             break;
         tfp_usleep(kWaitPollMicroseconds);
     }
@@ -258,6 +275,8 @@ int VortaxeMain(int argc, char** argv) {
     // on their own and given back when freed, so that what the loads free
     // does not stay in the heap for the rest of the run.
     mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+    // Before SDL starts, so that SDL leaves the two signals to the game.
+    tfp_quit_install_signal_handlers();
     InstallLayerHooks();
     // Engine and actors end the program through this sequence from here on.
     g_ShutDownHook = ShutDown;
@@ -271,11 +290,16 @@ int VortaxeMain(int argc, char** argv) {
         ShutDown(0);
 
     InitApplication();
+    StopIfQuitRequested();
 
+    // Only X11 unless the user names a driver: SDL's fall-backs draw on the
+    // terminal.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        LogError("SDL init failed.");
+        LogVideoFailure("SDL init");
         ShutDown(kExitPlatform);
     }
+    StopIfQuitRequested();
 
     LogSection("Data files");
     if (InitDataFiles() != 0)
@@ -298,9 +322,12 @@ int VortaxeMain(int argc, char** argv) {
                    "Please check your sound configuration, consult README for more information.",
                    "Sound initialization failed", 0);
 
+    StopIfQuitRequested();
+
     g_Screen = new CPZScreen();
     if (g_Screen->Init(g_OptWindowed != 0, g_OptFullscreen != 0) != 0)
         ShutDown(kExitPlatform);
+    StopIfQuitRequested();
     const unsigned int start = g_Screen->timer ? g_Screen->timer->GetTime() : 0;
 
     DrawStartupPicture();
@@ -331,11 +358,14 @@ int VortaxeMain(int argc, char** argv) {
     if (g_SoundOn && LoadSounds(SOUND_GLOBAL_FILE) != 0)
         ShutDown(kExitGlobalSounds);
 
+    StopIfQuitRequested();
     if (Preload() != 0)
         ShutDown(kExitPreload);
     g_DrawTiles = 1;
+    StopIfQuitRequested();
 
     StartupWait(start);
+    StopIfQuitRequested();
 
     if (StartLevel() != 0)
         ShutDown(kExitStartLevel);

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "game/actors/game_state.h"
 #include "game/actors/level_state.h"
 #include "game/level/shutdown.h"
+#include "platform/quit_request.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
 
@@ -318,12 +320,14 @@ TEST(InputTest, ThresholdSettingIsClamped) {
     vtxtest::RemoveTree(dir);
 }
 
-TEST(InputTest, LastKeyTakesTheLowestNewlyDownKey) {
+TEST(InputTest, LastKeyTakesEachNewPressInOrder) {
     CPZInput in;
     ApplyKeys(in, {'b', 'z'});
     in.UpdateLastKey(true);
     EXPECT_EQ(in.GetLastKey(), 'b');
     ApplyKeys(in, {'a', 'b', 'z'});
+    in.UpdateLastKey(false);
+    EXPECT_EQ(in.GetLastKey(), 'z') << "still held and not yet taken";
     in.UpdateLastKey(false);
     EXPECT_EQ(in.GetLastKey(), 'a');
     ApplyKeys(in, {'a', 'b', 'z'});
@@ -332,8 +336,14 @@ TEST(InputTest, LastKeyTakesTheLowestNewlyDownKey) {
     in.UpdateLastKey(true);
     EXPECT_EQ(in.GetLastKey(), 0);
     ApplyKeys(in, {SDLK_KP5});
+    ApplyKeys(in, {});
+    ApplyKeys(in, {});
     in.UpdateLastKey(true);
-    EXPECT_EQ(in.GetLastKey(), SDLK_KP5);
+    EXPECT_EQ(in.GetLastKey(), 0) << "a press let go before an earlier frame is gone";
+    ApplyKeys(in, {SDLK_KP5, 'q'});
+    in.DropPresses();
+    in.UpdateLastKey(true);
+    EXPECT_EQ(in.GetLastKey(), 0) << "dropped";
 }
 
 TEST(InputTest, TextEntryConversions) {
@@ -534,11 +544,15 @@ TEST_F(InputXTest, KeyboardAndMouseButtonsReachTheirCodes) {
         EXPECT_TRUE(in_.KeyHit(c.code, false));
         Frame();
         EXPECT_FALSE(in_.KeyHit(c.code, false));
-        // Only the keyboard feeds the last-key capture.
+        // Only the keyboard feeds the last-key capture (xdotool may press a
+        // modifier's twin with it).
+        std::vector<int> typed;
+        for (in_.UpdateLastKey(true); in_.GetLastKey() != 0; in_.UpdateLastKey(true))
+            typed.push_back(in_.GetLastKey());
+        const int times = static_cast<int>(std::count(typed.begin(), typed.end(), c.code));
+        EXPECT_EQ(times, c.code < kInputMouseLeft ? 1 : 0);
         in_.UpdateLastKey(true);
-        EXPECT_EQ(in_.GetLastKey(), c.code < kInputMouseLeft ? c.code : 0);
-        in_.UpdateLastKey(true);
-        EXPECT_EQ(in_.GetLastKey(), 0) << "already down at the previous capture";
+        EXPECT_EQ(in_.GetLastKey(), 0) << "taken by the previous capture";
         Xdo(c.release);
         EXPECT_EQ(PollUntilChange(c.code), (std::vector<int>{kKeyReleased, kKeyUp}));
         EXPECT_FALSE(in_.KeyHit(c.code, false));
@@ -560,7 +574,7 @@ TEST_F(InputXTest, LatchesFireOncePerPressAndLastKeyCapturesIt) {
             hits += in_.KeyHit('k', false);
         }
         in_.UpdateLastKey(true);
-        EXPECT_EQ(in_.GetLastKey(), press == 0 ? 'k' : 0) << "captured by the first frame of press";
+        EXPECT_EQ(in_.GetLastKey(), 'k') << "every press is captured once";
         if (press == 0)
             in_.UpdateLastKey(true);
         Xdo({"keyup", "k"});
@@ -625,6 +639,212 @@ TEST_F(InputXTest, WheelStepsReachTheMouseDelta) {
         Frame();
         EXPECT_EQ(in_.mouse_delta[2], 0) << "one step per click";
         EXPECT_EQ(in_.GetKeyState(kInputMouseMiddle), 0) << "the wheel is no button";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Events pushed into SDL's queue (dummy video driver), drained by the game's
+// event pump into the real input object, one Update per frame.
+class InputEventTest : public ::testing::Test {
+protected:
+    struct Ev {
+        bool down;
+    };
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(64, 64, 0, 0), nullptr) << SDL_GetError();
+        in_.Enable(true, true, false);
+        g_Input = &in_;
+        tfp_quit_reset();
+    }
+    void TearDown() override {
+        g_Input = nullptr;
+        tfp_quit_reset();
+        tfp_quit_set_escape(false);
+        SDL_Quit();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    static void Push(int code, bool down) {
+        SDL_Event e;
+        memset(&e, 0, sizeof e);
+        if (code >= kInputMouseLeft) {
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = code == kInputMouseLeft    ? SDL_BUTTON_LEFT
+                              : code == kInputMouseRight ? SDL_BUTTON_RIGHT
+                                                         : SDL_BUTTON_MIDDLE;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        } else {
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = static_cast<SDLKey>(code);
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    void Frame() {
+        PumpEvents();
+        in_.Update();
+    }
+    std::string Typed() {
+        std::string s;
+        for (in_.UpdateLastKey(true); in_.GetLastKey() != 0; in_.UpdateLastKey(true))
+            s += static_cast<char>(in_.GetLastKey());
+        return s;
+    }
+    CPZInput in_;
+};
+
+TEST_F(InputEventTest, EveryQueuedPressCountsOnceAndStatesFollow) {
+    constexpr bool D = true, U = false;
+    struct Step {
+        std::vector<bool> events; // queued before this frame's update
+        int state;                // read after it
+        bool hit;                 // KeyHit in this frame
+        int presses;              // presses the last-key capture takes in this frame
+    };
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a tap between two updates is one hit, then released",
+         'h',
+         {{{}, kKeyUp, false, 0},
+          {{D, U}, kKeyPressed, true, 1},
+          {{}, kKeyReleased, false, 0},
+          {{}, kKeyUp, false, 0}}},
+        {"a press released three frames later: one hit and three held frames",
+         SDLK_F10,
+         {{{}, kKeyUp, false, 0},
+          {{D}, kKeyPressed, true, 1},
+          {{}, kKeyHeld, false, 0},
+          {{}, kKeyHeld, false, 0},
+          {{}, kKeyHeld, false, 0},
+          {{U}, kKeyReleased, false, 0},
+          {{}, kKeyUp, false, 0}}},
+        {"two taps between frames: one hit, two typed presses",
+         'l',
+         {{{}, kKeyUp, false, 0},
+          {{D, U, D, U}, kKeyPressed, true, 2},
+          {{}, kKeyReleased, false, 0},
+          {{}, kKeyUp, false, 0}}},
+        {"let go and pressed again while held: a new press",
+         SDLK_LCTRL,
+         {{{}, kKeyUp, false, 0},
+          {{D}, kKeyPressed, true, 1},
+          {{}, kKeyHeld, false, 0},
+          {{U, D}, kKeyPressed, true, 1},
+          {{}, kKeyHeld, false, 0},
+          {{U}, kKeyReleased, false, 0}}},
+        {"pressed again in the frame after the release",
+         'p',
+         {{{}, kKeyUp, false, 0},
+          {{D}, kKeyPressed, true, 1},
+          {{U}, kKeyReleased, false, 0},
+          {{D}, kKeyPressed, true, 1},
+          {{U}, kKeyReleased, false, 0},
+          {{}, kKeyUp, false, 0}}},
+        {"a click between two updates",
+         kInputMouseLeft,
+         {{{}, kKeyUp, false, 0},
+          {{D, U}, kKeyPressed, true, 0},
+          {{}, kKeyReleased, false, 0},
+          {{}, kKeyUp, false, 0}}},
+        {"a right button held two frames",
+         kInputMouseRight,
+         {{{}, kKeyUp, false, 0},
+          {{D}, kKeyPressed, true, 0},
+          {{}, kKeyHeld, false, 0},
+          {{U}, kKeyReleased, false, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        in_.Clear();
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            const Step& step = c.steps[i];
+            for (bool down : step.events)
+                Push(c.code, down);
+            Frame();
+            EXPECT_EQ(in_.GetKeyState(c.code), step.state);
+            EXPECT_EQ(in_.KeyHit(c.code, false), step.hit);
+            EXPECT_FALSE(in_.KeyHit(c.code, false)) << "a press reports once";
+            EXPECT_EQ(Typed().size(), static_cast<size_t>(step.presses));
+        }
+    }
+}
+
+TEST_F(InputEventTest, TypingFasterThanTheFrameRateLosesNoKey) {
+    // 20 keys a second at 5 frames a second: four keys a frame, each key
+    // going down before the one before it is let go.
+    const std::string text = "help level_2 x9";
+    std::string typed;
+    size_t next = 0;
+    int frames = 0;
+    while (next < text.size() && frames < 100) {
+        for (int k = 0; k < 4 && next < text.size(); k++, next++) {
+            Push(text[next], true);
+            if (next > 0)
+                Push(text[next - 1], false);
+        }
+        Frame();
+        typed += Typed();
+        frames++;
+    }
+    Push(text.back(), false);
+    Frame();
+    typed += Typed();
+    EXPECT_EQ(typed, text);
+    EXPECT_EQ(frames, 4);
+    for (char ch : text)
+        EXPECT_NE(in_.GetKeyState(ch), kKeyPressed) << ch;
+}
+
+TEST_F(InputEventTest, PressesLeftUntakenDoNotPileUp) {
+    // Keys pressed in flight are no typed text for a text field opened later.
+    for (char ch : std::string("wasd")) {
+        Push(ch, true);
+        Push(ch, false);
+        Frame();
+    }
+    Push(SDLK_RIGHT, true);
+    Frame();
+    Frame();
+    EXPECT_EQ(Typed(), std::string(1, static_cast<char>(SDLK_RIGHT))) << "only the key still held";
+    Push('`', true);
+    Push('h', true);
+    Frame();
+    EXPECT_TRUE(in_.SkipPressesThrough('`'));
+    EXPECT_EQ(Typed(), "h");
+    EXPECT_FALSE(in_.SkipPressesThrough('`'));
+}
+
+TEST_F(InputEventTest, QuitKeysAreLatchedByThePump) {
+    struct Case {
+        int key;
+        bool escapeQuits;
+        int pending;
+    };
+    const Case cases[] = {
+        {SDLK_F10, false, TFP_QUIT_KEY},
+        {SDLK_ESCAPE, false, TFP_QUIT_NONE},
+        {SDLK_ESCAPE, true, TFP_QUIT_KEY},
+        {SDLK_F9, true, TFP_QUIT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        tfp_quit_reset();
+        tfp_quit_set_escape(c.escapeQuits);
+        Push(c.key, true);
+        Push(c.key, false);
+        PumpEvents();
+        EXPECT_EQ(tfp_quit_pending(), c.pending);
+        in_.Update();
+        EXPECT_EQ(in_.GetKeyState(c.key), kKeyPressed) << "the input sees the key too";
     }
 }
 
