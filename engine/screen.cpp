@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,6 +150,7 @@ static void PlayIntroMovie(SDL_Surface* surface) {
         return;
     }
     std::string moviePath = path;
+    Log("Intro movie '%s' playing", path);
     if (!g_SoundOn) {
         tfp_mpeg_set_volume(0.0);
         tfp_mpeg_set_audio_mode(2);
@@ -171,7 +173,9 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     }
     SDL_Surface* surface = SDL_SetVideoMode(modeW, modeH, modeBpp, flags);
     if (!surface) {
-        LogError("CPZScreen::Init: Unable to set video mode %i x %i (%s).", w, h, SDL_GetError());
+        const char* display = getenv("DISPLAY");
+        LogError("CPZScreen::Init: Unable to set the OpenGL video mode %i x %i (%s; display \"%s\").",
+                 w, h, SDL_GetError(), display ? display : "");
         return false;
     }
     Log("Video mode %d * %d (%s) set -> %d * %d", w, h, inWindow ? "windowed" : "fullscreen",

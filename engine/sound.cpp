@@ -196,7 +196,9 @@ int InitSound() {
     if (!BASS_Init(device, static_cast<uint32_t>(g_SoundFreq), 0, nullptr, nullptr)) {
         const int code = BASS_ErrorGetCode();
         SetSoundByIni();
-        LogError("Sound system failed (%i): No sound", code);
+        LogError("Sound system failed (%i): the audio device could not be opened (the OpenAL "
+                 "line above gives the library's reason): No sound",
+                 code);
         return PZ_FAIL;
     }
     Log("Sound_Freq = %i", g_SoundFreq);

@@ -220,8 +220,11 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     // A device that cannot be opened is a failure here, so that the caller
     // goes on without sound instead of holding an interface that refuses every call.
     if (!tfp_al_open()) {
-        tfp_log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device, using nosound",
-                device);
+        const ALCchar* wanted = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+        const ALCchar* reason = alcGetString(nullptr, alcGetError(nullptr));
+        tfp_log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device \"%s\" (%s), "
+                "using nosound",
+                device, wanted ? wanted : "", reason ? reason : "");
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;
     }
@@ -232,7 +235,8 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     char* argv[] = {progName, nullptr};
     int argc = 1;
     if (!alutInitWithoutContext(&argc, argv)) {
-        tfp_log("OpenAL warning: Can't initialize ALUT, using nosound");
+        tfp_log("OpenAL warning: Can't initialize ALUT (%s), using nosound",
+                alutGetErrorString(alutGetError()));
         bass_close_device();
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;

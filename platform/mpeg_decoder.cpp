@@ -1,5 +1,7 @@
 #include "platform/mpeg_decoder.h"
 
+#include "platform/platform_log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,14 +13,25 @@ extern "C" {
 
 namespace {
 
+// Logs which FFmpeg step failed on path, with FFmpeg's reason.
+int Failed(const char* step, const char* path, int error, int result)
+{
+    char reason[AV_ERROR_MAX_STRING_SIZE] = "";
+    if (error < 0)
+        av_strerror(error, reason, sizeof reason);
+    tfp_log("FFmpeg: %s of \"%s\" failed: %s", step, path, error < 0 ? reason : "no stream");
+    return result;
+}
+
 // Opens path and picks the first stream of the given type with an open decoder.
 int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
                AVCodecContext*& codec, int& stream)
 {
-    if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
-        return -1;
-    if (avformat_find_stream_info(format, nullptr) < 0)
-        return -1;
+    int e = avformat_open_input(&format, path, nullptr, nullptr);
+    if (e < 0)
+        return Failed("avformat_open_input", path, e, -1);
+    if ((e = avformat_find_stream_info(format, nullptr)) < 0)
+        return Failed("avformat_find_stream_info", path, e, -1);
     stream = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (format->streams[i]->codecpar->codec_type == type) {
@@ -31,13 +44,15 @@ int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
     const AVCodecParameters* par = format->streams[stream]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
     if (!decoder)
-        return -3;
+        return Failed("avcodec_find_decoder", path, AVERROR_DECODER_NOT_FOUND, -3);
     codec = avcodec_alloc_context3(decoder);
-    if (!codec || avcodec_parameters_to_context(codec, par) < 0)
-        return -3;
+    if (!codec)
+        return Failed("avcodec_alloc_context3", path, AVERROR(ENOMEM), -3);
+    if ((e = avcodec_parameters_to_context(codec, par)) < 0)
+        return Failed("avcodec_parameters_to_context", path, e, -3);
     codec->pkt_timebase = format->streams[stream]->time_base;
-    if (avcodec_open2(codec, decoder, nullptr) < 0)
-        return -3;
+    if ((e = avcodec_open2(codec, decoder, nullptr)) < 0)
+        return Failed("avcodec_open2", path, e, -3);
     return 0;
 }
 

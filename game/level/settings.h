@@ -26,7 +26,7 @@ extern CPZIList* g_DefaultKeys;
 
 // The built-in default key list: 40 input codes for control slots 0 to 39.
 constexpr const char* kDefaultKeyList =
-    "273,113,264,274,97,258,276,111,260,275,112,262,306,32,328,305,324,308,98,329,307,325,304,"
+    "273,113,264,274,97,258,276,111,260,275,108,262,306,32,328,305,324,308,98,329,307,325,304,"
     "110,330,303,326,49,50,51,52,53,44,122,332,46,120,333,116,118";
 
 // Size of the buffers that text settings are read into (1023 characters).

@@ -240,8 +240,12 @@ int Preload() {
         if (hero->Init() != 0 || hero->LoadSounds() != 0)
             return PZ_FAIL;
         if (g_DebugFlags.masterOfUniverse) {
-            if (hero->Load(0, false) != 0)
+            if (hero->Load(0, false) != 0) {
+                LogError("The level editor's mode (DEBUG master_of_universe 1) needs a saved game "
+                         "in slot 0 (saves/save_0.sav in the user directory): play a mission or "
+                         "save into slot 0 first, or set master_of_universe 0.");
                 return PZ_FAIL;
+            }
             g_GameLoop = g_Difficulty = g_DebugFlags.finishCount;
         } else if (hero->Load(-1, false) != 0) {
             return PZ_FAIL;

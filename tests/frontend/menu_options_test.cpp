@@ -74,7 +74,7 @@ TEST_F(MenuOptions, ControlsBindAKeyAndFreeItsOldSlot) {
     EXPECT_EQ(g_Controls[12], 'k');
     SaveControls();
     EXPECT_NE(
-        ReadAll(g_IniPath).find("controls 273,113,264,274,97,258,32,111,260,275,112,262,107,-1,"),
+        ReadAll(g_IniPath).find("controls 273,113,264,274,97,258,32,111,260,275,108,262,107,-1,"),
         std::string::npos)
         << ReadAll(g_IniPath);
 }

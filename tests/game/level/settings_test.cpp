@@ -22,7 +22,7 @@
 namespace {
 
 const std::vector<int> kDefaults = {273, 113, 264, 274, 97,  258, 276, 111, 260, 275,
-                                    112, 262, 306, 32,  328, 305, 324, 308, 98,  329,
+                                    108, 262, 306, 32,  328, 305, 324, 308, 98,  329,
                                     307, 325, 304, 110, 330, 303, 326, 49,  50,  51,
                                     52,  53,  44,  122, 332, 46,  120, 333, 116, 118};
 
@@ -107,6 +107,30 @@ TEST_F(Settings, ControlsValueFillsTheSlots) {
         LoadGameSettings();
         EXPECT_EQ(Controls(), c.expected);
     }
+}
+
+// The keys the game reads itself whatever the controls say: a default
+// binding on one of them would act twice (P moving right and pausing).
+TEST_F(Settings, NoDefaultControlSharesAFixedGameKey) {
+    struct Fixed {
+        int code;
+        const char* role;
+    };
+    std::vector<Fixed> fixed = {{112, "pause (p)"}, {27, "menu (Escape)"}, {96, "console (`)"}};
+    for (int f = 1; f <= 15; ++f)
+        fixed.push_back({281 + f, "function key"});
+    Put("MISC\nShow_rects 0\n");
+    LoadGameSettings();
+    for (int slot = 0; slot < kControlCount; ++slot) {
+        for (const Fixed& key : fixed)
+            EXPECT_NE(g_Controls[slot], key.code) << "control " << slot << " is bound to the "
+                                                   << key.role;
+    }
+    EXPECT_EQ(Controls(), [] {
+        std::vector<int> d = kDefaults;
+        d.push_back(0);
+        return d;
+    }()) << "the defaults were read";
 }
 
 TEST_F(Settings, ResetControlsKeepsSlotsPastTheDefaultList) {
