@@ -49,6 +49,7 @@
 #include "platform/profile.h"
 #include "platform/quit_request.h"
 #include "platform/tfp_misc.h"
+#include "platform/x11_display.h"
 #include "tools/console.h"
 #include "tools/console_commands.h"
 #include "tools/level_editor.h"
@@ -124,7 +125,11 @@ void StopIfQuitRequested() {
 // the display it tried.
 void LogVideoFailure(const char* step) {
     const char* display = getenv("DISPLAY");
-    LogError("%s failed: %s (display \"%s\").", step, SDL_GetError(), display ? display : "");
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    const bool x11 = driver && strcmp(driver, "x11") == 0;
+    LogError("%s failed: %s%s (display \"%s\").", step, SDL_GetError(),
+             x11 && !tfp_x11_display_opens(nullptr) ? "; Couldn't open X11 display" : "",
+             display ? display : "");
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <string>
@@ -132,12 +134,15 @@ void RunStarts(const std::string& name, const std::function<Outcome(int)>& start
     for (int i = 0; i < kStarts; ++i)
         runs.push_back(std::async(std::launch::async, start, i));
     int good = 0;
+    double slowest = 0.0;
     for (int i = 0; i < kStarts; ++i) {
         const Outcome o = runs[i].get();
         good += o.ok;
+        slowest = std::max(slowest, o.seconds);
         EXPECT_TRUE(o.ok) << name << ", start " << i << ": " << o.why;
     }
     EXPECT_EQ(good, kStarts) << name;
+    printf("%s: %d of %d, slowest end %.2f s\n", name.c_str(), good, kStarts, slowest);
 }
 
 class QuitRun : public ::testing::TestWithParam<Scene> {};
@@ -219,8 +224,9 @@ TEST(ConsoleRun, TypedLineArrivesWhole) {
             return out;
         }
         const std::string log = run.Log();
+        // The log ends each line with a full stop.
         const std::string typed = log.substr(line, log.find('\n', line) - line);
-        if (typed != "help") {
+        if (typed != "help.") {
             out.why = Why("the console ran \"" + typed + "\"", run);
             return out;
         }
@@ -250,7 +256,9 @@ TEST(DisplayRun, NoServerEndsAtOnceAndSaysWhy) {
     EXPECT_EQ(code, 1) << run.Result().err;
     EXPECT_LT(seconds, kQuitSeconds);
     const std::string log = run.Log();
-    EXPECT_NE(log.find("SDL init failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("SDL init failed: No available video device; Couldn't open X11 display"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("(display \":4711\")"), std::string::npos) << log;
     EXPECT_NE(log.find("- Exit code: 1."), std::string::npos) << log;
     // Every line on the terminal is the fatal box's own, which carries the

@@ -1,0 +1,6 @@
+// Whether an X display can be opened, for start-up's failure message: SDL's
+// X11 driver only says that no video device is available.
+#pragma once
+
+// True when the display (null: DISPLAY) opens; it is closed again.
+bool tfp_x11_display_opens(const char* name);
