@@ -196,8 +196,8 @@ int InitSound() {
     if (!BASS_Init(device, static_cast<uint32_t>(g_SoundFreq), 0, nullptr, nullptr)) {
         const int code = BASS_ErrorGetCode();
         SetSoundByIni();
-        LogError("Sound system failed (%i): the audio device could not be opened (the OpenAL "
-                 "line above gives the library's reason): No sound",
+        LogError("Sound system failed (%i): No sound (the audio device did not open; the "
+                 "OpenAL line above gives the library's reason)",
                  code);
         return PZ_FAIL;
     }

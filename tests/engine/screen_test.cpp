@@ -717,7 +717,8 @@ TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures) {
     EXPECT_EQ(g_Screen->viewW, 800);
     EXPECT_NE(
         Log().find(
-            "! CPZScreen::Init: Unable to set video mode 800 x 600 (mode refused by the test). !"),
+            "! CPZScreen::Init: Unable to set the OpenGL video mode 800 x 600 (mode refused by the "
+            "test; display \""),
         std::string::npos)
         << Log();
     EXPECT_NE(quad->glName, 0u);

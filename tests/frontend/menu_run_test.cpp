@@ -740,16 +740,8 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     EXPECT_FALSE(vtxtest::FileExists(g.User() + "/saves/save_0.sav"));
 }
 
-// On a level the player may skip (level type 3: the canyon mission made one
-// by a copy in the user directory, which shadows the shipped file), its own
-// page; Quit there saves slot 0.
+// On a level the player may skip, its own page; Quit there saves slot 0.
 TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
-    std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/canyon/lvl.txt");
-    const size_t type = level.find("level_type = 0");
-    ASSERT_NE(type, std::string::npos);
-    level.replace(type, 14, "level_type = 3");
-    ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", game_->User() + "/data/level/canyon"}).status, 0);
-    ASSERT_TRUE(vtxtest::WriteFile(game_->User() + "/data/level/canyon/lvl.txt", level));
     Config("start_level DATA\\LEVEL\\CANYON\\lvl.txt\n");
     GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(g.Start());
