@@ -631,12 +631,27 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
         return ButtonPage(p, 4);
     })) << "no pause menu";
-    // The game stands still under the menu (once the hangar panels have
-    // slid in over it).
-    ASSERT_TRUE(g.WaitFor(CargoBayAtRest)) << "the cargo bay does not come to rest";
-    g.Keep("page08_pause");
+    // The game stands still under the menu (once the playfield has darkened
+    // as the panel came in), and a mission's menu draws no hangar panels.
     WindowPicture still1, still2;
+    {
+        // Two pictures half a second apart, so that a slow frame is no rest.
+        WindowPicture last;
+        bool have = false;
+        auto taken = Clock::now();
+        ASSERT_TRUE(g.WaitFor([&](const WindowPicture& p) {
+            if (have && Clock::now() - taken < std::chrono::milliseconds(500))
+                return false;
+            const bool same = have && SamePlayfield(last, p);
+            last = p;
+            have = true;
+            taken = Clock::now();
+            return same;
+        }, 20)) << "the playfield does not come to rest";
+    }
+    g.Keep("page08_pause");
     ASSERT_TRUE(g.Grab(still1));
+    EXPECT_FALSE(CargoBayAtRest(still1)) << "the hangar's cargo bay over the mission";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(g.Grab(still2));
     EXPECT_TRUE(SamePlayfield(still1, still2)) << "the game moves under the menu";
