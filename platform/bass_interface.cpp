@@ -221,7 +221,9 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     // goes on without sound instead of holding an interface that refuses every call.
     if (!tfp_al_open()) {
         const ALCchar* wanted = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
-        const ALCchar* reason = alcGetString(nullptr, alcGetError(nullptr));
+        const ALCenum error = alcGetError(nullptr);
+        const ALCchar* reason = error == ALC_NO_ERROR ? "no device would open"
+                                                      : alcGetString(nullptr, error);
         tfp_log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device \"%s\" (%s), "
                 "using nosound",
                 device, wanted ? wanted : "", reason ? reason : "");

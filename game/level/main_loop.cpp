@@ -319,13 +319,17 @@ void HandleDebugKeys() {
 void HandleGameKeys() {
     if (g_Console && (Hit(kKeyBackQuote) || (g_Console->visible && Hit(kKeyEsc))))
         g_Console->Toggle();
-    // Pages with a text field take the letters: no game key acts there.
-    if (MenuOnPage(4) || MenuOnPage(10) || MenuOnPage(13) || ConsoleShown())
+    if (MenuOnPage(4) || MenuOnPage(13) || ConsoleShown())
         return;
-    HandleDebugKeys();
+    // The new-game page's name field takes the letters and digits: of the
+    // game keys only the menu's own (Esc) act there.
+    const bool nameField = MenuOnPage(10);
+    if (!nameField)
+        HandleDebugKeys();
     if (g_EditorMode)
         return;
-    HandleWeaponSetKeys();
+    if (!nameField)
+        HandleWeaponSetKeys();
     HandleMenuKeys();
 }
 

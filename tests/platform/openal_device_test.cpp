@@ -157,10 +157,11 @@ TEST_F(OpenAlDeviceTest, CrashedProbesLeaveTheGameSilentWithALogLine) {
          {"VTXPROBE_LOG=" + log},
          {},
          {{"open", "0"}, {"bass_init", "0"}}});
-    EXPECT_NE(vtxtest::ReadFile(log).find(
-                  "OpenAL warning: BASS_Init( 1 ) - can't open the OpenAL device, using nosound"),
-              std::string::npos)
-        << vtxtest::ReadFile(log);
+    // The line names the device and OpenAL's reason.
+    const std::string text = vtxtest::ReadFile(log);
+    const size_t at = text.find("OpenAL warning: BASS_Init( 1 ) - can't open the OpenAL device \"");
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find("), using nosound", at), std::string::npos) << text;
 }
 
 TEST_F(OpenAlDeviceTest, FailedOpensRestoreTheEnvironmentAndLeaveHomeAlone) {

@@ -369,6 +369,30 @@ TEST_F(GameKeysTest, EditorModeToggleKeepsAndRestoresTheScroll) {
     g_ScrollAccel = 0.0f;
 }
 
+// The new-game page's name field takes letters and digits: no weapon set or
+// debug key acts on them there, while the menu's Esc still does.
+TEST_F(GameKeysTest, TheNameFieldKeepsItsKeys) {
+    g_DebugFlags.masterOfUniverse = 1;
+    device_->count = 1;
+    device_->level = 3;
+    hero_.jetpack_mode = 0;
+    g_LevelType = 0;
+    menu_.visibility = 2;
+    menu_.page = 10;
+    hero_.curr_ws = 0;
+    Press('3');
+    Press(kF5);
+    EXPECT_EQ(hero_.curr_ws, 0) << "a digit typed into the name";
+    EXPECT_EQ(g_DrawTiles, 1);
+    EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), 0);
+    Press(kEsc);
+    EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), 1);
+    // Elsewhere the same digit selects its set.
+    menu_.page = 7;
+    Press('3');
+    EXPECT_EQ(hero_.curr_ws, 2);
+}
+
 TEST_F(GameKeysTest, NoGameKeyWhileTheConsoleIsShown) {
     CConsole console;
     console.height = 360;

@@ -120,6 +120,8 @@ TEST_F(Settings, NoDefaultControlSharesAFixedGameKey) {
     for (int f = 1; f <= 15; ++f)
         fixed.push_back({281 + f, "function key"});
     Put("MISC\nShow_rects 0\n");
+    for (int& c : g_Controls)
+        c = 0;
     LoadGameSettings();
     for (int slot = 0; slot < kControlCount; ++slot) {
         for (const Fixed& key : fixed)

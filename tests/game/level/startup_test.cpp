@@ -531,11 +531,13 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
     vtxtest::ProcessResult r = Run({"-s"}, {"SDL_VIDEODRIVER=x11"}, false);
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string log = Log();
-    EXPECT_EQ(MissingInOrder(log, {"! SDL init failed. !\n", "- Exit code: 1.\n",
-                                   "- Last error (1): - SDL init failed..\n"}),
+    // SDL's reason, the display it could not open and the display's name.
+    const std::string why = "SDL init failed: No available video device; Couldn't open X11 display";
+    EXPECT_EQ(MissingInOrder(log, {"! " + why + " (display \"", "- Exit code: 1.\n",
+                                   "- Last error (1): - " + why}),
               "")
         << log;
-    EXPECT_NE(r.err.find("Application fatal error!: SDL init failed."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Application fatal error!: " + why), std::string::npos) << r.err;
 }
 
 TEST_F(Startup, HelpEndsBeforeAnyObjectExists) {
