@@ -112,6 +112,19 @@ void Log(const char* format, ...) {
     }
 }
 
+void LogFileOnly(const char* format, ...) {
+    if (g_LogLevel <= 1 || !format || !format[0])
+        return;
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    FormatMessage(message, sizeof message, format, args);
+    va_end(args);
+    char line[300];
+    snprintf(line, sizeof line, "- %s.\n", message);
+    AppendToFile(line);
+}
+
 void LogSection(const char* format, ...) {
     if (g_LogLevel <= 0)
         return;

@@ -28,6 +28,9 @@ void StopLog();
 
 // "- message." information line.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same line into the log file only, not copied to the console (what the
+// console itself does).
+void LogFileOnly(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "[message]" section line, preceded by an empty line in the file.
 void LogSection(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "! message !" error line: counted, kept as the last error, always on stderr

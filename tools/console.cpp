@@ -129,10 +129,10 @@ void CConsole::Toggle() {
     if (!visible) {
         visible = 1;
         slide = 1;
-        Log("Console opened");
+        LogFileOnly("Console opened");
     } else {
         if (slide != 1)
-            Log("Console closed");
+            LogFileOnly("Console closed");
         slide = slide == 1 ? 1 : -1;
     }
     // The key that toggled is no typed character: take it (and what came
@@ -318,7 +318,7 @@ void CConsole::Execute() {
     SplitConsoleLine(copy, words);
 
     if (words.count > 0) {
-        Log("Console command: %s", typed);
+        LogFileOnly("Console command: %s", typed);
         Print("> %.252s", typed);
         const ConsoleCommand* command = g_ConsoleCommands ? g_ConsoleCommands : kNoCommands;
         while (command->name && strcasecmp(command->name, words.word[0]) != 0)
