@@ -174,8 +174,9 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     SDL_Surface* surface = SDL_SetVideoMode(modeW, modeH, modeBpp, flags);
     if (!surface) {
         const char* display = getenv("DISPLAY");
-        LogError("CPZScreen::Init: Unable to set the OpenGL video mode %i x %i (%s; display \"%s\").",
-                 w, h, SDL_GetError(), display ? display : "");
+        LogError(
+            "CPZScreen::Init: Unable to set the OpenGL video mode %i x %i (%s; display \"%s\").", w,
+            h, SDL_GetError(), display ? display : "");
         return false;
     }
     Log("Video mode %d * %d (%s) set -> %d * %d", w, h, inWindow ? "windowed" : "fullscreen",

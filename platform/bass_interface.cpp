@@ -222,8 +222,8 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     if (!tfp_al_open()) {
         const ALCchar* wanted = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
         const ALCenum error = alcGetError(nullptr);
-        const ALCchar* reason = error == ALC_NO_ERROR ? "no device would open"
-                                                      : alcGetString(nullptr, error);
+        const ALCchar* reason =
+            error == ALC_NO_ERROR ? "no device would open" : alcGetString(nullptr, error);
         tfp_log("OpenAL warning: BASS_Init( %d ) - can't open the OpenAL device \"%s\" (%s), "
                 "using nosound",
                 device, wanted ? wanted : "", reason ? reason : "");

@@ -639,15 +639,18 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
         WindowPicture last;
         bool have = false;
         auto taken = Clock::now();
-        ASSERT_TRUE(g.WaitFor([&](const WindowPicture& p) {
-            if (have && Clock::now() - taken < std::chrono::milliseconds(500))
-                return false;
-            const bool same = have && SamePlayfield(last, p);
-            last = p;
-            have = true;
-            taken = Clock::now();
-            return same;
-        }, 20)) << "the playfield does not come to rest";
+        ASSERT_TRUE(g.WaitFor(
+            [&](const WindowPicture& p) {
+                if (have && Clock::now() - taken < std::chrono::milliseconds(500))
+                    return false;
+                const bool same = have && SamePlayfield(last, p);
+                last = p;
+                have = true;
+                taken = Clock::now();
+                return same;
+            },
+            20))
+            << "the playfield does not come to rest";
     }
     g.Keep("page08_pause");
     ASSERT_TRUE(g.Grab(still1));

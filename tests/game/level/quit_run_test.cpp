@@ -45,8 +45,8 @@ vtxtest::GameRunOptions Options(Scene scene) {
     // take every core of a shared machine.
     o.env = {"LP_NUM_THREADS=1"};
     // The intro movie is in the checkout's data, not in the packed archive.
-    o.data = scene == Scene::kIntro ? vtxtest::GameData::kSourceTree
-                                    : vtxtest::GameData::kArchiveCopy;
+    o.data =
+        scene == Scene::kIntro ? vtxtest::GameData::kSourceTree : vtxtest::GameData::kArchiveCopy;
     return o;
 }
 
@@ -167,7 +167,9 @@ TEST_P(QuitRun, OneF10EndsTheGame) {
             out.why = Why("the scene did not come", run);
             return out;
         }
-        return EndOnce(run, [&] { run.Xdo({"windowfocus", "--sync", run.Window(), "key", "F10"}); });
+        return EndOnce(run, [&] {
+            run.Xdo({"windowfocus", "--sync", run.Window(), "key", "F10"});
+        });
     });
 }
 

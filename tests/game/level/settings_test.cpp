@@ -125,8 +125,8 @@ TEST_F(Settings, NoDefaultControlSharesAFixedGameKey) {
     LoadGameSettings();
     for (int slot = 0; slot < kControlCount; ++slot) {
         for (const Fixed& key : fixed)
-            EXPECT_NE(g_Controls[slot], key.code) << "control " << slot << " is bound to the "
-                                                   << key.role;
+            EXPECT_NE(g_Controls[slot], key.code)
+                << "control " << slot << " is bound to the " << key.role;
     }
     EXPECT_EQ(Controls(), [] {
         std::vector<int> d = kDefaults;
