@@ -296,3 +296,24 @@ TEST(DisplayRun, NoServerEndsAtOnceAndSaysWhy) {
 }
 
 } // namespace
+
+namespace {
+
+// The editor's mode on a home without a saved game in slot 0: start-up
+// fails, and the log line and the box say that the mode needs that save.
+TEST(EditorModeRun, WithoutSlotZeroSaysWhatItNeeds) {
+    vtxtest::GameRun run("quit_run_test", Options(Scene::kTitle));
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Config("[MISC]\nstartup_wait 0\n[DEBUG]\nmaster_of_universe 1\n"
+                           "[VIDEO]\nwindowed 1\nGrab_Input 0\n"));
+    ASSERT_TRUE(run.Start({"-s"})) << run.Log();
+    EXPECT_TRUE(run.CloseErrorBox()) << run.Log();
+    EXPECT_EQ(run.WaitExit(), 555 & 0xff) << run.Result().err;
+    const std::string log = run.Log();
+    const std::string why = "The level editor's mode (DEBUG master_of_universe 1) needs a saved "
+                            "game in slot 0 (saves/save_0.sav in the user directory)";
+    EXPECT_NE(log.find("! " + why), std::string::npos) << log;
+    EXPECT_NE(log.find("- Last error (555): - " + why), std::string::npos) << log;
+}
+
+} // namespace
