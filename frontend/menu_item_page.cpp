@@ -860,10 +860,11 @@ void CMenu::DoActionRow() {
                 case kActionBuy: {
                     if (!type || blocked || type->essential == -1 || !hero)
                         break;
+                    CHeroModel* newShip = nullptr;
                     if (type->type == ITEM_KIND_SHIP) {
                         if (ownPrice > hero->cash)
                             break;
-                        modelState = g_HeroModels ? g_HeroModels->GetAt(type->modelIndex) : nullptr;
+                        newShip = g_HeroModels ? g_HeroModels->GetAt(type->modelIndex) : nullptr;
                         hero->cash -= ownPrice;
                     } else if (item->state == ITEM_STATE_DEVICE) {
                         if (!BuyItem(item))
@@ -876,8 +877,14 @@ void CMenu::DoActionRow() {
                         RevealNewestCargoItem();
                     }
                     goBack();
-                    if (modelState)
-                        modelSlide = -1;
+                    if (newShip) {
+                        // The new ship at once (the shop's list marks it, the
+                        // hangar's picture fades in), not after a fade-out.
+                        modelState = nullptr;
+                        ChangeShipModel(newShip);
+                        modelPos = 0.0f;
+                        modelSlide = 1;
+                    }
                     return;
                 }
                 case kActionSell:

@@ -235,10 +235,12 @@ TEST_F(ItemPage, ShipChangeToACheaperAndADearerShip) {
         PointAtSlot(1);
         Click();
         EXPECT_EQ(hero_->cash, c.cashAfter);
-        EXPECT_EQ(menu_->modelState != nullptr, c.changes);
+        // The change is made at once; the new ship's picture fades in.
+        EXPECT_EQ(hero_->model, g_HeroModels->GetAt((c.changes ? stock->type : c.from)->modelIndex));
+        EXPECT_EQ(menu_->modelState, nullptr);
         if (c.changes) {
-            EXPECT_EQ(menu_->modelState, g_HeroModels->GetAt(stock->type->modelIndex));
-            EXPECT_EQ(menu_->modelSlide, -1);
+            EXPECT_EQ(menu_->modelSlide, 1);
+            EXPECT_EQ(menu_->modelPos, 0.0f);
         }
         EXPECT_EQ(hero_->items->count, 0);
         menu_->page = kPageItem;
