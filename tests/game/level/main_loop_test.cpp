@@ -33,6 +33,7 @@
 #include "game/level/level_settings.h"
 #include "game/level/settings.h"
 #include "game/level/statistics.h"
+#include "platform/quit_request.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/main_loop_doubles.h"
@@ -494,6 +495,40 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
     menu_.visibility = 2;
     ASSERT_EQ(RunMainLoopFrame(), 0);
     EXPECT_EQ(MainLoopServices().Count("CMenu::Draw"), 1);
+}
+
+// The open console holds the game still, as the menu does; a latched quit
+// key ends the loop at the next frame, whatever screen is up.
+TEST_F(MainLoopFrameTest, ConsoleHoldsTheGameAndAQuitKeyEndsTheLoop) {
+    CConsole console;
+    CConsole* saved = g_Console;
+    g_Console = &console;
+    g_Freeze = 0;
+    CFramePacer pacer;
+    for (int open = 1; open >= 0; open--) {
+        SCOPED_TRACE(open);
+        console.visible = open;
+        console.slide = 0;
+        MainLoopServices().Reset();
+        for (int i = 0; i < 3; i++) {
+            ASSERT_EQ(RunMainLoopFrame(), 0);
+            pacer.Wait();
+        }
+        const auto& times = MainLoopServices().frameTimes;
+        ASSERT_EQ(times.size(), 3u);
+        for (size_t i = 1; i < times.size(); i++) {
+            if (open) {
+                EXPECT_EQ(times[i], 0.0f);
+            } else {
+                EXPECT_GT(times[i], 0.0f);
+            }
+        }
+    }
+    g_Console = saved;
+    tfp_quit_request(TFP_QUIT_KEY);
+    EXPECT_EQ(RunMainLoopFrame(), 1);
+    tfp_quit_reset();
+    EXPECT_EQ(RunMainLoopFrame(), 0);
 }
 
 // Slow time steps with the frame's unscaled time, and stands still while the
