@@ -20,6 +20,7 @@
 #include "platform/tether_link.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
+#include "vtxscores/score_store.h"
 
 namespace {
 
@@ -89,14 +90,19 @@ TEST_F(SkyroostClientTest, UploadsAndRanksHigherScoresFirst) {
     EXPECT_EQ(Submit("carol", "secret-c", 5000.0), 1);
     EXPECT_EQ(Submit("bob", "secret-b", 900.0), 3);
 
-    std::string scores = vtxtest::ReadFile(root_ + "/data/scores");
-    EXPECT_NE(scores.find("Vortaxe\tScore\talice\t1234.000\n"), std::string::npos) << scores;
-    EXPECT_NE(scores.find("Vortaxe\tScore\tbob\t900.000\n"), std::string::npos) << scores;
-    std::string accounts = vtxtest::ReadFile(root_ + "/data/accounts");
-    EXPECT_NE(accounts.find("alice\t$y$"), std::string::npos) << accounts;
+    {
+        ScoreStore store;
+        std::string why;
+        ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+        EXPECT_EQ(store.Score("Vortaxe", "Score", "alice").score, 1234.0);
+        EXPECT_EQ(store.Score("Vortaxe", "Score", "bob").score, 900.0);
+        EXPECT_EQ(store.FindAccount("alice").hash.rfind("$y$", 0), 0u);
+    }
+    std::string stored = vtxtest::ReadFile(root_ + "/data/scores.db") +
+                         vtxtest::ReadFile(root_ + "/data/scores.db-wal");
+    ASSERT_NE(stored.find("alice"), std::string::npos);
     for (const char* secret : {"secret-a", "secret-b", "secret-c"}) {
-        EXPECT_EQ(accounts.find(secret), std::string::npos);
-        EXPECT_EQ(scores.find(secret), std::string::npos);
+        EXPECT_EQ(stored.find(secret), std::string::npos);
         EXPECT_EQ(server_.Output().find(secret), std::string::npos);
     }
 
@@ -140,7 +146,10 @@ TEST_F(SkyroostClientTest, UploadsOnlyABetterScore) {
         EXPECT_EQ(added.find("score dave") != std::string::npos, c.uploads)
             << c.score << " mode " << c.mode << ": " << added;
     }
-    EXPECT_NE(vtxtest::ReadFile(root_ + "/data/scores").find("dave\t1400.000"), std::string::npos);
+    ScoreStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+    EXPECT_EQ(store.Score("Vortaxe", "Score", "dave").score, 1400.0);
 }
 
 TEST_F(SkyroostClientTest, ErrorsBeforeAnyConnection) {
@@ -422,8 +431,18 @@ TEST_F(SkyroostClientTest, ServerOnlyConnection) {
     // Each connection logs in under a new name with a new password.
     ASSERT_EQ(skyroost_connect_server("Vortaxe", nullptr, nullptr), 0);
     skyroost_disconnect();
-    std::string accounts = vtxtest::ReadFile(root_ + "/data/accounts");
-    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), '\n'), 2) << accounts;
+    std::vector<std::string> names;
+    std::string out = server_.Output();
+    for (size_t at = out.find("login serveronly"); at != std::string::npos;
+         at = out.find("login serveronly", at + 1))
+        names.push_back(out.substr(at + 6, out.find(' ', at + 6) - at - 6));
+    ASSERT_EQ(names.size(), 2u) << out;
+    EXPECT_NE(names[0], names[1]);
+    ScoreStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+    for (const auto& name : names)
+        EXPECT_TRUE(store.FindAccount(name).exists) << name;
 }
 
 } // namespace
