@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -154,10 +155,14 @@ int ConnectTcp(const std::string& host, int port, const std::string& local, int6
         } else if (r != 0) {
             reason = strerror(errno);
         }
-        if (r == 0)
+        if (r == 0) {
             fd = s;
-        else
+            // Frames are small and answered one by one: no coalescing wait.
+            int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        } else {
             close(s);
+        }
     }
     freeaddrinfo(list);
     if (fd < 0)
@@ -333,8 +338,9 @@ std::unique_ptr<TetherLink> TetherLink::Accept(int listenFd, const TetherServerC
     link->buffered_ = true;
     // The kernel holds little for a peer that does not read; the rest waits
     // in the link's own bounded buffer.
-    int sndbuf = 32 * 1024;
+    int sndbuf = 32 * 1024, one = 1;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     g_GnuTLS.gnutls_set_default_priority(s);
     g_GnuTLS.gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, creds.Handle());
     g_GnuTLS.gnutls_certificate_server_set_request(s, GNUTLS_CERT_IGNORE);

@@ -68,6 +68,8 @@ public:
     // frames already read stay. A server link first flushes its output.
     void Pump(size_t maxBytes = SIZE_MAX);
     bool Next(TetherFrame& out);
+    // Whole frames read and not yet taken.
+    size_t Queued() const { return reader_.Pending(); }
     // Decrypted bytes or whole frames wait inside the link (Pump stopped at
     // its limit): the socket will not show them.
     bool HasPending() const;

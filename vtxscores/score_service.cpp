@@ -16,8 +16,10 @@
 namespace {
 
 constexpr uint64_t kDirectoryKey = 1, kLobbyKey = 2, kWakeKey = 3;
-constexpr size_t kReadBudget = 64 * 1024; // bytes of one client per turn
-constexpr int kFramesPerTurn = 32;
+// A client's share of one turn of the loop: what is read of it stays close
+// to what is answered, so that a busy client's turn stays short.
+constexpr size_t kReadBudget = 4096;
+constexpr int kFramesPerTurn = 16;
 constexpr int kAcceptsPerTurn = 256;
 constexpr int kDescriptorReserve = 64;
 
@@ -671,7 +673,7 @@ void ScoreService::Serve(Conn& c, uint32_t events) {
         Drop(c);
         return;
     }
-    if (!c.busy)
+    if (!c.busy && c.link->Queued() < static_cast<size_t>(kFramesPerTurn))
         c.link->Pump(kReadBudget);
     TetherFrame f;
     for (int n = 0; n < kFramesPerTurn && !c.dead && !c.busy && c.link->Ready() && c.link->Next(f);
