@@ -31,7 +31,7 @@ struct ScoreServiceOptions {
     std::string lobbyHost;
     std::vector<std::string> games;
     std::string lobbyVersion = "1.0";
-    size_t maxUsers = 64;
+    size_t maxUsers = 1024; // logged in at once
     bool closed = false;
     size_t maxConnections = 4096; // lowered to what the descriptor limit allows
     size_t perAddress = 16;

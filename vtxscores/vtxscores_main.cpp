@@ -32,7 +32,8 @@ void Usage(FILE* out) {
             "Serves the directory and the lobby on ADDRESS (port 0 picks one; the ports are\n"
             "printed). --game adds a game id the directory answers (default Vortaxe);\n"
             "--lobby-host is the host name the directory gives out (default ADDRESS).\n"
-            "Connections: at most --max-connections (4096) in all and --per-address (16)\n"
+            "At most --max-users (1024) are logged in at once. Connections: at most\n"
+            "--max-connections (4096) in all and --per-address (16)\n"
             "from one address; one that has not sent its login within --login-deadline\n"
             "milliseconds (5000) is closed. Accounts and scores are kept in\n"
             "DATA_DIRECTORY/scores.db.\n");

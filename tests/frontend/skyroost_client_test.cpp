@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "platform/platform_init.h"
+#include "platform/platform_log.h"
 #include "platform/profile.h"
 #include "platform/tether_link.h"
+#include "platform/tfp_gnutls.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
 #include "vtxscores/score_store.h"
@@ -419,6 +421,42 @@ TEST_F(SkyroostClientTest, ServerKilledMidWait) {
     // A submission against the dead service fails the same way.
     EXPECT_EQ(Submit("leo", "pw", 1.0), -1);
     EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
+}
+
+// Without the TLS library the Save fails as a lost connection does, and the
+// log says why. Runs in a fresh copy of this program, where nothing has
+// loaded the library yet.
+std::string g_platformErrors;
+
+TEST_F(SkyroostClientTest, WithoutGnuTlsTheSaveFailsAndSaysWhy) {
+    if (!getenv("VTX_SKYROOST_TLS_CHILD")) {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        vtxtest::ProcessResult r = vtxtest::RunProcess(
+            {self, "--gtest_filter=SkyroostClientTest.WithoutGnuTlsTheSaveFailsAndSaysWhy"},
+            {"VTX_SKYROOST_TLS_CHILD=1"}, "", 120);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+        return;
+    }
+    ASSERT_FALSE(tfp_gnutls_loaded());
+    tfp_gnutls_set_library("libgnutls-missing.so.30");
+    PlatformLogHooks saved = g_PlatformLogHooks;
+    g_PlatformLogHooks.error = [](const char* line) { g_platformErrors += std::string(line) + "\n"; };
+    StartServer();
+    EXPECT_EQ(Submit("erin", "pw", 5.0), -1);
+    EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
+    EXPECT_EQ(Submit("erin", "pw", 5.0), -1); // tried once, refused at once after
+    g_PlatformLogHooks = saved;
+    EXPECT_FALSE(tfp_gnutls_loaded());
+    EXPECT_NE(g_platformErrors.find("TLS: cannot load libgnutls-missing.so.30"), std::string::npos)
+        << g_platformErrors;
+    EXPECT_EQ(std::count(g_platformErrors.begin(), g_platformErrors.end(), '\n'), 1)
+        << g_platformErrors;
+    EXPECT_EQ(server_.Output().find("login erin"), std::string::npos);
 }
 
 TEST_F(SkyroostClientTest, ServerOnlyConnection) {
