@@ -62,6 +62,7 @@ ScoreService::ScoreService(const ScoreServiceOptions& o) : opt_(o) {}
 ScoreService::~ScoreService() {
     hashes_.reset();
     storeJobs_.reset();
+    lookups_.reset();
     conns_.clear();
     for (int fd : {dirFd_, lobbyFd_, epollFd_, wakeFd_})
         if (fd >= 0)
@@ -100,7 +101,7 @@ ScoreService::Conn* ScoreService::User(int id) {
 
 bool ScoreService::Start() {
     std::string why;
-    if (!store_.Open(opt_.data, &why)) {
+    if (!store_.Open(opt_.data, &why) || !reader_.Open(opt_.data, &why)) {
         fprintf(stderr, "vtxscores: cannot open the score store: %s\n", why.c_str());
         return false;
     }
@@ -135,9 +136,10 @@ bool ScoreService::Start() {
     }
     size_t threads = opt_.hashThreads;
     if (threads == 0)
-        threads = std::min<size_t>(8, std::max<size_t>(2, std::thread::hardware_concurrency() / 2));
+        threads = std::min<size_t>(16, std::max<size_t>(2, std::thread::hardware_concurrency()));
     hashes_ = std::make_unique<WorkPool>(threads, wakeFd_);
     storeJobs_ = std::make_unique<WorkPool>(1, wakeFd_);
+    lookups_ = std::make_unique<WorkPool>(1, wakeFd_);
     printf("directory port %d\nlobby port %d\n", dirPort, lobbyPort);
     fflush(stdout);
     return true;
@@ -325,8 +327,8 @@ void ScoreService::LoginLookup(uint64_t serial, const std::string& name, const s
     Conn* c = Find(serial);
     c->busy = true;
     Interest(*c);
-    storeJobs_->Post(c->address, [=]() -> WorkPool::Completion {
-        ScoreStore::Account a = store_.FindAccount(name);
+    lookups_->Post(c->address, [=]() -> WorkPool::Completion {
+        ScoreStore::Account a = reader_.FindAccount(name);
         return [=] { LoginFound(serial, name, game, secret, attempt, a); };
     });
 }
@@ -445,10 +447,10 @@ void ScoreService::UserMessage(Conn& c, const std::string& p) {
         }
         std::string game = c.game;
         c.busy = true;
-        storeJobs_->Post(c.address, [=]() -> WorkPool::Completion {
+        lookups_->Post(c.address, [=]() -> WorkPool::Completion {
             ScoreStore::Stored s = who.empty() ? ScoreStore::Stored{true, false, 0.0, 0}
-                                   : type == 3 ? store_.Score(game, table, who)
-                                               : store_.Rank(game, table, who);
+                                   : type == 3 ? reader_.Score(game, table, who)
+                                               : reader_.Rank(game, table, who);
             return [=] {
                 Conn* c = Resume(serial);
                 if (!c)
@@ -728,6 +730,7 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
                 (void)r;
                 hashes_->RunCompletions();
                 storeJobs_->RunCompletions();
+                lookups_->RunCompletions();
             } else if (Conn* c = Find(key)) {
                 Serve(*c, events[i].events);
             }

@@ -3,9 +3,11 @@
 // client is sent waits in its link's bounded buffer, and a client that does
 // not read is dropped when the buffer is full. Connections are capped per
 // address and in all, and one that has not sent its login within the login
-// deadline is dropped. Password hashes run in a small pool and the store's
-// transactions on a thread of their own; a client's next request waits until
-// its last one is answered, so its requests are answered in order.
+// deadline is dropped. Password hashes run in a small pool, the store's
+// transactions on a thread of their own and its look-ups on another (with a
+// connection of their own, so that they do not wait for a commit's sync); a
+// client's next request waits until its last one is answered, so its
+// requests are answered in order and each sees its own changes.
 #pragma once
 
 #include <signal.h>
@@ -36,7 +38,7 @@ struct ScoreServiceOptions {
     size_t maxConnections = 4096; // lowered to what the descriptor limit allows
     size_t perAddress = 16;
     int loginDeadlineMs = 5000;
-    size_t hashThreads = 0; // 0: half the processors, 2 to 8
+    size_t hashThreads = 0; // 0: one per processor, 2 to 16
 };
 
 class ScoreService {
@@ -104,9 +106,9 @@ private:
 
     ScoreServiceOptions opt_;
     TetherServerCredentials creds_;
-    ScoreStore store_;
+    ScoreStore store_, reader_; // used only by storeJobs_ and lookups_
     int dirFd_ = -1, lobbyFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
-    std::unique_ptr<WorkPool> hashes_, storeJobs_;
+    std::unique_ptr<WorkPool> hashes_, storeJobs_, lookups_;
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns_;
     std::unordered_map<std::string, size_t> perAddress_;
     std::map<int, uint64_t> users_;    // lobby id -> connection

@@ -35,7 +35,8 @@ void Usage(FILE* out) {
             "At most --max-users (1024) are logged in at once. Connections: at most\n"
             "--max-connections (4096) in all and --per-address (16)\n"
             "from one address; one that has not sent its login within --login-deadline\n"
-            "milliseconds (5000) is closed. Accounts and scores are kept in\n"
+            "milliseconds (5000) is closed. Password hashes run on --hash-threads threads\n"
+            "(one per processor, 2 to 16). Accounts and scores are kept in\n"
             "DATA_DIRECTORY/scores.db.\n");
 }
 
