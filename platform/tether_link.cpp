@@ -27,8 +27,8 @@ ssize_t PullFn(gnutls_transport_ptr_t ptr, void* data, size_t size) {
 }
 
 void SetTransport(gnutls_session_t s, int fd) {
-    g_GnuTLS.gnutls_transport_set_ptr(s,
-                             reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd)));
+    g_GnuTLS.gnutls_transport_set_ptr(
+        s, reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd)));
     g_GnuTLS.gnutls_transport_set_push_function(s, PushFn);
     g_GnuTLS.gnutls_transport_set_pull_function(s, PullFn);
 }
@@ -180,7 +180,8 @@ int64_t TetherNowMs() {
 
 TetherServerCredentials::~TetherServerCredentials() {
     if (cred_)
-        g_GnuTLS.gnutls_certificate_free_credentials(static_cast<gnutls_certificate_credentials_t>(cred_));
+        g_GnuTLS.gnutls_certificate_free_credentials(
+            static_cast<gnutls_certificate_credentials_t>(cred_));
 }
 
 bool TetherServerCredentials::Load(const std::string& certFile, const std::string& keyFile,
@@ -193,14 +194,15 @@ bool TetherServerCredentials::Load(const std::string& certFile, const std::strin
         return false;
     }
     int r = g_GnuTLS.gnutls_certificate_set_x509_key_file(cred, certFile.c_str(), keyFile.c_str(),
-                                                 GNUTLS_X509_FMT_PEM);
+                                                          GNUTLS_X509_FMT_PEM);
     if (r < 0) {
         SetReason(why, g_GnuTLS.gnutls_strerror(r));
         g_GnuTLS.gnutls_certificate_free_credentials(cred);
         return false;
     }
     if (cred_)
-        g_GnuTLS.gnutls_certificate_free_credentials(static_cast<gnutls_certificate_credentials_t>(cred_));
+        g_GnuTLS.gnutls_certificate_free_credentials(
+            static_cast<gnutls_certificate_credentials_t>(cred_));
     cred_ = cred;
     return true;
 }
@@ -249,8 +251,7 @@ TetherLink::~TetherLink() {
 
 std::unique_ptr<TetherLink> TetherLink::Connect(const std::string& host, int port,
                                                 const std::string& trustPem, int timeoutMs,
-                                                std::string* why,
-                                                const std::string& localAddress) {
+                                                std::string* why, const std::string& localAddress) {
     if (host.empty() || port < 1 || port > 65535) {
         SetReason(why, "no host or port");
         return nullptr;
@@ -303,8 +304,8 @@ std::unique_ptr<TetherLink> TetherLink::Connect(const std::string& host, int por
             if (r == GNUTLS_E_CERTIFICATE_VERIFICATION_ERROR) {
                 gnutls_datum_t out;
                 unsigned status = g_GnuTLS.gnutls_session_get_verify_cert_status(s);
-                if (g_GnuTLS.gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &out,
-                                                                 0) == 0) {
+                if (g_GnuTLS.gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509,
+                                                                          &out, 0) == 0) {
                     reason = reinterpret_cast<char*>(out.data);
                     g_GnuTLS.freeMemory(out.data);
                 }

@@ -36,8 +36,7 @@
     X(size_t, gnutls_record_check_pending, (gnutls_session_t session))                             \
     X(int, gnutls_record_get_direction, (gnutls_session_t session))                                \
     X(ssize_t, gnutls_record_recv, (gnutls_session_t session, void* data, size_t data_size))       \
-    X(ssize_t, gnutls_record_send,                                                                 \
-      (gnutls_session_t session, const void* data, size_t data_size))                              \
+    X(ssize_t, gnutls_record_send, (gnutls_session_t session, const void* data, size_t data_size)) \
     X(int, gnutls_server_name_set,                                                                 \
       (gnutls_session_t session, gnutls_server_name_type_t type, const void* name,                 \
        size_t name_length))                                                                        \

@@ -127,7 +127,8 @@ bool ScoreService::Start() {
         fprintf(stderr, "vtxscores: %s\n", strerror(errno));
         return false;
     }
-    for (auto [fd, key] : {std::pair<int, uint64_t>{dirFd_, kDirectoryKey}, {lobbyFd_, kLobbyKey},
+    for (auto [fd, key] : {std::pair<int, uint64_t>{dirFd_, kDirectoryKey},
+                           {lobbyFd_, kLobbyKey},
                            {wakeFd_, kWakeKey}}) {
         struct epoll_event ev = {};
         ev.events = EPOLLIN;

@@ -445,7 +445,9 @@ TEST_F(SkyroostClientTest, WithoutGnuTlsTheSaveFailsAndSaysWhy) {
     ASSERT_FALSE(tfp_gnutls_loaded());
     tfp_gnutls_set_library("libgnutls-missing.so.30");
     PlatformLogHooks saved = g_PlatformLogHooks;
-    g_PlatformLogHooks.error = [](const char* line) { g_platformErrors += std::string(line) + "\n"; };
+    g_PlatformLogHooks.error = [](const char* line) {
+        g_platformErrors += std::string(line) + "\n";
+    };
     StartServer();
     EXPECT_EQ(Submit("erin", "pw", 5.0), -1);
     EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);

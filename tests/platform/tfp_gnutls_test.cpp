@@ -20,7 +20,8 @@ TEST(TfpGnuTls, TheFirstLoadFillsEveryEntryPoint) {
     gnutls_session_t s;
     ASSERT_EQ(g_GnuTLS.gnutls_init(&s, GNUTLS_CLIENT), GNUTLS_E_SUCCESS);
     g_GnuTLS.gnutls_deinit(s);
-    EXPECT_STREQ(g_GnuTLS.gnutls_strerror(GNUTLS_E_AGAIN), "Resource temporarily unavailable, try again.");
+    EXPECT_STREQ(g_GnuTLS.gnutls_strerror(GNUTLS_E_AGAIN),
+                 "Resource temporarily unavailable, try again.");
     EXPECT_TRUE(tfp_gnutls_load(nullptr));
 }
 

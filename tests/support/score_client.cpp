@@ -117,8 +117,7 @@ bool ScoreClient::SetScore(const std::string& table, double score, int timeoutMs
     snprintf(text, sizeof text, "%.3f", score);
     std::string p;
     return SendFrame(kTetherFrameUser,
-                     U32(1) + U32(static_cast<uint32_t>(table.size())) + table + text,
-                     timeoutMs) &&
+                     U32(1) + U32(static_cast<uint32_t>(table.size())) + table + text, timeoutMs) &&
            NextUser(3, p, deadline) && p.size() >= 12 && p.substr(p.size() - strlen(text)) == text;
 }
 
@@ -133,8 +132,8 @@ bool ScoreClient::Rank(const std::string& table, uint32_t& rank, int timeoutMs) 
 }
 
 bool ScoreRoundTrip(int directoryPort, int lobbyPort, const std::string& trustPem,
-                    const std::string& source, const std::string& name,
-                    const std::string& password, double score, int timeoutMs, double& elapsedMs) {
+                    const std::string& source, const std::string& name, const std::string& password,
+                    double score, int timeoutMs, double& elapsedMs) {
     auto start = std::chrono::steady_clock::now();
     bool ok = true;
     if (directoryPort > 0) {

@@ -50,7 +50,7 @@ private:
 // the game's Save does after its directory request; true when each step was
 // answered. Sets elapsedMs to the whole round trip's time.
 bool ScoreRoundTrip(int directoryPort, int lobbyPort, const std::string& trustPem,
-                    const std::string& source, const std::string& name,
-                    const std::string& password, double score, int timeoutMs, double& elapsedMs);
+                    const std::string& source, const std::string& name, const std::string& password,
+                    double score, int timeoutMs, double& elapsedMs);
 
 } // namespace vtxtest

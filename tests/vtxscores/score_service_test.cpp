@@ -76,7 +76,6 @@ bool LinkClosedWithin(TetherLink* link, int timeoutMs) {
 
 class ScoreServiceTest : public ::testing::Test {
 public: // the attacks of the table below reach the server and the logins
-
     static void SetUpTestSuite() {
         struct rlimit rl;
         getrlimit(RLIMIT_NOFILE, &rl);
@@ -160,8 +159,8 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
                      while (!stop) {
                          vtxtest::ScoreClient c;
                          if (lobby ? t.Login(c, source, name, "pw") != 0
-                                   : !c.Connect(t.server_.DirectoryPort(), t.certs_->caText,
-                                                source, kTimeoutMs))
+                                   : !c.Connect(t.server_.DirectoryPort(), t.certs_->caText, source,
+                                                kTimeoutMs))
                              continue;
                          int fd = c.Link()->Fd();
                          int small = 4096;
@@ -199,7 +198,8 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
                  threads.emplace_back([&t, &stop, &progress, i] {
                      while (!stop) {
                          vtxtest::ScoreClient c;
-                         if (t.Login(c, Loopback(100 + i), "good", "wrong") == kTetherFrameLobbyError)
+                         if (t.Login(c, Loopback(100 + i), "good", "wrong") ==
+                             kTetherFrameLobbyError)
                              ++progress;
                      }
                  });

@@ -75,8 +75,11 @@ TEST_F(ScoreStoreTest, RankIsOnePlusTheHigherScoresOfTheTable) {
     struct Row {
         const char *table, *name;
         double score;
-    } rows[] = {{"Score", "a", 500}, {"Score", "b", 900}, {"Score", "c", 500},
-                {"Score", "d", 100}, {"Other", "e", 5000}};
+    } rows[] = {{"Score", "a", 500},
+                {"Score", "b", 900},
+                {"Score", "c", 500},
+                {"Score", "d", 100},
+                {"Other", "e", 5000}};
     for (const Row& r : rows)
         ASSERT_TRUE(store.SetScore("Vortaxe", r.table, r.name, r.score));
     ASSERT_TRUE(store.SetScore("Vortaxe", "Score", "d", 950)); // replaced, not kept as a best
