@@ -4,3 +4,7 @@ foreach(t skyroost_client_test skyroost_events_test menu_online_test)
     add_dependencies(${t} vtxscores)
   endif()
 endforeach()
+# The client test reads the service's store back.
+if(TARGET skyroost_client_test)
+  target_link_libraries(skyroost_client_test PRIVATE vtxscores_core)
+endif()

@@ -16,10 +16,13 @@
 #include <thread>
 
 #include "platform/platform_init.h"
+#include "platform/platform_log.h"
 #include "platform/profile.h"
 #include "platform/tether_link.h"
+#include "platform/tfp_gnutls.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
+#include "vtxscores/score_store.h"
 
 namespace {
 
@@ -89,14 +92,19 @@ TEST_F(SkyroostClientTest, UploadsAndRanksHigherScoresFirst) {
     EXPECT_EQ(Submit("carol", "secret-c", 5000.0), 1);
     EXPECT_EQ(Submit("bob", "secret-b", 900.0), 3);
 
-    std::string scores = vtxtest::ReadFile(root_ + "/data/scores");
-    EXPECT_NE(scores.find("Vortaxe\tScore\talice\t1234.000\n"), std::string::npos) << scores;
-    EXPECT_NE(scores.find("Vortaxe\tScore\tbob\t900.000\n"), std::string::npos) << scores;
-    std::string accounts = vtxtest::ReadFile(root_ + "/data/accounts");
-    EXPECT_NE(accounts.find("alice\t$y$"), std::string::npos) << accounts;
+    {
+        ScoreStore store;
+        std::string why;
+        ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+        EXPECT_EQ(store.Score("Vortaxe", "Score", "alice").score, 1234.0);
+        EXPECT_EQ(store.Score("Vortaxe", "Score", "bob").score, 900.0);
+        EXPECT_EQ(store.FindAccount("alice").hash.rfind("$y$", 0), 0u);
+    }
+    std::string stored = vtxtest::ReadFile(root_ + "/data/scores.db") +
+                         vtxtest::ReadFile(root_ + "/data/scores.db-wal");
+    ASSERT_NE(stored.find("alice"), std::string::npos);
     for (const char* secret : {"secret-a", "secret-b", "secret-c"}) {
-        EXPECT_EQ(accounts.find(secret), std::string::npos);
-        EXPECT_EQ(scores.find(secret), std::string::npos);
+        EXPECT_EQ(stored.find(secret), std::string::npos);
         EXPECT_EQ(server_.Output().find(secret), std::string::npos);
     }
 
@@ -140,7 +148,10 @@ TEST_F(SkyroostClientTest, UploadsOnlyABetterScore) {
         EXPECT_EQ(added.find("score dave") != std::string::npos, c.uploads)
             << c.score << " mode " << c.mode << ": " << added;
     }
-    EXPECT_NE(vtxtest::ReadFile(root_ + "/data/scores").find("dave\t1400.000"), std::string::npos);
+    ScoreStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+    EXPECT_EQ(store.Score("Vortaxe", "Score", "dave").score, 1400.0);
 }
 
 TEST_F(SkyroostClientTest, ErrorsBeforeAnyConnection) {
@@ -412,6 +423,44 @@ TEST_F(SkyroostClientTest, ServerKilledMidWait) {
     EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
 }
 
+// Without the TLS library the Save fails as a lost connection does, and the
+// log says why. Runs in a fresh copy of this program, where nothing has
+// loaded the library yet.
+std::string g_platformErrors;
+
+TEST_F(SkyroostClientTest, WithoutGnuTlsTheSaveFailsAndSaysWhy) {
+    if (!getenv("VTX_SKYROOST_TLS_CHILD")) {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        vtxtest::ProcessResult r = vtxtest::RunProcess(
+            {self, "--gtest_filter=SkyroostClientTest.WithoutGnuTlsTheSaveFailsAndSaysWhy"},
+            {"VTX_SKYROOST_TLS_CHILD=1"}, "", 120);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+        return;
+    }
+    ASSERT_FALSE(tfp_gnutls_loaded());
+    tfp_gnutls_set_library("libgnutls-missing.so.30");
+    PlatformLogHooks saved = g_PlatformLogHooks;
+    g_PlatformLogHooks.error = [](const char* line) {
+        g_platformErrors += std::string(line) + "\n";
+    };
+    StartServer();
+    EXPECT_EQ(Submit("erin", "pw", 5.0), -1);
+    EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed);
+    EXPECT_EQ(Submit("erin", "pw", 5.0), -1); // tried once, refused at once after
+    g_PlatformLogHooks = saved;
+    EXPECT_FALSE(tfp_gnutls_loaded());
+    EXPECT_NE(g_platformErrors.find("TLS: cannot load libgnutls-missing.so.30"), std::string::npos)
+        << g_platformErrors;
+    EXPECT_EQ(std::count(g_platformErrors.begin(), g_platformErrors.end(), '\n'), 1)
+        << g_platformErrors;
+    EXPECT_EQ(server_.Output().find("login erin"), std::string::npos);
+}
+
 TEST_F(SkyroostClientTest, ServerOnlyConnection) {
     StartServer();
     ASSERT_EQ(skyroost_connect_server("Vortaxe", nullptr, nullptr), 0);
@@ -422,8 +471,18 @@ TEST_F(SkyroostClientTest, ServerOnlyConnection) {
     // Each connection logs in under a new name with a new password.
     ASSERT_EQ(skyroost_connect_server("Vortaxe", nullptr, nullptr), 0);
     skyroost_disconnect();
-    std::string accounts = vtxtest::ReadFile(root_ + "/data/accounts");
-    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), '\n'), 2) << accounts;
+    std::vector<std::string> names;
+    std::string out = server_.Output();
+    for (size_t at = out.find("login serveronly"); at != std::string::npos;
+         at = out.find("login serveronly", at + 1))
+        names.push_back(out.substr(at + 6, out.find(' ', at + 6) - at - 6));
+    ASSERT_EQ(names.size(), 2u) << out;
+    EXPECT_NE(names[0], names[1]);
+    ScoreStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+    for (const auto& name : names)
+        EXPECT_TRUE(store.FindAccount(name).exists) << name;
 }
 
 } // namespace

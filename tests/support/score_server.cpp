@@ -62,7 +62,7 @@ bool ScoreServer::Start(const std::string& cert, const std::string& key, const s
                         const std::vector<std::string>& extra) {
     Stop();
     outPath_ = dataDir + ".out";
-    std::vector<std::string> argv = {BinaryDir() + "/platform/vtxscores"};
+    std::vector<std::string> argv = {BinaryDir() + "/vtxscores/vtxscores"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     for (const char* a : {"127.0.0.1", "0", "0"})
         argv.push_back(a);

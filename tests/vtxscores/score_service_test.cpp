@@ -1,0 +1,355 @@
+// The score service on loopback under hostile clients: what they do must not
+// delay a good client (at 127.0.0.1) by more than a second against its own
+// round trip measured first in the same test; attackers come from other
+// loopback addresses so that the per-address cap leaves the good client be.
+#include "vtxscores/score_service.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tests/support/score_client.h"
+#include "tests/support/score_server.h"
+#include "tests/support/test_env.h"
+#include "vtxscores/score_store.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+std::string Loopback(int n) {
+    return "127.0.0." + std::to_string(2 + n % 249);
+}
+
+// A plain TCP connection from source to 127.0.0.1:port that sends nothing.
+int RawConnect(const std::string& source, int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &a.sin_addr);
+    struct sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server closed fd within timeoutMs.
+bool ClosedWithin(int fd, int timeoutMs) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char b;
+    return recv(fd, &b, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Whether the server ended the TLS link within timeoutMs.
+bool LinkClosedWithin(TetherLink* link, int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!link->Closed() && std::chrono::steady_clock::now() < until) {
+        struct pollfd p = {link->Fd(), POLLIN, 0};
+        poll(&p, 1, 20);
+        link->Pump();
+    }
+    return link->Closed();
+}
+
+class ScoreServiceTest : public ::testing::Test {
+public: // the attacks of the table below reach the server and the logins
+    static void SetUpTestSuite() {
+        struct rlimit rl;
+        getrlimit(RLIMIT_NOFILE, &rl);
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+        certDir_ = vtxtest::MakeTempDir("score_service_certs");
+        certs_ = new vtxtest::TestCertificates;
+        ASSERT_TRUE(certs_->Make(certDir_));
+        ASSERT_TRUE(certs_->MakeServer("srv", {"localhost"}, {"127.0.0.1"}));
+    }
+    static void TearDownTestSuite() {
+        delete certs_;
+        certs_ = nullptr;
+        vtxtest::RemoveTree(certDir_);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(certs_);
+        root_ = vtxtest::MakeTempDir("score_service");
+    }
+    void TearDown() override {
+        server_.Stop();
+        vtxtest::RemoveTree(root_);
+    }
+    void StartServer(const std::vector<std::string>& extra = {}) {
+        ASSERT_TRUE(server_.Start(certs_->Cert("srv"), certs_->Key("srv"), root_ + "/data", extra))
+            << server_.Output();
+    }
+    // The good client's whole Save: directory, login, stored score, upload, rank.
+    double RoundTrip() {
+        double ms = 0;
+        bool ok = vtxtest::ScoreRoundTrip(server_.DirectoryPort(), server_.LobbyPort(),
+                                          certs_->caText, "127.0.0.1", "good", "good-pw",
+                                          static_cast<double>(++round_), kTimeoutMs, ms);
+        EXPECT_TRUE(ok) << "round trip " << round_ << " after " << ms << " ms";
+        return ms;
+    }
+    int Login(vtxtest::ScoreClient& c, const std::string& source, const std::string& name,
+              const std::string& password) {
+        if (!c.Connect(server_.LobbyPort(), certs_->caText, source, kTimeoutMs))
+            return -1;
+        auto a = c.Login(name, password, kTimeoutMs);
+        return a.kind == kTetherFrameLoginOk ? 0 : static_cast<int>(a.kind);
+    }
+
+    static std::string certDir_;
+    static vtxtest::TestCertificates* certs_;
+    std::string root_;
+    vtxtest::ScoreServer server_;
+    int round_ = 0;
+};
+
+std::string ScoreServiceTest::certDir_;
+vtxtest::TestCertificates* ScoreServiceTest::certs_ = nullptr;
+
+// An attack that runs on threads of its own until stop is set; ready tells
+// when it is in full swing.
+struct Attack {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::function<void(ScoreServiceTest&, std::atomic<bool>& stop, std::atomic<int>& progress,
+                       std::vector<std::thread>& threads, std::vector<int>& fds)>
+        start;
+    int readyProgress;
+};
+
+TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
+    Attack attacks[] = {
+        {"clients that never read their answers",
+         {},
+         [](ScoreServiceTest& t, std::atomic<bool>& stop, std::atomic<int>& progress,
+            std::vector<std::thread>& threads, std::vector<int>&) {
+             for (int i = 0; i < 12; ++i)
+                 threads.emplace_back([&t, &stop, &progress, i] {
+                     bool lobby = i % 2 == 1;
+                     std::string source = Loopback(10 + i);
+                     std::string name = "reader" + std::to_string(i);
+                     std::string request;
+                     TetherPutU32(request, 4);
+                     TetherPutU32(request, 0);
+                     request += "Score";
+                     while (!stop) {
+                         vtxtest::ScoreClient c;
+                         if (lobby ? t.Login(c, source, name, "pw") != 0
+                                   : !c.Connect(t.server_.DirectoryPort(), t.certs_->caText, source,
+                                                kTimeoutMs))
+                             continue;
+                         int fd = c.Link()->Fd();
+                         int small = 4096;
+                         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                         // Sends until the server gives up on it; never reads.
+                         while (!stop && (lobby ? c.SendFrame(kTetherFrameUser, request, 200)
+                                                : c.SendFrame(kTetherFrameData,
+                                                              std::string("Vortaxe\0", 8), 200)))
+                             ;
+                         if (!stop)
+                             ++progress; // dropped by the server
+                     }
+                 });
+         },
+         3},
+        {"1000 idle connections",
+         {"--login-deadline", "60000"},
+         [](ScoreServiceTest& t, std::atomic<bool>&, std::atomic<int>& progress,
+            std::vector<std::thread>&, std::vector<int>& fds) {
+             for (int i = 0; i < 1000; ++i) {
+                 int fd = RawConnect(Loopback(i),
+                                     i % 2 ? t.server_.LobbyPort() : t.server_.DirectoryPort());
+                 if (fd >= 0) {
+                     fds.push_back(fd);
+                     ++progress;
+                 }
+             }
+         },
+         1000},
+        {"a flood of wrong passwords",
+         {},
+         [](ScoreServiceTest& t, std::atomic<bool>& stop, std::atomic<int>& progress,
+            std::vector<std::thread>& threads, std::vector<int>&) {
+             for (int i = 0; i < 16; ++i)
+                 threads.emplace_back([&t, &stop, &progress, i] {
+                     while (!stop) {
+                         vtxtest::ScoreClient c;
+                         if (t.Login(c, Loopback(100 + i), "good", "wrong") ==
+                             kTetherFrameLobbyError)
+                             ++progress;
+                     }
+                 });
+         },
+         48},
+    };
+    for (Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        StartServer(attack.serverOptions);
+        RoundTrip(); // makes the account
+        std::vector<double> baseline;
+        for (int i = 0; i < 5; ++i)
+            baseline.push_back(RoundTrip());
+        std::atomic<bool> stop{false};
+        std::atomic<int> progress{0};
+        std::vector<std::thread> threads;
+        std::vector<int> fds;
+        attack.start(*this, stop, progress, threads, fds);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (progress < attack.readyProgress && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GE(progress, attack.readyProgress);
+        std::vector<double> attacked;
+        for (int i = 0; i < 5; ++i)
+            attacked.push_back(RoundTrip());
+        stop = true;
+        for (auto& th : threads)
+            th.join();
+        for (int fd : fds)
+            close(fd);
+        double worstBefore = *std::max_element(baseline.begin(), baseline.end());
+        double worstDuring = *std::max_element(attacked.begin(), attacked.end());
+        EXPECT_LE(worstDuring, worstBefore + 1000.0)
+            << "round trips before " << worstBefore << " ms, during " << worstDuring << " ms";
+        if (attack.readyProgress == 1000) {
+            // Every idle connection was still held: the service kept them all.
+            int open = 0;
+            for (int fd : fds)
+                open += fd >= 0;
+            EXPECT_EQ(open, 1000);
+        }
+        server_.Stop();
+    }
+}
+
+TEST_F(ScoreServiceTest, ConnectionsAreCappedPerAddressAndWithoutLoginDropped) {
+    StartServer({"--per-address", "4", "--login-deadline", "300"});
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i)
+        held.push_back(RawConnect("127.0.0.7", server_.LobbyPort()));
+    int refused = RawConnect("127.0.0.7", server_.LobbyPort());
+    ASSERT_GE(refused, 0);
+    // The fifth from the same address is closed at once, long before the
+    // login deadline could have closed it.
+    EXPECT_TRUE(ClosedWithin(refused, 250));
+    close(refused);
+    // Another address is not affected, and a login within the deadline holds.
+    vtxtest::ScoreClient good;
+    ASSERT_EQ(Login(good, "127.0.0.8", "carol", "pw"), 0);
+    // The four that never logged in are closed by the deadline.
+    for (int fd : held) {
+        EXPECT_TRUE(ClosedWithin(fd, 5000));
+        close(fd);
+    }
+    // So are TLS links that stop before the login.
+    vtxtest::ScoreClient quiet;
+    ASSERT_TRUE(quiet.Connect(server_.LobbyPort(), certs_->caText, "127.0.0.9", kTimeoutMs));
+    EXPECT_TRUE(LinkClosedWithin(quiet.Link(), 5000));
+    double stored = 0;
+    EXPECT_TRUE(good.StoredScore("Score", stored, kTimeoutMs)); // logged in: kept
+}
+
+TEST_F(ScoreServiceTest, AClientThatDoesNotReadIsDropped) {
+    StartServer();
+    vtxtest::ScoreClient c;
+    ASSERT_EQ(Login(c, "127.0.0.20", "slow", "pw"), 0);
+    int small = 4096;
+    setsockopt(c.Link()->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string request;
+    TetherPutU32(request, 4);
+    TetherPutU32(request, 0);
+    request += "Score";
+    int sent = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sent < 200000 && std::chrono::steady_clock::now() < until &&
+           c.SendFrame(kTetherFrameUser, request, 2000))
+        ++sent;
+    // The answers it left unread filled what the service holds for it.
+    EXPECT_GT(sent, 1000);
+    EXPECT_LT(sent, 200000);
+    EXPECT_TRUE(server_.WaitForOutput("logout slow", 10000)) << server_.Output();
+}
+
+// Every score the service acknowledged is in its store after it is killed
+// (SIGKILL) a hundred times while clients submit.
+TEST_F(ScoreServiceTest, KillsLoseNoAcknowledgedScore) {
+    constexpr int kKills = 100, kClients = 4;
+    std::vector<double> acked(kClients, -1.0);
+    std::vector<std::vector<double>> unacked(kClients); // sent after the last acknowledged
+
+    std::mt19937 random(12345);
+    int totalAcks = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        StartServer({"--hash-threads", "4"});
+        std::atomic<int> acks{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> clients;
+        std::mutex lock;
+        for (int i = 0; i < kClients; ++i)
+            clients.emplace_back([&, i] {
+                vtxtest::ScoreClient c;
+                if (Login(c, Loopback(200 + i), "killed" + std::to_string(i), "pw") != 0)
+                    return;
+                for (int n = 0; !stop; ++n) {
+                    double v = kill * 100000.0 + n;
+                    {
+                        std::lock_guard<std::mutex> g(lock);
+                        unacked[i].push_back(v);
+                    }
+                    if (!c.SetScore("Score", v, 5000))
+                        return;
+                    std::lock_guard<std::mutex> g(lock);
+                    acked[i] = v;
+                    unacked[i].clear();
+                    ++acks;
+                }
+            });
+        int wanted = 1 + static_cast<int>(random() % 20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (acks < wanted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        server_.Kill();
+        stop = true;
+        for (auto& t : clients)
+            t.join();
+        totalAcks += acks;
+    }
+    EXPECT_GE(totalAcks, kKills);
+    ScoreStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(root_ + "/data", &why)) << why;
+    for (int i = 0; i < kClients; ++i) {
+        ScoreStore::Stored s = store.Score("Vortaxe", "Score", "killed" + std::to_string(i));
+        ASSERT_GE(acked[i], 0.0) << i;
+        ASSERT_TRUE(s.has) << i;
+        // The last acknowledged score, or one sent after it.
+        bool later = std::find(unacked[i].begin(), unacked[i].end(), s.score) != unacked[i].end();
+        EXPECT_TRUE(s.score == acked[i] || later)
+            << "client " << i << ": stored " << s.score << ", acknowledged " << acked[i];
+    }
+}
+
+} // namespace
