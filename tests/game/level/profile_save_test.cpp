@@ -1,7 +1,9 @@
 // The profile and checkpoint save files: a round trip of every field through
 // the scrambled file, the reader's key rules, damaged files that must change
 // nothing, and writes that fail without touching the old file.
+#include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -578,6 +580,62 @@ TEST_F(ProfileSave, EarlierBuildsCheckValuesAndFilesWithoutThem) {
                 << log.Text();
         }
     }
+}
+
+// 1,000 SIGKILLs at varied moments of a process that writes two saves of
+// the writer over the slot in turn: the slot always holds one of them whole,
+// and the next save of the slot leaves no temporary file beside it.
+// Whatever moment a kill lands on, both must hold.
+TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
+    CHero* h = Filled();
+    h->cash = 1;
+    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    const std::string first = vtxtest::ReadFile(Slot(3));
+    vtxtest::WriteFile(dir_ + "/first.sav", first);
+    h->cash = 2;
+    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    const std::string second = vtxtest::ReadFile(Slot(3));
+    vtxtest::WriteFile(dir_ + "/second.sav", second);
+    ASSERT_NE(first, second);
+    auto temporaries = [&] {
+        int n = 0;
+        if (DIR* d = opendir(saves_.c_str())) {
+            while (const dirent* e = readdir(d))
+                n += strncmp(e->d_name, "save_3.sav.", 11) == 0;
+            closedir(d);
+        }
+        return n;
+    };
+
+    const std::string target = Slot(3), a = dir_ + "/first.sav", b = dir_ + "/second.sav";
+    char* const argv[] = {const_cast<char*>(SAVE_WRITE_LOOP), const_cast<char*>(target.c_str()),
+                          const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()), nullptr};
+    char* const env[] = {const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr};
+    int kills = 0, leftBehind = 0;
+    for (int k = 0; k < 1000 && !HasFailure(); ++k) {
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, SAVE_WRITE_LOOP, nullptr, nullptr, argv, env), 0);
+        // Moments spread over a few writes' time, the same on every run.
+        usleep(static_cast<useconds_t>((k * 7919) % 3000));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+        ++kills;
+        const std::string now = vtxtest::ReadFile(target);
+        EXPECT_TRUE(now == first || now == second)
+            << "kill " << k << " left " << now.size() << " bytes of neither save";
+        if (k % 100 == 99) {
+            leftBehind += temporaries();
+            // The next save of the slot clears what the killed writers left.
+            ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+            EXPECT_EQ(temporaries(), 0) << "after kill " << k;
+            EXPECT_EQ(vtxtest::ReadFile(target), second);
+        }
+    }
+    EXPECT_EQ(kills, 1000);
+    RecordProperty("temporaries_left_by_kills", leftBehind);
+    EXPECT_EQ(CheckSaveFile(target.c_str(), "test", nullptr), 0);
 }
 
 TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
