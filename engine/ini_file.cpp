@@ -96,6 +96,12 @@ int CPZIniFile::ReadLine(bool scrambled) {
             return 0;
         }
         ++lineNumber;
+        if (!LineEnded()) {
+            // Nothing of an over-long line is read, its tail included.
+            Error("Line length overflow");
+            line[0] = '\0';
+            return lineNumber;
+        }
     } else {
         char raw[256];
         size_t n = 0;
@@ -151,6 +157,22 @@ int CPZIniFile::ReadLine(bool scrambled) {
         lineKind = KIND_KEY;
     }
     return lineNumber;
+}
+
+bool CPZIniFile::LineEnded() {
+    const size_t n = strlen(line);
+    if (n < sizeof line - 1 || line[n - 1] == '\n')
+        return true;
+    // A full buffer: the line ended when the newline (or the end) comes next.
+    unsigned char c = 0;
+    if (pkio_fread(&c, 1, 1, file) != 1 || c == '\n')
+        return true;
+    bool ended = false;
+    if (c == '\r')
+        ended = pkio_fread(&c, 1, 1, file) != 1 || c == '\n';
+    while (c != '\n' && pkio_fread(&c, 1, 1, file) == 1) {
+    }
+    return ended;
 }
 
 int CPZIniFile::ReadKey(bool scrambled) {

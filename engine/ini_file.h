@@ -38,7 +38,9 @@ public:
     // an error line (already open, cannot open).
     int Open(const char* path, const char* callerName);
     // Reads and classifies one line: the new line number, 0 at the end of the
-    // file, -1 on an over-long scrambled line.
+    // file, -1 on an over-long scrambled line. An over-long plain line (more
+    // than 255 characters) is a line error "Line length overflow"; it is
+    // skipped whole and reads as a line without a key.
     int ReadLine(bool scrambled = false);
     // Reads lines until one has a key: its line number, 0 at the end, -1 on error.
     int ReadKey(bool scrambled = false);
@@ -57,6 +59,10 @@ public:
     void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // "%s: %s in file '%s'" (caller, message, path).
     void FileError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // After a plain read into line: true when the line ended within it; else
+    // the rest of the physical line is consumed.
+    bool LineEnded();
 
     char value[256];
     char key[256];

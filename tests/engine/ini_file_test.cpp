@@ -102,20 +102,59 @@ TEST_F(IniFileTest, EveryKindOfLine) {
     CheckKeysFile(kLinesFixture);
 }
 
-TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces) {
-    std::string path = Write("long.txt", "key = " + std::string(294, 'v') + "\nnext = 1\n");
-    CPZIniFile ini;
-    ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
-    EXPECT_EQ(ini.ReadLine(false), 1);
-    EXPECT_EQ(ini.lineKind, 1);
-    EXPECT_EQ(std::string(ini.line).size(), 255u);
-    EXPECT_EQ(std::string(ini.value), std::string(249, 'v'));
-    EXPECT_EQ(ini.ReadLine(false), 2);
-    EXPECT_EQ(ini.lineKind, 0);
-    EXPECT_EQ(std::string(ini.line), std::string(45, 'v') + "\n");
-    EXPECT_EQ(ini.ReadKey(false), 3);
-    EXPECT_STREQ(ini.key, "next");
-    EXPECT_EQ(ini.ReadKey(false), 0);
+// A plain line longer than 255 characters is one line error naming the file
+// and line, and nothing of it (its tail included) is read as a key; lines
+// that fit, up to 255 characters with or without their end, read whole.
+TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
+    const std::string x252(252, 'x');
+    struct Case {
+        const char* what;
+        std::string text;  // the file
+        bool overflow;     // line 2 is the over-long one
+        std::string value; // of line 2's key when it fits
+    };
+    const Case cases[] = {
+        {"254 characters", "k = " + std::string(250, 'v') + "\n", false, std::string(250, 'v')},
+        {"255 characters", "k = " + std::string(251, 'v') + "\n", false, std::string(251, 'v')},
+        {"255 characters with CR LF", "k = " + std::string(251, 'v') + "\r\n", false,
+         std::string(251, 'v')},
+        {"255 characters at the end of the file", "k = " + std::string(251, 'v'), false,
+         std::string(251, 'v')},
+        {"256 characters", "k = " + std::string(252, 'v') + "\n", true, ""},
+        {"255 characters, CR and more", "k = " + std::string(251, 'v') + "\rw\n", true, ""},
+        {"a long comment whose tail looks like a key", "// " + x252 + "speed = 77\n", true, ""},
+        {"600 characters at the end of the file", "k = " + std::string(596, 'v'), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case without its line end is the last line of the file.
+        const bool last = c.text.back() != '\n';
+        const std::string path = Write("long.txt", "first = 1\n" + c.text + (last ? "" : "next = 2\n"));
+        CPZIniFile ini;
+        ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
+        testing::internal::CaptureStderr();
+        std::vector<std::string> keys;
+        std::vector<int> lines;
+        while (ini.ReadKey(false) > 0) {
+            keys.push_back(std::string(ini.key) + "=" + ini.value);
+            lines.push_back(ini.lineNumber);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> want = {"first=1"};
+        std::vector<int> wantLines = {1};
+        if (!c.overflow) {
+            want.push_back("k=" + c.value);
+            wantLines.push_back(2);
+        }
+        if (!last) {
+            want.push_back("next=2");
+            wantLines.push_back(3);
+        }
+        EXPECT_EQ(keys, want);
+        EXPECT_EQ(lines, wantLines);
+        EXPECT_EQ(err, c.overflow ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
+                                  : "");
+    }
 }
 
 TEST_F(IniFileTest, Getters) {
