@@ -98,6 +98,8 @@ int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
         if (ini.GetIntList(ini.key, &v, expected) < 0)
             return PZ_FAIL; // the line error is logged
         bool icons = IsKey(ini, "icon_frames");
+        if (!icons)
+            ini.LimitList(&v, 0, kIniAmountLimit); // money, within the amounts
         if (icons)
             t->iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
         for (int i = 0; i < expected && i < kShopItemLevels; ++i) {

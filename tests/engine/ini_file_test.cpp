@@ -157,6 +157,71 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
     }
 }
 
+// Numbers limited where they are read: at, below and above the range, and
+// numbers past int (20 digits) held at the range's end, each value outside
+// one information line naming the key, the line and the file.
+TEST_F(IniFileTest, NumbersAreLimitedToTheirRangeAsTheyAreRead) {
+    struct Case {
+        const char* text;
+        int want;
+        long long logged; // the number the line names, 0 for no line
+    };
+    const Case cases[] = {
+        {"-5", -5, 0},
+        {"9", 9, 0},
+        {"-6", -5, -6},
+        {"10", 9, 10},
+        {"2147483647", 9, 2147483647LL},
+        {"-2147483648", -5, -2147483648LL},
+        {"99999999999999999999", 9, 9223372036854775807LL},
+        {"-99999999999999999999", -5, -9223372036854775807LL - 1},
+    };
+    const std::string logPath = dir_ + "/game.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write("n.txt", std::string("\nspeed = ") + c.text + "\n");
+        ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+        CPZIniFile ini;
+        ASSERT_EQ(ini.Open(path.c_str(), "Limits"), 0);
+        ASSERT_EQ(ini.ReadKey(), 2);
+        int v = 1234;
+        EXPECT_EQ(ini.GetIntInRange("other", &v, -5, 9), 0);
+        EXPECT_EQ(v, 1234);
+        EXPECT_EQ(ini.GetIntInRange("speed", &v, -5, 9), 1);
+        StopLog();
+        EXPECT_EQ(v, c.want);
+        const std::string log = vtxtest::ReadFile(logPath);
+        const std::string line = "- Limits: Key speed = " + std::to_string(c.logged) +
+                                 " is out of range (-5 - 9), " + std::to_string(c.want) +
+                                 " is used at line 2 in file '" + path + "'";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.logged != 0) << log;
+        EXPECT_EQ(log.find("out of range") == std::string::npos, c.logged == 0) << log;
+    }
+
+    // A list: every value limited, one line for the key; 20 digits are not wrapped.
+    const std::string path =
+        Write("list.txt", "hp_factor = 50, 99999999999, -2147483648, 7, -99999999999\n");
+    ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "Limits"), 0);
+    ASSERT_EQ(ini.ReadKey(), 1);
+    CPZIList list;
+    ASSERT_EQ(ini.GetIntList("hp_factor", &list, 0), 5);
+    EXPECT_EQ(std::vector<int>(list.data, list.data + list.count),
+              (std::vector<int>{50, 2147483647, -2147483647 - 1, 7, -2147483647 - 1}));
+    ini.LimitList(&list, 0, 100);
+    StopLog();
+    EXPECT_EQ(std::vector<int>(list.data, list.data + list.count),
+              (std::vector<int>{50, 100, 0, 7, 0}));
+    const std::string log = vtxtest::ReadFile(logPath);
+    EXPECT_NE(log.find("- Limits: Key hp_factor = 2147483647 is out of range (0 - 100), 100 is "
+                       "used at line 1 in file '" +
+                       path + "'"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("out of range"), log.rfind("out of range")) << log;
+}
+
 TEST_F(IniFileTest, Getters) {
     std::string path = Write("get.txt", "n = 12abc\nm = abc\nk = -7\nlist = 1, 2\nlist = 4 5\t6\n");
     CPZIniFile ini;
