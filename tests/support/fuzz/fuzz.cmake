@@ -17,6 +17,9 @@ set(VTX_FUZZ_SEEDS_tile_map
 set(VTX_FUZZ_SEEDS_behavior data/level/sample/sample_b.txt data/level/scene/scene_b.txt)
 set(VTX_FUZZ_SEEDS_path data/level/sample/sample_p.txt data/level/scene/scene_p.txt)
 set(VTX_FUZZ_SEEDS_enemy_type data/level/sample/sample_e.txt data/level/scene/scene_e.txt)
+set(VTX_FUZZ_SEEDS_enemy_files
+  data/level/sample/sample_e.txt+data/level/scene/scene_e.txt
+  data/level/scene/scene_e.txt+data/level/sample/sample_e.txt)
 set(VTX_FUZZ_SEEDS_effects
   data/effects_demo/particles.txt+data/effects_demo/emitors.txt+data/effects_demo/explosions.txt+data/effects_demo/shots.txt
   data/level/scene/scene_pt.txt+data/effects_demo/emitors.txt+data/level/scene/scene_x.txt+data/level/scene/scene_s.txt)
