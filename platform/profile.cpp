@@ -154,8 +154,14 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!key || !value || !file)
         return 0;
     if (!ProfileCacheLoad(file)) {
-        tfp_log_error("Can't save '%s' config value because the file '%s' was not found.", key,
-                      file);
+        // A file that is not there is not created (an optional settings
+        // file); one that is there but cannot be read loses the value.
+        struct stat st;
+        if (stat(file, &st) != 0 && errno == ENOENT)
+            tfp_log("Can't save '%s' config value because the file '%s' was not found.", key, file);
+        else
+            tfp_log_error("Can't save '%s' config value because the file '%s' cannot be read.",
+                          key, file);
         return 0;
     }
 

@@ -239,6 +239,7 @@ TEST_F(ProfileTest, AWriteThatFailsIsAnErrorLine) {
         const std::string big(8192, 'v');
         const int result = WritePrivateProfileString("S", "Volume", big.c_str(), cfg.c_str());
         WritePrivateProfileString("S", "Volume", "80", (dir_ + "/missing.cfg").c_str());
+        WritePrivateProfileString("S", "Volume", "80", dir_.c_str()); // there, not readable
         StopLog();
         _exit(result == EOF ? 0 : 1);
     }
@@ -250,7 +251,14 @@ TEST_F(ProfileTest, AWriteThatFailsIsAnErrorLine) {
                         "' (File too large). !"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("! Can't save 'Volume' config value because the file"), std::string::npos)
+    // A missing file is only information; one that cannot be read is an error.
+    EXPECT_NE(text.find("- Can't save 'Volume' config value because the file '" + dir_ +
+                        "/missing.cfg' was not found."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("! Can't save 'Volume' config value because the file '" + dir_ +
+                        "' cannot be read. !"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("- Error(s): " + std::to_string(errorsBefore + 2) + "\n"),
               std::string::npos)

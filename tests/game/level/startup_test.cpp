@@ -507,7 +507,8 @@ TEST_F(Startup, ADamagedArchiveIsNamedWithItsReason) {
     const std::string damaged = base_ + "/damaged.dat";
     vtxtest::WriteFile(damaged, bytes);
     UseData(damaged);
-    vtxtest::ProcessResult r = Run();
+    // Without the archive the text bundle is missing: the fatal box, then 101.
+    vtxtest::ProcessResult r = RunToFatalBox({"-s"}, {});
     EXPECT_EQ(r.status, 101) << r.err;
     const std::string log = Log();
     const std::string line = "! InitDataFiles: Data file '" + data_ +
