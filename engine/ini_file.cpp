@@ -179,8 +179,8 @@ int CPZIniFile::ReadPlainLine() {
     }
     ++lineNumber;
     // A carriage return before the newline is no character of the line.
-    const size_t content = length > 0 && stored == length && kept[length - 1] == '\r' ? length - 1
-                                                                                   : length;
+    const size_t content =
+        length > 0 && stored == length && kept[length - 1] == '\r' ? length - 1 : length;
     if (content > sizeof line - 1 || nul) {
         ++badLines;
         line[0] = '\0';

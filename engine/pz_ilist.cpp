@@ -1,5 +1,5 @@
-#include <limits.h>
 #include "engine/pz_ilist.h"
+#include <limits.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -60,7 +60,9 @@ int CPZIList::CreateFromString(const char* text) {
          piece = strtok_r(nullptr, " ,\t\n", &save)) {
         // Numbers past int are held at its ends rather than wrapped.
         const long long number = strtoll(piece, nullptr, 10);
-        const int value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+        const int value = number > INT_MAX   ? INT_MAX
+                          : number < INT_MIN ? INT_MIN
+                                             : static_cast<int>(number);
         if (!Add(value)) {
             LogError("CPZIList::CreateFromString(%s): Unable to add value %i", text, value);
             Clear();

@@ -100,7 +100,9 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
         free(real);
     }
     const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     RemoveStaleTemporaries(dir, name);
 

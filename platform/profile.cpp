@@ -160,8 +160,8 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         if (stat(file, &st) != 0 && errno == ENOENT)
             tfp_log("Can't save '%s' config value because the file '%s' was not found.", key, file);
         else
-            tfp_log_error("Can't save '%s' config value because the file '%s' cannot be read.",
-                          key, file);
+            tfp_log_error("Can't save '%s' config value because the file '%s' cannot be read.", key,
+                          file);
         return 0;
     }
 

@@ -132,8 +132,7 @@ bool ReadLines(CPZIniFile& ini, std::vector<SaveLine>& lines) {
 // The check values of a save: FNV-1a and Adler-32 over every line but the
 // first "chsm" line, each line followed by its line end. Any changed,
 // added, lost or cut byte changes them.
-void CheckValues(const std::vector<std::string>& texts, size_t checkLine, int* first,
-                 int* second) {
+void CheckValues(const std::vector<std::string>& texts, size_t checkLine, int* first, int* second) {
     uint32_t fnv = 0x811C9DC5u;
     uint32_t a = 1, b = 0;
     for (size_t n = 0; n < texts.size(); ++n) {

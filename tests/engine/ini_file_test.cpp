@@ -129,7 +129,8 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
         SCOPED_TRACE(c.what);
         // A case without its line end is the last line of the file.
         const bool last = c.text.back() != '\n';
-        const std::string path = Write("long.txt", "first = 1\n" + c.text + (last ? "" : "next = 2\n"));
+        const std::string path =
+            Write("long.txt", "first = 1\n" + c.text + (last ? "" : "next = 2\n"));
         CPZIniFile ini;
         ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
         testing::internal::CaptureStderr();
@@ -152,8 +153,9 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
         }
         EXPECT_EQ(keys, want);
         EXPECT_EQ(lines, wantLines);
-        EXPECT_EQ(err, c.overflow ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
-                                  : "");
+        EXPECT_EQ(err, c.overflow
+                           ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
+                           : "");
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <string>
@@ -130,9 +130,9 @@ TEST_F(AtomicFileTest, ShortWriteUnderFileSizeLimitKeepsTheOldFile) {
 TEST_F(AtomicFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
     const std::string path = dir_ + "/save_3.sav";
     ASSERT_TRUE(WriteFile(path, "old\n"));
-    for (const char* name : {"save_3.sav.Ab12Cd", "save_3.sav.zzzzzz", "save_3.sav.HELD00",
-                             "save_4.sav.Ab12Cd", "save_3.sav.Ab12C", "save_3.sav.Ab-2Cd",
-                             "save_3.sav.Ab12Cde", "other.txt"})
+    for (const char* name :
+         {"save_3.sav.Ab12Cd", "save_3.sav.zzzzzz", "save_3.sav.HELD00", "save_4.sav.Ab12Cd",
+          "save_3.sav.Ab12C", "save_3.sav.Ab-2Cd", "save_3.sav.Ab12Cde", "other.txt"})
         ASSERT_TRUE(WriteFile(dir_ + "/" + name, "left\n"));
     ASSERT_EQ(mkdir((dir_ + "/save_3.sav.dir000").c_str(), 0700), 0);
 

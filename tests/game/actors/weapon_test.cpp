@@ -266,12 +266,12 @@ TEST_F(WeaponTest, PerLevelIntegersStayExact) {
 // below and above their ranges, one line per key naming the range.
 TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
     deftest::GameLog log;
-    const std::string path = Write(
-        "[Weapon = GUN]\n<stream = 0>\n"
-        "shot_delay = -2147483648, 0, 2000, 1048576, 1048577, 99999999999999999999\n"
-        "start_delay = -1, 5\n"
-        "heat = -2147483648, 0, 1000000000, 1000000001\n"
-        "power = -1, 50, 99999999999999999999\n");
+    const std::string path =
+        Write("[Weapon = GUN]\n<stream = 0>\n"
+              "shot_delay = -2147483648, 0, 2000, 1048576, 1048577, 99999999999999999999\n"
+              "start_delay = -1, 5\n"
+              "heat = -2147483648, 0, 1000000000, 1000000001\n"
+              "power = -1, 50, 99999999999999999999\n");
     ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
     const CFireDef* s = Def(0)->streams->items[0];
     const float span = kIniSpanLimit * 0.001f;

@@ -11,10 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/level_factors.h"
-#include "engine/ini_file.h"
-#include "engine/tile_type.h"
 #include "engine/external_text.h"
+#include "engine/ini_file.h"
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
@@ -22,6 +21,7 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
+#include "engine/tile_type.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
@@ -387,7 +387,8 @@ TEST_F(LevelLoaderTest, NumbersAreLimitedToTheirRanges) {
          [] { EXPECT_EQ(g_LevelType, 0); }},
         {"briefing_key = 2\n", "briefing_key = 2 is out of range (0 - 1), 1 is used",
          [] { EXPECT_EQ(g_BriefingKey, 1); }},
-        {"secret_count = -1\n", "secret_count = -1 is out of range", [] { EXPECT_EQ(g_SecretCount, 0); }},
+        {"secret_count = -1\n", "secret_count = -1 is out of range",
+         [] { EXPECT_EQ(g_SecretCount, 0); }},
         {"scroll_speed = 99999999999999999999\n",
          "scroll_speed = 9223372036854775807 is out of range",
          [span] { EXPECT_EQ(g_ScrollSpeed, static_cast<float>(span)); }},
@@ -395,10 +396,10 @@ TEST_F(LevelLoaderTest, NumbersAreLimitedToTheirRanges) {
          [span] { EXPECT_EQ(g_DefaultGravity, -span); }},
         {"mission_length = " + std::to_string(span) + "\n", "",
          [span] { EXPECT_EQ(g_MissionLength, span); }},
-        {"mission_length = " + std::to_string(span + 1) + "\n", "mission_length = ",
-         [span] { EXPECT_EQ(g_MissionLength, span); }},
-        {"hero_y = -" + std::to_string(span + 1) + "\n", "hero_y = ",
-         [span] { EXPECT_EQ(g_HeroStartY, static_cast<float>(-span)); }},
+        {"mission_length = " + std::to_string(span + 1) + "\n",
+         "mission_length = ", [span] { EXPECT_EQ(g_MissionLength, span); }},
+        {"hero_y = -" + std::to_string(span + 1) + "\n",
+         "hero_y = ", [span] { EXPECT_EQ(g_HeroStartY, static_cast<float>(-span)); }},
     };
     const std::string dir = vtxtest::MakeTempDir("levellimits");
     const std::string good = vtxtest::ReadFile(Level("good.txt"));

@@ -3,9 +3,9 @@
 // nothing, and writes that fail without touching the old file.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +39,9 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
+#include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
-#include "game/level/level_menu_data.h"
 #include "game/level/save_game_info.h"
 #include "platform/pkio_format.h"
 #include "platform/platform_init.h"
@@ -463,9 +463,9 @@ TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
     for (size_t n = 0; n < damaged.size(); ++n) {
         vtxtest::WriteFile(path, damaged[n]);
         const bool flip = n < genuine.size() * 8;
-        const std::string what = flip ? "bit " + std::to_string(n % 8) + " of byte " +
-                                            std::to_string(n / 8)
-                                      : "cut to " + std::to_string(n - genuine.size() * 8);
+        const std::string what =
+            flip ? "bit " + std::to_string(n % 8) + " of byte " + std::to_string(n / 8)
+                 : "cut to " + std::to_string(n - genuine.size() * 8);
         // The slot list's summary, the menu's load command, the loader.
         const int summary = listed->Load(6);
         const int command = RunGameFlowCommand(kGameFlowLoadSlot, 6);
@@ -477,9 +477,8 @@ TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
                            log.find("! LoadProfile: ") != std::string::npos &&
                            log.find(inFile) != std::string::npos;
         const bool ok = summary == PZ_FAIL && listed->damaged == 1 && listed->valid == 0 &&
-                        command != 0 && load == PZ_FAIL && named &&
-                        Fingerprint(*hero) == before && g_TransitionState == stateBefore &&
-                        vtxtest::ReadFile(Slot(2)) == other;
+                        command != 0 && load == PZ_FAIL && named && Fingerprint(*hero) == before &&
+                        g_TransitionState == stateBefore && vtxtest::ReadFile(Slot(2)) == other;
         if (ok) {
             ++refused;
             continue;

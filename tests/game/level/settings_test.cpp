@@ -224,7 +224,9 @@ TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
             ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
             LoadGameSettings();
             StopLog();
-            const int want = v.value < c.lo ? c.lo : v.value > c.hi ? c.hi : static_cast<int>(v.value);
+            const int want = v.value < c.lo   ? c.lo
+                             : v.value > c.hi ? c.hi
+                                              : static_cast<int>(v.value);
             EXPECT_EQ(*c.target, want * c.factor);
             const std::string log = vtxtest::ReadFile(logPath);
             const std::string line = std::string("Setting ") + c.section + " " + c.key + " = " +
