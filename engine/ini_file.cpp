@@ -49,7 +49,8 @@ int IniScale(double v, double factor, int limit) {
     return static_cast<int>(scaled);
 }
 
-CPZIniFile::CPZIniFile() : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), file(nullptr) {
+CPZIniFile::CPZIniFile()
+    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -79,6 +80,7 @@ int CPZIniFile::Open(const char* filePath, const char* caller) {
     file = f;
     CopyCut(path, sizeof path, filePath);
     lineNumber = 0;
+    badLines = 0;
     return 0;
 }
 
@@ -91,11 +93,11 @@ int CPZIniFile::ReadLine(bool scrambled) {
     }
 
     if (!scrambled) {
-        if (!pkio_fgets(line, sizeof line, file)) {
-            line[0] = '\0';
-            return 0;
-        }
-        ++lineNumber;
+        const int result = ReadPlainLine();
+        if (result <= 0)
+            return result;
+        if (line[0] == '\0')
+            return lineNumber; // an over-long or unreadable line: logged, no key
     } else {
         char raw[256];
         size_t n = 0;
@@ -108,6 +110,7 @@ int CPZIniFile::ReadLine(bool scrambled) {
             if (n == sizeof raw - 1) {
                 // Name the over-long line itself, not the one before it.
                 ++lineNumber;
+                ++badLines;
                 Error("Line length overflow");
                 return -1;
             }
@@ -153,6 +156,45 @@ int CPZIniFile::ReadLine(bool scrambled) {
     return lineNumber;
 }
 
+int CPZIniFile::ReadPlainLine() {
+    // The physical line up to its newline; only what fits is kept.
+    char kept[sizeof line];
+    size_t length = 0, stored = 0;
+    bool any = false, ended = false, nul = false;
+    unsigned char c;
+    while (pkio_fread(&c, 1, 1, file) == 1) {
+        any = true;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        nul = nul || c == '\0';
+        if (stored < sizeof kept)
+            kept[stored++] = static_cast<char>(c);
+        ++length;
+    }
+    if (!any) {
+        line[0] = '\0';
+        return 0;
+    }
+    ++lineNumber;
+    // A carriage return before the newline is no character of the line.
+    const size_t content =
+        length > 0 && stored == length && kept[length - 1] == '\r' ? length - 1 : length;
+    if (content > sizeof line - 1 || nul) {
+        ++badLines;
+        line[0] = '\0';
+        Error(nul ? "Unreadable byte (NUL) in line" : "Line length overflow");
+        return lineNumber;
+    }
+    size_t n = stored < sizeof line - 1 ? stored : sizeof line - 1;
+    memcpy(line, kept, n);
+    if (ended && n < sizeof line - 1)
+        line[n++] = '\n';
+    line[n] = '\0';
+    return lineNumber;
+}
+
 int CPZIniFile::ReadKey(bool scrambled) {
     for (;;) {
         int result = ReadLine(scrambled);
@@ -191,6 +233,38 @@ int CPZIniFile::GetIntList(const char* name, CPZIList* list, int expected) {
         return -2;
     }
     return found;
+}
+
+int CPZIniFile::Limit(long long v, int lo, int hi) {
+    if (v >= lo && v <= hi)
+        return static_cast<int>(v);
+    const int taken = v < lo ? lo : hi;
+    Log("%s: Key %s = %lld is out of range (%i - %i), %i is used at line %i in file '%s'",
+        callerName, key, v, lo, hi, taken, lineNumber, path);
+    return taken;
+}
+
+void CPZIniFile::LimitList(CPZIList* list, int lo, int hi) {
+    bool logged = false;
+    for (int i = 0; list && i < list->count; ++i) {
+        int& v = list->data[i];
+        if (v >= lo && v <= hi)
+            continue;
+        if (!logged) {
+            Limit(v, lo, hi);
+            logged = true;
+        }
+        v = v < lo ? lo : hi;
+    }
+}
+
+int CPZIniFile::GetIntInRange(const char* name, int* out, int lo, int hi) {
+    if (!name || strcasecmp(key, name) != 0)
+        return 0;
+    const int v = Limit(strtoll(value, nullptr, 10), lo, hi);
+    if (out)
+        *out = v;
+    return 1;
 }
 
 void CPZIniFile::Error(const char* format, ...) {

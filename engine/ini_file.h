@@ -38,7 +38,10 @@ public:
     // an error line (already open, cannot open).
     int Open(const char* path, const char* callerName);
     // Reads and classifies one line: the new line number, 0 at the end of the
-    // file, -1 on an over-long scrambled line.
+    // file, -1 on an over-long scrambled line. An over-long plain line (more
+    // than 255 characters) or one holding a NUL byte is a line error ("Line
+    // length overflow", "Unreadable byte (NUL) in line"), counted in
+    // badLines; it is skipped whole and reads as a line without a key.
     int ReadLine(bool scrambled = false);
     // Reads lines until one has a key: its line number, 0 at the end, -1 on error.
     int ReadKey(bool scrambled = false);
@@ -53,10 +56,24 @@ public:
     // -1 for a null name.
     int GetIntList(const char* name, CPZIList* list, int expected);
 
+    // v limited to lo..hi for the current key; a value outside is one
+    // information line naming the key, the range, the line and the file.
+    int Limit(long long v, int lo, int hi);
+    // Limit for every value of list, one line for the key when any lies outside.
+    void LimitList(CPZIList* list, int lo, int hi);
+    // 1 and out = the value (base 10, leading digits, else 0) limited to
+    // lo..hi when the key is name; 0 for another key.
+    int GetIntInRange(const char* name, int* out, int lo, int hi);
+
     // "%s: %s at line %i in file '%s'" (caller, message, line, path).
     void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // "%s: %s in file '%s'" (caller, message, path).
     void FileError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Reads one plain line into line: the new line number, 0 at the end. An
+    // over-long line or one holding a NUL byte is a line error and leaves
+    // line empty.
+    int ReadPlainLine();
 
     char value[256];
     char key[256];
@@ -67,5 +84,6 @@ public:
     char line[256];
     int keyIndex;
     int lineKind;
+    int badLines; // lines the reader could not take since Open
     FILE* file;
 };

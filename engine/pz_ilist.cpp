@@ -1,4 +1,5 @@
 #include "engine/pz_ilist.h"
+#include <limits.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -57,7 +58,11 @@ int CPZIList::CreateFromString(const char* text) {
     char* save = nullptr;
     for (char* piece = strtok_r(copy, " ,\t\n", &save); piece;
          piece = strtok_r(nullptr, " ,\t\n", &save)) {
-        int value = atoi(piece);
+        // Numbers past int are held at its ends rather than wrapped.
+        const long long number = strtoll(piece, nullptr, 10);
+        const int value = number > INT_MAX   ? INT_MAX
+                          : number < INT_MIN ? INT_MIN
+                                             : static_cast<int>(number);
         if (!Add(value)) {
             LogError("CPZIList::CreateFromString(%s): Unable to add value %i", text, value);
             Clear();

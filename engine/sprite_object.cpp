@@ -1,5 +1,7 @@
 #include "engine/sprite_object.h"
 
+#include <limits.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -125,6 +127,17 @@ void CPZSpriteObject::SetFrameTime(float t) {
     frameTimer = t;
 }
 
+namespace {
+
+// One pass of the loop count used up; a count at the bottom of int stays there.
+int CountLoop(int& loops) {
+    if (loops > INT_MIN)
+        --loops;
+    return loops;
+}
+
+} // namespace
+
 int CPZSpriteObject::Animate() {
     if (finished == 1)
         return 4;
@@ -138,7 +151,7 @@ int CPZSpriteObject::Animate() {
                 ++frame;
                 return 1;
             }
-            if (--loops > 0) {
+            if (CountLoop(loops) > 0) {
                 frame = firstFrame;
                 return 2;
             }
@@ -148,7 +161,7 @@ int CPZSpriteObject::Animate() {
                 --frame;
                 return 1;
             }
-            if (--loops > 0) {
+            if (CountLoop(loops) > 0) {
                 frame = lastFrame;
                 return 2;
             }
@@ -172,7 +185,7 @@ int CPZSpriteObject::Animate() {
         frame = firstFrame;
         dir = 1;
     }
-    if (--loops >= 0)
+    if (CountLoop(loops) >= 0)
         return 2;
     finished = 1;
     return 3;

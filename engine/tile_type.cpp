@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/editor_hooks.h"
+#include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -20,8 +21,8 @@ CEmitorRef::CEmitorRef() = default;
 CEmitorRef::~CEmitorRef() = default;
 
 CPZTileType::CPZTileType()
-    : hp(static_cast<int>(1000.0f * g_TileHpFactor)),
-      hitPower(static_cast<int>(200.0f * g_TileHitFactor)) {
+    : hp(IniScale(1000.0, g_TileHpFactor, kIniAmountLimit)),
+      hitPower(IniScale(200.0, g_TileHitFactor, kIniAmountLimit)) {
     layer = 1;
 }
 

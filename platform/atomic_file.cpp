@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,54 @@ mode_t CurrentUmask() {
     return m;
 }
 
+constexpr size_t kTempSuffixLength = 7; // "." and mkstemp's six characters
+
+bool IsTempSuffix(const char* suffix) {
+    if (suffix[0] != '.' || strlen(suffix) != kTempSuffixLength)
+        return false;
+    for (const char* p = suffix + 1; *p; ++p) {
+        const char c = *p;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files "NAME.XXXXXX" of target's name in its
+// directory that a killed writer left. A writer holds a lock on its file
+// while it works, so only files nobody holds are taken.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, name.c_str(), name.size()) != 0 ||
+            !IsTempSuffix(e->d_name + name.size()))
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(d);
+}
+
+// Makes the rename itself durable. File systems that cannot sync a
+// directory say EINVAL; that is no failure of the write.
+int SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return err;
+}
+
 } // namespace
 
 bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std::string* error) {
@@ -49,10 +99,21 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
         target = real;
         free(real);
     }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveStaleTemporaries(dir, name);
+
     std::string tmp = target + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
+    // Held until the rename, so that no other writer's clean-up takes the file.
+    const int lockFd = dup(fd);
+    if (lockFd >= 0)
+        flock(lockFd, LOCK_EX);
 
     struct stat st;
     mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
@@ -67,9 +128,13 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
         err = errno;
     if (!err && rename(tmp.c_str(), target.c_str()) != 0)
         err = errno;
-    if (err) {
+    if (err)
         unlink(tmp.c_str());
+    if (lockFd >= 0)
+        close(lockFd);
+    if (err)
         return fail(err);
-    }
+    if (const int dirErr = SyncDirectory(dir))
+        return fail(dirErr);
     return true;
 }

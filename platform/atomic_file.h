@@ -1,8 +1,10 @@
 // One way to replace a file's contents safely: every save, record, map,
 // starter and settings writer goes through it. The data is written to a
 // temporary file beside the target, each write and the close are checked,
-// the file is synced and renamed over the target. On failure the old file
-// stays as it was and the temporary file is removed.
+// the file is synced and renamed over the target, and the directory is synced
+// so that the rename lasts. On failure the old file stays as it was and the
+// temporary file is removed; temporary files of the same target that a killed
+// writer left ("NAME.XXXXXX", held by no writer) are removed before each write.
 #pragma once
 
 #include <stddef.h>

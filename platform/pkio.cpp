@@ -121,51 +121,59 @@ long FileLength(FILE* f) {
     return tfp_ftell(f);
 }
 
+// Why the last pkio_open_archive failed.
+std::string g_archiveError;
+
+int Refuse(const char* reason, int code = PKIO_ERR_READ) {
+    g_archiveError = reason;
+    return code;
+}
+
 // Reads the directory of an archive; entries are added only when all of them are good.
 int ReadDirectory(FILE* f, long base, std::vector<Entry>& out) {
     long length = FileLength(f);
     uint8_t header[PKIO_HEADER_SIZE];
     if (length < 0 || !ReadAt(f, base, header, sizeof header))
-        return PKIO_ERR_READ;
+        return Refuse("the header cannot be read");
     if (pkio_adler32(0, header, 12) != pkio_get32(header + 12))
-        return PKIO_ERR_READ;
+        return Refuse("the header's check value does not match");
     uint32_t count = pkio_get32(header + 4);
     uint32_t dir = pkio_get32(header + 8);
     long dirPos = base + long(dir);
     if (dirPos > length || uint64_t(count) * PKIO_MIN_ENTRY_SIZE > uint64_t(length - dirPos))
-        return PKIO_ERR_READ;
+        return Refuse("the directory lies past the end of the file");
     try {
         out.reserve(count);
     } catch (const std::bad_alloc&) {
-        return PKIO_ERR_MEMORY;
+        return Refuse("out of memory", PKIO_ERR_MEMORY);
     }
     if (tfp_fseek(f, dirPos, SEEK_SET) != 0)
-        return PKIO_ERR_READ;
+        return Refuse("the directory cannot be read");
     uint32_t key = dir;
     std::vector<uint8_t> name;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t len2[2];
         if (!ReadExact(f, len2, 2))
-            return PKIO_ERR_READ;
+            return Refuse("the directory is cut short");
         uint16_t len = pkio_get16(len2);
         if (len == 0)
-            return PKIO_ERR_READ;
+            return Refuse("a directory entry has no name");
         name.resize(len);
         uint8_t rest[8];
         if (!ReadExact(f, name.data(), len) || !ReadExact(f, rest, 8))
-            return PKIO_ERR_READ;
+            return Refuse("the directory is cut short");
         pkio_scramble(name.data(), len, key);
         if (name[len - 1] != 0)
-            return PKIO_ERR_READ;
+            return Refuse("a directory entry's name is damaged");
         pkio_scramble_size(rest, key);
         uint32_t size = pkio_get32(rest);
         if (size > PKIO_MAX_FILE_SIZE)
-            return PKIO_ERR_READ;
+            return Refuse("a directory entry's size is too large");
         try {
             out.push_back({std::string(reinterpret_cast<const char*>(name.data())), f, base, size,
                            base + long(pkio_get32(rest + 4))});
         } catch (const std::bad_alloc&) {
-            return PKIO_ERR_MEMORY;
+            return Refuse("out of memory", PKIO_ERR_MEMORY);
         }
         key *= PKIO_ENTRY_MULTIPLIER;
     }
@@ -193,28 +201,35 @@ FILE* pkio_fopen_file(const char* name, const char* mode) {
 }
 
 int pkio_open_archive(const char* path, long start) {
+    g_archiveError.clear();
     if (g_archives.size() >= size_t(PKIO_MAX_ARCHIVES))
-        return PKIO_ERR_OPEN;
+        return Refuse("too many archives are open", PKIO_ERR_OPEN);
     FILE* f = pkio_fopen_file(path, "rb");
-    if (!f)
+    if (!f) {
+        g_archiveError = strerror(errno);
         return PKIO_ERR_OPEN;
+    }
     g_archives.push_back(f);
     long base = start == -1 ? 0 : start;
     if (base < 0)
-        return PKIO_ERR_READ;
+        return Refuse("the start offset is negative");
     std::vector<Entry> added;
     int rc = ReadDirectory(f, base, added);
     if (rc != PKIO_OK)
         return rc;
     if (!g_haveDirectory && lzo_init() != LZO_E_OK)
-        return PKIO_ERR_LZO;
+        return Refuse("the decompressor cannot be initialised", PKIO_ERR_LZO);
     try {
         g_entries.insert(g_entries.end(), added.begin(), added.end());
     } catch (const std::bad_alloc&) {
-        return PKIO_ERR_MEMORY;
+        return Refuse("out of memory", PKIO_ERR_MEMORY);
     }
     g_haveDirectory = true;
     return PKIO_OK;
+}
+
+const char* pkio_archive_error() {
+    return g_archiveError.c_str();
 }
 
 FILE* pkio_fopen(const char* name, const char* mode) {

@@ -34,6 +34,9 @@ constexpr int PKIO_VERIFY_NOT_HANDLE = 666;
 // after those of the archives opened before. The stream stays open until
 // pkio_close_all, even when the header or directory is bad.
 int pkio_open_archive(const char* path, long start);
+// Why the last pkio_open_archive failed ("the header's check value does not
+// match", the system's reason when it cannot be opened); empty after a success.
+const char* pkio_archive_error();
 
 // A handle for a name of the directory opened in a reading mode, else a real
 // stream from pkio_fopen_file; null on failure or for names over 255 characters.

@@ -1,5 +1,6 @@
 #include "platform/platform_init.h"
 
+#include "platform/atomic_file.h"
 #include "platform/bass.h"
 #include "platform/platform_log.h"
 #include "platform/tfp_gl.h"
@@ -50,11 +51,14 @@ void CreateIfNotWritable(const char* path) {
 }
 
 void WriteDataIni(const char* dataDir) {
-    FILE* f = tfp_fopen("Data.ini", "w");
-    if (!f)
+    const char* target = tfp_user_write_path("Data.ini");
+    if (!target)
         return;
-    fprintf(f, "data_file = %s/data/vtx.dat", dataDir);
-    tfp_fclose(f);
+    const std::string path = target;
+    const std::string text = std::string("data_file = ") + dataDir + "/data/vtx.dat";
+    std::string error;
+    if (!tfp_write_file_atomic(path.c_str(), text, &error))
+        tfp_log_error("Unable to write file '%s' (%s)", path.c_str(), error.c_str());
 }
 
 bool Readable(const std::string& path) {

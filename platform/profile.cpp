@@ -154,7 +154,14 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!key || !value || !file)
         return 0;
     if (!ProfileCacheLoad(file)) {
-        tfp_log("Can't save '%s' config value because the file '%s' was not found.", key, file);
+        // A file that is not there is not created (an optional settings
+        // file); one that is there but cannot be read loses the value.
+        struct stat st;
+        if (stat(file, &st) != 0 && errno == ENOENT)
+            tfp_log("Can't save '%s' config value because the file '%s' was not found.", key, file);
+        else
+            tfp_log_error("Can't save '%s' config value because the file '%s' cannot be read.", key,
+                          file);
         return 0;
     }
 
@@ -192,8 +199,12 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     }
 
     // A failed write keeps the old file; a linked settings file stays a link.
-    if (!tfp_write_file_atomic(file, out))
+    std::string error;
+    if (!tfp_write_file_atomic(file, out, &error)) {
+        tfp_log_error("Can't save '%s' config value into the file '%s' (%s).", key, file,
+                      error.c_str());
         return EOF;
+    }
     ProfileCacheFree();
     return 0;
 }

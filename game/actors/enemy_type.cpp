@@ -549,6 +549,18 @@ int LoadEnemyTypes(const char* file) {
     if (ini.Open(file, "LoadEnemyTypes") != 0)
         return PZ_FAIL;
 
+    // A file that fails leaves none of its types behind.
+    const int first = g_EnemyTypes ? g_EnemyTypes->count : 0;
+    auto fail = [first]() {
+        for (int i = first; g_EnemyTypes && i < g_EnemyTypes->count; ++i) {
+            delete g_EnemyTypes->items[i];
+            g_EnemyTypes->items[i] = nullptr;
+        }
+        if (g_EnemyTypes && g_EnemyTypes->count > first)
+            g_EnemyTypes->count = first;
+        return PZ_FAIL;
+    };
+
     CEnemyType* type = nullptr;
     CEnemyPartType* part = nullptr;
     while (ini.ReadKey(false) > 0) {
@@ -557,14 +569,14 @@ int LoadEnemyTypes(const char* file) {
                 g_EnemyTypes = new CPZArray<CEnemyType>();
             if (FindEnemyType(ini.value) >= 0) {
                 ini.Error("[Enemy = %s] already defined", ini.value);
-                return PZ_FAIL;
+                return fail();
             }
             CEnemyType* t = new CEnemyType();
             CopyName(t->name, ini.value);
             if (!g_EnemyTypes->Add(t)) {
                 delete t;
                 ini.Error("Unable add [Enemy = %s] to type list.", ini.value);
-                return PZ_FAIL;
+                return fail();
             }
             type = t;
             part = nullptr;
@@ -573,7 +585,7 @@ int LoadEnemyTypes(const char* file) {
         if (strcasecmp(ini.key, "local_sound") == 0) {
             if (AddSound(ini.value, ini.keySuffix) != 0) {
                 ini.Error("Unable to load local sound.%s", ini.keySuffix);
-                return PZ_FAIL;
+                return fail();
             }
             continue;
         }
@@ -589,14 +601,14 @@ int LoadEnemyTypes(const char* file) {
             // far past the count would only size the table for nothing.
             if (slot > type->parts->count + kEnemyPartNumberMargin || type->parts->GetAt(slot)) {
                 ini.Error("Unable to add <part = %i> - part already exist?", n);
-                return PZ_FAIL;
+                return fail();
             }
             CEnemyPartType* p = new CEnemyPartType();
             p->number = n;
             if (!type->parts->SetAt(slot, p)) {
                 delete p;
                 ini.Error("Unable to add <part = %i> - part already exist?", n);
-                return PZ_FAIL;
+                return fail();
             }
             part = p;
             continue;
@@ -605,17 +617,22 @@ int LoadEnemyTypes(const char* file) {
         if (r == KEY_NONE && part)
             r = ParsePartKey(ini, part);
         if (r == KEY_FAIL)
-            return PZ_FAIL;
+            return fail();
     }
 
+    if (ini.badLines > 0) {
+        ini.FileError("%i line(s) could not be read", ini.badLines);
+        return fail();
+    }
     if (!g_EnemyTypes)
         return 0;
-    for (int i = 0; i < g_EnemyTypes->count; ++i) {
+    // Only the types this file added: those of earlier files were checked.
+    for (int i = first; i < g_EnemyTypes->count; ++i) {
         CEnemyType* t = g_EnemyTypes->items[i];
         if (!t || t->validated)
             continue;
         if (ValidateType(ini, t, i) != 0)
-            return PZ_FAIL;
+            return fail();
     }
     return 0;
 }

@@ -105,8 +105,10 @@ public:
 // The level's enemy types, kept across the level's enemy files.
 extern CPZArray<CEnemyType>* g_EnemyTypes;
 
-// Reads one enemy file, appends its types and checks every type not yet
-// validated. 0, or PZ_FAIL after the first error (what was read stays).
+// Reads one enemy file, appends its types and checks the types it added. 0,
+// or PZ_FAIL after the first error: then none of the file's types stay (the
+// types of earlier files do). Lines the reader cannot take (over-long, a NUL
+// byte) fail the file.
 int LoadEnemyTypes(const char* file);
 // Index of the first type named name (no regard to case); -1 when none.
 int FindEnemyType(const char* name);

@@ -1,5 +1,7 @@
 #include "game/actors/shop_item.h"
 
+#include "engine/ini_file.h"
+
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "game/actors/game_state.h"
@@ -45,7 +47,7 @@ int CShopItem::GetSellPrice() const {
         return hero->GetShipValueForModel(model) - hero->GetShipValue();
     }
     float sellFactor = hero ? hero->sell_factor : 1.0f;
-    return static_cast<int>(type->price[ClampShopItemLevel(type, level)] * sellFactor);
+    return IniScale(type->price[ClampShopItemLevel(type, level)], sellFactor, kIniAmountLimit);
 }
 
 CShopItem* CreateShopItemByName(const char* name) {

@@ -96,8 +96,10 @@ int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
     if (IsKey(ini, "icon_frames") || IsKey(ini, "price")) {
         int expected = t->max_level > 0 ? t->max_level : 0;
         if (ini.GetIntList(ini.key, &v, expected) < 0)
-            return 1;
+            return PZ_FAIL; // the line error is logged
         bool icons = IsKey(ini, "icon_frames");
+        if (!icons)
+            ini.LimitList(&v, 0, kIniAmountLimit); // money, within the amounts
         if (icons)
             t->iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
         for (int i = 0; i < expected && i < kShopItemLevels; ++i) {
@@ -110,7 +112,7 @@ int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
     }
     if (IsKey(ini, "params")) {
         if (ini.GetIntList("params", &v, kShopItemParams) < 0)
-            return 1;
+            return PZ_FAIL; // the line error is logged
         int n = ini.keyIndex;
         if (n < 0 || n > t->max_level) {
             ini.Error("Wrong level number in key params.%i", n);
@@ -130,7 +132,7 @@ int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
     }
     if (IsKey(ini, "shop_level")) {
         if (ini.GetIntList("shop_level", &v, 2) < 0)
-            return 1;
+            return PZ_FAIL; // the line error is logged
         t->shopLoop = v.data[0];
         t->shopLevel = v.data[1];
         return 1;

@@ -126,13 +126,11 @@ int ReadShotKey(CPZIniFile& ini, CShotType* t) {
         t->sound_loop = loop != 0 ? 1 : 0;
     } else if (strcasecmp(key, "explosion") == 0) {
         lstrcpyn(t->explosion_name, ini.value, sizeof t->explosion_name);
-    } else if (ini.GetInt("loop_count", &t->loop_count) == 1) {
-        // A count below one ends the animation after its pass, as 0 does.
-        t->loop_count = IniClamp(t->loop_count, 0, kIniLoopLimit);
+    } else if (ini.GetIntInRange("loop_count", &t->loop_count, 0, kIniLoopLimit) == 1) {
+        // A count of 0 ends the animation after its pass.
         return 1;
     } else if (ini.GetInt("colli_type", &t->colli_type) == 1 || ini.GetInt("kind", &t->kind) == 1 ||
-               ini.GetInt("gravity", &t->gravity) == 1) {
-        t->gravity = IniClamp(t->gravity, -kIniSpanLimit, kIniSpanLimit);
+               ini.GetIntInRange("gravity", &t->gravity, -kIniSpanLimit, kIniSpanLimit) == 1) {
         return 1;
     } else if (strcasecmp(key, "blend_mode") == 0) {
         if (!t->sprite) {

@@ -46,16 +46,20 @@ int ClampLevel(int level) {
 }
 
 // Fills a per-level table from a list line: value i to level i, later
-// levels 0, values past the tenth ignored.
-void SetPerLevel(float (&table)[kWeaponLevels], const CPZIList& values, float factor) {
+// levels 0, values past the tenth ignored. The values are limited to lo..hi
+// as read (one line when one lies outside).
+void SetPerLevel(CPZIniFile& ini, float (&table)[kWeaponLevels], CPZIList& values, float factor,
+                 int lo, int hi) {
+    ini.LimitList(&values, lo, hi);
     for (int i = 0; i < kWeaponLevels; ++i)
         table[i] = i < values.count ? values.data[i] * factor : 0.0f;
 }
 
-// Integers stay integers (a float holds only 24 bits), limited to -limit..limit.
-void SetPerLevel(int (&table)[kWeaponLevels], const CPZIList& values, int limit) {
+// Integers stay integers (a float holds only 24 bits).
+void SetPerLevel(CPZIniFile& ini, int (&table)[kWeaponLevels], CPZIList& values, int lo, int hi) {
+    ini.LimitList(&values, lo, hi);
     for (int i = 0; i < kWeaponLevels; ++i)
-        table[i] = i < values.count ? IniClamp(values.data[i], -limit, limit) : 0;
+        table[i] = i < values.count ? values.data[i] : 0;
 }
 
 struct Loader {
@@ -191,7 +195,9 @@ struct Loader {
         CFireDef* s = stream;
         if (Is("shot_delay") || Is("start_delay")) {
             ini.GetIntList(ini.key, &v, 0);
-            SetPerLevel(Is("shot_delay") ? s->shot_delay : s->start_delay, v, 0.001f);
+            // Milliseconds, never below 0.
+            SetPerLevel(ini, Is("shot_delay") ? s->shot_delay : s->start_delay, v, 0.001f, 0,
+                        kIniSpanLimit);
             return 1;
         }
         if (Is("state") || Is("heat") || Is("power") || Is("shot_speed")) {
@@ -200,8 +206,12 @@ struct Loader {
                                          : Is("heat")  ? s->heat
                                          : Is("power") ? s->power
                                                        : s->shot_speed;
-            // Heat and power are amounts; states and speeds lie within the span limit.
-            SetPerLevel(table, v, Is("heat") || Is("power") ? kIniAmountLimit : kIniSpanLimit);
+            // Heat and power are amounts, never below 0; states and speeds lie
+            // within the span limit.
+            if (Is("heat") || Is("power"))
+                SetPerLevel(ini, table, v, 0, kIniAmountLimit);
+            else
+                SetPerLevel(ini, table, v, -kIniSpanLimit, kIniSpanLimit);
             return 1;
         }
         if (Is("track"))

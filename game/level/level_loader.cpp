@@ -65,14 +65,22 @@ const struct {
     {"particle_file", LoadParticleTypes, kLevelFileParticle},
 };
 
-// Integer keys stored as they stand.
+// Percent range of the hp_factor and hit_factor values: none to a hundred times the base.
+constexpr int kFactorPercentMax = 10000;
+// Level types: 0 mission, 1 hangar, 2 title, 3 without HUD.
+constexpr int kLevelTypeMax = 3;
+
+// Integer keys stored as they stand, within their ranges.
 const struct {
     const char* key;
     int* global;
+    int lo, hi;
 } kPlainIntKeys[] = {
-    {"secret_count", &g_SecretCount},     {"briefing_key", &g_BriefingKey},
-    {"shop_type", &g_ShopType},           {"gravity", &g_DefaultGravity},
-    {"mission_length", &g_MissionLength},
+    {"secret_count", &g_SecretCount, 0, kIniSpanLimit},
+    {"briefing_key", &g_BriefingKey, 0, 1},
+    {"shop_type", &g_ShopType, 0, kIniSpanLimit},
+    {"gravity", &g_DefaultGravity, -kIniSpanLimit, kIniSpanLimit},
+    {"mission_length", &g_MissionLength, 0, kIniSpanLimit},
 };
 
 // A bundle text for key.N, or null after the line error.
@@ -203,34 +211,34 @@ int ReadTriggerKey(CPZIniFile& ini) {
                   ini.keySuffix, k);
         return PZ_FAIL;
     }
+    ini.LimitList(&list, -kIniSpanLimit, kIniSpanLimit);
     g_TriggerKeys[k] = {trigger, list.data[1], list.data[2]};
     return 0;
 }
 
 int ReadScrollSpeed(CPZIniFile& ini) {
     int v = 0;
-    ini.GetInt("scroll_speed", &v);
+    ini.GetIntInRange("scroll_speed", &v, -kIniSpanLimit, kIniSpanLimit);
     g_ScrollSpeed = g_ScrollSpeedTarget = static_cast<float>(v);
     return 0;
 }
 
 int ReadLevelType(CPZIniFile& ini) {
-    ini.GetInt("level_type", &g_LevelType);
+    ini.GetIntInRange("level_type", &g_LevelType, 0, kLevelTypeMax);
     if (g_LevelType == 1 || g_LevelType == 2)
         g_BriefingKey = 0;
     return 0;
 }
 
 int ReadJetpack(CPZIniFile& ini) {
-    ini.GetInt("jetpack", &g_JetpackLevel);
-    if (g_JetpackLevel > kJetpackLevelMax)
-        g_JetpackLevel = kJetpackLevelMax;
+    // Below 0: no jet pack.
+    ini.GetIntInRange("jetpack", &g_JetpackLevel, -kIniSpanLimit, kJetpackLevelMax);
     return 0;
 }
 
 int ReadHeroY(CPZIniFile& ini) {
     int v = 0;
-    ini.GetInt("hero_y", &v);
+    ini.GetIntInRange("hero_y", &v, -kIniSpanLimit, kIniSpanLimit);
     g_HeroStartY = static_cast<float>(v);
     return 0;
 }
@@ -240,6 +248,7 @@ int ReadFactors(CPZIniFile& ini, const char* key, float base, float* enemy, floa
     CPZIList list;
     if (ini.GetIntList(key, &list, 2) < 0)
         return PZ_FAIL;
+    ini.LimitList(&list, 0, kFactorPercentMax);
     *enemy = list.data[0] / 100.0f * base;
     *tile = list.data[1] / 100.0f * base;
     return 0;
@@ -293,7 +302,7 @@ int ApplyLevelKey(CPZIniFile& ini) {
         if (strcasecmp(ini.key, k.key) == 0)
             return LoadRecorded(k.loader, ini.value, k.kind);
     for (const auto& k : kPlainIntKeys)
-        if (ini.GetInt(k.key, k.global) == 1)
+        if (ini.GetIntInRange(k.key, k.global, k.lo, k.hi) == 1)
             return 0;
     for (const auto& k : kLevelKeys)
         if (strcasecmp(ini.key, k.key) == 0)

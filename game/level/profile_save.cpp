@@ -48,13 +48,15 @@ const char* const kAlwaysKeys[] = {"name",      "hero_name", "face",   "cheater"
                                    "chsm",      "secrets",   "medals", "devices", "bonus_offer",
                                    "curr_ws",   "atarix"};
 
-// One key line of a save file as the reader split it.
+// One line of a save file as the reader split it; a line without a key has
+// an empty key.
 struct SaveLine {
     std::string key;
     std::string suffix;
     int index;
     std::string value;
     int line;
+    std::string text; // the whole unscrambled line, line end excluded
 
     bool Is(const char* name) const { return strcasecmp(key.c_str(), name) == 0; }
 };
@@ -110,17 +112,92 @@ std::string LineText(const char* text) {
     return out;
 }
 
-// Reads every key line of the open file in scrambled mode. False when a line
-// is longer than the reader takes (the reader has named it).
+// Reads every line of the open file in scrambled mode. False when a line is
+// longer than the reader takes (the reader has named it).
 bool ReadLines(CPZIniFile& ini, std::vector<SaveLine>& lines) {
     for (;;) {
-        const int result = ini.ReadKey(true);
+        const int result = ini.ReadLine(true);
         if (result == 0)
             return true;
         if (result < 0)
             return false;
-        lines.push_back({ini.key, ini.keySuffix, ini.keyIndex, ini.value, ini.lineNumber});
+        if (ini.lineKind == CPZIniFile::KIND_NONE)
+            lines.push_back({"", "", -1, "", ini.lineNumber, ini.line});
+        else
+            lines.push_back(
+                {ini.key, ini.keySuffix, ini.keyIndex, ini.value, ini.lineNumber, ini.line});
     }
+}
+
+// The check values of a save: FNV-1a and Adler-32 over every line but the
+// first "chsm" line, each line followed by its line end. Any changed,
+// added, lost or cut byte changes them.
+void CheckValues(const std::vector<std::string>& texts, size_t checkLine, int* first, int* second) {
+    uint32_t fnv = 0x811C9DC5u;
+    uint32_t a = 1, b = 0;
+    for (size_t n = 0; n < texts.size(); ++n) {
+        if (n == checkLine)
+            continue;
+        const std::string& text = texts[n];
+        const std::string withEnd = text + "\n";
+        for (unsigned char c : withEnd) {
+            fnv = (fnv ^ c) * 0x01000193u;
+            a = (a + c) % 65521u;
+            b = (b + a) % 65521u;
+        }
+    }
+    *first = static_cast<int>(fnv);
+    *second = static_cast<int>((b << 16) | a);
+}
+
+// The check values of saves written before they covered the whole file: the
+// Adler-32 of the lines between "name" and "chsm" and a mix of the hero's
+// counts. A file that passes this check has only those lines guarded.
+void LegacyCheckValues(const std::vector<SaveLine>& lines, size_t checkLine, int* first,
+                       int* second) {
+    std::string profile;
+    for (size_t n = 1; n < checkLine && n < lines.size(); ++n)
+        profile += lines[n].text;
+    *first = static_cast<int>(pkio_adler32(1, profile.data(), profile.size()));
+    auto last = [&](const char* key) {
+        const SaveLine* found = nullptr;
+        for (const SaveLine& l : lines)
+            if (l.Is(key))
+                found = &l;
+        return found ? found->value : std::string();
+    };
+    const std::vector<int> totals = ToInts(last("totals"));
+    uint32_t mix = 0x5EED1234u;
+    for (int v : {ToInt(last("score")), ToInt(last("cash")), At(totals, 0), At(totals, 1),
+                  At(totals, 2), At(totals, 3), ToInt(last("face")), ToInt(last("atarix"))})
+        mix = (mix ^ static_cast<uint32_t>(v)) * 0x01000193u;
+    *second = static_cast<int>(mix);
+}
+
+// The key the reader takes from a line: the text before the first "=",
+// trimmed, up to a ".".
+std::string KeyOf(const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return "";
+    std::string key = text.substr(0, text.find('.') < equals ? text.find('.') : equals);
+    const size_t start = key.find_first_not_of(" \t\r\n");
+    const size_t end = key.find_last_not_of(" \t\r\n");
+    return start == std::string::npos ? "" : key.substr(start, end - start + 1);
+}
+
+// Index of the first "chsm" line, or the line count.
+size_t CheckLineIndex(const std::vector<std::string>& texts) {
+    for (size_t n = 0; n < texts.size(); ++n)
+        if (strcasecmp(KeyOf(texts[n]).c_str(), "chsm") == 0)
+            return n;
+    return texts.size();
+}
+
+std::string CheckLineText(int first, int second) {
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "chsm=%i, %i", first, second);
+    return buffer;
 }
 
 // The last line with key name, or null.
@@ -140,6 +217,23 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
             return PZ_FAIL;
         }
     }
+    size_t checkLine = 0;
+    while (!lines[checkLine].Is("chsm"))
+        ++checkLine;
+    std::vector<std::string> texts;
+    for (const SaveLine& l : lines)
+        texts.push_back(l.text);
+    int first = 0, second = 0;
+    CheckValues(texts, checkLine, &first, &second);
+    if (lines[checkLine].text != CheckLineText(first, second)) {
+        LegacyCheckValues(lines, checkLine, &first, &second);
+        if (lines[checkLine].text != CheckLineText(first, second)) {
+            ini.lineNumber = lines[checkLine].line;
+            ini.Error("Damaged save file: the check values do not match");
+            return PZ_FAIL;
+        }
+    }
+
     bool weaponSets[kHeroWeaponSets] = {};
     for (const SaveLine& l : lines) {
         if (!l.Is("ws"))
@@ -218,17 +312,13 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
     return 0;
 }
 
-// Two check values over the profile lines; nothing reads them back.
-void CheckValues(const std::string& text, const CHero& hero, int* first, int* second) {
-    *first = static_cast<int>(pkio_adler32(1, text.data(), text.size()));
-    uint32_t mix = 0x5EED1234u;
-    for (int v : {hero.score, hero.cash, hero.totals[0], hero.totals[1], hero.totals[2],
-                  hero.totals[3], hero.face, hero.atarix})
-        mix = (mix ^ static_cast<uint32_t>(v)) * 0x01000193u;
-    *second = static_cast<int>(mix);
-}
-
 } // namespace
+
+std::string SaveCheckLine(const std::vector<std::string>& lines) {
+    int first = 0, second = 0;
+    CheckValues(lines, CheckLineIndex(lines), &first, &second);
+    return CheckLineText(first, second);
+}
 
 std::string SaveSlotPath(int slot) {
     const std::string dir = g_SavesDir;
@@ -265,45 +355,29 @@ bool MaySaveAutosave() {
 
 int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
     const std::string path = SaveSlotPath(slot);
-    std::string data;
-    std::string profile; // the lines 2 to 12 for the check values
-    int lineCount = 0;
-    int tooLong = 0;
-    auto put = [&](const std::string& text) {
-        ++lineCount;
-        if (text.size() > static_cast<size_t>(kSaveLineMax) && !tooLong)
-            tooLong = lineCount;
-        const std::string withEnd = text + "\n";
-        std::vector<char> scrambled(withEnd.size() + 1);
-        ScrambleLine(withEnd.c_str(), scrambled.data(), false);
-        data.append(scrambled.data(), withEnd.size());
-    };
-    auto putProfile = [&](const std::string& text) {
-        profile += text;
-        put(text);
-    };
+    std::vector<std::string> texts;
+    auto put = [&](const std::string& text) { texts.push_back(text); };
 
     put("name=" + LineText(saveName));
-    putProfile("hero_name=" + LineText(name));
-    putProfile(Format("face=%i", face));
-    putProfile(Format("cheater=%i", g_Cheater));
+    put("hero_name=" + LineText(name));
+    put(Format("face=%i", face));
+    put(Format("cheater=%i", g_Cheater));
     if (old_ship_model >= 0)
-        putProfile(Format("old_ship_model=%i", old_ship_model));
+        put(Format("old_ship_model=%i", old_ship_model));
     for (int i = 0; model && g_HeroModels && i < g_HeroModels->count; ++i) {
         if (g_HeroModels->items[i] == model) {
-            putProfile(Format("ship_model=%i", i));
+            put(Format("ship_model=%i", i));
             break;
         }
     }
-    putProfile(Format("difficulty=%i", g_Difficulty));
-    putProfile(Format("game_loop=%i", g_GameLoop));
-    putProfile(Format("level=%i", g_LevelIndex));
-    putProfile(Format("score=%i", score));
-    putProfile(Format("cash=%i", cash));
-    putProfile("totals=" + JoinInts(totals, 4));
-    int first = 0, second = 0;
-    CheckValues(profile, *this, &first, &second);
-    put(Format("chsm=%i, %i", first, second));
+    put(Format("difficulty=%i", g_Difficulty));
+    put(Format("game_loop=%i", g_GameLoop));
+    put(Format("level=%i", g_LevelIndex));
+    put(Format("score=%i", score));
+    put(Format("cash=%i", cash));
+    put("totals=" + JoinInts(totals, 4));
+    const size_t checkLine = texts.size();
+    put("chsm=");
     put("secrets=" + JoinInts(secrets, 2));
     if (checkX >= 0) {
         put(Format("check_pos=%i,%i", checkX, checkY));
@@ -362,6 +436,20 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
     put(Format("curr_ws=%i", curr_ws));
     put(Format("atarix=%i", atarix));
 
+    int first = 0, second = 0;
+    CheckValues(texts, checkLine, &first, &second);
+    texts[checkLine] = CheckLineText(first, second);
+
+    std::string data;
+    int tooLong = 0;
+    for (size_t n = 0; n < texts.size(); ++n) {
+        if (texts[n].size() > static_cast<size_t>(kSaveLineMax) && !tooLong)
+            tooLong = static_cast<int>(n) + 1;
+        const std::string withEnd = texts[n] + "\n";
+        std::vector<char> scrambled(withEnd.size() + 1);
+        ScrambleLine(withEnd.c_str(), scrambled.data(), false);
+        data.append(scrambled.data(), withEnd.size());
+    }
     if (tooLong) {
         const std::string reason =
             Format("line %i is longer than %i characters", tooLong, kSaveLineMax);

@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <vector>
 
 #include "game/actors/profile_save.h"
 
@@ -16,6 +17,11 @@ constexpr int kSaveLineMax = 255;       // longest line the reader takes, line e
 
 // "%s/save_chp.sav" for slot -2, else "%s/save_%i.sav", in g_SavesDir.
 std::string SaveSlotPath(int slot);
+
+// The "chsm" line that belongs to the plain lines of a save (line ends
+// excluded): two check values over every line but the first "chsm" line.
+// The writer puts it as line 13; the readers refuse a file whose line differs.
+std::string SaveCheckLine(const std::vector<std::string>& lines);
 
 // What a save file holds for its slot summary, read and checked whole.
 struct SaveFileSummary {
@@ -27,7 +33,9 @@ struct SaveFileSummary {
 };
 
 // Reads the save file at path whole and checks that a load can take it: every
-// line the writer always writes is there, no line is longer than 255
+// line the writer always writes is there, the check values of its "chsm" line
+// match the file (or, for files of earlier builds, the lines from
+// "hero_name" to "totals" and the hero's counts), no line is longer than 255
 // characters, the weapon-set indices are 0 to 4, device 0 is owned, and the
 // level (and the bonus levels) lie in the game definition of its game loop.
 // 0 (and the summary when given), or PZ_FAIL after a message naming the

@@ -1,6 +1,7 @@
 #include "game/level/settings.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -23,40 +24,55 @@ CPZIList* g_DefaultKeys = nullptr;
 
 namespace {
 
-// One integer setting read at start-up: the value times the factor.
+// One integer setting read at start-up: the value, limited to lo..hi, times
+// the factor.
 struct IntSetting {
     const char* section;
     const char* key;
     int def;
     int* target;
     int factor;
+    int lo, hi;
 };
+
+constexpr int kMouseSensitivityMax = 100;
+constexpr int kShowRectsMax = 3;
+constexpr int kFinishCountMax = 1000;
 
 // In the order they are read; the DEBUG rows follow the clearing of the block.
 const IntSetting kLeadingSettings[] = {
-    {"MISC", "Show_rects", 0, &g_ShowRects, 1},
-    {"MISC", "ESC_Quit", 0, &g_EscQuit, 1},
-    {"OPTIONS", "detail_level", 4, &g_DetailLevel, 1},
-    {"OPTIONS", "mouse_sensitivity", 50, &g_MouseSensitivity, 20},
-    {"OPTIONS", "blood_disabled", 0, &g_BloodDisabled, 1},
+    {"MISC", "Show_rects", 0, &g_ShowRects, 1, 0, kShowRectsMax},
+    {"MISC", "ESC_Quit", 0, &g_EscQuit, 1, 0, 1},
+    {"OPTIONS", "detail_level", 4, &g_DetailLevel, 1, 0, 4},
+    {"OPTIONS", "mouse_sensitivity", 50, &g_MouseSensitivity, 20, 0, kMouseSensitivityMax},
+    {"OPTIONS", "blood_disabled", 0, &g_BloodDisabled, 1, 0, 1},
 };
 const IntSetting kDebugSettings[] = {
-    {"DEBUG", "debuger", 0, &g_DebugFlags.debuger, 1},
-    {"DEBUG", "master_of_universe", 0, &g_DebugFlags.masterOfUniverse, 1},
-    {"DEBUG", "immortal", 0, &g_DebugFlags.immortal, 1},
-    {"DEBUG", "finish_count", 0, &g_DebugFlags.finishCount, 1},
+    {"DEBUG", "debuger", 0, &g_DebugFlags.debuger, 1, 0, 3}, // trace levels
+    {"DEBUG", "master_of_universe", 0, &g_DebugFlags.masterOfUniverse, 1, 0, 1},
+    {"DEBUG", "immortal", 0, &g_DebugFlags.immortal, 1, 0, 1},
+    {"DEBUG", "finish_count", 0, &g_DebugFlags.finishCount, 1, 0, kFinishCountMax},
 };
 
 void ReadInts(const IntSetting* rows, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        *rows[i].target =
-            GetPrivateProfileInt(rows[i].section, rows[i].key, rows[i].def, g_IniPath) *
-            rows[i].factor;
+    for (size_t i = 0; i < count; ++i) {
+        const IntSetting& row = rows[i];
+        char text[64];
+        GetPrivateProfileString(row.section, row.key, "", text, sizeof text, g_IniPath);
+        long long v = text[0] ? strtoll(text, nullptr, 10) : row.def;
+        if (v < row.lo || v > row.hi) {
+            const int taken = v < row.lo ? row.lo : row.hi;
+            Log("Setting %s %s = %lld is out of range (%i - %i), %i is used", row.section, row.key,
+                v, row.lo, row.hi, taken);
+            v = taken;
+        }
+        *row.target = static_cast<int>(v) * row.factor;
+    }
 }
 
+// A failed write is the platform's error line.
 void WriteSetting(const char* section, const char* key, const char* value) {
-    if (WritePrivateProfileString(section, key, value, g_IniPath) < 0)
-        LogError("Unable to save '%s' config value to the file '%s'", key, g_IniPath);
+    WritePrivateProfileString(section, key, value, g_IniPath);
 }
 
 void WriteIntSetting(const char* section, const char* key, int value) {

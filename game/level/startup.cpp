@@ -1,5 +1,6 @@
 #include "game/level/startup.h"
 
+#include <errno.h>
 #include <malloc.h>
 
 #include <SDL/SDL.h>
@@ -8,6 +9,7 @@
 #include <string.h>
 #include <strings.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "engine/cursor.h"
 #include "engine/external_text.h"
@@ -160,8 +162,15 @@ int InitDataFiles() {
         return PZ_FAIL;
     while (ini.ReadKey() > 0) {
         const char* name = ini.GetString("data_file");
-        if (name && pkio_open_archive(name, -1) == 0)
+        if (!name)
+            continue;
+        const int result = pkio_open_archive(name, -1);
+        if (result == PKIO_OK)
             Log("Data file '%s' opened", name);
+        else if (result == PKIO_ERR_OPEN && access(name, F_OK) != 0 && errno == ENOENT)
+            Log("Data file '%s' not found", name); // the loose files are read instead
+        else
+            LogError("InitDataFiles: Data file '%s' refused: %s", name, pkio_archive_error());
     }
     return CheckDataId() == 0 ? 0 : PZ_FAIL;
 }

@@ -102,20 +102,126 @@ TEST_F(IniFileTest, EveryKindOfLine) {
     CheckKeysFile(kLinesFixture);
 }
 
-TEST_F(IniFileTest, OverLongPlainLineArrivesInPieces) {
-    std::string path = Write("long.txt", "key = " + std::string(294, 'v') + "\nnext = 1\n");
+// A plain line longer than 255 characters is one line error naming the file
+// and line, and nothing of it (its tail included) is read as a key; lines
+// that fit, up to 255 characters with or without their end, read whole.
+TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
+    const std::string x252(252, 'x');
+    struct Case {
+        const char* what;
+        std::string text;  // the file
+        bool overflow;     // line 2 is the over-long one
+        std::string value; // of line 2's key when it fits
+    };
+    const Case cases[] = {
+        {"254 characters", "k = " + std::string(250, 'v') + "\n", false, std::string(250, 'v')},
+        {"255 characters", "k = " + std::string(251, 'v') + "\n", false, std::string(251, 'v')},
+        {"255 characters with CR LF", "k = " + std::string(251, 'v') + "\r\n", false,
+         std::string(251, 'v')},
+        {"255 characters at the end of the file", "k = " + std::string(251, 'v'), false,
+         std::string(251, 'v')},
+        {"256 characters", "k = " + std::string(252, 'v') + "\n", true, ""},
+        {"255 characters, CR and more", "k = " + std::string(251, 'v') + "\rw\n", true, ""},
+        {"a long comment whose tail looks like a key", "// " + x252 + "speed = 77\n", true, ""},
+        {"600 characters at the end of the file", "k = " + std::string(596, 'v'), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A case without its line end is the last line of the file.
+        const bool last = c.text.back() != '\n';
+        const std::string path =
+            Write("long.txt", "first = 1\n" + c.text + (last ? "" : "next = 2\n"));
+        CPZIniFile ini;
+        ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
+        testing::internal::CaptureStderr();
+        std::vector<std::string> keys;
+        std::vector<int> lines;
+        while (ini.ReadKey(false) > 0) {
+            keys.push_back(std::string(ini.key) + "=" + ini.value);
+            lines.push_back(ini.lineNumber);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> want = {"first=1"};
+        std::vector<int> wantLines = {1};
+        if (!c.overflow) {
+            want.push_back("k=" + c.value);
+            wantLines.push_back(2);
+        }
+        if (!last) {
+            want.push_back("next=2");
+            wantLines.push_back(3);
+        }
+        EXPECT_EQ(keys, want);
+        EXPECT_EQ(lines, wantLines);
+        EXPECT_EQ(err, c.overflow
+                           ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
+                           : "");
+    }
+}
+
+// Numbers limited where they are read: at, below and above the range, and
+// numbers past int (20 digits) held at the range's end, each value outside
+// one information line naming the key, the line and the file.
+TEST_F(IniFileTest, NumbersAreLimitedToTheirRangeAsTheyAreRead) {
+    struct Case {
+        const char* text;
+        int want;
+        long long logged; // the number the line names, 0 for no line
+    };
+    const Case cases[] = {
+        {"-5", -5, 0},
+        {"9", 9, 0},
+        {"-6", -5, -6},
+        {"10", 9, 10},
+        {"2147483647", 9, 2147483647LL},
+        {"-2147483648", -5, -2147483648LL},
+        {"99999999999999999999", 9, 9223372036854775807LL},
+        {"-99999999999999999999", -5, -9223372036854775807LL - 1},
+    };
+    const std::string logPath = dir_ + "/game.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write("n.txt", std::string("\nspeed = ") + c.text + "\n");
+        ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+        CPZIniFile ini;
+        ASSERT_EQ(ini.Open(path.c_str(), "Limits"), 0);
+        ASSERT_EQ(ini.ReadKey(), 2);
+        int v = 1234;
+        EXPECT_EQ(ini.GetIntInRange("other", &v, -5, 9), 0);
+        EXPECT_EQ(v, 1234);
+        EXPECT_EQ(ini.GetIntInRange("speed", &v, -5, 9), 1);
+        StopLog();
+        EXPECT_EQ(v, c.want);
+        const std::string log = vtxtest::ReadFile(logPath);
+        const std::string line = "- Limits: Key speed = " + std::to_string(c.logged) +
+                                 " is out of range (-5 - 9), " + std::to_string(c.want) +
+                                 " is used at line 2 in file '" + path + "'";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.logged != 0) << log;
+        EXPECT_EQ(log.find("out of range") == std::string::npos, c.logged == 0) << log;
+    }
+
+    // A list: every value limited, one line for the key; 20 digits are not wrapped.
+    const std::string path =
+        Write("list.txt", "hp_factor = 50, 99999999999, -2147483648, 7, -99999999999\n");
+    ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
     CPZIniFile ini;
-    ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
-    EXPECT_EQ(ini.ReadLine(false), 1);
-    EXPECT_EQ(ini.lineKind, 1);
-    EXPECT_EQ(std::string(ini.line).size(), 255u);
-    EXPECT_EQ(std::string(ini.value), std::string(249, 'v'));
-    EXPECT_EQ(ini.ReadLine(false), 2);
-    EXPECT_EQ(ini.lineKind, 0);
-    EXPECT_EQ(std::string(ini.line), std::string(45, 'v') + "\n");
-    EXPECT_EQ(ini.ReadKey(false), 3);
-    EXPECT_STREQ(ini.key, "next");
-    EXPECT_EQ(ini.ReadKey(false), 0);
+    ASSERT_EQ(ini.Open(path.c_str(), "Limits"), 0);
+    ASSERT_EQ(ini.ReadKey(), 1);
+    CPZIList list;
+    ASSERT_EQ(ini.GetIntList("hp_factor", &list, 0), 5);
+    EXPECT_EQ(std::vector<int>(list.data, list.data + list.count),
+              (std::vector<int>{50, 2147483647, -2147483647 - 1, 7, -2147483647 - 1}));
+    ini.LimitList(&list, 0, 100);
+    StopLog();
+    EXPECT_EQ(std::vector<int>(list.data, list.data + list.count),
+              (std::vector<int>{50, 100, 0, 7, 0}));
+    const std::string log = vtxtest::ReadFile(logPath);
+    EXPECT_NE(log.find("- Limits: Key hp_factor = 2147483647 is out of range (0 - 100), 100 is "
+                       "used at line 1 in file '" +
+                       path + "'"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("out of range"), log.rfind("out of range")) << log;
 }
 
 TEST_F(IniFileTest, Getters) {

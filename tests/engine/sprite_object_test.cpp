@@ -1,6 +1,7 @@
 #include "engine/sprite_object.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <cmath>
 #include <vector>
@@ -84,6 +85,10 @@ TEST_F(SpriteObjectTest, AnimationSequences) {
          {1, 2, 3, 2, 1, 0, 0}},
         {"at most one step per call", 0, 5, 0, 7, 0.05f, 0.1f, {1, 1, 1}, {1, 2, 3}},
         {"waits for its frame time", 0, 5, 0, 7, 0.25f, 0.1f, {0, 0, 1, 0, 1}, {0, 0, 1, 1, 2}},
+        // Counts at the bottom of int end after one pass, as 0 does.
+        {"a loop count of INT_MIN", 0, INT_MIN, 0, 1, 0.1f, 0.1f, {1, 3, 4}, {1, 1, 1}},
+        {"backwards with INT_MIN", 0, INT_MIN, 1, 0, 0.1f, 0.1f, {1, 3, 4}, {0, 0, 0}},
+        {"there and back with INT_MIN", 1, INT_MIN, 0, 1, 0.1f, 0.1f, {3, 4}, {1, 1}},
     };
     Sheet sheet(8);
     for (const Case& c : cases) {

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,54 @@ TEST_F(AtomicFileTest, ShortWriteUnderFileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
     EXPECT_EQ(ReadFile(path), "old\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"limit.txt"});
+}
+
+// Temporary files a killed writer left are removed before the next write of
+// the same target; one that a live writer holds, other targets' and names
+// that only look alike stay.
+TEST_F(AtomicFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
+    const std::string path = dir_ + "/save_3.sav";
+    ASSERT_TRUE(WriteFile(path, "old\n"));
+    for (const char* name :
+         {"save_3.sav.Ab12Cd", "save_3.sav.zzzzzz", "save_3.sav.HELD00", "save_4.sav.Ab12Cd",
+          "save_3.sav.Ab12C", "save_3.sav.Ab-2Cd", "save_3.sav.Ab12Cde", "other.txt"})
+        ASSERT_TRUE(WriteFile(dir_ + "/" + name, "left\n"));
+    ASSERT_EQ(mkdir((dir_ + "/save_3.sav.dir000").c_str(), 0700), 0);
+
+    // A child holds the lock on one, as a writer in the middle of its write does.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = open((dir_ + "/save_3.sav.HELD00").c_str(), O_RDONLY);
+        flock(fd, LOCK_EX);
+        ssize_t n = write(ready[1], "x", 1);
+        (void)n;
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    std::string err;
+    ASSERT_TRUE(tfp_write_file_atomic(path.c_str(), std::string("new\n"), &err)) << err;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    std::vector<std::string> names = Entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.txt", "save_3.sav", "save_3.sav.Ab-2Cd",
+                                               "save_3.sav.Ab12C", "save_3.sav.Ab12Cde",
+                                               "save_3.sav.HELD00", "save_3.sav.dir000",
+                                               "save_4.sav.Ab12Cd"}));
+    EXPECT_EQ(ReadFile(path), "new\n");
+
+    // Once its holder is gone, the next write takes it too.
+    ASSERT_TRUE(tfp_write_file_atomic(path.c_str(), std::string("newer\n"), &err)) << err;
+    EXPECT_FALSE(FileExists(dir_ + "/save_3.sav.HELD00"));
+    EXPECT_EQ(ReadFile(path), "newer\n");
 }
 
 } // namespace

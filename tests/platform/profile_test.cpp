@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -216,6 +219,51 @@ TEST_F(ProfileTest, WriteToAMissingFileLogsAndCreatesNothing) {
     std::string want =
         "Can't save 'Volume' config value because the file '" + missing + "' was not found.";
     EXPECT_NE(ReadFile(log).find(want), std::string::npos) << ReadFile(log);
+}
+
+// A settings file that cannot be written is an error line, counted in the
+// log's closing error count; the file keeps its old text. The child may
+// write files of at most 4 KB, so the settings file of 8 KB fails.
+TEST_F(ProfileTest, AWriteThatFailsIsAnErrorLine) {
+    const std::string cfg = dir_ + "/game.cfg";
+    ASSERT_TRUE(WriteFile(cfg, "Volume 10\n"));
+    const std::string log = dir_ + "/game.log";
+    const int errorsBefore = GetLogErrorCount();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        StartLog(log.c_str(), 2);
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string big(8192, 'v');
+        const int result = WritePrivateProfileString("S", "Volume", big.c_str(), cfg.c_str());
+        WritePrivateProfileString("S", "Volume", "80", (dir_ + "/missing.cfg").c_str());
+        WritePrivateProfileString("S", "Volume", "80", dir_.c_str()); // there, not readable
+        StopLog();
+        _exit(result == EOF ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("! Can't save 'Volume' config value into the file '" + cfg +
+                        "' (File too large). !"),
+              std::string::npos)
+        << text;
+    // A missing file is only information; one that cannot be read is an error.
+    EXPECT_NE(text.find("- Can't save 'Volume' config value because the file '" + dir_ +
+                        "/missing.cfg' was not found."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("! Can't save 'Volume' config value because the file '" + dir_ +
+                        "' cannot be read. !"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("- Error(s): " + std::to_string(errorsBefore + 2) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ReadFile(cfg), "Volume 10\n");
 }
 
 TEST(TextShims, BoundedCopyAndFormat) {

@@ -286,7 +286,7 @@ TEST_F(ReloadFiles, AMissingMapEndsTheReloadBeforeAnyDefinitionFile) {
 
 TEST_F(ReloadFiles, TheDefinitionReloadsFollowTheirFailureRules) {
     // Two enemy files, the first broken: its line, then the second loads.
-    // Broken at its second section: the first stays, as read.
+    // Broken at its second section: none of the first file's types stays.
     Shadow(kEnemyFile, "[enemy = DRONE]\n<part = 0>\nsprite = DRONE_SHEET\nmain = 1\n"
                        "[enemy = DRONE]\n");
     ClearConsole();
@@ -294,7 +294,7 @@ TEST_F(ReloadFiles, TheDefinitionReloadsFollowTheirFailureRules) {
     const std::vector<std::string> lines = {
         "! Unable to reload enemy types from file 'DATA\\LEVEL\\SAMPLE\\sample_e.txt'"};
     EXPECT_EQ(Console(), lines);
-    EXPECT_GE(FindEnemyType("DRONE"), 0);
+    EXPECT_EQ(FindEnemyType("DRONE"), -1);
     EXPECT_EQ(FindEnemyType("TANK"), -1);
     EXPECT_GE(FindEnemyType("ESCORT"), 0);
     unlink(UserCopy(kEnemyFile).c_str());

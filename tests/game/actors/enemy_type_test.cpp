@@ -303,9 +303,8 @@ TEST_P(EnemyErrors, StopTheLoadWithTheirMessage) {
                                       : FileError("LoadEnemyTypes", c.message);
     EXPECT_TRUE(log.Has(expected)) << expected << "\n" << log.Text();
     EXPECT_EQ(log.ErrorLines(), 1);
-    // What was read stays in the table, not validated.
-    ASSERT_NE(g_EnemyTypes, nullptr);
-    EXPECT_FALSE(g_EnemyTypes->items[0]->validated);
+    // None of the file's types stays behind.
+    EXPECT_TRUE(!g_EnemyTypes || g_EnemyTypes->count == 0);
 }
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -361,18 +360,57 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_no_main", "Key 'main' is not defined for any <part> in [Enemy = E]", 0}),
     FileCaseName);
 
-TEST_F(EnemyFiles, AFailedTypeIsCheckedAgainByTheNextFile) {
-    ASSERT_EQ(LoadEnemyTypes(Fixture("enemies/err_no_main.txt").c_str()), PZ_FAIL);
-    const CEnemyPartType* turret = Type("E")->parts->items[1];
-    const int offsetX = turret->offsetX;
-    GameLog log;
-    EXPECT_EQ(LoadEnemyTypes(Fixture("enemies/good.txt").c_str()), PZ_FAIL);
-    EXPECT_TRUE(log.Has(
-        FileError("LoadEnemyTypes", "Key 'main' is not defined for any <part> in [Enemy = E]")));
-    // The failed check corrected no offset, neither time.
-    EXPECT_EQ(turret->offsetX, offsetX);
-    EXPECT_EQ(turret->offsetX, 0);
-    EXPECT_EQ(g_EnemyTypes->count, 3);
+// Two files in a row, the first damaged: the first fails with its own line
+// and leaves none of its types; the intact second loads, checked on its own
+// types; the types of an earlier intact file stay.
+TEST_F(EnemyFiles, AFailedFileLeavesNoTypeAndTheNextFileLoads) {
+    const std::string good = vtxtest::ReadFile(Fixture("enemies/good.txt"));
+    const std::string dir = vtxtest::MakeTempDir("enemy_files");
+    struct Case {
+        const char* what;
+        std::string first;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a part number past int", "[enemy = DRONE]\n<part = 99999999999>\nmain = 1\n",
+         "Unable to add <part = 2147483647> - part already exist? at line 2"},
+        {"a cut record line", "[enemy = ", "No <part> defined for [enemy = "},
+        {"a type without parts", "[enemy = DRONE]\nhp = 5\n", "No <part> defined for [enemy = "},
+        {"no main part", vtxtest::ReadFile(Fixture("enemies/err_no_main.txt")),
+         "Key 'main' is not defined for any <part> in [Enemy = E]"},
+        {"a NUL near the start", std::string("[enemy = DRONE]\n<part\0 = 0>\n", 28) + "main = 1\n",
+         "Unreadable byte (NUL) in line at line 2"},
+        {"an over-long line", "[enemy = DRONE]\n// " + std::string(300, 'x') + "\n<part = 0>\n",
+         "Line length overflow at line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteTable(g_EnemyTypes);
+        const std::string first = dir + "/first.txt", second = dir + "/second.txt";
+        vtxtest::WriteFile(first, c.first);
+        vtxtest::WriteFile(second, good);
+        GameLog log;
+        EXPECT_EQ(LoadEnemyTypes(first.c_str()), PZ_FAIL);
+        EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        EXPECT_TRUE(log.Has("in file '" + first + "'")) << log.Text();
+        EXPECT_TRUE(!g_EnemyTypes || g_EnemyTypes->count == 0);
+        const int errors = log.ErrorLines();
+        EXPECT_EQ(LoadEnemyTypes(second.c_str()), 0) << log.Text();
+        EXPECT_EQ(log.ErrorLines(), errors) << log.Text();
+        ASSERT_NE(g_EnemyTypes, nullptr);
+        ASSERT_EQ(g_EnemyTypes->count, 2);
+        for (int i = 0; i < g_EnemyTypes->count; ++i) {
+            ASSERT_NE(g_EnemyTypes->items[i], nullptr);
+            EXPECT_TRUE(g_EnemyTypes->items[i]->validated);
+            EXPECT_GT(g_EnemyTypes->items[i]->parts->count, 0);
+        }
+        // A damaged third file takes nothing of the second's.
+        EXPECT_EQ(LoadEnemyTypes(first.c_str()), PZ_FAIL);
+        EXPECT_EQ(g_EnemyTypes->count, 2);
+        EXPECT_NE(Type("TANK"), nullptr);
+        EXPECT_NE(Type("PLAIN"), nullptr);
+    }
+    vtxtest::RemoveTree(dir);
 }
 
 TEST_F(EnemyFiles, EmptyFileAndMissingFile) {

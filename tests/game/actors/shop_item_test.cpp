@@ -3,6 +3,8 @@
 // upgrade steps between the level prices, and the price of changing ships.
 #include "game/actors/shop_item.h"
 
+#include "engine/ini_file.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -102,6 +104,14 @@ TEST_F(OwnedItems, PricesUpgradesAndSellValuesAtEachLevel) {
         EXPECT_EQ(gun->GetSellPrice(), c.sell);
         EXPECT_EQ(gun->GetIconFrame(), c.icon);
     }
+    // A price past the amounts sells for the largest amount, not a wrapped one.
+    const int price = gun->type->price[0];
+    gun->level = 0;
+    for (int huge : {2147483647, 2000000001}) {
+        gun->type->price[0] = huge;
+        EXPECT_EQ(gun->GetSellPrice(), kIniAmountLimit) << huge;
+    }
+    gun->type->price[0] = price;
     // Upgrading from level L to L + 1 costs the difference of the two
     // level prices; the sell value follows the level.
     const int upgrades[] = {150, 150};

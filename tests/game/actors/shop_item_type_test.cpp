@@ -120,13 +120,7 @@ TEST_F(ItemFiles, KeysOfAWeaponType) {
     EXPECT_EQ(Ints(gun->atarixList->data, gun->atarixList->count),
               (std::vector<int>{1, FindShopItemTypeIndex("GUN")}));
     EXPECT_EQ(gun->bonus_offer, -1);
-
-    // The reader's count messages were logged and their lines ignored.
-    EXPECT_TRUE(
-        log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 10)", 50)));
-    EXPECT_TRUE(
-        log.Has(LineError("LoadShopItemTypes", "Wrong param count in key 'price' (2 <> 5)", 67)));
-    EXPECT_EQ(log.ErrorLines(), 2);
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
 }
 
 TEST_F(ItemFiles, KindsDevicesNamesAndLevelLists) {
@@ -262,7 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"err_model_twice", "Parameter model already defined", 5},
         ErrorCase{"err_no_name", "Undefined name for item A", 0},
         ErrorCase{"err_present_unknown", "Unable to set 'present = NOPE' for [item = A]", 0},
-        ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0}),
+        ErrorCase{"err_no_medal", "Undefined [item = MEDAL_0]", 0},
+        // Value lists of the wrong count fail as the trigger reader's do.
+        ErrorCase{"err_price_count", "Wrong param count in key 'price' (2 <> 3)", 4},
+        ErrorCase{"err_icon_frames_count", "Wrong param count in key 'icon_frames' (4 <> 3)", 4},
+        ErrorCase{"err_params_count", "Wrong param count in key 'params' (2 <> 3)", 4},
+        ErrorCase{"err_shop_level_count", "Wrong param count in key 'shop_level' (3 <> 2)", 3}),
     FileCaseName);
 
 TEST_F(ItemFiles, TheGamesItemFile) {

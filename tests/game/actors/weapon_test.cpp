@@ -252,7 +252,7 @@ TEST_F(WeaponTest, PerLevelIntegersStayExact) {
         const int* table;
         std::vector<int> levels;
     } cases[] = {
-        {s->power, {16777217, kIniAmountLimit, -kIniAmountLimit, 999999999, 0}},
+        {s->power, {16777217, kIniAmountLimit, 0, 999999999, 0}},
         {s->heat, {16777217, kIniAmountLimit, 0}},
         {s->shot_speed, {kIniSpanLimit, kIniSpanLimit, -kIniSpanLimit, 0}},
         {s->state, {1, kIniSpanLimit, 0}},
@@ -260,6 +260,49 @@ TEST_F(WeaponTest, PerLevelIntegersStayExact) {
     for (const auto& c : cases)
         for (size_t l = 0; l < c.levels.size(); ++l)
             EXPECT_EQ(c.levels[l], c.table[l]) << "level " << l;
+}
+
+// shot_delay, start_delay, heat and power are limited as they are read: at,
+// below and above their ranges, one line per key naming the range.
+TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
+    deftest::GameLog log;
+    const std::string path =
+        Write("[Weapon = GUN]\n<stream = 0>\n"
+              "shot_delay = -2147483648, 0, 2000, 1048576, 1048577, 99999999999999999999\n"
+              "start_delay = -1, 5\n"
+              "heat = -2147483648, 0, 1000000000, 1000000001\n"
+              "power = -1, 50, 99999999999999999999\n");
+    ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
+    const CFireDef* s = Def(0)->streams->items[0];
+    const float span = kIniSpanLimit * 0.001f;
+    const std::vector<float> delays = {0.0f, 0.0f, 2.0f, span, span, span, 0.0f};
+    for (size_t l = 0; l < delays.size(); ++l)
+        EXPECT_FLOAT_EQ(delays[l], s->shot_delay[l]) << "level " << l;
+    EXPECT_FLOAT_EQ(0.0f, s->start_delay[0]);
+    EXPECT_FLOAT_EQ(0.005f, s->start_delay[1]);
+    EXPECT_EQ((std::vector<int>{0, 0, kIniAmountLimit, kIniAmountLimit}),
+              std::vector<int>(s->heat, s->heat + 4));
+    EXPECT_EQ((std::vector<int>{0, 50, kIniAmountLimit}), std::vector<int>(s->power, s->power + 3));
+    const struct {
+        const char* line;
+        int at;
+    } lines[] = {
+        {"Key shot_delay = -2147483648 is out of range (0 - 1048576), 0 is used", 3},
+        {"Key start_delay = -1 is out of range (0 - 1048576), 0 is used", 4},
+        {"Key heat = -2147483648 is out of range (0 - 1000000000), 0 is used", 5},
+        {"Key power = -1 is out of range (0 - 1000000000), 0 is used", 6},
+    };
+    for (const auto& l : lines)
+        EXPECT_TRUE(log.Has(std::string("LoadWeapons: ") + l.line + " at line " +
+                            std::to_string(l.at) + " in file '" + path + "'"))
+            << l.line << "\n"
+            << log.Text();
+    const std::string text = log.Text();
+    int count = 0;
+    for (size_t at = text.find("is out of range"); at != std::string::npos;
+         at = text.find("is out of range", at + 1))
+        ++count;
+    EXPECT_EQ(count, 4) << "one line per key";
 }
 
 TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams) {

@@ -5,12 +5,15 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/external_text.h"
+#include "engine/ini_file.h"
+#include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
@@ -18,6 +21,7 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
+#include "engine/tile_type.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
@@ -337,6 +341,84 @@ TEST_F(LevelLoaderTest, SettingsKeysAndTheirStartValues) {
     EXPECT_EQ(g_LevelMenuData.shopTexts[4], nullptr);
     EXPECT_EQ(g_LocationTexts[2], nullptr);
     EXPECT_STREQ(g_LevelName->text, "FIXTURE");
+    vtxtest::RemoveTree(dir);
+}
+
+// The level's numbers are limited to their ranges as they are read, before
+// the factors and the tile types use them: at, below and above the range,
+// each value outside one line naming the key and its range.
+TEST_F(LevelLoaderTest, NumbersAreLimitedToTheirRanges) {
+    const int span = kIniSpanLimit;
+    struct Case {
+        std::string line;
+        std::string logged; // "KEY = N is out of range (LO - HI)", empty for none
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"hp_factor = 2147483647, -2147483648\n",
+         "hp_factor = 2147483647 is out of range (0 - 10000), 10000 is used",
+         [] {
+             EXPECT_EQ(g_TileHpFactor, 0.0f);
+             EXPECT_GT(g_EnemyHpFactor, 0.0f);
+             EXPECT_EQ(CPZTileType().hp, 0);
+         }},
+        {"hp_factor = 0, 10000\n", "",
+         [] {
+             EXPECT_EQ(g_EnemyHpFactor, 0.0f);
+             EXPECT_EQ(CPZTileType().hp, static_cast<int>(1000 * g_TileHpFactor));
+         }},
+        {"hit_factor = 65536, 99999999999\n",
+         "hit_factor = 65536 is out of range (0 - 10000), 10000 is used",
+         [] {
+             EXPECT_EQ(g_EnemyHitFactor, g_TileHitFactor);
+             const int power = CPZTileType().hitPower;
+             EXPECT_GT(power, 0);
+             EXPECT_LE(power, kIniAmountLimit);
+         }},
+        {"hit_factor = -1, -100\n", "hit_factor = -1 is out of range (0 - 10000), 0 is used",
+         [] { EXPECT_EQ(CPZTileType().hitPower, 0); }},
+        {"jetpack = 5\n", "jetpack = 5 is out of range (-" + std::to_string(span) + " - 4), 4",
+         [] { EXPECT_EQ(g_JetpackLevel, 4); }},
+        {"jetpack = -2147483648\n", "jetpack = -2147483648 is out of range",
+         [span] { EXPECT_EQ(g_JetpackLevel, -span); }},
+        {"level_type = 4\n", "level_type = 4 is out of range (0 - 3), 3 is used",
+         [] { EXPECT_EQ(g_LevelType, 3); }},
+        {"level_type = -1\n", "level_type = -1 is out of range (0 - 3), 0 is used",
+         [] { EXPECT_EQ(g_LevelType, 0); }},
+        {"briefing_key = 2\n", "briefing_key = 2 is out of range (0 - 1), 1 is used",
+         [] { EXPECT_EQ(g_BriefingKey, 1); }},
+        {"secret_count = -1\n", "secret_count = -1 is out of range",
+         [] { EXPECT_EQ(g_SecretCount, 0); }},
+        {"scroll_speed = 99999999999999999999\n",
+         "scroll_speed = 9223372036854775807 is out of range",
+         [span] { EXPECT_EQ(g_ScrollSpeed, static_cast<float>(span)); }},
+        {"gravity = -2147483648\n", "gravity = -2147483648 is out of range",
+         [span] { EXPECT_EQ(g_DefaultGravity, -span); }},
+        {"mission_length = " + std::to_string(span) + "\n", "",
+         [span] { EXPECT_EQ(g_MissionLength, span); }},
+        {"mission_length = " + std::to_string(span + 1) + "\n",
+         "mission_length = ", [span] { EXPECT_EQ(g_MissionLength, span); }},
+        {"hero_y = -" + std::to_string(span + 1) + "\n",
+         "hero_y = ", [span] { EXPECT_EQ(g_HeroStartY, static_cast<float>(-span)); }},
+    };
+    const std::string dir = vtxtest::MakeTempDir("levellimits");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string path = dir + "/lvl.txt";
+        ASSERT_TRUE(vtxtest::WriteFile(path, c.line + good));
+        const size_t before = log_.Text().size();
+        ASSERT_EQ(LoadLevel(path.c_str()), 0) << log_.Text();
+        const std::string log = log_.Text().substr(before);
+        if (c.logged.empty()) {
+            EXPECT_EQ(log.find("is out of range"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("LoadLevel: Key " + c.logged), std::string::npos) << log;
+            EXPECT_EQ(log.find("is out of range"), log.rfind("is out of range")) << log;
+            EXPECT_NE(log.find("at line 1 in file '" + path + "'"), std::string::npos) << log;
+        }
+        c.check();
+    }
     vtxtest::RemoveTree(dir);
 }
 

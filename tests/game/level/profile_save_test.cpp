@@ -1,9 +1,11 @@
 // The profile and checkpoint save files: a round trip of every field through
 // the scrambled file, the reader's key rules, damaged files that must change
 // nothing, and writes that fail without touching the old file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +39,11 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
+#include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
+#include "platform/pkio_format.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
@@ -372,6 +378,263 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     EXPECT_EQ(h->LoadProfile(Slot(8).c_str(), false), PZ_FAIL);
     EXPECT_EQ(h->score, 31);
     EXPECT_TRUE(log.Has("LoadProfile: Unable to open file")) << log.Text();
+}
+
+// What a load could change: the hero's saved fields and the game values
+// kept beside it, as one text.
+std::string Fingerprint(const CHero& h) {
+    std::string out = std::string(h.name) + "|" + std::to_string(h.face) + "|" +
+                      std::to_string(h.score) + "|" + std::to_string(h.cash) + "|" +
+                      std::to_string(h.curr_ws) + "|" + std::to_string(h.atarix) + "|" +
+                      std::to_string(h.old_ship_model) + "|";
+    for (int v : h.totals)
+        out += std::to_string(v) + ",";
+    for (int v : h.secrets)
+        out += std::to_string(v) + ",";
+    for (int v : h.medals)
+        out += std::to_string(v) + ",";
+    for (int d = 0; d < kHeroDevices; ++d)
+        out += std::to_string(h.devices[d] ? h.devices[d]->level * 10 + h.devices[d]->count : -9) +
+               ",";
+    for (const CShopItem* it = h.items->head; it; it = it->next)
+        out += std::string(it->type->name->text) + ":" + std::to_string(it->level) + ":" +
+               std::to_string(it->trial) + ":" + std::to_string(it->state) + ",";
+    for (int n = 0; n < kHeroWeaponSets; ++n)
+        for (int v : Mounted(h, n))
+            out += "ws" + std::to_string(n) + ":" + std::to_string(v) + ",";
+    out += "|" + std::to_string(g_Cheater) + "," + std::to_string(g_Difficulty) + "," +
+           std::to_string(g_GameLoop) + "," + std::to_string(g_LevelIndex) + "," +
+           std::to_string(g_BonusIndex) + "," + std::to_string(g_CheckPoint->checkX[0]);
+    for (int v : g_BonusOffers)
+        out += "," + std::to_string(v);
+    return out;
+}
+
+// Every single-bit flip and every cut of a genuine save (the checkpoint file,
+// which has every kind of line): each is refused by the slot check, the
+// slot list and the menu's load command with a message naming the file, and
+// changes neither the hero nor another slot's file.
+TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
+    const std::string genuine = vtxtest::ReadFile(Slot(kCheckPointSaveSlot));
+    ASSERT_EQ(source->SaveProfile(2, "other slot", -1, -1), 0);
+    const std::string other = vtxtest::ReadFile(Slot(2));
+
+    CHero* hero = Fresh();
+    snprintf(hero->name, sizeof hero->name, "%s", "Witness");
+    hero->score = 31;
+    hero->cash = 41;
+    Own(hero, kGunA, 1, 2);
+    Globals::Scramble();
+    record_.checkX[0] = 555;
+    const std::string before = Fingerprint(*hero);
+    g_Heroes[0] = hero;
+    const int stateBefore = g_TransitionState = 7;
+
+    std::vector<std::string> damaged;
+    for (size_t at = 0; at < genuine.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bytes = genuine;
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+            damaged.push_back(bytes);
+        }
+    }
+    for (size_t length = 0; length < genuine.size(); ++length)
+        damaged.push_back(genuine.substr(0, length));
+
+    const std::string path = Slot(6);
+    vtxtest::WriteFile(path, genuine);
+    RefreshSaveSlots();
+    CSaveGameInfo* listed = g_LevelMenuData.saveSlots[6];
+    ASSERT_EQ(listed->valid, 1);
+    // One log for the whole table, read from where each case began.
+    const std::string logPath = dir_ + "/flips.log";
+    StartLog(logPath.c_str(), 2);
+    size_t logStart = 0;
+    auto newLogText = [&] {
+        std::ifstream in(logPath, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(logStart));
+        std::string fresh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        logStart += fresh.size();
+        return fresh;
+    };
+    int refused = 0;
+    for (size_t n = 0; n < damaged.size(); ++n) {
+        vtxtest::WriteFile(path, damaged[n]);
+        const bool flip = n < genuine.size() * 8;
+        const std::string what =
+            flip ? "bit " + std::to_string(n % 8) + " of byte " + std::to_string(n / 8)
+                 : "cut to " + std::to_string(n - genuine.size() * 8);
+        // The slot list's summary, the menu's load command, the loader.
+        const int summary = listed->Load(6);
+        const int command = RunGameFlowCommand(kGameFlowLoadSlot, 6);
+        const int load = hero->LoadProfile(path.c_str(), true);
+        const std::string log = newLogText();
+        const std::string inFile = "in file '" + path + "'";
+        const bool named = log.find("! CSaveGameInfo::Load: ") != std::string::npos &&
+                           log.find("! RunGameFlowCommand: ") != std::string::npos &&
+                           log.find("! LoadProfile: ") != std::string::npos &&
+                           log.find(inFile) != std::string::npos;
+        const bool ok = summary == PZ_FAIL && listed->damaged == 1 && listed->valid == 0 &&
+                        command != 0 && load == PZ_FAIL && named && Fingerprint(*hero) == before &&
+                        g_TransitionState == stateBefore && vtxtest::ReadFile(Slot(2)) == other;
+        if (ok) {
+            ++refused;
+            continue;
+        }
+        ADD_FAILURE() << what << " was not refused cleanly:\n" << log;
+        break;
+    }
+    StopLog();
+    EXPECT_EQ(refused, static_cast<int>(damaged.size()));
+    FreeLevelMenuData();
+    g_Heroes[0] = nullptr;
+    g_TransitionState = 0;
+
+    // The genuine file loads as the checkpoint it is.
+    vtxtest::WriteFile(path, genuine);
+    deftest::GameLog log;
+    ASSERT_EQ(hero->LoadProfile(path.c_str(), true), 0) << log.Text();
+    EXPECT_STREQ(hero->name, "Ace Pilot");
+    EXPECT_EQ(hero->cash, 67890);
+    EXPECT_EQ(record_.checkY[0], 250);
+}
+
+// A save of an earlier build, whose check values covered only the lines from
+// "hero_name" to "totals" and the hero's counts, loads when they are right;
+// a file without a "chsm" line or with other values is damaged.
+TEST_F(ProfileSave, EarlierBuildsCheckValuesAndFilesWithoutThem) {
+    CHero* source = Filled();
+    ASSERT_EQ(source->SaveProfile(2, "earlier", -1, -1), 0);
+    Lines lines = Plain(2);
+    const int check = Find(lines, "chsm=");
+    ASSERT_EQ(check, 12);
+    // The earlier writer: Adler-32 of lines 2 to 12, then a mix of the counts.
+    std::string profile;
+    for (int n = 1; n < check; ++n)
+        profile += lines[static_cast<size_t>(n)];
+    const int first = static_cast<int>(pkio_adler32(1, profile.data(), profile.size()));
+    uint32_t mix = 0x5EED1234u;
+    for (int v : {12345, 67890, 11, 12, 13, 14, 5, 7})
+        mix = (mix ^ static_cast<uint32_t>(v)) * 0x01000193u;
+    const std::string earlier =
+        "chsm=" + std::to_string(first) + ", " + std::to_string(static_cast<int>(mix));
+    struct Case {
+        const char* what;
+        std::function<void(Lines&)> edit;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"earlier check values", [&](Lines& l) { l[check] = earlier; }, true},
+        {"earlier values, medals edited (not covered by them)",
+         [&](Lines& l) {
+             l[check] = earlier;
+             l[Find(l, "medals=")] = "medals=9";
+         },
+         true},
+        {"earlier values, cash edited",
+         [&](Lines& l) {
+             l[check] = earlier;
+             l[Find(l, "cash=")] = "cash=57890";
+         },
+         false},
+        {"earlier values, atarix edited",
+         [&](Lines& l) {
+             l[check] = earlier;
+             l.back() = "atarix=8";
+         },
+         false},
+        {"no chsm line", [&](Lines& l) { l.erase(l.begin() + check); }, false},
+        {"chsm values swapped",
+         [&](Lines& l) {
+             const std::string right = SaveCheckLine(l);
+             const size_t comma = right.find(", ");
+             l[check] = "chsm=" + right.substr(comma + 2) + ", " + right.substr(5, comma - 5);
+         },
+         false},
+        {"right values, other spacing",
+         [&](Lines& l) {
+             const std::string right = SaveCheckLine(l);
+             l[check] = right.substr(0, right.find(", ") + 1) + right.substr(right.find(", ") + 2);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines edited = lines;
+        c.edit(edited);
+        vtxtest::WriteFile(Slot(6), savetest::ScrambledAsIs(edited));
+        deftest::GameLog log;
+        CHero* h = Fresh();
+        h->score = 4242;
+        EXPECT_EQ(h->LoadProfile(Slot(6).c_str(), false) == 0, c.loads) << log.Text();
+        if (c.loads) {
+            EXPECT_EQ(h->cash, 67890);
+            EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+        } else {
+            EXPECT_EQ(h->score, 4242);
+            EXPECT_TRUE(log.Has("LoadProfile: Damaged save file: the check values do not match") ||
+                        log.Has("LoadProfile: Incomplete save file: no 'chsm' line"))
+                << log.Text();
+        }
+    }
+}
+
+// 1,000 SIGKILLs at varied moments of a process that writes two saves of
+// the writer over the slot in turn: the slot always holds one of them whole,
+// and the next save of the slot leaves no temporary file beside it.
+// Whatever moment a kill lands on, both must hold.
+TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
+    CHero* h = Filled();
+    h->cash = 1;
+    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    const std::string first = vtxtest::ReadFile(Slot(3));
+    vtxtest::WriteFile(dir_ + "/first.sav", first);
+    h->cash = 2;
+    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    const std::string second = vtxtest::ReadFile(Slot(3));
+    vtxtest::WriteFile(dir_ + "/second.sav", second);
+    ASSERT_NE(first, second);
+    auto temporaries = [&] {
+        int n = 0;
+        if (DIR* d = opendir(saves_.c_str())) {
+            while (const dirent* e = readdir(d))
+                n += strncmp(e->d_name, "save_3.sav.", 11) == 0;
+            closedir(d);
+        }
+        return n;
+    };
+
+    const std::string target = Slot(3), a = dir_ + "/first.sav", b = dir_ + "/second.sav";
+    char* const argv[] = {const_cast<char*>(SAVE_WRITE_LOOP), const_cast<char*>(target.c_str()),
+                          const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()), nullptr};
+    char* const env[] = {const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr};
+    int kills = 0, leftBehind = 0;
+    for (int k = 0; k < 1000 && !HasFailure(); ++k) {
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, SAVE_WRITE_LOOP, nullptr, nullptr, argv, env), 0);
+        // Moments spread over a few writes' time, the same on every run.
+        usleep(static_cast<useconds_t>((k * 7919) % 3000));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+        ++kills;
+        const std::string now = vtxtest::ReadFile(target);
+        EXPECT_TRUE(now == first || now == second)
+            << "kill " << k << " left " << now.size() << " bytes of neither save";
+        if (k % 100 == 99) {
+            leftBehind += temporaries();
+            // The next save of the slot clears what the killed writers left.
+            ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+            EXPECT_EQ(temporaries(), 0) << "after kill " << k;
+            EXPECT_EQ(vtxtest::ReadFile(target), second);
+        }
+    }
+    EXPECT_EQ(kills, 1000);
+    RecordProperty("temporaries_left_by_kills", leftBehind);
+    EXPECT_EQ(CheckSaveFile(target.c_str(), "test", nullptr), 0);
 }
 
 TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {

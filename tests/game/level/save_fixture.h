@@ -55,8 +55,8 @@ inline Lines PlainLines(const std::string& raw) {
     return out;
 }
 
-// The file bytes of plain lines as the writer scrambles them.
-inline std::string Scrambled(const Lines& lines) {
+// The file bytes of plain lines as they are, scrambled line by line.
+inline std::string ScrambledAsIs(const Lines& lines) {
     std::string out;
     for (const std::string& l : lines) {
         const std::string withEnd = l + "\n";
@@ -65,6 +65,18 @@ inline std::string Scrambled(const Lines& lines) {
         out.append(s.data(), withEnd.size());
     }
     return out;
+}
+
+// The file bytes of plain lines as the writer makes them: the "chsm" line,
+// when there is one, holds the check values of the lines as they now are.
+inline std::string Scrambled(Lines lines) {
+    for (std::string& l : lines) {
+        if (l.compare(0, 5, "chsm=") == 0) {
+            l = SaveCheckLine(lines);
+            break;
+        }
+    }
+    return ScrambledAsIs(lines);
 }
 
 inline int Find(const Lines& lines, const std::string& prefix) {

@@ -209,6 +209,70 @@ TEST_F(Settings, StartupKeysDefaultsAndValues) {
     EXPECT_EQ(g_ParticleLayerCap, 500); // 200 x 2 + 100 at start-up
 }
 
+// Every integer setting is limited to its range as it is read, before the
+// factor and the particle cap use it: at, below and above the range, with
+// one log line for each value outside.
+TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
+    struct Case {
+        const char* section;
+        const char* key;
+        int lo, hi;
+        const int* target;
+        int factor;
+    };
+    const Case cases[] = {
+        {"MISC", "Show_rects", 0, 3, &g_ShowRects, 1},
+        {"MISC", "ESC_Quit", 0, 1, &g_EscQuit, 1},
+        {"OPTIONS", "detail_level", 0, 4, &g_DetailLevel, 1},
+        {"OPTIONS", "mouse_sensitivity", 0, 100, &g_MouseSensitivity, 20},
+        {"OPTIONS", "blood_disabled", 0, 1, &g_BloodDisabled, 1},
+        {"DEBUG", "debuger", 0, 3, &g_DebugFlags.debuger, 1},
+        {"DEBUG", "master_of_universe", 0, 1, &g_DebugFlags.masterOfUniverse, 1},
+        {"DEBUG", "immortal", 0, 1, &g_DebugFlags.immortal, 1},
+        {"DEBUG", "finish_count", 0, 1000, &g_DebugFlags.finishCount, 1},
+    };
+    const std::string logPath = dir_ + "/game.log";
+    for (const Case& c : cases) {
+        const struct {
+            std::string text;
+            long long value;
+            bool outside;
+        } values[] = {{std::to_string(c.lo), c.lo, false},
+                      {std::to_string(c.hi), c.hi, false},
+                      {std::to_string(c.lo - 1), c.lo - 1, true},
+                      {std::to_string(c.hi + 1), c.hi + 1, true},
+                      {"2147483647", 2147483647LL, true},
+                      {"-2147483648", -2147483648LL, true},
+                      {"99999999999999999999", 9223372036854775807LL, true}};
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(c.key) + " " + v.text);
+            Put(std::string("[") + c.section + "]\n" + c.key + " " + v.text + "\n");
+            ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+            LoadGameSettings();
+            StopLog();
+            const int want = v.value < c.lo   ? c.lo
+                             : v.value > c.hi ? c.hi
+                                              : static_cast<int>(v.value);
+            EXPECT_EQ(*c.target, want * c.factor);
+            const std::string log = vtxtest::ReadFile(logPath);
+            const std::string line = std::string("Setting ") + c.section + " " + c.key + " = " +
+                                     std::to_string(v.value) + " is out of range (" +
+                                     std::to_string(c.lo) + " - " + std::to_string(c.hi) + "), " +
+                                     std::to_string(want) + " is used";
+            EXPECT_EQ(log.find(line) != std::string::npos, v.outside) << log;
+            EXPECT_EQ(log.find(" is out of range") == log.rfind(" is out of range"), true)
+                << "one line: " << log;
+        }
+    }
+    // The particle cap follows the limited detail level: never below none.
+    Put("[OPTIONS]\ndetail_level -5\n");
+    LoadGameSettings();
+    EXPECT_EQ(g_ParticleLayerCap, StartupParticleCap(0));
+    Put("[OPTIONS]\ndetail_level 2147483647\n");
+    LoadGameSettings();
+    EXPECT_EQ(g_ParticleLayerCap, StartupParticleCap(4));
+}
+
 TEST_F(Settings, SaveOptionsWritesFiveLinesInOrder) {
     Put("[MISC]\n");
     LoadGameSettings();

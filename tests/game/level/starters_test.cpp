@@ -188,6 +188,31 @@ TEST_F(StarterTest, FileLinesBecomeStartersAndLabels) {
     EXPECT_TRUE(Labels().empty());
 }
 
+// A starter line that the reader keeps whole (up to 255 characters) is read;
+// a longer one is one line error naming the file and line, and no starter.
+TEST_F(StarterTest, LongLinesAreReadWholeOrNamedAsErrors) {
+    const std::string tmp = vtxtest::MakeTempDir("starter_lines");
+    for (size_t length : {250u, 255u, 256u, 300u}) {
+        SCOPED_TRACE(length);
+        std::string line = "T.GATE = 100, 200";
+        line += std::string(length - line.size(), ' ');
+        const std::string path = tmp + "/starters.txt";
+        ASSERT_TRUE(vtxtest::WriteFile(path, "T.GATE = 50, 10\n" + line + "\nT.BOSS = 800, 40\n"));
+        GameLog lines;
+        ASSERT_EQ(LoadStarter(path.c_str()), 0) << lines.Text();
+        std::vector<Row> want = {{0, 50, 10, 0, "GATE"}};
+        if (length <= 255)
+            want.push_back({0, 100, 200, 0, "GATE"});
+        want.push_back({2, 800, 40, 0, "BOSS"});
+        EXPECT_EQ(Starters(), want);
+        const std::string error =
+            "LoadStarter: Line length overflow at line 2 in file '" + path + "'";
+        EXPECT_EQ(lines.Has(error), length > 255) << lines.Text();
+        EXPECT_EQ(lines.ErrorLines(), length > 255 ? 1 : 0) << lines.Text();
+    }
+    vtxtest::RemoveTree(tmp);
+}
+
 TEST_F(StarterTest, LoadErrors) {
     struct Case {
         const char* file;

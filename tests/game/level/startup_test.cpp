@@ -499,6 +499,26 @@ TEST_F(Startup, AMissingOrCapitalDataIdPasses) {
     }
 }
 
+// A damaged archive is refused with one line that says which and why.
+TEST_F(Startup, ADamagedArchiveIsNamedWithItsReason) {
+    std::string bytes = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/vtx.dat");
+    ASSERT_GT(bytes.size(), 16u);
+    bytes[5] = static_cast<char>(bytes[5] ^ 0x10); // the entry count, under the header's check
+    const std::string damaged = base_ + "/damaged.dat";
+    vtxtest::WriteFile(damaged, bytes);
+    UseData(damaged);
+    // Without the archive the text bundle is missing: the fatal box, then 101.
+    vtxtest::ProcessResult r = RunToFatalBox({"-s"}, {});
+    EXPECT_EQ(r.status, 101) << r.err;
+    const std::string log = Log();
+    const std::string line = "! InitDataFiles: Data file '" + data_ +
+                             "/data/vtx.dat' refused: the header's check value does not match !\n";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(log.find("Data file '" + data_ + "/data/vtx.dat' opened"), std::string::npos);
+}
+
 TEST_F(Startup, ConsoleAndEditorFailures) {
     // A failed console ends main at once, without the shut-down sequence.
     UsePackedData({"gui/console.bmp"});

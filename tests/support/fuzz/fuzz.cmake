@@ -17,6 +17,9 @@ set(VTX_FUZZ_SEEDS_tile_map
 set(VTX_FUZZ_SEEDS_behavior data/level/sample/sample_b.txt data/level/scene/scene_b.txt)
 set(VTX_FUZZ_SEEDS_path data/level/sample/sample_p.txt data/level/scene/scene_p.txt)
 set(VTX_FUZZ_SEEDS_enemy_type data/level/sample/sample_e.txt data/level/scene/scene_e.txt)
+set(VTX_FUZZ_SEEDS_enemy_files
+  data/level/sample/sample_e.txt+data/level/scene/scene_e.txt
+  data/level/scene/scene_e.txt+data/level/sample/sample_e.txt)
 set(VTX_FUZZ_SEEDS_effects
   data/effects_demo/particles.txt+data/effects_demo/emitors.txt+data/effects_demo/explosions.txt+data/effects_demo/shots.txt
   data/level/scene/scene_pt.txt+data/effects_demo/emitors.txt+data/level/scene/scene_x.txt+data/level/scene/scene_s.txt)
@@ -32,6 +35,11 @@ set(VTX_FUZZ_SEEDS_texture
 set(VTX_FUZZ_SEEDS_bass
   data/sounds/menu.wav data/sounds/pickup.wav tests/fixtures/effects/blip.wav
   "data/music/krvtx - drumvortex.ogg")
+set(VTX_FUZZ_SEEDS_level_file
+  data/level/sample/lvl.txt data/level/title/lvl.txt data/level/canyon/lvl.txt)
+# The settings file has no sample in data/; its seed is the kept input
+# tests/fixtures/fuzz/settings_fuzz/game.cfg.
+set(VTX_FUZZ_SEEDS_settings)
 # Seconds each target runs in the test command.
 set(VTX_FUZZ_SECONDS 8)
 
@@ -63,13 +71,16 @@ if(VTX_FUZZ_BUILD)
   file(GLOB fuzz_doubles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_doubles.cpp)
   list(FILTER fuzz_doubles EXCLUDE REGEX "/(level|startup)_service_doubles\\.cpp$")
   add_library(vtx_fuzz_actors OBJECT ${fuzz_support}/fuzz_world.cpp ${fuzz_doubles})
-  foreach(part platform engine actors)
+  # The level layer's targets: the loading picture's doubles, as the tests link them.
+  add_library(vtx_fuzz_level OBJECT ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp)
+  foreach(part platform engine actors level)
     target_include_directories(vtx_fuzz_${part} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(vtx_fuzz_${part} PRIVATE VTX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
   set(fuzz_parts_platform platform)
   set(fuzz_parts_engine platform engine)
   set(fuzz_parts_actors platform engine actors)
+  set(fuzz_parts_level platform engine actors level)
   set(fuzz_targets)
   foreach(src ${fuzz_sources})
     get_filename_component(name ${src} NAME_WE)
@@ -79,6 +90,8 @@ if(VTX_FUZZ_BUILD)
       set(layer engine)
     elseif(src MATCHES "/tests/game/actors/")
       set(layer actors)
+    elseif(src MATCHES "/tests/game/level/")
+      set(layer level)
     else()
       message(FATAL_ERROR "${src}: no layer for a fuzz target in this folder")
     endif()
