@@ -42,9 +42,9 @@ void CloseAll() {
 // unmapped, LeakSanitizer can neither see the pointers to them nor name their
 // module. Builds with it keep the libraries mapped after the last unload (the
 // table is cleared all the same).
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE;
 #else
-constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL;
 #endif
 
 void* Open(const LibraryName& lib) {

@@ -27,7 +27,7 @@ int tfp_gtk_load() {
         return g_state > 0 ? 1 : 0;
     g_state = -1;
     const std::string path = g_directory.empty() ? kGtkLibrary : g_directory + "/" + kGtkLibrary;
-    g_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    g_handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!g_handle) {
         const char* why = dlerror();
         tfp_log("GTK library %s not loaded: %s", kGtkLibrary, why ? why : "not found");
