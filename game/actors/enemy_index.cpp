@@ -132,21 +132,33 @@ void CEnemyIndex::CellRange(const Box& box, int& c0, int& r0, int& c1, int& r1) 
     r1 = Row(box.bottom);
 }
 
-void CEnemyIndex::Insert(CEnemy* enemy, int order) {
+bool CEnemyIndex::AddEntry(CEnemy* enemy, int order) {
     enemy->indexOrder = order;
     enemy->indexSlot = -1;
     Box box;
     if (!EnemyBox(enemy, box))
-        return; // no alive part with a rectangle: nothing to hit
-    const int slot = static_cast<int>(entries_.size());
+        return false; // no alive part with a rectangle: nothing to hit
+    enemy->indexSlot = static_cast<int>(entries_.size());
     entries_.push_back({enemy, order, true, box});
-    enemy->indexSlot = slot;
+    return true;
+}
+
+void CEnemyIndex::Insert(CEnemy* enemy, int order) {
+    if (!AddEntry(enemy, order))
+        return;
+    const int slot = enemy->indexSlot;
+    const Box& box = entries_[slot].box;
     int c0, r0, c1, r1;
     CellRange(box, c0, r0, c1, r1);
     const bool several = c0 != c1 || r0 != r1;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            cells_[static_cast<size_t>(r) * columns_ + c].push_back({box, slot, order, several});
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const size_t cell = static_cast<size_t>(r) * columns_ + c;
+            if (extra_[cell].empty())
+                touched_.push_back(cell);
+            extra_[cell].push_back({box, slot, order, several});
+        }
+    }
 }
 
 void CEnemyIndex::Build() {
@@ -158,16 +170,42 @@ void CEnemyIndex::Build() {
     rows_ = std::min(kMaxCellsPerAxis, std::max(1, static_cast<int>(std::ceil(h / kCellSize))));
     perCellW_ = static_cast<float>(columns_) / static_cast<float>(w);
     perCellH_ = static_cast<float>(rows_) / static_cast<float>(h);
-    cells_.resize(static_cast<size_t>(columns_) * rows_);
-    for (std::vector<Item>& cell : cells_)
-        cell.clear();
+    const size_t cellCount = static_cast<size_t>(columns_) * rows_;
+    for (size_t cell : touched_)
+        if (cell < extra_.size())
+            extra_[cell].clear();
+    touched_.clear();
+    extra_.resize(cellCount);
     entries_.clear();
     int order = 0;
     for (CPZList<CEnemy>* list : g_EnemyLists) {
         if (!list)
             continue;
         for (CEnemy* e = list->head; e; e = e->next)
-            Insert(e, order++);
+            AddEntry(e, order++);
+    }
+    // Every cell's boxes side by side in one array (counted, then placed).
+    starts_.assign(cellCount + 1, 0);
+    for (const Entry& entry : entries_) {
+        int c0, r0, c1, r1;
+        CellRange(entry.box, c0, r0, c1, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++starts_[static_cast<size_t>(r) * columns_ + c + 1];
+    }
+    for (size_t cell = 0; cell < cellCount; ++cell)
+        starts_[cell + 1] += starts_[cell];
+    items_.resize(starts_[cellCount]);
+    fill_.assign(starts_.begin(), starts_.end() - 1);
+    for (size_t slot = 0; slot < entries_.size(); ++slot) {
+        const Entry& entry = entries_[slot];
+        int c0, r0, c1, r1;
+        CellRange(entry.box, c0, r0, c1, r1);
+        const bool several = c0 != c1 || r0 != r1;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                items_[fill_[static_cast<size_t>(r) * columns_ + c]++] = {
+                    entry.box, static_cast<int>(slot), entry.order, several};
     }
     listChanges_ = CPZList<CEnemy>::Changes();
     built_ = true;
@@ -180,9 +218,9 @@ void CEnemyIndex::Collect(const Box& box, int after, std::vector<Candidate>& out
     const bool oneCell = c0 == c1 && r0 == r1;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            for (const Item& item : cells_[static_cast<size_t>(r) * columns_ + c]) {
+            auto take = [&](const Item& item) {
                 if (item.order <= after || !Meets(item.box, box))
-                    continue;
+                    return;
                 // A box met in several cells counts once: in the cell of the
                 // top left corner of what the two boxes share.
                 if (!oneCell && item.several) {
@@ -194,12 +232,17 @@ void CEnemyIndex::Collect(const Box& box, int after, std::vector<Candidate>& out
                         cornerR = Row(std::max(a.top, b.top));
                     }
                     if (cornerC != c || cornerR != r)
-                        continue;
+                        return;
                 }
                 const Entry& entry = entries_[item.slot];
                 if (entry.live)
                     out.push_back({item.order, entry.enemy});
-            }
+            };
+            const size_t cell = static_cast<size_t>(r) * columns_ + c;
+            for (size_t i = starts_[cell]; i < starts_[cell + 1]; ++i)
+                take(items_[i]);
+            for (const Item& item : extra_[cell])
+                take(item); // boxes renewed since the build
         }
     }
     std::sort(out.begin(), out.end(),

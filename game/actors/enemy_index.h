@@ -94,7 +94,14 @@ private:
     };
     int Column(float x) const;
     int Row(float y) const;
-    std::vector<std::vector<Item>> cells_;
+    // A new entry for enemy's box; false when it has none.
+    bool AddEntry(CEnemy* enemy, int order);
+    // The build's boxes, cell by cell in one array (cell n from starts_[n]
+    // to starts_[n + 1]); boxes renewed since then in extra_.
+    std::vector<Item> items_;
+    std::vector<size_t> starts_, fill_;
+    std::vector<std::vector<Item>> extra_;
+    std::vector<size_t> touched_; // cells whose extra_ is not empty
     std::vector<Entry> entries_;
     std::deque<std::vector<Candidate>> pools_; // one per nesting depth; a deque keeps them in place
     int depth_ = 0;
