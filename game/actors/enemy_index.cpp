@@ -133,6 +133,7 @@ void CEnemyIndex::CellRange(const Box& box, int& c0, int& r0, int& c1, int& r1) 
 }
 
 bool CEnemyIndex::AddEntry(CEnemy* enemy, int order) {
+    ++version_;
     enemy->indexOrder = order;
     enemy->indexSlot = -1;
     Box box;
@@ -278,6 +279,7 @@ void CEnemyIndex::Forget(CEnemy* enemy) {
         entries_[enemy->indexSlot].enemy == enemy)
         entries_[enemy->indexSlot].live = false;
     enemy->indexSlot = -1;
+    ++version_;
     forgetPending_ = true;
     expectedChanges_ = listChanges_ + 1;
 }

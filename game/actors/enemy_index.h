@@ -79,6 +79,7 @@ private:
     static bool Meets(const Box& a, const Box& b);
 
     bool built_ = false;
+    uint64_t version_ = 0; // grows with every change of the grid
     bool forgetPending_ = false;
     unsigned long listChanges_ = 0; // CPZList<CEnemy>::Changes() at the build
     unsigned long expectedChanges_ = 0;
@@ -140,13 +141,16 @@ template <class Visit> void CEnemyIndex::ForEach(const CPZSpriteObject* object, 
     Collect(box, -1, candidates);
     for (size_t i = 0; i < candidates.size(); ++i) {
         CEnemy* e = candidates[i].enemy;
-        const uint64_t hitsBefore = stats.hits;
+        const uint64_t hitsBefore = stats.hits, versionBefore = version_;
         ++stats.pairsTested;
         if (visit(e))
             return;
-        if (!UpToDate()) {
-            // The visit changed the lists: go on after e in the new order.
-            Build();
+        const bool upToDate = UpToDate();
+        if (!upToDate || version_ != versionBefore) {
+            // The visit changed the lists or placed enemies (a test inside it
+            // may have seen to the grid already): go on after e anew.
+            if (!upToDate)
+                Build();
             Collect(box, e->indexOrder, candidates);
             i = static_cast<size_t>(-1);
         } else if (stats.hits != hitsBefore) {

@@ -296,36 +296,40 @@ TEST_F(EnemyIndexScene, BoxesOutsideTheFieldAndNonFiniteOnesMissNothing) {
     EXPECT_EQ(seen, 1);
 }
 
-// Enemies spawned by a visit are visited as the walk over the lists would
-// reach them: those added after the current one, not those put in front.
+// Enemies spawned or placed by a visit are visited as the walk over the lists
+// would reach them: those added after the current one, not those put in
+// front, and one moved onto the object from afar.
 TEST_F(EnemyIndexScene, EnemiesAddedDuringAWalkAreVisitedWhereTheWalkWouldReachThem) {
     int index = -1;
     AddType("T", {Part(100, true)}, &index);
     CPZSpriteObject probe(MakeSheet(8, 8, 1));
     probe.x = probe.y = 104;
-    for (bool grid : {false, true}) {
-        SCOPED_TRACE(grid ? "grid" : "walk");
-        g_EnemyIndex.enabled = grid;
-        g_EnemyIndex.Invalidate();
-        CEnemy* first = Spawn(index, 100, 100, 1);
-        CEnemy* second = Spawn(index, 100, 100, 1);
-        std::vector<CEnemy*> seen;
-        CEnemy* tail = nullptr;
-        CEnemy* head = nullptr;
-        CEnemy* other = nullptr;
-        g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) {
-            seen.push_back(v);
-            if (v == first) {
-                tail = Spawn(index, 100, 100, 1);   // after second
-                head = SpawnEnemy(index, false, 1); // before first
-                head->SetPosition(100, 100);
-                other = Spawn(index, 100, 100, 2); // a later list
-            }
-            return false;
-        });
-        EXPECT_EQ(seen, (std::vector<CEnemy*>{first, second, tail, other}));
-        for (auto* list : g_EnemyLists)
-            list->Clear(true);
+    for (bool spawn : {false, true}) {
+        for (bool grid : {false, true}) {
+            SCOPED_TRACE(std::string(grid ? "grid" : "walk") + (spawn ? ", spawning" : ""));
+            g_EnemyIndex.enabled = grid;
+            g_EnemyIndex.Invalidate();
+            CEnemy* first = Spawn(index, 100, 100, 1);
+            CEnemy* second = Spawn(index, 100, 100, 1);
+            CEnemy* moved = Spawn(index, 600, 500, 1);
+            std::vector<CEnemy*> seen;
+            std::vector<CEnemy*> expected = {first, second, moved};
+            g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) {
+                seen.push_back(v);
+                if (v != first)
+                    return false;
+                moved->SetPosition(100, 100);
+                if (spawn) {
+                    expected.push_back(Spawn(index, 100, 100, 1));      // after moved
+                    SpawnEnemy(index, false, 1)->SetPosition(100, 100); // before first
+                    expected.push_back(Spawn(index, 100, 100, 2));      // a later list
+                }
+                return false;
+            });
+            EXPECT_EQ(seen, expected);
+            for (auto* list : g_EnemyLists)
+                list->Clear(true);
+        }
     }
 }
 
