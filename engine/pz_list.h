@@ -1,12 +1,16 @@
 // CPZList<T>: intrusive doubly linked list. Elements carry their own `next`
 // and `prev` links (the last two fields of T); the list never deletes an
 // element unless an operation is asked to, and its destructor only unlinks.
+// One counter per element type tells indexes over such lists that one changed.
 #pragma once
 
 template <class T> class CPZList {
 public:
-    CPZList() = default;
-    virtual ~CPZList() { Clear(false); }
+    CPZList() { ++changes_; }
+    virtual ~CPZList() {
+        Clear(false);
+        ++changes_;
+    }
 
     CPZList(const CPZList&) = delete;
     CPZList& operator=(const CPZList&) = delete;
@@ -31,6 +35,7 @@ public:
             head = item;
         }
         ++count;
+        ++changes_;
     }
 
     // Links item before the element at index; index < 0 counts as 0, index >= count appends.
@@ -52,6 +57,7 @@ public:
             head = item;
         at->prev = item;
         ++count;
+        ++changes_;
     }
 
     // The element at a zero-based position, or null outside 0..count-1.
@@ -86,6 +92,7 @@ public:
         item->next = nullptr;
         item->prev = nullptr;
         --count;
+        ++changes_;
         if (del)
             delete item;
         it = following;
@@ -113,9 +120,17 @@ public:
         }
         head = tail = nullptr;
         count = 0;
+        ++changes_;
     }
+
+    // Grows with every link, unlink and clear of any list of T, and with each
+    // list made or deleted.
+    static unsigned long Changes() { return changes_; }
 
     T* head = nullptr;
     T* tail = nullptr;
     int count = 0;
+
+private:
+    static inline unsigned long changes_ = 0;
 };

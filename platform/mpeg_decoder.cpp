@@ -1,15 +1,7 @@
 #include "platform/mpeg_decoder.h"
 
 #include "platform/platform_log.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/tfp_ffmpeg.h"
 
 namespace {
 
@@ -18,7 +10,7 @@ int Failed(const char* step, const char* path, int error, int result)
 {
     char reason[AV_ERROR_MAX_STRING_SIZE] = "";
     if (error < 0)
-        av_strerror(error, reason, sizeof reason);
+        g_FFmpeg.av_strerror(error, reason, sizeof reason);
     tfp_log("FFmpeg: %s of \"%s\" failed: %s", step, path, error < 0 ? reason : "no stream");
     return result;
 }
@@ -27,10 +19,10 @@ int Failed(const char* step, const char* path, int error, int result)
 int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
                AVCodecContext*& codec, int& stream)
 {
-    int e = avformat_open_input(&format, path, nullptr, nullptr);
+    int e = g_FFmpeg.avformat_open_input(&format, path, nullptr, nullptr);
     if (e < 0)
         return Failed("avformat_open_input", path, e, -1);
-    if ((e = avformat_find_stream_info(format, nullptr)) < 0)
+    if ((e = g_FFmpeg.avformat_find_stream_info(format, nullptr)) < 0)
         return Failed("avformat_find_stream_info", path, e, -1);
     stream = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -42,16 +34,16 @@ int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
     if (stream < 0)
         return -2;
     const AVCodecParameters* par = format->streams[stream]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = g_FFmpeg.avcodec_find_decoder(par->codec_id);
     if (!decoder)
         return Failed("avcodec_find_decoder", path, AVERROR_DECODER_NOT_FOUND, -3);
-    codec = avcodec_alloc_context3(decoder);
+    codec = g_FFmpeg.avcodec_alloc_context3(decoder);
     if (!codec)
         return Failed("avcodec_alloc_context3", path, AVERROR(ENOMEM), -3);
-    if ((e = avcodec_parameters_to_context(codec, par)) < 0)
+    if ((e = g_FFmpeg.avcodec_parameters_to_context(codec, par)) < 0)
         return Failed("avcodec_parameters_to_context", path, e, -3);
     codec->pkt_timebase = format->streams[stream]->time_base;
-    if ((e = avcodec_open2(codec, decoder, nullptr)) < 0)
+    if ((e = g_FFmpeg.avcodec_open2(codec, decoder, nullptr)) < 0)
         return Failed("avcodec_open2", path, e, -3);
     return 0;
 }
@@ -59,10 +51,10 @@ int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
 // Reads the next packet of the stream; false at the end of the file.
 bool ReadPacket(AVFormatContext* format, AVPacket* packet, int stream)
 {
-    while (av_read_frame(format, packet) >= 0) {
+    while (g_FFmpeg.av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == stream)
             return true;
-        av_packet_unref(packet);
+        g_FFmpeg.av_packet_unref(packet);
     }
     return false;
 }
@@ -71,13 +63,13 @@ bool ReadPacket(AVFormatContext* format, AVPacket* packet, int stream)
 
 MpegVideoStream::~MpegVideoStream()
 {
-    sws_freeContext(toYuv_);
-    sws_freeContext(toRgb_);
-    av_frame_free(&frame_);
-    av_frame_free(&picture_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    g_FFmpeg.sws_freeContext(toYuv_);
+    g_FFmpeg.sws_freeContext(toRgb_);
+    g_FFmpeg.av_frame_free(&frame_);
+    g_FFmpeg.av_frame_free(&picture_);
+    g_FFmpeg.av_packet_free(&packet_);
+    g_FFmpeg.avcodec_free_context(&codec_);
+    g_FFmpeg.avformat_close_input(&format_);
 }
 
 int MpegVideoStream::Open(const char* path)
@@ -90,22 +82,22 @@ int MpegVideoStream::Open(const char* path)
     if (width_ <= 0 || height_ <= 0)
         return -3;
     AVStream* st = format_->streams[stream_];
-    AVRational rate = av_guess_frame_rate(format_, st, nullptr);
+    AVRational rate = g_FFmpeg.av_guess_frame_rate(format_, st, nullptr);
     if (rate.num <= 0 || rate.den <= 0)
         rate = st->avg_frame_rate;
     frameDuration_ = (rate.num > 0 && rate.den > 0) ? double(rate.den) / rate.num : 1.0 / 25.0;
-    frame_ = av_frame_alloc();
-    picture_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = g_FFmpeg.av_frame_alloc();
+    picture_ = g_FFmpeg.av_frame_alloc();
+    packet_ = g_FFmpeg.av_packet_alloc();
     return (frame_ && picture_ && packet_) ? 0 : -3;
 }
 
 int MpegVideoStream::ReceivePictures()
 {
     int count = 0;
-    while (avcodec_receive_frame(codec_, frame_) == 0) {
-        av_frame_unref(picture_);
-        av_frame_move_ref(picture_, frame_);
+    while (g_FFmpeg.avcodec_receive_frame(codec_, frame_) == 0) {
+        g_FFmpeg.av_frame_unref(picture_);
+        g_FFmpeg.av_frame_move_ref(picture_, frame_);
         havePicture_ = true;
         ++count;
     }
@@ -117,14 +109,14 @@ int MpegVideoStream::DecodeNextPacket()
     if (flushed_)
         return -1;
     if (ReadPacket(format_, packet_, stream_)) {
-        int sent = avcodec_send_packet(codec_, packet_);
-        av_packet_unref(packet_);
+        int sent = g_FFmpeg.avcodec_send_packet(codec_, packet_);
+        g_FFmpeg.av_packet_unref(packet_);
         int count = ReceivePictures();
         (void)sent; // a damaged packet just yields no picture
         return count;
     }
     // End of the file: drain what the decoder still holds.
-    avcodec_send_packet(codec_, nullptr);
+    g_FFmpeg.avcodec_send_packet(codec_, nullptr);
     int count = ReceivePictures();
     flushed_ = true;
     return count > 0 ? count : -1;
@@ -134,12 +126,12 @@ bool MpegVideoStream::ToYuv420(uint8_t* const planes[3], const int pitches[3])
 {
     if (!havePicture_)
         return false;
-    toYuv_ = sws_getCachedContext(toYuv_, picture_->width, picture_->height,
+    toYuv_ = g_FFmpeg.sws_getCachedContext(toYuv_, picture_->width, picture_->height,
                                   AVPixelFormat(picture_->format), width_, height_,
                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!toYuv_)
         return false;
-    sws_scale(toYuv_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
+    g_FFmpeg.sws_scale(toYuv_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
     return true;
 }
 
@@ -147,14 +139,14 @@ bool MpegVideoStream::ToRgb24(uint8_t* dst, int stride)
 {
     if (!havePicture_)
         return false;
-    toRgb_ = sws_getCachedContext(toRgb_, picture_->width, picture_->height,
+    toRgb_ = g_FFmpeg.sws_getCachedContext(toRgb_, picture_->width, picture_->height,
                                   AVPixelFormat(picture_->format), width_, height_,
                                   AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!toRgb_)
         return false;
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     int pitches[4] = {stride, 0, 0, 0};
-    sws_scale(toRgb_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
+    g_FFmpeg.sws_scale(toRgb_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
     return true;
 }
 
@@ -162,11 +154,11 @@ MpegAudioStream::~MpegAudioStream() { Close(); }
 
 void MpegAudioStream::Close()
 {
-    swr_free(&resample_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    g_FFmpeg.swr_free(&resample_);
+    g_FFmpeg.av_frame_free(&frame_);
+    g_FFmpeg.av_packet_free(&packet_);
+    g_FFmpeg.avcodec_free_context(&codec_);
+    g_FFmpeg.avformat_close_input(&format_);
     stream_ = -1;
 }
 
@@ -181,30 +173,30 @@ int MpegAudioStream::Open(const char* path)
         return -3;
     channels_ = inChannels >= 2 ? 2 : 1;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels_);
-    if (swr_alloc_set_opts2(&resample_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &codec_->ch_layout,
+    g_FFmpeg.av_channel_layout_default(&outLayout, channels_);
+    if (g_FFmpeg.swr_alloc_set_opts2(&resample_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &codec_->ch_layout,
                             codec_->sample_fmt, rate_, 0, nullptr) < 0 ||
-        swr_init(resample_) < 0)
+        g_FFmpeg.swr_init(resample_) < 0)
         return -3;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = g_FFmpeg.av_frame_alloc();
+    packet_ = g_FFmpeg.av_packet_alloc();
     return (frame_ && packet_) ? 0 : -3;
 }
 
 void MpegAudioStream::ReceiveSamples(std::vector<uint8_t>& pcm)
 {
-    while (avcodec_receive_frame(codec_, frame_) == 0) {
-        int outSamples = swr_get_out_samples(resample_, frame_->nb_samples);
+    while (g_FFmpeg.avcodec_receive_frame(codec_, frame_) == 0) {
+        int outSamples = g_FFmpeg.swr_get_out_samples(resample_, frame_->nb_samples);
         if (outSamples > 0) {
             size_t at = pcm.size();
             pcm.resize(at + size_t(outSamples) * size_t(channels_) * 2);
             uint8_t* out = pcm.data() + at;
-            int got = swr_convert(resample_, &out, outSamples,
+            int got = g_FFmpeg.swr_convert(resample_, &out, outSamples,
                                   const_cast<const uint8_t**>(frame_->extended_data),
                                   frame_->nb_samples);
             pcm.resize(at + size_t(got > 0 ? got : 0) * size_t(channels_) * 2);
         }
-        av_frame_unref(frame_);
+        g_FFmpeg.av_frame_unref(frame_);
     }
 }
 
@@ -213,12 +205,12 @@ int MpegAudioStream::DecodeNextPacket(std::vector<uint8_t>& pcm)
     if (flushed_ || !codec_)
         return 0;
     if (ReadPacket(format_, packet_, stream_)) {
-        avcodec_send_packet(codec_, packet_);
-        av_packet_unref(packet_);
+        g_FFmpeg.avcodec_send_packet(codec_, packet_);
+        g_FFmpeg.av_packet_unref(packet_);
         ReceiveSamples(pcm);
         return 1;
     }
-    avcodec_send_packet(codec_, nullptr);
+    g_FFmpeg.avcodec_send_packet(codec_, nullptr);
     ReceiveSamples(pcm);
     flushed_ = true;
     return 0;

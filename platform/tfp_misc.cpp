@@ -1,10 +1,10 @@
 #include "platform/tfp_misc.h"
 
+#include "platform/tfp_gtk.h"
 #include "platform/tfp_utils.h"
 
 #include <SDL/SDL.h>
 #include <X11/Xlib.h>
-#include <gtk/gtk.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,7 +34,7 @@ void OnDialogDestroyed(GtkWidget*, gpointer loopRunning) {
     bool* running = static_cast<bool*>(loopRunning);
     if (*running) {
         *running = false;
-        gtk_main_quit();
+        g_Gtk.gtk_main_quit();
     }
 }
 
@@ -235,41 +235,48 @@ int tfp_message_box(const char* title, const char* text) {
         SDL_WM_GrabInput(SDL_GRAB_OFF);
     if (!g_gtkTried) {
         g_gtkTried = true;
-        // GTK must not switch the process locale: definition files parse with '.'.
-        gtk_disable_setlocale();
-        g_gtkReady = gtk_init_check(nullptr, nullptr);
+        if (tfp_gtk_load()) {
+            // GTK must not switch the process locale: definition files parse with '.'.
+            g_Gtk.gtk_disable_setlocale();
+            g_gtkReady = g_Gtk.gtk_init_check(nullptr, nullptr);
+        }
     }
     if (!g_gtkReady) {
         fprintf(stderr, "%s: %s\n", title, text);
         return 0;
     }
 
+    // GTK's checked casts would call into GTK by name; the types are known here.
     bool running = true;
-    GtkWidget* dialog = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog), title);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ALWAYS);
-    GtkWidget* label = gtk_label_new(text);
-    gtk_widget_set_margin_start(label, 16);
-    gtk_widget_set_margin_end(label, 16);
-    gtk_widget_set_margin_top(label, 16);
-    gtk_widget_set_margin_bottom(label, 16);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE,
-                       0);
-    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
-    g_signal_connect(ok, "clicked", G_CALLBACK(OnOkClicked), dialog);
+    GtkWidget* dialog = g_Gtk.gtk_dialog_new();
+    GtkWindow* window = reinterpret_cast<GtkWindow*>(dialog);
+    GtkDialog* asDialog = reinterpret_cast<GtkDialog*>(dialog);
+    g_Gtk.gtk_window_set_title(window, title);
+    g_Gtk.gtk_window_set_position(window, GTK_WIN_POS_CENTER_ALWAYS);
+    GtkWidget* label = g_Gtk.gtk_label_new(text);
+    g_Gtk.gtk_widget_set_margin_start(label, 16);
+    g_Gtk.gtk_widget_set_margin_end(label, 16);
+    g_Gtk.gtk_widget_set_margin_top(label, 16);
+    g_Gtk.gtk_widget_set_margin_bottom(label, 16);
+    g_Gtk.gtk_box_pack_start(reinterpret_cast<GtkBox*>(g_Gtk.gtk_dialog_get_content_area(asDialog)),
+                             label, TRUE, TRUE, 0);
+    GtkWidget* ok = g_Gtk.gtk_dialog_add_button(asDialog, "OK", GTK_RESPONSE_OK);
+    g_Gtk.g_signal_connect_data(ok, "clicked", G_CALLBACK(OnOkClicked), dialog, nullptr,
+                                GConnectFlags(0));
     // Closing the window through the window manager destroys it, which ends the box too.
-    g_signal_connect(dialog, "destroy", G_CALLBACK(OnDialogDestroyed), &running);
-    gtk_widget_show_all(dialog);
-    gtk_widget_grab_focus(ok);
-    gtk_main();
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    g_Gtk.g_signal_connect_data(dialog, "destroy", G_CALLBACK(OnDialogDestroyed), &running, nullptr,
+                                GConnectFlags(0));
+    g_Gtk.gtk_widget_show_all(dialog);
+    g_Gtk.gtk_widget_grab_focus(ok);
+    g_Gtk.gtk_main();
+    while (g_Gtk.gtk_events_pending())
+        g_Gtk.gtk_main_iteration();
     return 0;
 }
 
 void tfp_message_box_close(void* dialog) {
-    if (dialog)
-        gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (dialog && g_Gtk.gtk_widget_destroy)
+        g_Gtk.gtk_widget_destroy(static_cast<GtkWidget*>(dialog));
 }
 
 struct tfp_ini {

@@ -3,6 +3,7 @@
 #include "platform/mpeg_decoder.h"
 #include "platform/openal_device.h"
 #include "platform/quit_request.h"
+#include "platform/tfp_ffmpeg.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_misc.h"
 
@@ -387,12 +388,16 @@ int PlayLoop(MovieState& m)
 
 int tfp_mpeg_play(const char* path, SDL_Surface* surface)
 {
+    // FFmpeg is mapped only while a movie plays.
+    if (!tfp_ffmpeg_load())
+        return TFP_MPEG_FAILED;
     const unsigned before = SDL_WasInit(kWatchedSubsystems);
     g_Movie = new MovieState();
     int result = StartMovie(*g_Movie, path, surface);
     if (result == 0)
         result = PlayLoop(*g_Movie);
     tfp_mpeg_close(before);
+    tfp_ffmpeg_unload();
     return result;
 }
 

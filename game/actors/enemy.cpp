@@ -1,4 +1,5 @@
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_index.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -282,6 +283,7 @@ void CEnemy::SetPosition(float x, float y) {
     if (mainPart && mainPart->sprite) {
         mainPart->sprite->x = sx;
         mainPart->sprite->y = y;
+        g_EnemyIndex.Refresh(this);
     }
     nodesPassed = 0;
     totalTimerResume = -1;
@@ -395,10 +397,14 @@ void UpdateEnemyList(CPZList<CEnemy>* list) {
     while (e) {
         e->Update();
         e->FreeRetiredParts();
-        if (!e->active || !e->mainPart)
+        if (!e->active || !e->mainPart) {
+            g_EnemyIndex.Forget(e);
             list->Remove(e, true);
-        else
+            g_EnemyIndex.AcceptListChange();
+        } else {
+            g_EnemyIndex.Refresh(e);
             e = e->next;
+        }
     }
 }
 

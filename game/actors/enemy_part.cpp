@@ -17,6 +17,7 @@
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_index.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
 #include "game/actors/game_fonts.h"
@@ -126,6 +127,7 @@ CEnemyPart* CEnemy::HitTest(CPZSpriteObject* object, int power, bool firstOnly) 
         CEnemyPart* p = parts->items[i];
         if (!p || p->state != PART_ALIVE || !p->sprite || p->sprite->Collide(object) < 0)
             continue;
+        g_EnemyIndex.NoteHit(object, this, p);
         hitSide = SideOf(object->vx);
         p->Damage(power, true);
         if (firstOnly)

@@ -21,6 +21,7 @@
 #include "game/actors/behavior_interpreter.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_index.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
@@ -521,40 +522,42 @@ int CEnemyPart::CheckCollisions() {
     if ((enemy->flags & ENEMY_MISSILE) && !(enemy->flags & ENEMY_UNTOUCHABLE) &&
         contactTimer <= 0.0f) {
         const bool firstOnly = !(enemy->flags & ENEMY_TILE_DAMAGE);
-        for (CPZList<CEnemy>* list : g_EnemyLists) {
-            if (!list)
-                continue;
-            for (CEnemy* e = list->head; e; e = e->next) {
-                if (e == enemy || !(e->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS)) ||
-                    (e->flags & ENEMY_UNTOUCHABLE))
-                    continue;
-                CEnemyPart* hit = e->HitTest(sprite, power, firstOnly);
-                if (!hit)
-                    continue;
-                if (e->type && e->type->oneHit == 1)
-                    hit->state = PART_DESTROYED;
-                if (power > 0 && enemyType->oneHit == 1) {
-                    if (IsMain() && enemyType->surfaceExplosion == 1 && hit->sprite) {
-                        const CPZSpriteObject* hs = hit->sprite;
-                        const int r = hs->lastHitRect >= 0 && hs->lastHitRect < PZ_SPRITE_MAX_RECTS
-                                          ? hs->lastHitRect
-                                          : 0;
-                        sprite->vx = sprite->vy = 0.0f;
-                        sprite->y =
-                            hs->y + hs->collRects[r].top - sprite->collRects[0].bottom - 1.0f;
-                    }
-                    state = PART_DESTROYED;
-                    return 1;
+        int result = -1; // set when a hit ends the pass
+        g_EnemyIndex.ForEach(sprite, [&](CEnemy* e) {
+            if (e == enemy || !(e->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS)) ||
+                (e->flags & ENEMY_UNTOUCHABLE))
+                return false;
+            CEnemyPart* hit = e->HitTest(sprite, power, firstOnly);
+            if (!hit)
+                return false;
+            if (e->type && e->type->oneHit == 1)
+                hit->state = PART_DESTROYED;
+            if (power > 0 && enemyType->oneHit == 1) {
+                if (IsMain() && enemyType->surfaceExplosion == 1 && hit->sprite) {
+                    const CPZSpriteObject* hs = hit->sprite;
+                    const int r = hs->lastHitRect >= 0 && hs->lastHitRect < PZ_SPRITE_MAX_RECTS
+                                      ? hs->lastHitRect
+                                      : 0;
+                    sprite->vx = sprite->vy = 0.0f;
+                    sprite->y = hs->y + hs->collRects[r].top - sprite->collRects[0].bottom - 1.0f;
                 }
-                if (immortal == 0)
-                    Damage(power, true);
-                contact = true;
-                ++hitCount;
-                e->FireEvent(BEH_EV_ON_SHOT_KIND, enemyType->kind, 0);
-                if (!enemy->HasPart(this))
-                    return 0;
+                state = PART_DESTROYED;
+                result = 1;
+                return true;
             }
-        }
+            if (immortal == 0)
+                Damage(power, true);
+            contact = true;
+            ++hitCount;
+            e->FireEvent(BEH_EV_ON_SHOT_KIND, enemyType->kind, 0);
+            if (!enemy->HasPart(this)) {
+                result = 0;
+                return true;
+            }
+            return false;
+        });
+        if (result >= 0)
+            return result;
     }
 
     if (contact) {
@@ -592,20 +595,17 @@ int CEnemy::UpdateWreck() {
     if (s->vy > 800.0f)
         s->vy = 800.0f;
     bool crushed = false;
-    for (CPZList<CEnemy>* list : g_EnemyLists) {
-        if (!list)
-            continue;
-        for (CEnemy* e = list->head; e; e = e->next) {
-            if (e == this || !(e->flags & ENEMY_CRUSHABLE) || (e->flags & ENEMY_UNTOUCHABLE))
-                continue;
-            CEnemyPart* hit = e->HitTest(s, type->wreckPower, true);
-            if (!hit)
-                continue;
-            e->hitSide = hit->sprite && EnemyHotSpotX(hit->sprite) >= EnemyHotSpotX(s) ? 1 : -1;
-            if (hit->state == PART_ALIVE)
-                crushed = true;
-        }
-    }
+    g_EnemyIndex.ForEach(s, [&](CEnemy* e) {
+        if (e == this || !(e->flags & ENEMY_CRUSHABLE) || (e->flags & ENEMY_UNTOUCHABLE))
+            return false;
+        CEnemyPart* hit = e->HitTest(s, type->wreckPower, true);
+        if (!hit)
+            return false;
+        e->hitSide = hit->sprite && EnemyHotSpotX(hit->sprite) >= EnemyHotSpotX(s) ? 1 : -1;
+        if (hit->state == PART_ALIVE)
+            crushed = true;
+        return false;
+    });
 
     CPZTileCollision query;
     query.mode = 2;

@@ -15,6 +15,7 @@
 #include "engine/sound.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_index.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/explosion.h"
 #include "game/actors/game_settings.h"
@@ -302,33 +303,33 @@ void CShot::Update() {
         (gravity <= 0 && vy <= 0.0f && y <= -h))
         state = 0;
 
-    for (CPZList<CEnemy>* list : g_EnemyLists) {
-        if (!list)
-            continue;
-        for (CEnemy* e = list->head; e; e = e->next) {
-            if (!(e->flags & (hits_enemies ? ENEMY_PLAYER_SHOTS : ENEMY_ENEMY_SHOTS)))
-                continue;
-            if (hits_enemies && type->kind == kShotKindRemcon) {
-                if (e->remconCount <= 0.0f || !e->HitTest(this, 0, true))
-                    continue;
-                e->remconCount -= 1.0f;
-                if (e->remconCount <= 0.0f)
-                    e->FireEvent(kEventRemcon, 0, 0);
-                Explode();
-                return;
-            }
-            const int hitPower = hits_enemies && QuadDamage()
-                                     ? IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit)
-                                     : power;
-            CEnemyPart* part = e->HitTest(this, hitPower, true);
-            if (!part)
-                continue;
-            if (!(part->state != PART_ALIVE && type->penetration == 2))
-                Explode();
-            e->FireEvent(kEventShotKind, type->kind, 0);
-            return;
+    // The first enemy in list order that the shot hits takes it.
+    bool hit = false;
+    g_EnemyIndex.ForEach(this, [&](CEnemy* e) {
+        if (!(e->flags & (hits_enemies ? ENEMY_PLAYER_SHOTS : ENEMY_ENEMY_SHOTS)))
+            return false;
+        if (hits_enemies && type->kind == kShotKindRemcon) {
+            if (e->remconCount <= 0.0f || !e->HitTest(this, 0, true))
+                return false;
+            e->remconCount -= 1.0f;
+            if (e->remconCount <= 0.0f)
+                e->FireEvent(kEventRemcon, 0, 0);
+            Explode();
+            return hit = true;
         }
-    }
+        const int hitPower = hits_enemies && QuadDamage()
+                                 ? IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit)
+                                 : power;
+        CEnemyPart* part = e->HitTest(this, hitPower, true);
+        if (!part)
+            return false;
+        if (!(part->state != PART_ALIVE && type->penetration == 2))
+            Explode();
+        e->FireEvent(kEventShotKind, type->kind, 0);
+        return hit = true;
+    });
+    if (hit)
+        return;
 
     if (!hits_enemies) {
         for (CHero* hero : g_Heroes) {

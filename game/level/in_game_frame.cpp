@@ -6,6 +6,7 @@
 #include "engine/pz_list.h"
 #include "engine/tile_map.h"
 #include "game/actors/enemy.h"
+#include "game/actors/enemy_index.h"
 #include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
@@ -126,6 +127,9 @@ void UpdateLevelTexts() {
 } // namespace
 
 int UpdateGameFrame() {
+    // Between frames enemies may be placed by others than their own update
+    // (the editor, a reload): the hit tests' grid starts anew each frame.
+    g_EnemyIndex.Invalidate();
     StepScroll();
     if (!g_EditorMode) {
         FireStarters();

@@ -8,3 +8,6 @@ if(TARGET campaign_content_test)
   target_sources(campaign_content_test PRIVATE ${CMAKE_SOURCE_DIR}/game/level/level_loader.cpp
                                               ${CMAKE_SOURCE_DIR}/game/level/level_link.cpp)
 endif()
+if(TARGET packed_data_test AND TARGET vtx_data)
+  add_dependencies(packed_data_test vtx_data)
+endif()

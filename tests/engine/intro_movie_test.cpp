@@ -1,9 +1,15 @@
+#include "platform/tfp_ffmpeg.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace vtxtest;
 
@@ -12,6 +18,8 @@ namespace {
 struct IntroRun {
     ProcessResult result;
     double first = -1, second = -1;
+    int ffmpegMapped = -1; // FFmpeg libraries still mapped after the first mode
+    int ffmpegLoaded = -1; // the player's own count of them
     std::string log;
 };
 
@@ -24,6 +32,30 @@ bool MakeMovie(const std::string& path)
                                   "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", path},
                                  {}, "", 120);
     return r.status == 0;
+}
+
+// Where the system's loader finds a library, or "" (the library stays loaded
+// in this process; the probe is another one).
+std::string LibraryPath(const std::string& soname)
+{
+    void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle)
+        return "";
+    link_map* map = nullptr;
+    std::string path;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+        path = map->l_name;
+    return path;
+}
+
+// The player lets go of FFmpeg once the intro is over. With AddressSanitizer
+// the libraries stay mapped all the same (tfp_ffmpeg.cpp says why).
+void ExpectFfmpegGone(const IntroRun& run)
+{
+    EXPECT_EQ(run.ffmpegLoaded, 0) << "the player still holds FFmpeg after the intro";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(run.ffmpegMapped, 0) << "FFmpeg stayed mapped after the intro";
+#endif
 }
 
 class IntroMovie : public ::testing::Test {
@@ -40,7 +72,7 @@ protected:
             RemoveTree(dir_);
     }
 
-    IntroRun Play(bool sound)
+    IntroRun Play(bool sound, const std::vector<std::string>& extra = {})
     {
         IntroRun run;
         std::vector<std::string> env = x_.Env();
@@ -50,8 +82,10 @@ protected:
         std::vector<std::string> args = {INTRO_PROBE, dir_ + "/game.log"};
         if (sound)
             args.push_back("--sound");
+        args.insert(args.end(), extra.begin(), extra.end());
         run.result = RunProcess(args, env, dir_, 60);
-        sscanf(run.result.out.c_str(), "first %lf\nsecond %lf", &run.first, &run.second);
+        sscanf(run.result.out.c_str(), "first %lf\nffmpeg_mapped %d loaded %d\nsecond %lf",
+               &run.first, &run.ffmpegMapped, &run.ffmpegLoaded, &run.second);
         run.log = ReadFile(dir_ + "/game.log");
         return run;
     }
@@ -71,6 +105,7 @@ TEST_F(IntroMovie, PlaysOnceOnTheFirstModeOnly)
     EXPECT_LT(run.second, 1.0) << "the movie played again on a later mode";
     EXPECT_TRUE(FileExists(dir_ + "/out.wav")) << "the movie's sound was not played";
     EXPECT_EQ(run.log.find("! "), std::string::npos) << run.log;
+    ExpectFfmpegGone(run);
 }
 
 TEST_F(IntroMovie, WithoutSoundPlaysSilentlyAndOpensNoDevice)
@@ -95,6 +130,43 @@ TEST_F(IntroMovie, MissingOrBrokenMovieIsSkippedWithALogLine)
         IntroRun run = Play(false);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_NE(run.log.find(c.line), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("Video mode"), std::string::npos) << "start-up did not go on";
+    }
+}
+
+// Without FFmpeg's libraries (a folder that lacks some or all of them) the
+// intro is skipped as an unplayable movie is, the missing library is named,
+// and none of those found stays loaded.
+TEST_F(IntroMovie, WithoutFfmpegTheIntroIsSkippedAndStartUpGoesOn)
+{
+    ASSERT_TRUE(MakeMovie(dir_ + "/data/tfp.mpg"));
+    const std::string partial = dir_ + "/partial", empty = dir_ + "/empty";
+    ASSERT_EQ(mkdir(partial.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+    // The first two the loader takes, the codec library missing.
+    const std::string avutil = "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR);
+    const std::string swresample =
+        "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR);
+    for (const std::string& lib : {avutil, swresample}) {
+        const std::string real = LibraryPath(lib);
+        ASSERT_FALSE(real.empty()) << lib;
+        ASSERT_EQ(symlink(real.c_str(), (partial + "/" + lib).c_str()), 0);
+    }
+    struct Case {
+        std::string dir;
+        std::string missing;
+    } cases[] = {{empty, avutil},
+                 {partial, "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        IntroRun run = Play(false, {"--ffmpeg-dir=" + c.dir});
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_LT(run.first, 1.0) << "a movie played without FFmpeg";
+        ExpectFfmpegGone(run);
+        EXPECT_NE(run.log.find("FFmpeg library " + c.missing + " not loaded"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("could not be played, skipped."), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("Video mode"), std::string::npos) << "start-up did not go on";
     }
 }

@@ -390,8 +390,28 @@ TEST(MessageBox, WithoutDisplayWritesToStderrAndReturns) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("Application fatal error!: Unknown error.\n"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "returned 0 locale C\n");
+    EXPECT_EQ(r.out, "returned 0 locale C\ngtk mapped before 0 after 1\n");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+// GTK is loaded for the first box only; without it (a folder that lacks it)
+// the box is the same stderr line as without a display, even with one.
+TEST(MessageBox, WithoutGtkWritesToStderrAndReturns) {
+    vtxtest::XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.Start(800, 600));
+    std::string dir = vtxtest::MakeTempDir("msgbox_nogtk");
+    std::vector<std::string> env = xvfb.Env();
+    env.push_back("LC_ALL=C.UTF-8");
+    auto t0 = std::chrono::steady_clock::now();
+    vtxtest::ProcessResult r = vtxtest::RunProcess(
+        {MESSAGE_BOX_PROBE, "Application fatal error!", "Unknown error.", dir}, env, "", 20);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Application fatal error!: Unknown error.\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("GTK library libgtk-3.so.0 not loaded"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "returned 0 locale C\ngtk mapped before 0 after 0\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    vtxtest::RemoveTree(dir);
 }
 
 TEST(MessageBox, ShowsTitleAndTextAndReturnsWhenClosed) {
@@ -429,7 +449,7 @@ TEST(MessageBox, ShowsTitleAndTextAndReturnsWhenClosed) {
         vtxtest::ProcessResult r = run.get();
         EXPECT_FALSE(r.timedOut) << closer;
         EXPECT_EQ(r.status, 0) << closer;
-        EXPECT_EQ(r.out, "returned 0 locale C\n") << closer << r.err;
+        EXPECT_EQ(r.out, "returned 0 locale C\ngtk mapped before 0 after 1\n") << closer << r.err;
     }
     vtxtest::RemoveTree(dir);
 }

@@ -243,9 +243,16 @@ protected:
         } else if (kind == 'H') {
             rig_.reset(new herotest::HeroRig(0.0f));
             CHero* hero = rig_->hero;
-            delete hero->ship_sprite;
+            // The new sheet goes on before the old one is freed: a sheet made
+            // after the free may get its address, and SetSprite keeps the box
+            // of what it takes for the sheet it already holds.
+            CPZSprite* old = hero->ship_sprite;
             hero->ship_sprite = SolidSheet(kSize, kSize, 5, Colour(name));
             hero->SetSprite(hero->ship_sprite, false);
+            delete old;
+            // The shots beside the hero must not reach it.
+            ASSERT_EQ(hero->collCount, 1);
+            ASSERT_EQ(hero->collRects[0].right, kSize) << "the hero keeps another sheet's box";
             hero->x = static_cast<float>(x);
             hero->y = static_cast<float>(y);
             g_Heroes[0] = hero;
