@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
@@ -582,6 +583,7 @@ void CPZTileMap::Update() {
 void CPZTileMap::Draw() {
     if (detailLevel > g_DetailLevel)
         return;
+    const CPZQuadBatchScope batch;
     const int sw = ScreenWidth(), sh = ScreenHeight();
     const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
     for (int r = firstRow; r < endRow; ++r) {

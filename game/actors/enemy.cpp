@@ -11,6 +11,7 @@
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
@@ -391,6 +392,7 @@ CEnemy* SpawnEnemy(int typeIndex, bool atTail, int list) {
 void UpdateEnemyList(CPZList<CEnemy>* list) {
     if (!list)
         return;
+    const CPZQuadBatchScope batch;
     CEnemy* e = list->head;
     while (e) {
         e->Update();
