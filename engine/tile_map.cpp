@@ -581,6 +581,7 @@ void CPZTileMap::Update() {
 }
 
 void CPZTileMap::Draw() {
+    drawnTiles = 0;
     if (detailLevel > g_DetailLevel)
         return;
     const CPZQuadBatchScope batch;
@@ -599,8 +600,10 @@ void CPZTileMap::Draw() {
                 t->x = static_cast<float>(t->pixelX - sx);
                 t->y = static_cast<float>(t->pixelY - sy);
                 t->Update();
-                if (t->state != 0)
+                if (t->state != 0) {
                     t->Draw(-1);
+                    ++drawnTiles;
+                }
             }
             t->x = t->pixelX - scrollX;
             t->y = t->pixelY - scrollY;
