@@ -170,7 +170,7 @@ window_of() {
 }
 
 key() {
-  xdotool windowfocus --sync "$win" keydown "$1" sleep 0.2 keyup "$1" 2>/dev/null || true
+  xdotool windowfocus --sync "$win" keydown "$1" sleep 0.2 keyup "$1" || echo "xdotool failed on $win" >&2
 }
 
 wait_log() {
@@ -229,7 +229,7 @@ launch() {
 # Holds Right and fire for the flight; sets frame_ms, cpu_share and fps.
 fly() {
   local name=$1 fire=$2
-  xdotool windowfocus --sync "$win" keydown Right keydown "$fire" 2>/dev/null
+  xdotool windowfocus --sync "$win" keydown Right keydown "$fire" || echo "xdotool failed on $win" >&2
   sleep 1
   local c0 s0 t0 c1 s1 t1 prof=""
   c0=$(ticks "$pid")
@@ -282,14 +282,32 @@ run_vortaxe() {
   stop_all
 }
 
+# Starfighter's title menu is up: its pink title line across the middle.
+starfighter_menu() {
+  /usr/bin/python3 - "$DISPLAY" <<'EOF' 2>/dev/null
+import sys
+from PIL import ImageGrab
+im = ImageGrab.grab(xdisplay=sys.argv[1]).convert("RGB")
+w, h = im.size
+pink = sum(1 for x in range(w // 4, 3 * w // 4, 2) for y in range(h * 33 // 100, h * 43 // 100, 2)
+           if (lambda p: p[0] > 180 and p[2] > 180 and p[1] < 140)(im.getpixel((x, y))))
+sys.exit(0 if pink > 150 else 1)
+EOF
+}
+
 run_starfighter() {
   start_xvfb
   launch starfighter "$starfighter"
   shot starfighter-10s
   # Title (its opening ends at a key), Start New Game, Start Game, skip the
   # opening story, leave the briefing.
-  key Return
-  sleep 2
+  local tries=0
+  until starfighter_menu; do
+    tries=$((tries + 1))
+    [ "$tries" -le 6 ] || { echo "starfighter: no title menu" >&2; exit 1; }
+    key Return
+    sleep 2
+  done
   shot starfighter-menu
   key Return
   sleep 2
