@@ -148,9 +148,11 @@ void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
         state.SkipWithError("no tile was drawn");
 }
 
+std::unique_ptr<vtxtest::GlWindow> s_window;
+
 void BM_TileLayersGl(benchmark::State& state) {
     static Missions m;
-    static std::unique_ptr<vtxtest::GlWindow> window;
+    std::unique_ptr<vtxtest::GlWindow>& window = s_window;
     if (!window) {
         vtxtest::GlWindow::StartServer(1024, 768);
         window.reset(new vtxtest::GlWindow("Vortaxe tile layer bench"));
@@ -242,4 +244,16 @@ const bool kRegistered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window goes before its X server.
+    FreeLevel();
+    if (s_window) {
+        s_window->End();
+        s_window.reset();
+        vtxtest::GlWindow::StopServer();
+    }
+    return 0;
+}
