@@ -236,7 +236,7 @@ fly() {
   s0=$(swaps "$tmp/$name.swaps")
   t0=$(now)
   if [ -n "${VTX_BENCH_PERF:-}" ]; then
-    perf record -q -g -p "$pid" -o "$tmp/$name.perf" -- sleep "$flight" >/dev/null 2>&1 &
+    perf record -q -F 499 -p "$pid" -o "$tmp/$name.perf" -- sleep "$flight" >/dev/null 2>&1 &
     prof=$!
   fi
   sleep "$flight"
@@ -251,9 +251,11 @@ fly() {
   cpu_share=$(awk -v c=$((c1 - c0)) -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f", 100 * c / hz / (b - a)}')
   fps=$(awk -v n=$((s1 - s0)) -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", n / (b - a)}')
   if [ -n "$prof" ]; then
-    echo "== perf profile of $name's flight" >&2
-    perf report -i "$tmp/$name.perf" --no-children --sort dso,symbol --stdio 2>/dev/null |
-      grep -E '^ +[0-9]' | head -n 25 >&2 || true
+    echo "== perf profile of $name's flight, by library, then by function" >&2
+    perf report -i "$tmp/$name.perf" --sort dso --stdio 2>/dev/null | grep -E '^ +[0-9]' |
+      head -n 12 >&2 || true
+    perf report -i "$tmp/$name.perf" --sort dso,symbol --stdio 2>/dev/null | grep -E '^ +[0-9]' |
+      grep -v '\[JIT\]' | head -n 25 | cut -c1-120 >&2 || true
   fi
 }
 

@@ -6,13 +6,16 @@
 // private Xvfb (the shared GL fixture) and is finished with glFinish; the CPU
 // side alone runs the same code with the GL entry points doing nothing, so
 // that it times the layers' loops and the batching without the driver.
-// Counters per frame: tiles drawn, quads sent to the renderer and GL draw
-// calls; the run fails when no tile was drawn.
+// Counters per frame: the process's CPU time (all threads), tiles drawn,
+// quads sent to the renderer, those drawn without blending and GL draw calls;
+// the run fails when no tile was drawn.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <cmath>
 #include <memory>
@@ -108,13 +111,22 @@ float LevelEnd() {
     return w > 0 ? static_cast<float>(w) : 0.0f;
 }
 
+// CPU time of the whole process: the software renderer draws in threads of its own.
+double ProcessCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Each mission in turn, frame after frame through it; counters per frame.
 void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
     double tiles = 0;
-    const uint64_t quads = CPZQuadBatch::QuadCount(), calls = CPZQuadBatch::DrawCallCount();
+    const uint64_t quads = CPZQuadBatch::QuadCount(), calls = CPZQuadBatch::DrawCallCount(),
+                   opaque = CPZQuadBatch::OpaqueQuadCount();
     size_t index = 0;
     float x = 0.0f;
     bool loaded = false;
+    double cpu = 0;
     for (auto _ : state) {
         if (!loaded || x > LevelEnd()) {
             state.PauseTiming();
@@ -129,21 +141,24 @@ void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
                 return;
             }
         }
+        const double cpu0 = ProcessCpuSeconds();
         if (gl)
             g_Screen->BeginFrame();
         tiles += DrawLayers(x);
-        if (gl) {
-            CPZQuadBatch::Flush();
+        if (gl)
             glFinish();
-        }
+        cpu += ProcessCpuSeconds() - cpu0;
         x += kStep;
     }
     const double frames = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = cpu * 1000.0 / frames;
     state.counters["missions"] = static_cast<double>(m.levels.size());
     state.counters["tiles_drawn"] = tiles / frames;
     state.counters["quads"] = static_cast<double>(CPZQuadBatch::QuadCount() - quads) / frames;
     state.counters["draw_calls"] =
         static_cast<double>(CPZQuadBatch::DrawCallCount() - calls) / frames;
+    state.counters["opaque_quads"] =
+        static_cast<double>(CPZQuadBatch::OpaqueQuadCount() - opaque) / frames;
     if (tiles == 0)
         state.SkipWithError("no tile was drawn");
 }

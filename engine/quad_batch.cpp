@@ -1,5 +1,6 @@
 #include "engine/quad_batch.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/texture.h"
@@ -18,6 +19,7 @@ struct BatchState {
     bool additive = false;
     CPZTexture* texture = nullptr;
     bool opaque = false;
+    bool exact = false;
     std::vector<BatchVertex> vertices;
     uint64_t quads = 0, calls = 0, opaqueQuads = 0;
 };
@@ -46,15 +48,16 @@ bool CPZQuadBatch::Open() {
 }
 
 bool CPZQuadBatch::Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint32_t colour,
-                       bool opaque) {
+                       bool opaque, bool exact) {
     BatchState& s = State();
     if (s.depth <= 0 || !s.enabled)
         return false;
-    if (texture != s.texture || opaque != s.opaque || texture->dirty) {
+    if (texture != s.texture || opaque != s.opaque || exact != s.exact || texture->dirty) {
         Flush();
         texture->Bind();
         s.texture = texture;
         s.opaque = opaque;
+        s.exact = exact;
     }
     const uint8_t c[4] = {uint8_t(colour & 0xff), uint8_t((colour >> 8) & 0xff),
                           uint8_t((colour >> 16) & 0xff), uint8_t(colour >> 24)};
@@ -82,6 +85,11 @@ void CPZQuadBatch::Flush() {
     }
     // Another texture may have been bound since the run began (an upload).
     glBindTexture(GL_TEXTURE_2D, s.texture->glName);
+    // On texel centres the linear filter returns the texel itself.
+    if (s.exact) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     const BatchVertex* v = s.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -97,9 +105,27 @@ void CPZQuadBatch::Flush() {
         glEnable(GL_BLEND);
         glEnable(GL_ALPHA_TEST);
     }
+    if (s.exact) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     ++s.calls;
     s.vertices.clear();
     s.texture = nullptr;
+}
+
+bool CPZQuadBatch::Exact(const CPZTexture* texture, const CPZQuadVertex c[4]) {
+    // Strip order: top-right, top-left, bottom-right, bottom-left.
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x ||
+        c[0].u != c[2].u || c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (c[i].x != std::floor(c[i].x) || c[i].y != std::floor(c[i].y))
+            return false;
+    const float texelsX = (c[0].u - c[1].u) * static_cast<float>(texture->paddedW);
+    const float texelsY = (c[2].v - c[0].v) * static_cast<float>(texture->paddedH);
+    return std::fabs(c[0].x - c[1].x) == std::fabs(texelsX) &&
+           std::fabs(c[2].y - c[0].y) == std::fabs(texelsY) && texelsX != 0.0f && texelsY != 0.0f;
 }
 
 void CPZQuadBatch::NoteBlendAdditive(bool additive) {

@@ -2,8 +2,9 @@
 // consecutive quads of one texture and one GL state into vertex arrays and
 // draws each run with one glDrawArrays, in the order they were asked for.
 // Quads whose picture and colour are fully opaque, drawn with the alpha blend,
-// go in runs with blending and the alpha test off, which leaves the same
-// pixels. Outside a scope every quad is drawn at once.
+// go in runs with blending and the alpha test off, and quads that map texels
+// one to one onto pixels in runs that sample the nearest texel; both leave
+// the same pixels. Outside a scope every quad is drawn at once.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,11 @@ public:
     static void End();
     static bool Open();
     // Queues one quad (corners in strip order); false when no scope is open.
+    // exact: axis-aligned, one texel per pixel, on whole pixels.
     static bool Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint32_t colour,
-                    bool opaque);
+                    bool opaque, bool exact);
+    // The corners cover whole pixels with one texel each, edges on the axes.
+    static bool Exact(const CPZTexture* texture, const CPZQuadVertex corners[4]);
     // Draws the pending run. The screen's blend and texture-environment
     // setters call it before they change the state.
     static void Flush();

@@ -780,7 +780,7 @@ int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const floa
         BuildQuad(texture, source, scale, pivot, angle, position, v);
         const bool opaque =
             colour >> 24 == 0xff && !CPZQuadBatch::BlendAdditive() && texture->OpaqueRect(source);
-        CPZQuadBatch::Add(texture, v, colour, opaque);
+        CPZQuadBatch::Add(texture, v, colour, opaque, CPZQuadBatch::Exact(texture, v));
         return 0;
     }
     texture->Bind();
