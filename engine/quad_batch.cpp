@@ -115,6 +115,12 @@ void CPZQuadBatch::Flush() {
 }
 
 bool CPZQuadBatch::Exact(const CPZTexture* texture, const CPZQuadVertex c[4]) {
+    // A picture past the largest texture is uploaded scaled down.
+    static GLint maxSize = 0;
+    if (maxSize <= 0 && glGetIntegerv)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (texture->paddedW > maxSize || texture->paddedH > maxSize)
+        return false;
     // Strip order: top-right, top-left, bottom-right, bottom-left.
     if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x ||
         c[0].u != c[2].u || c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v)
