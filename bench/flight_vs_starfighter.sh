@@ -14,7 +14,8 @@
 #   (default build-rel/vortaxe, a Release build)
 # VTX_BENCH_ROUNDS (default 3) rounds; VTX_BENCH_SHOTS=DIR keeps a picture of
 # every menu step and of the flight in DIR; VTX_BENCH_PERF=1 records a perf
-# profile of each flight (perf report --no-children lines to stderr).
+# profile of each flight and prints its share by library and the functions
+# outside the JIT-compiled shaders to stderr.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 game=$(realpath "${1:-$root/build-rel/vortaxe}")
