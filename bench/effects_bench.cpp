@@ -142,14 +142,23 @@ void BM_EffectsFrame(benchmark::State& state) {
     int particles = 0;
     for (auto* layer : g_ParticleLayers)
         particles += layer->count;
-    for (auto _ : state)
+    double updated = 0, shots = 0;
+    for (auto _ : state) {
+        for (auto* layer : g_ParticleLayers)
+            updated += layer->count;
+        shots += g_ShotLists[0]->count + g_ShotLists[1]->count;
         scene.Frame();
+    }
     int alive = 0;
     for (auto* layer : g_ParticleLayers)
         alive += layer->count;
     state.counters["particles"] = particles;
     state.counters["alive_after"] = alive;
-    state.counters["shots"] = g_ShotLists[0]->count + g_ShotLists[1]->count;
+    state.counters["particles_updated"] =
+        benchmark::Counter(updated, benchmark::Counter::kAvgIterations);
+    state.counters["shots"] = benchmark::Counter(shots, benchmark::Counter::kAvgIterations);
+    if (updated == 0 || shots == 0)
+        state.SkipWithError("no particle or shot was updated");
 }
 
 BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);

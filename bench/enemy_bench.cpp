@@ -114,14 +114,18 @@ struct Scene {
 
 void BM_EnemyFrame(benchmark::State& state) {
     Scene scene;
+    double updates = 0;
     for (auto _ : state) {
-        for (int l = 2; l >= 0; --l)
+        for (int l = 2; l >= 0; --l) {
+            updates += g_EnemyLists[l]->count;
             UpdateEnemyList(g_EnemyLists[l]);
+        }
     }
     const int alive = g_EnemyLists[0]->count + g_EnemyLists[1]->count + g_EnemyLists[2]->count;
     state.counters["enemies"] = alive;
-    state.counters["enemy_updates_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kEnemies, benchmark::Counter::kIsRate);
+    state.counters["enemy_updates_per_s"] = benchmark::Counter(updates, benchmark::Counter::kIsRate);
+    if (updates == 0)
+        state.SkipWithError("no enemy was updated");
 }
 
 BENCHMARK(BM_EnemyFrame)->Unit(benchmark::kMicrosecond);

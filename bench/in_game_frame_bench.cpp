@@ -1,11 +1,14 @@
-// One in-game frame of the sample mission, the busiest sample level, at its
-// busiest stretch: the level is loaded from the packed archive, started and
-// played with a fixed frame time and seed (fire held, the hero steering
-// toward the drones) up to the frame with the most live enemies, shots and
-// particles of a survey run; then UpdateGameFrame is timed frame after frame
+// One in-game frame of the busiest sample level at its busiest stretch: each
+// mission of the campaign's game definition and the sample mission is loaded
+// from the packed archive, started and played with a fixed frame time and
+// seed (fire held, the hero immortal and steering toward the nearest enemy
+// ahead) for a survey run; the level and frame with the most live enemies and
+// shots (then particles) win, and UpdateGameFrame is timed frame after frame
 // from there. Without GL the blits stop before the renderer (the figure is
 // the CPU part of update and draw); with VTX_BENCH_GL=1 the frame draws into
 // a window of a private Xvfb through Mesa's software renderer.
+// Counters: the live enemies, shots and particles and the tiles drawn per
+// timed frame; the run fails when any of them is zero.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/external_text.h"
 #include "engine/game_config.h"
@@ -30,13 +34,18 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/game_settings.h"
 #include "game/actors/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
+#include "engine/tile_map.h"
+#include "game/level/game_defs.h"
 #include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
@@ -47,9 +56,10 @@
 
 namespace {
 
-constexpr const char* kLevel = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+constexpr const char* kSampleLevel = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
 constexpr float kDt = 0.02f;
-constexpr int kSurveyFrames = 1500;
+constexpr int kSurveyFrames = 3000; // a minute of play
+constexpr int kMissionType = 0;
 constexpr int kFireKey = 102, kUpKey = 200, kDownKey = 201;
 
 CCheckPoint s_record;
@@ -66,13 +76,22 @@ bool UseGl() {
     return v && strcmp(v, "1") == 0;
 }
 
-int LiveActors() {
+int LiveEnemies() {
     int n = 0;
     for (auto* list : g_EnemyLists)
         n += list ? list->count : 0;
+    return n;
+}
+
+int LiveShots() {
+    int n = 0;
     for (auto* list : g_ShotLists)
         n += list ? list->count : 0;
     return n;
+}
+
+int LiveActors() {
+    return LiveEnemies() + LiveShots();
 }
 
 int LiveParticles() {
@@ -82,16 +101,27 @@ int LiveParticles() {
     return n;
 }
 
+int TilesDrawn() {
+    int n = 0;
+    for (int i = 0; g_Layers && i < g_Layers->count; ++i)
+        if (const CPZTileMap* layer = g_Layers->items[i])
+            n += layer->drawnTiles;
+    return n;
+}
+
+// Fire held; up or down toward the nearest enemy ahead on the screen.
 void Pilot() {
     const CHero* hero = g_Heroes[0];
     const CPZSpriteObject* target = nullptr;
-    for (CEnemy* e = g_EnemyLists[1] ? g_EnemyLists[1]->head : nullptr; e; e = e->next) {
-        if (!e->type || strcmp(e->type->name, "DRONE") != 0 || !e->mainPart || !e->mainPart->sprite)
-            continue;
-        const CPZSpriteObject* s = e->mainPart->sprite;
-        if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f && (!target || s->x < target->x))
-            target = s;
-    }
+    for (auto* list : g_EnemyLists)
+        for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+            if (!e->mainPart || !e->mainPart->sprite)
+                continue;
+            const CPZSpriteObject* s = e->mainPart->sprite;
+            if (s->x > hero->x + 60.0f && s->x < 800.0f && s->y > 0.0f &&
+                (!target || s->x < target->x))
+                target = s;
+        }
     g_Input->states[kFireKey] = kKeyHeld;
     g_Input->states[kUpKey] = g_Input->states[kDownKey] = kKeyUp;
     if (!target)
@@ -115,11 +145,12 @@ void Frame() {
         g_Screen->Flip();
 }
 
-// Loads and starts the level afresh with the same seed.
-bool StartSample() {
+// Loads and starts the level afresh with the same seed; false when it does
+// not load or start.
+bool StartLevelFile(const std::string& level) {
     FreeLevel();
     srand(7);
-    if (LoadLevel(kLevel) != 0)
+    if (LoadLevel(level.c_str()) != 0)
         return false;
     CHero* hero = g_Heroes[0];
     hero->NewGame(true);
@@ -140,10 +171,12 @@ bool StartSample() {
 
 // Most enemies and shots, then most particles.
 struct Busiest {
+    std::string level;
     int frame = 0, actors = -1, particles = 0;
 };
 
-// Sets up the world once; the frame of the survey with the most live objects.
+// Sets up the world once, surveys every mission and plays the busiest one up
+// to the frame of the survey with the most live objects.
 bool Prepare(Busiest& busiest) {
     static std::unique_ptr<vtxtest::GlWindow> window;
     if (UseGl()) {
@@ -180,8 +213,10 @@ bool Prepare(Busiest& busiest) {
     g_CollisionQuery = new CPZTileCollision();
     g_CheckPoint = &s_record;
     if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
-        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 || LoadShopItemTypes(SHOP_ITEM_FILE) != 0)
+        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 || LoadShopItemTypes(SHOP_ITEM_FILE) != 0 ||
+        LoadGameDefList(kGameDefListFile) != 0 || SelectGameDef(0) != 0)
         return false;
+    g_DebugFlags.immortal = 1;
     g_Heroes[0] = new CHero();
     if (g_Heroes[0]->Init() != 0)
         return false;
@@ -191,15 +226,22 @@ bool Prepare(Busiest& busiest) {
     g_MenuHooks.texture = [](int index) {
         return index == kMenuTextureHelpBar ? s_barPatch : nullptr;
     };
-    if (!StartSample())
-        return false;
-    for (int frame = 1; frame <= kSurveyFrames; ++frame) {
-        Frame();
-        const int actors = LiveActors(), particles = LiveParticles();
-        if (actors > busiest.actors || (actors == busiest.actors && particles > busiest.particles))
-            busiest = {frame, actors, particles};
+    std::vector<std::string> levels = {kSampleLevel};
+    for (CPZString* name = g_LevelList ? g_LevelList->head : nullptr; name; name = name->next)
+        if (name->text)
+            levels.push_back(name->text);
+    for (const std::string& level : levels) {
+        if (!StartLevelFile(level) || g_LevelType != kMissionType)
+            continue;
+        for (int frame = 1; frame <= kSurveyFrames; ++frame) {
+            Frame();
+            const int actors = LiveActors(), particles = LiveParticles();
+            if (actors > busiest.actors ||
+                (actors == busiest.actors && particles > busiest.particles))
+                busiest = {level, frame, actors, particles};
+        }
     }
-    if (!StartSample())
+    if (busiest.level.empty() || !StartLevelFile(busiest.level))
         return false;
     for (int frame = 1; frame < busiest.frame; ++frame)
         Frame();
@@ -210,16 +252,28 @@ void BM_GameFrameAtTheBusiestStretch(benchmark::State& state) {
     static Busiest busiest;
     static const bool ready = Prepare(busiest);
     if (!ready) {
-        state.SkipWithError(g_LastError[0] ? g_LastError : "sample level could not be started");
+        state.SkipWithError(g_LastError[0] ? g_LastError : "no mission could be started");
         return;
     }
-    for (auto _ : state)
+    double enemies = 0, shots = 0, particles = 0, tiles = 0;
+    for (auto _ : state) {
         Frame();
+        enemies += LiveEnemies();
+        shots += LiveShots();
+        particles += LiveParticles();
+        tiles += TilesDrawn();
+    }
+    const double frames = static_cast<double>(state.iterations());
     state.counters["busiest_frame"] = busiest.frame;
-    state.counters["enemies_shots"] = busiest.actors;
-    state.counters["particles"] = busiest.particles;
-    state.counters["enemies_shots_now"] = LiveActors();
-    state.SetLabel(UseGl() ? "Xvfb, Mesa software GL" : "no GL renderer");
+    state.counters["enemies"] = enemies / frames;
+    state.counters["shots"] = shots / frames;
+    state.counters["particles"] = particles / frames;
+    state.counters["tiles_drawn"] = tiles / frames;
+    const std::string name = busiest.level.substr(0, busiest.level.rfind('\\'));
+    state.SetLabel(name.substr(name.rfind('\\') + 1) +
+                   (UseGl() ? ", Xvfb, Mesa software GL" : ", no GL renderer"));
+    if (enemies == 0 || shots == 0 || particles == 0 || tiles == 0)
+        state.SkipWithError("the timed frames held no enemies, shots, particles or tiles");
 }
 // Forty frames: under a second of play, still within the busy stretch.
 BENCHMARK(BM_GameFrameAtTheBusiestStretch)->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -117,6 +117,9 @@ void ReadAll(benchmark::State& state, const std::string& path) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.counters["keys"] =
         benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
+    state.counters["bytes_read"] = static_cast<double>(bytes);
+    if (keys == 0 || bytes == 0)
+        state.SkipWithError("no key was read");
 }
 
 void BM_IniPlainFile(benchmark::State& state) {

@@ -10,8 +10,11 @@
 
 #include "engine/external_text.h"
 #include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/tile_map.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/map_layers.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
@@ -47,13 +50,27 @@ void BM_LoadAndFreeSampleLevel(benchmark::State& state) {
         state.SkipWithError("sample data or archive missing");
         return;
     }
+    double layers = 0, tiles = 0;
     for (auto _ : state) {
         if (LoadLevel(kLevel) != 0) {
             state.SkipWithError(g_LastError);
             break;
         }
+        for (int i = 0; g_Layers && i < g_Layers->count; ++i) {
+            const CPZTileMap* layer = g_Layers->items[i];
+            if (!layer)
+                continue;
+            ++layers;
+            for (int c = 0; c < layer->width; ++c)
+                for (int r = 0; r < layer->height; ++r)
+                    tiles += layer->GetTile(c, r) ? 1 : 0;
+        }
         FreeLevel();
     }
+    state.counters["layers"] = benchmark::Counter(layers, benchmark::Counter::kAvgIterations);
+    state.counters["tiles"] = benchmark::Counter(tiles, benchmark::Counter::kAvgIterations);
+    if (tiles == 0)
+        state.SkipWithError("the level loaded no tile");
 }
 BENCHMARK(BM_LoadAndFreeSampleLevel)->Unit(benchmark::kMillisecond);
 

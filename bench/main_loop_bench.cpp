@@ -155,12 +155,17 @@ void BM_PacedFrames(benchmark::State& state) {
         const double cpu0 = CpuSeconds();
         const Clock::time_point wall0 = Clock::now();
         CFramePacer pacer;
+        int frames = 0;
         for (int i = 0; i < kFrames; i++) {
             starts.push_back(std::chrono::duration<double>(Clock::now() - wall0).count());
             if (RunMainLoopFrame() != 0)
                 break;
+            ++frames;
             pacer.Wait();
         }
+        state.counters["frames"] = frames;
+        if (frames == 0)
+            state.SkipWithError("no frame ran");
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         const double cpu = CpuSeconds() - cpu0;
         std::vector<double> intervals;
@@ -244,6 +249,8 @@ void BM_ProbeIdle(benchmark::State& state) {
         kill(pid, SIGTERM); // SDL turns it into a quit event
         waitpid(pid, nullptr, 0);
         state.counters["probe_idle_cpu_s_per_10s"] = cpu1 - cpu0;
+        if (cpu1 - cpu0 <= 0.0)
+            state.SkipWithError("the probe used no CPU: it ran no frame");
         vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
     }
 }

@@ -130,17 +130,23 @@ void BM_PkioFread(benchmark::State& state) {
     }
     size_t chunk = size_t(state.range(0));
     std::vector<char> buf(chunk);
+    double read = 0;
     for (auto _ : state) {
         FILE* h = pkio_fopen(kEntry, "rb");
         size_t total = 0;
-        for (size_t n; (n = pkio_fread(buf.data(), 1, chunk, h)) > 0;)
+        for (size_t n; h && (n = pkio_fread(buf.data(), 1, chunk, h)) > 0;)
             total += n;
-        pkio_fclose(h);
-        if (total != kFileSize)
+        if (h)
+            pkio_fclose(h);
+        read += double(total);
+        if (total != kFileSize) {
             state.SkipWithError("short read");
+            break;
+        }
         benchmark::DoNotOptimize(buf.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+    state.SetBytesProcessed(int64_t(read));
+    state.counters["bytes_read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PkioFread)->Arg(4096)->Arg(32768)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
@@ -151,16 +157,23 @@ void BM_LzoDecompressOnly(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> out(PKIO_BLOCK_SIZE + 16);
+    double unpacked = 0;
     for (auto _ : state) {
         for (const Block& b : fx.blocks) {
             if (b.raw)
                 continue;
             lzo_uint n = PKIO_BLOCK_SIZE;
-            lzo1x_decompress_safe(b.stored.data(), b.stored.size(), out.data(), &n, nullptr);
+            if (lzo1x_decompress_safe(b.stored.data(), b.stored.size(), out.data(), &n, nullptr) ==
+                LZO_E_OK)
+                unpacked += double(n);
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+    state.SetBytesProcessed(int64_t(unpacked));
+    state.counters["bytes_unpacked"] =
+        benchmark::Counter(unpacked, benchmark::Counter::kAvgIterations);
+    if (unpacked == 0)
+        state.SkipWithError("no compressed block was unpacked");
 }
 BENCHMARK(BM_LzoDecompressOnly)->Unit(benchmark::kMillisecond);
 

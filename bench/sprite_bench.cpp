@@ -17,6 +17,7 @@
 
 #include "engine/game_config.h"
 #include "engine/pz_string.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
@@ -136,8 +137,10 @@ struct Scene {
         SDL_Quit();
     }
 
+    // The objects as one list, batched as the game's lists are.
     void Frame(bool rotated) {
         g_Screen->BeginFrame();
+        const CPZQuadBatchScope batch;
         for (auto& o : objects) {
             o->Update();
             if (o->x < -16 || o->x > 800)
@@ -158,9 +161,16 @@ void RunFrames(benchmark::State& state, bool rotated) {
         state.SkipWithError("no GL screen");
         return;
     }
+    const uint64_t quads = CPZQuadBatch::QuadCount(), calls = CPZQuadBatch::DrawCallCount();
     for (auto _ : state)
         g_scene->Frame(rotated);
+    const double frames = static_cast<double>(state.iterations());
     state.counters["objects"] = kObjects;
+    state.counters["quads"] = static_cast<double>(CPZQuadBatch::QuadCount() - quads) / frames;
+    state.counters["draw_calls"] =
+        static_cast<double>(CPZQuadBatch::DrawCallCount() - calls) / frames;
+    if (CPZQuadBatch::QuadCount() == quads)
+        state.SkipWithError("no sprite was drawn");
 }
 
 void BM_Draw5000Sprites(benchmark::State& state) {

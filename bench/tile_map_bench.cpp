@@ -115,6 +115,7 @@ void BM_FullScreenCollisionQueries(benchmark::State& state) {
             objects.back()->y = r * 40.0f + 5.0f;
         }
     CPZTileCollision query;
+    double total = 0;
     for (auto _ : state) {
         int hits = 0;
         for (auto& o : objects) {
@@ -126,8 +127,12 @@ void BM_FullScreenCollisionQueries(benchmark::State& state) {
             hits += map->Collide(o.get(), &query);
         }
         benchmark::DoNotOptimize(hits);
+        total += hits;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(objects.size()) * 2);
+    state.counters["hits"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    if (total == 0)
+        state.SkipWithError("no query hit a tile");
     objects.clear();
     ReleaseLayer(map);
 }
@@ -213,16 +218,18 @@ void BM_FourLayerFrame(benchmark::State& state) {
     g_DrawTiles = 1;
     g_DetailLevel = 4;
     float levelX = 0.0f;
+    double drawn = 0;
     for (auto _ : state) {
         levelX += 2.0f;
         if (levelX > 4000.0f)
             levelX = 0.0f;
         g_scene->Frame(levelX);
+        for (auto& layer : g_scene->layers)
+            drawn += layer->drawnTiles;
     }
-    int drawn = 0;
-    for (auto& layer : g_scene->layers)
-        drawn += (layer->endColumn - layer->firstColumn) * (layer->endRow - layer->firstRow);
-    state.counters["cells"] = drawn;
+    state.counters["tiles_drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+    if (drawn == 0)
+        state.SkipWithError("no tile was drawn");
 }
 BENCHMARK(BM_FourLayerFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -7,6 +7,7 @@
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 
@@ -190,6 +191,7 @@ int CPZBitmapFont::Print(int x, int y, const char* text, uint32_t colour, int al
     }
     const bool natural = scaleX == 1.0f && scaleY == 1.0f;
     int drawn = 0;
+    CPZQuadBatch::Begin();
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
         unsigned index = GlyphIndex(*p);
         if (index < 256 && texture) {
@@ -203,6 +205,7 @@ int CPZBitmapFont::Print(int x, int y, const char* text, uint32_t colour, int al
         pos += advance;
         drawn += (int)advance;
     }
+    CPZQuadBatch::End();
     if (additive)
         CPZScreen::SetBlendAlpha();
     return drawn;

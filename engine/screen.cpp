@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
+#include "engine/quad_batch.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
@@ -204,6 +205,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     glAlphaFunc(GL_GREATER, 0.015f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    CPZQuadBatch::NoteBlendAdditive(false);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_DITHER);
     glDisable(GL_FOG);
@@ -232,6 +234,7 @@ void CPZScreen::UpdateFrameTime() {
 }
 
 int CPZScreen::BeginFrame() {
+    CPZQuadBatch::Flush();
     UpdateFrameTime();
     if (clearBackbuf) {
         glClearColor(clearColor[0], clearColor[1], clearColor[2], 1.0f);
@@ -241,6 +244,7 @@ int CPZScreen::BeginFrame() {
 }
 
 void CPZScreen::Flip() {
+    CPZQuadBatch::Flush();
     glFinish();
     SDL_GL_SwapBuffers();
 }
@@ -281,6 +285,7 @@ int CPZScreen::SaveScreenshot() {
         return -1;
     if (viewW < 1 || viewH < 1)
         return -1;
+    CPZQuadBatch::Flush();
     std::vector<uint32_t> pixels(size_t(viewW) * viewH);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -306,25 +311,32 @@ int CPZScreen::SaveScreenshot() {
 }
 
 void CPZScreen::SetTexEnvCombine4x() {
+    CPZQuadBatch::Flush();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 4.0f);
 }
 
 void CPZScreen::SetTexEnvCombine2x() {
+    CPZQuadBatch::Flush();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 2.0f);
 }
 
 void CPZScreen::SetTexEnvModulate() {
+    CPZQuadBatch::Flush();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 void CPZScreen::SetBlendAdditive() {
+    CPZQuadBatch::Flush();
+    CPZQuadBatch::NoteBlendAdditive(true);
     glBlendFunc(GL_ONE, GL_ONE);
 }
 
 void CPZScreen::SetBlendAlpha() {
+    CPZQuadBatch::Flush();
+    CPZQuadBatch::NoteBlendAdditive(false);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

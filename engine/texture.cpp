@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
@@ -222,6 +223,8 @@ CPZTexture::~CPZTexture() {
 
 void CPZTexture::Free() {
     ReleaseGLName();
+    std::vector<uint64_t>().swap(opaqueBits);
+    opaqueRects.clear();
     if (surface) {
         while (lockCount > 0)
             Unlock();
@@ -402,6 +405,7 @@ int CPZTexture::Decode(const void* data, size_t size, const char* path, uint32_t
 }
 
 void CPZTexture::ReleaseGLName() {
+    CPZQuadBatch::Forget(this);
     if (glName && glDeleteTextures) {
         GLuint name = glName;
         glDeleteTextures(1, &name);
@@ -430,6 +434,8 @@ void CPZTexture::Bind() {
     const int alignment = pitch % 8 == 0 ? 8 : pitch % 4 == 0 ? 4 : pitch % 2 == 0 ? 2 : 1;
     Upload(surface->w, surface->h, alignment, true, surface->pixels);
     dirty = false;
+    std::vector<uint64_t>().swap(opaqueBits);
+    opaqueRects.clear();
     uploadedW = surface->w;
     uploadedH = surface->h;
     SDL_UnlockSurface(surface);
@@ -670,6 +676,58 @@ void CPZTexture::RoundUpPowerOfTwo(int& w, int& h) {
     h = ph;
 }
 
+void CPZTexture::BuildOpaqueBits() {
+    const int w = surface->w, h = surface->h;
+    opaqueBits.assign((size_t(w) * h + 63) / 64 + 1, 0);
+    if (SDL_LockSurface(surface) != 0)
+        return;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+        for (int x = 0; x < w; ++x)
+            if (row[size_t(x) * 4 + 3] == 0xff) {
+                const size_t i = size_t(y) * w + x;
+                opaqueBits[i / 64] |= uint64_t(1) << (i % 64);
+            }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+bool CPZTexture::OpaqueRect(const CPZRect* source) {
+    CPZRect r = source ? *source : CPZRect{0, 0, imageW, imageH};
+    const uint64_t key = uint64_t(uint16_t(r.left)) | uint64_t(uint16_t(r.top)) << 16 |
+                         uint64_t(uint16_t(r.right)) << 32 | uint64_t(uint16_t(r.bottom)) << 48;
+    const auto known = opaqueRects.find(key);
+    if (known != opaqueRects.end())
+        return known->second;
+    if (opaqueBits.empty()) {
+        const bool had = surface != nullptr;
+        if (!EnsurePixels())
+            return false;
+        BuildOpaqueBits();
+        // Pixels decoded only to look at them go again, as after an upload.
+        if (!had && !dirty && !fileData.empty() && !keepPixels && lockCount == 0) {
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+        }
+    }
+    const int w = paddedW, h = paddedH;
+    bool opaque = r.left < r.right && r.top < r.bottom && size_t(w) * h <= opaqueBits.size() * 64;
+    const int x0 = r.left - 1 < 0 ? 0 : r.left - 1, y0 = r.top - 1 < 0 ? 0 : r.top - 1;
+    const int x1 = r.right + 1 > w ? w : r.right + 1, y1 = r.bottom + 1 > h ? h : r.bottom + 1;
+    if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h)
+        opaque = false;
+    for (int y = y0; opaque && y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = size_t(y) * w + x;
+            if (!(opaqueBits[i / 64] >> (i % 64) & 1)) {
+                opaque = false;
+                break;
+            }
+        }
+    opaqueRects.emplace(key, opaque);
+    return opaque;
+}
+
 void CPZRenderer::BuildQuad(const CPZTexture* texture, const CPZRect* source, const float* scale,
                             const float* pivot, float angle, const float* position,
                             CPZQuadVertex out[4]) {
@@ -711,8 +769,21 @@ int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const floa
                           const float* pivot, float angle, const float* position, uint32_t colour) {
     if (!texture)
         return 0;
-    texture->Bind();
     CPZQuadVertex v[4];
+    if (CPZQuadBatch::Open()) {
+        // A changed picture is uploaded before its opacity is looked at; the
+        // quads queued so far are drawn with what they were given.
+        if (texture->dirty) {
+            CPZQuadBatch::Flush();
+            texture->Bind();
+        }
+        BuildQuad(texture, source, scale, pivot, angle, position, v);
+        const bool opaque =
+            colour >> 24 == 0xff && !CPZQuadBatch::BlendAdditive() && texture->OpaqueRect(source);
+        CPZQuadBatch::Add(texture, v, colour, opaque, CPZQuadBatch::Exact(texture, v));
+        return 0;
+    }
+    texture->Bind();
     BuildQuad(texture, source, scale, pivot, angle, position, v);
     glColor4ub(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff, colour >> 24);
     glBegin(GL_TRIANGLE_STRIP);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Surface;
@@ -77,6 +78,11 @@ public:
     int BltRotated(int x, int y, const CPZRect* source, float scaleX, float scaleY, float angle,
                    const float* pivot, uint32_t colour, int flags);
 
+    // Every pixel of the source (null: the whole image) and of the ring of
+    // pixels around it that linear filtering reaches has alpha 255. Answers
+    // are kept until the next upload; false without pixels.
+    bool OpaqueRect(const CPZRect* source);
+
     // Of the powers of two around n, the upper one only beyond their midpoint.
     static int NearestPowerOfTwo(int n);
     // The smallest powers of two not below each side.
@@ -101,6 +107,10 @@ private:
     std::vector<uint8_t> fileData;
     uint32_t fileKey;
     bool keepPixels;
+    // One bit per pixel of the padded picture: alpha 255; empty until asked.
+    std::vector<uint64_t> opaqueBits;
+    std::unordered_map<uint64_t, bool> opaqueRects;
+    void BuildOpaqueBits();
     // Decodes, converts, pads and keys into surface and the sides.
     int Decode(const void* data, size_t size, const char* path, uint32_t colourKey);
 };

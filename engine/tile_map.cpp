@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
@@ -580,8 +581,10 @@ void CPZTileMap::Update() {
 }
 
 void CPZTileMap::Draw() {
+    drawnTiles = 0;
     if (detailLevel > g_DetailLevel)
         return;
+    const CPZQuadBatchScope batch;
     const int sw = ScreenWidth(), sh = ScreenHeight();
     const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
     for (int r = firstRow; r < endRow; ++r) {
@@ -597,8 +600,10 @@ void CPZTileMap::Draw() {
                 t->x = static_cast<float>(t->pixelX - sx);
                 t->y = static_cast<float>(t->pixelY - sy);
                 t->Update();
-                if (t->state != 0)
+                if (t->state != 0) {
                     t->Draw(-1);
+                    ++drawnTiles;
+                }
             }
             t->x = t->pixelX - scrollX;
             t->y = t->pixelY - scrollY;

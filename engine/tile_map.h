@@ -41,6 +41,7 @@ public:
 
     void UpdateVisibleRange();
     void Update();
+    // Draws the visible cells as one batch; drawnTiles counts them.
     void Draw();
     void DrawCollision();
 
@@ -81,6 +82,7 @@ public:
     int endColumn = 0, endRow = 0;               // visible range, exclusive
     CPZTile* grid[kMapMaxWidth * kMapMaxHeight]; // column * kMapMaxHeight + row; owned
     float scrollX = 0.0f, scrollY = 0.0f;
+    int drawnTiles = 0; // cells the last Draw drew
     CPZSprite* sheet = nullptr;             // owned
     CPZArray<CPZTileType>* types = nullptr; // index = tile id; owned
     char tileSetFile[1024];

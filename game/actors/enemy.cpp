@@ -12,6 +12,7 @@
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
@@ -393,6 +394,7 @@ CEnemy* SpawnEnemy(int typeIndex, bool atTail, int list) {
 void UpdateEnemyList(CPZList<CEnemy>* list) {
     if (!list)
         return;
+    const CPZQuadBatchScope batch;
     CEnemy* e = list->head;
     while (e) {
         e->Update();

@@ -12,6 +12,7 @@
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/text_utils.h"
@@ -302,6 +303,7 @@ CParticle* AddParticle(int layer, int typeIndex, float x, float y, float vx, flo
 void UpdateParticleLayer(CPZList<CParticle>* list) {
     if (!list)
         return;
+    const CPZQuadBatchScope batch;
     CParticle* p = list->head;
     while (p) {
         if (p->Update() == 0) {

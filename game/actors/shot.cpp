@@ -11,6 +11,7 @@
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "game/actors/emitter.h"
@@ -428,6 +429,7 @@ CShot* FireShot(int list, int type, float x, float y, float vx, float vy, float 
 void UpdateShots(CPZList<CShot>* list) {
     if (!list)
         return;
+    const CPZQuadBatchScope batch;
     CShot* s = list->head;
     while (s) {
         s->Update();

@@ -1,0 +1,274 @@
+// The tile layers of one frame of each sample mission: every mission of the
+// campaign's game definition and the sample mission is loaded from the packed
+// archive, and its layers are positioned and drawn back to front as the
+// in-game frame does, at scroll positions stepping through the level. With
+// GL the frame goes through Mesa's software renderer into a window of a
+// private Xvfb (the shared GL fixture) and is finished with glFinish; the CPU
+// side alone runs the same code with the GL entry points doing nothing, so
+// that it times the layers' loops and the batching without the driver.
+// Counters per frame: the process's CPU time (all threads), tiles drawn,
+// quads sent to the renderer, those drawn without blending and GL draw calls;
+// the run fails when no tile was drawn.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/external_text.h"
+#include "engine/game_config.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/pz_string.h"
+#include "engine/quad_batch.h"
+#include "engine/screen.h"
+#include "engine/texture.h"
+#include "engine/tile_map.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/map_layers.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "platform/pkio.h"
+#include "platform/tfp_gl.h"
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr const char* kSampleLevel = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
+constexpr int kMissionType = 0;
+constexpr float kStep = 37.0f; // pixels of level per frame
+
+// The missions that loaded, each with its layers' pictures uploaded once.
+struct Missions {
+    bool ok = false;
+    std::vector<std::string> levels;
+};
+
+bool LoadWorld(Missions& m) {
+    if (chdir("/") != 0)
+        return false;
+    const std::string archive = std::string(VTX_SOURCE_DIR) + "/data/vtx.dat";
+    if (pkio_open_archive(archive.c_str(), -1) != PKIO_OK)
+        return false;
+    g_DrawTiles = 1;
+    g_DetailLevel = 4;
+    if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
+        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 ||
+        LoadShopItemTypes(SHOP_ITEM_FILE) != 0 || LoadGameDefList(kGameDefListFile) != 0 ||
+        SelectGameDef(0) != 0)
+        return false;
+    std::vector<std::string> all = {kSampleLevel};
+    for (CPZString* name = g_LevelList ? g_LevelList->head : nullptr; name; name = name->next)
+        if (name->text)
+            all.push_back(name->text);
+    for (const std::string& level : all) {
+        FreeLevel();
+        if (LoadLevel(level.c_str()) == 0 && g_LevelType == kMissionType && g_MainLayer)
+            m.levels.push_back(level);
+    }
+    FreeLevel();
+    return !m.levels.empty();
+}
+
+// Positions and draws every visible layer back to front at level position x,
+// as the in-game frame does; the tiles drawn.
+int DrawLayers(float x) {
+    int tiles = 0;
+    for (int i = g_Layers->count - 1; i >= 0; --i) {
+        CPZTileMap* layer = g_Layers->items[i];
+        if (!layer)
+            continue;
+        layer->scrollX = x * layer->scrollPercentX - static_cast<float>(layer->offsetX);
+        layer->scrollY = -static_cast<float>(layer->offsetY);
+        layer->UpdateVisibleRange();
+        layer->Update();
+    }
+    for (int i = g_Layers->count - 1; i >= 0; --i) {
+        CPZTileMap* layer = g_Layers->items[i];
+        if (layer && layer->visible) {
+            layer->Draw();
+            tiles += layer->drawnTiles;
+        }
+    }
+    return tiles;
+}
+
+float LevelEnd() {
+    const int w = g_MainLayer->width * g_MainLayer->TileWidth() - g_Screen->width;
+    return w > 0 ? static_cast<float>(w) : 0.0f;
+}
+
+// CPU time of the whole process: the software renderer draws in threads of its own.
+double ProcessCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Each mission in turn, frame after frame through it; counters per frame.
+void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
+    double tiles = 0;
+    const uint64_t quads = CPZQuadBatch::QuadCount(), calls = CPZQuadBatch::DrawCallCount(),
+                   opaque = CPZQuadBatch::OpaqueQuadCount();
+    size_t index = 0;
+    float x = 0.0f;
+    bool loaded = false;
+    double cpu = 0;
+    for (auto _ : state) {
+        if (!loaded || x > LevelEnd()) {
+            state.PauseTiming();
+            if (loaded)
+                index = (index + 1) % m.levels.size();
+            FreeLevel();
+            loaded = LoadLevel(m.levels[index].c_str()) == 0 && g_Layers;
+            x = 0.0f;
+            state.ResumeTiming();
+            if (!loaded) {
+                state.SkipWithError(("cannot load " + m.levels[index]).c_str());
+                return;
+            }
+        }
+        const double cpu0 = ProcessCpuSeconds();
+        if (gl)
+            g_Screen->BeginFrame();
+        tiles += DrawLayers(x);
+        if (gl)
+            glFinish();
+        cpu += ProcessCpuSeconds() - cpu0;
+        x += kStep;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = cpu * 1000.0 / frames;
+    state.counters["missions"] = static_cast<double>(m.levels.size());
+    state.counters["tiles_drawn"] = tiles / frames;
+    state.counters["quads"] = static_cast<double>(CPZQuadBatch::QuadCount() - quads) / frames;
+    state.counters["draw_calls"] =
+        static_cast<double>(CPZQuadBatch::DrawCallCount() - calls) / frames;
+    state.counters["opaque_quads"] =
+        static_cast<double>(CPZQuadBatch::OpaqueQuadCount() - opaque) / frames;
+    if (tiles == 0)
+        state.SkipWithError("no tile was drawn");
+}
+
+std::unique_ptr<vtxtest::GlWindow> s_window;
+
+void BM_TileLayersGl(benchmark::State& state) {
+    static Missions m;
+    std::unique_ptr<vtxtest::GlWindow>& window = s_window;
+    if (!window) {
+        vtxtest::GlWindow::StartServer(1024, 768);
+        window.reset(new vtxtest::GlWindow("Vortaxe tile layer bench"));
+        window->Begin();
+        window->OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n");
+        m.ok = g_Screen && g_Screen->width > 0 && LoadWorld(m);
+    }
+    if (!m.ok) {
+        state.SkipWithError(g_LastError[0] ? g_LastError : "no GL screen or no mission");
+        return;
+    }
+    RunFrames(state, m, true);
+    state.SetLabel("Xvfb, Mesa software GL");
+}
+
+// The GL entry points the drawing reaches, doing nothing.
+void NoGl() {
+    glGenTextures = [](GLsizei n, GLuint* names) {
+        static GLuint next = 1;
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = next++;
+    };
+    glDeleteTextures = [](GLsizei, const GLuint*) {};
+    glBindTexture = [](GLenum, GLuint) {};
+    glTexParameteri = [](GLenum, GLenum, GLint) {};
+    glTexImage2D = [](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                      const GLvoid*) {};
+    glPixelStorei = [](GLenum, GLint) {};
+    glGetIntegerv = [](GLenum, GLint* v) { *v = 4096; };
+    glGetError = []() -> GLenum { return GL_NO_ERROR; };
+    glColor4ub = [](GLubyte, GLubyte, GLubyte, GLubyte) {};
+    glBegin = [](GLenum) {};
+    glEnd = []() {};
+    glTexCoord2f = [](GLfloat, GLfloat) {};
+    glVertex2f = [](GLfloat, GLfloat) {};
+    glEnable = [](GLenum) {};
+    glDisable = [](GLenum) {};
+    glEnableClientState = [](GLenum) {};
+    glDisableClientState = [](GLenum) {};
+    glVertexPointer = [](GLint, GLenum, GLsizei, const GLvoid*) {};
+    glTexCoordPointer = [](GLint, GLenum, GLsizei, const GLvoid*) {};
+    glColorPointer = [](GLint, GLenum, GLsizei, const GLvoid*) {};
+    glDrawArrays = [](GLenum, GLint, GLsizei) {};
+    glBlendFunc = [](GLenum, GLenum) {};
+    glTexEnvi = [](GLenum, GLenum, GLint) {};
+    glTexEnvf = [](GLenum, GLenum, GLfloat) {};
+}
+
+void BM_TileLayersCpu(benchmark::State& state) {
+    static Missions m;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (!g_Screen) {
+            NoGl();
+            g_Screen = new CPZScreen();
+            g_Screen->width = 800;
+            g_Screen->height = 600;
+            g_Screen->renderer = new CPZRenderer();
+        }
+        m.ok = LoadWorld(m);
+    }
+    if (!m.ok) {
+        state.SkipWithError(g_LastError[0] ? g_LastError : "no mission could be loaded");
+        return;
+    }
+    RunFrames(state, m, false);
+    state.SetLabel("GL calls do nothing");
+}
+
+// The two share the process's screen: the CPU side runs alone unless asked
+// for GL with VTX_BENCH_GL=1.
+bool UseGl() {
+    const char* v = getenv("VTX_BENCH_GL");
+    return v && strcmp(v, "1") == 0;
+}
+
+const bool kRegistered = [] {
+    if (UseGl())
+        benchmark::RegisterBenchmark("BM_TileLayersGl", BM_TileLayersGl)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    else
+        benchmark::RegisterBenchmark("BM_TileLayersCpu", BM_TileLayersCpu)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    return true;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window goes before its X server.
+    FreeLevel();
+    if (s_window) {
+        s_window->End();
+        s_window.reset();
+        vtxtest::GlWindow::StopServer();
+    }
+    return 0;
+}

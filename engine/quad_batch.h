@@ -1,0 +1,53 @@
+// Quad batching: while a CPZQuadBatchScope is open, the renderer collects
+// consecutive quads of one texture and one GL state into vertex arrays and
+// draws each run with one glDrawArrays, in the order they were asked for.
+// Quads whose picture and colour are fully opaque, drawn with the alpha blend,
+// go in runs with blending and the alpha test off, and quads that map texels
+// one to one onto pixels in runs that sample the nearest texel; both leave
+// the same pixels. Outside a scope every quad is drawn at once.
+#pragma once
+
+#include <cstdint>
+
+class CPZTexture;
+struct CPZQuadVertex;
+
+class CPZQuadBatch {
+public:
+    // Scopes nest; the outermost End draws what is pending.
+    static void Begin();
+    static void End();
+    static bool Open();
+    // Queues one quad (corners in strip order); false when no scope is open.
+    // exact: axis-aligned, one texel per pixel, on whole pixels.
+    static bool Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint32_t colour,
+                    bool opaque, bool exact);
+    // The corners cover whole pixels with one texel each, edges on the axes.
+    static bool Exact(const CPZTexture* texture, const CPZQuadVertex corners[4]);
+    // Draws the pending run. The screen's blend and texture-environment
+    // setters call it before they change the state.
+    static void Flush();
+    // The screen's blend mode, so that only the alpha blend counts as opaque.
+    static void NoteBlendAdditive(bool additive);
+    static bool BlendAdditive();
+    // Forgets a texture that is going away, drawing its quads first.
+    static void Forget(const CPZTexture* texture);
+
+    // Counts since the program started: quads queued, draw calls made and
+    // quads that went through an opaque run.
+    static uint64_t QuadCount();
+    static uint64_t DrawCallCount();
+    static uint64_t OpaqueQuadCount();
+    // Batching off (the default is on): every quad is drawn one at a time
+    // even inside a scope; for comparisons.
+    static void SetEnabled(bool enabled);
+    static bool Enabled();
+};
+
+class CPZQuadBatchScope {
+public:
+    CPZQuadBatchScope() { CPZQuadBatch::Begin(); }
+    ~CPZQuadBatchScope() { CPZQuadBatch::End(); }
+    CPZQuadBatchScope(const CPZQuadBatchScope&) = delete;
+    CPZQuadBatchScope& operator=(const CPZQuadBatchScope&) = delete;
+};
