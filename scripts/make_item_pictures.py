@@ -12,14 +12,14 @@ JPEG files "NAME_N.jpg" under data/menu/tv (the item file's big_name is
                               the new-game picture is the backdrop of the
                               pilot's profile)
 The items are the menu icons' drawings (scripts/make_menu_pictures.py) at
-four times the size, on a lit hangar backdrop.
+four times the size, shaded and outlined, on a lit hangar backdrop.
 
 Run from anywhere: /usr/bin/python3 scripts/make_item_pictures.py
 """
 import math
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 import art_common as A
 import make_menu_pictures as M
@@ -100,12 +100,38 @@ def backdrop(seed, tint=(30, 50, 80)):
     return img
 
 
+def shade(icon):
+    """Gives a flat RGBA drawing volume: light from the top left (a rim light
+    on its upper left edges, a shadow on its lower right ones, a sheen falling
+    off downwards) and a dark outline around the whole shape."""
+    w, h = icon.size
+    alpha = icon.split()[3]
+    rgb = icon.convert("RGB")
+    fall = Image.linear_gradient("L").resize((w, h)).point(lambda v: 255 - v * 95 // 255)
+    rgb = ImageChops.multiply(rgb, Image.merge("RGB", (fall, fall, fall)))
+    sheen = Image.linear_gradient("L").resize((w, h)).point(lambda v: max(0, 70 - v * 140 // 255))
+    rgb = ImageChops.screen(rgb, Image.merge("RGB", (sheen, sheen, sheen)))
+    d = max(2, w // 80)
+    lit = ImageChops.subtract(alpha, ImageChops.offset(alpha, d, d))
+    dark = ImageChops.subtract(alpha, ImageChops.offset(alpha, -d, -d))
+    rgb = Image.composite(ImageChops.screen(rgb, Image.new("RGB", (w, h), (90, 90, 90))), rgb,
+                          lit.filter(ImageFilter.GaussianBlur(d / 2)))
+    rgb = Image.composite(ImageChops.multiply(rgb, Image.new("RGB", (w, h), (150, 150, 150))), rgb,
+                          dark.filter(ImageFilter.GaussianBlur(d / 2)))
+    out = Image.new("RGBA", (w, h), (12, 14, 20, 0))
+    out.putalpha(alpha.filter(ImageFilter.MaxFilter(2 * d + 1)))
+    body = rgb.convert("RGBA")
+    body.putalpha(alpha)
+    out.alpha_composite(body)
+    return out
+
+
 def render(draw_fn, tint, label, level=None, seed=0):
     """The icon drawing at four times the size (drawn at 8x, then halved)."""
     img = backdrop(seed, tint)
     big = Image.new("RGBA", (320, 320), (0, 0, 0, 0))
     draw_fn(Scaled(ImageDraw.Draw(big), 8))
-    big = big.resize((160, 160), Image.LANCZOS)
+    big = shade(big).resize((160, 160), Image.LANCZOS)
     shadow = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     sh = Image.new("RGBA", (160, 40), (0, 0, 0, 0))
     ImageDraw.Draw(sh).ellipse([20, 8, 140, 32], fill=(0, 0, 0, 150))
