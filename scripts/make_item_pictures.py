@@ -230,6 +230,12 @@ def menu_items():
         d.line([(0, y), (W, y)], fill=(30, 40, 56))
     d.rectangle([30, 18, 82, 96], outline=(110, 140, 180))
     d.rectangle([118, 18, 184, 110], outline=(70, 90, 120))
+    # the name plate under the face: the profile prints rank, name and
+    # difficulty centred on x 57 in dark olive, which reads on pale metal
+    plate = A.vgradient(100, 46, (226, 224, 196), (176, 172, 140))
+    img.paste(plate, (8, 98))
+    A.bevel(img, (8, 98, 108, 144), 2)
+    d.rectangle([8, 98, 107, 143], outline=(60, 64, 50))
     A.text(d, (6, 146), "NEW PILOT", 11, (240, 240, 210), ow=2)
     d.rectangle([0, 0, W - 1, H - 1], outline=(10, 12, 16))
     save(img, "menu_new_game_0.jpg")
