@@ -167,6 +167,9 @@ def weapons():
 
 def devices():
     for n, label in enumerate(DEVICES):
+        if n == 0:
+            save(pilot_file(label), "device_d0_0.jpg")
+            continue
         for level in range(DEVICE_LEVELS[n]):
             img = render(lambda d: M.draw_device(d, n, level), (30, 70, 60), label,
                          level if DEVICE_LEVELS[n] > 1 else None, n)
@@ -213,17 +216,10 @@ def medals():
         save(render(f, (50, 40, 60), ["BRONZE", "SILVER", "GOLD"][k] + " MEDAL"), "%s_0.jpg" % name)
 
 
-def menu_items():
-    def disk(letter, colour):
-        def f(d):
-            d.rectangle([8, 6, 32, 32], fill=(60, 70, 100), outline=(200, 210, 230), width=1)
-            d.rectangle([13, 6, 27, 15], fill=(200, 210, 230))
-            d.rectangle([12, 20, 28, 32], fill=(230, 230, 220))
-            d.text((20, 26), letter, font=A.font(8), fill=colour, anchor="mm")
-        return f
-    save(render(disk("S", (60, 140, 60)), (40, 50, 80), "SAVE GAME"), "menu_save_0.jpg")
-    save(render(disk("L", (60, 90, 180)), (40, 50, 80), "LOAD GAME"), "menu_load_0.jpg")
-    # the pilot's file: a quiet panel the profile draws over (face at the left)
+def pilot_file(label):
+    """The pilot's file: a quiet panel the profile draws over (the face at the
+    left, the medals at the right, rank, name and difficulty on a plate under
+    the face). The new-game page and the base device's page show it."""
     img = A.vgradient(W, H, (40, 52, 70), (14, 18, 28))
     d = ImageDraw.Draw(img)
     for y in range(0, H, 3):
@@ -236,9 +232,22 @@ def menu_items():
     img.paste(plate, (8, 98))
     A.bevel(img, (8, 98, 108, 144), 2)
     d.rectangle([8, 98, 107, 143], outline=(60, 64, 50))
-    A.text(d, (6, 146), "NEW PILOT", 11, (240, 240, 210), ow=2)
+    A.text(d, (6, 146), label, 11, (240, 240, 210), ow=2)
     d.rectangle([0, 0, W - 1, H - 1], outline=(10, 12, 16))
-    save(img, "menu_new_game_0.jpg")
+    return img
+
+
+def menu_items():
+    def disk(letter, colour):
+        def f(d):
+            d.rectangle([8, 6, 32, 32], fill=(60, 70, 100), outline=(200, 210, 230), width=1)
+            d.rectangle([13, 6, 27, 15], fill=(200, 210, 230))
+            d.rectangle([12, 20, 28, 32], fill=(230, 230, 220))
+            d.text((20, 26), letter, font=A.font(8), fill=colour, anchor="mm")
+        return f
+    save(render(disk("S", (60, 140, 60)), (40, 50, 80), "SAVE GAME"), "menu_save_0.jpg")
+    save(render(disk("L", (60, 90, 180)), (40, 50, 80), "LOAD GAME"), "menu_load_0.jpg")
+    save(pilot_file("NEW PILOT"), "menu_new_game_0.jpg")
 
 
 def main():

@@ -282,7 +282,8 @@ protected:
         for (int i = 0; i < 100 && menu_->panelFade < 255; i++)
             Settled("", [this] { menu_->Draw(); }, 1);
         if (item) {
-            hero_->items->Add(item);
+            if (item->state != ITEM_STATE_DEVICE)
+                hero_->items->Add(item);
             menu_->shownItem = item;
         }
         menu_->SetMenu(page, subTab);
@@ -294,6 +295,22 @@ protected:
         item->SetType(Type(type));
         item->state = ITEM_STATE_CARGO;
         return item;
+    }
+
+    // Rank, name and difficulty on the light plate under the face of the
+    // pilot's file (the picture of the new-game page and the base device).
+    void ExpectCardFits(const std::vector<Line>& lines) {
+        const Line* name = Find(lines, hero_->name);
+        ASSERT_NE(name, nullptr);
+        const int S = static_cast<int>(menu_->panelX);
+        const Rect card = {S + 14 + 8, 62 + 98, S + 14 + 108, 62 + 144};
+        std::vector<Line> onCard;
+        for (const Line& l : lines)
+            if (l.box[1] >= name->box[1] - 16 && l.box[3] <= name->box[3] + 16 &&
+                l.box[0] < S + 14 + 120)
+                onCard.push_back(l);
+        ASSERT_EQ(onCard.size(), 3u) << "rank, name and difficulty";
+        ExpectFits(onCard, card, "pilot card");
     }
 
     // Each button of a button page selected in turn (drawn larger).
@@ -330,18 +347,18 @@ TEST_F(TextFit, PilotCardHoldsRankNameAndDifficulty) {
     OpenPage(2, kPageNewGame);
     const std::vector<Line> lines = Settled("pilot_card", [this] { menu_->Draw(); });
     ExpectFits(lines, kMenuPlate, "new-game page");
-    // The card: the light plate under the face of the new-game picture.
-    const Line* name = Find(lines, hero_->name);
-    ASSERT_NE(name, nullptr);
-    const int S = static_cast<int>(menu_->panelX);
-    const Rect card = {S + 14 + 8, 62 + 98, S + 14 + 108, 62 + 144};
-    std::vector<Line> onCard;
-    for (const Line& l : lines)
-        if (l.box[1] >= name->box[1] - 16 && l.box[3] <= name->box[3] + 16 &&
-            l.box[0] < S + 14 + 120)
-            onCard.push_back(l);
-    ASSERT_EQ(onCard.size(), 3u) << "rank, name and difficulty";
-    ExpectFits(onCard, card, "pilot card");
+    ExpectCardFits(lines);
+}
+
+TEST_F(TextFit, PilotProfileTableFitsThePanel) {
+    hero_->secrets[0] = hero_->secrets[1] = 999;
+    for (int& t : hero_->totals)
+        t = 999999;
+    OpenPage(1, kPageItem, 2, hero_->devices[DEV_BASE]);
+    const std::vector<Line> lines = Settled("pilot_profile", [this] { menu_->Draw(); });
+    ASSERT_NE(Find(lines, FindExternalText("MENU_MIA")->text), nullptr);
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "pilot's profile");
+    ExpectCardFits(lines);
 }
 
 TEST_F(TextFit, PicturePagesShowNoPrice) {
