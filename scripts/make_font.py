@@ -40,14 +40,15 @@ FRENCH_MAP = {
 }
 
 # name, TrueType file, pixel size, blank pixels after each glyph. The bold
-# small font is condensed and set tight: the terminal's lines must fit its
-# screen. The big font's cells (ascent + descent + 1) fit the menu's back
-# buttons between their row and the help line.
+# small font is condensed and set tight and the monospaced one tight: the
+# terminal's and the online page's lines must fit their screens. The big
+# font's cells (ascent + descent + 1) fit the menu's back buttons between
+# their row and the help line, drawn larger when selected.
 FONTS = [
     ("font_sml", "DejaVuSans.ttf", 11, 1),
     ("font_sml_a", "DejaVuSansCondensed-Bold.ttf", 10, 0),
     ("font_big", "DejaVuSans-Bold.ttf", 14, 1),
-    ("font_shop", "DejaVuSansMono.ttf", 13, 1),
+    ("font_shop", "DejaVuSansMono.ttf", 13, 0),
     ("font_mgb", "DejaVuSans-Bold.ttf", 28, 1),
 ]
 

@@ -343,6 +343,29 @@ TEST_F(TextFit, ButtonPagesKeepEveryLabelOnThePlate) {
     ExpectButtonPageFits(3, kPageSkip, "skip_menu");
 }
 
+TEST_F(TextFit, OptionControlSlotDialogAndOnlinePagesStayOnThePlate) {
+    const struct {
+        int levelType, page;
+        const char* name;
+    } pages[] = {
+        {2, kPageOptions, "options"},         {2, kPageControls, "controls"},
+        {1, kPageSaveSlots, "save_slots"},    {1, kPageOnlineLogin, "online_login"},
+        {1, kPageOnlineSaved, "online_saved"}, {1, kPageOnlineError, "online_error"},
+    };
+    for (const auto& p : pages) {
+        OpenPage(p.levelType, p.page);
+        ExpectFits(OnPanel(Settled(p.name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   p.name);
+    }
+    for (int kind : {1, 2}) {
+        OpenPage(1, kPageHangar);
+        menu_->OpenConfirmDialog(kind);
+        const std::string name = "confirm_" + std::to_string(kind);
+        ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   name.c_str());
+    }
+}
+
 TEST_F(TextFit, PilotCardHoldsRankNameAndDifficulty) {
     OpenPage(2, kPageNewGame);
     const std::vector<Line> lines = Settled("pilot_card", [this] { menu_->Draw(); });
@@ -465,6 +488,21 @@ TEST_F(TextFit, StatisticsLinesStayOnTheirPanel) {
     g_StatsPicture = nullptr;
     for (CStatsLine& l : g_StatsLines)
         l = CStatsLine();
+}
+
+TEST_F(TextFit, FailedScreenPromptsRestOnScreen) {
+    g_FailedPicture = new CPZTexture();
+    ASSERT_EQ(g_FailedPicture->Load("DATA\\MENU\\failed.jpg", PZ_COLOUR_KEY), 0);
+    g_ScreenSlidePos = 0.0f;
+    g_ScreenSlideSpeed = 800.0f;
+    CPZInput* input = g_Input;
+    g_Input = nullptr; // no key leaves the screen
+    const std::vector<Line> lines = Settled("failed", [] { UpdateFailedScreen(); });
+    g_Input = input;
+    EXPECT_EQ(lines.size(), 2u);
+    ExpectFits(lines, {0, 0, 800, 600}, "failed screen");
+    delete g_FailedPicture;
+    g_FailedPicture = nullptr;
 }
 
 } // namespace
