@@ -172,6 +172,8 @@ int CPZBitmapFont::GetTextWidth(const char* text) const {
     return w;
 }
 
+TextLineObserver g_TextLineObserver = nullptr;
+
 int CPZBitmapFont::Print(int x, int y, const char* text, uint32_t colour, int align) {
     if (!text)
         return 0;
@@ -180,6 +182,11 @@ int CPZBitmapFont::Print(int x, int y, const char* text, uint32_t colour, int al
         pos = x - GetTextWidth(text) * scaleX;
     else if (align == 2)
         pos = x - GetTextWidth(text) * scaleX * 0.5f;
+    if (g_TextLineObserver && *text) {
+        const int box[4] = {(int)pos, y, (int)(pos + GetTextWidth(text) * scaleX),
+                            y + (int)(cellH * scaleY)};
+        g_TextLineObserver(*this, box, text, colour);
+    }
 
     if (additive) {
         uint32_t a = colour >> 24;

@@ -6,6 +6,15 @@
 #include <cstdint>
 
 class CPZTexture;
+class CPZBitmapFont;
+
+// Told of every line Print draws, with its box on the screen (left, top,
+// right, bottom: the advances and the cell height, scaled) and colour. Null
+// in the game; a test sets it for its own scope to see where a page puts its
+// text.
+using TextLineObserver = void (*)(const CPZBitmapFont& font, const int box[4], const char* text,
+                                  uint32_t colour);
+extern TextLineObserver g_TextLineObserver;
 
 class CPZBitmapFont {
 public:

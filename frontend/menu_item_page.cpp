@@ -579,7 +579,9 @@ void CMenu::DoItemPanel() {
                     money(MENU_SELL_FOR, price);
                 else
                     plain(MENU_NOT_FOR_SALE);
-            } else {
+            } else if (mode != kActionSave && mode != kActionLoad && mode != kActionGo) {
+                // The pictures of the save, load and new-game pages are no
+                // goods: their pages show no price.
                 buyLine = true;
                 if (ship) {
                     if (price < 0)
@@ -940,7 +942,11 @@ void CMenu::DoActionRow() {
         else if (actionEnabled[s] == -1)
             g = std::max(g - 150.0f * dt, 200.0f);
         const int gi = static_cast<int>(g);
-        const uint32_t c = s == 1 && blocked ? Rgba(gi, 0, 0, gi) : Rgba(gi, gi, gi - 20, gi);
+        // A buy the cash does not cover is red; an item that cannot be sold
+        // greys its Sell out, so that it does not look like a live button.
+        uint32_t c = Rgba(gi, gi, gi - 20, gi);
+        if (s == 1 && blocked)
+            c = code == kActionSell ? Rgba(110, 110, 110, gi) : Rgba(gi, 0, 0, gi);
         if (font && label[0])
             font->Print(x, H - 38, label, c, align);
     }

@@ -39,13 +39,17 @@ FRENCH_MAP = {
     224: 187, 226: 128, 231: 188, 232: 189, 233: 162, 234: 190, 238: 191, 251: 192,
 }
 
-# name, TrueType file, pixel size
+# name, TrueType file, pixel size, blank pixels after each glyph. The bold
+# small font is condensed and set tight and the monospaced one tight: the
+# terminal's and the online page's lines must fit their screens. The big
+# font's cells (ascent + descent + 1) fit the menu's back buttons between
+# their row and the help line, drawn larger when selected.
 FONTS = [
-    ("font_sml", "DejaVuSans.ttf", 11),
-    ("font_sml_a", "DejaVuSans-Bold.ttf", 11),
-    ("font_big", "DejaVuSans-Bold.ttf", 20),
-    ("font_shop", "DejaVuSansMono.ttf", 13),
-    ("font_mgb", "DejaVuSans-Bold.ttf", 28),
+    ("font_sml", "DejaVuSans.ttf", 11, 1),
+    ("font_sml_a", "DejaVuSansCondensed-Bold.ttf", 10, 0),
+    ("font_big", "DejaVuSans-Bold.ttf", 14, 1),
+    ("font_shop", "DejaVuSansMono.ttf", 13, 0),
+    ("font_mgb", "DejaVuSans-Bold.ttf", 28, 1),
 ]
 
 
@@ -65,7 +69,7 @@ def glyph_chars():
     return chars
 
 
-def make_font(out_dir, name, ttf, size):
+def make_font(out_dir, name, ttf, size, spacing):
     font = ImageFont.truetype(os.path.join(FONT_DIR, ttf), size)
     ascent, descent = font.getmetrics()
     chars = glyph_chars()
@@ -73,7 +77,7 @@ def make_font(out_dir, name, ttf, size):
     # on the left and the advance covers the whole ink.
     shifts = {g: max(0, -font.getbbox(c)[0]) for g, c in chars.items()}
     advances = {
-        g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + 1
+        g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + spacing
         for g, c in chars.items()
     }
     advances[MONEY_GAP] = max(2, round(font.getlength(" ") * 0.4))
@@ -110,8 +114,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data")
     os.makedirs(os.path.join(out_dir, "fonts"), exist_ok=True)
-    for name, ttf, size in FONTS:
-        make_font(out_dir, name, ttf, size)
+    for name, ttf, size, spacing in FONTS:
+        make_font(out_dir, name, ttf, size, spacing)
 
 
 if __name__ == "__main__":

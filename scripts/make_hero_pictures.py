@@ -1,9 +1,8 @@
 #!/usr/bin/python3
-"""Draws the hero's sample pictures under data/hero: the effect sheets, the
-jet pack, and the part pictures of the two sample ship models (hull sheets per
-frame and wing level, engine sheets, noses, engine fire and flare; the big
-hangar pictures come from make_ship_pictures.py). Magenta (255, 0, 255) is the
-colour key of the BMP files.
+"""Draws the hero's sample pictures under data/hero: the effect sheets and the
+jet pack (the ships' flight sheets and hangar pictures come from
+make_ship_pictures.py). Magenta (255, 0, 255) is the colour key of the BMP
+files.
 
 Run from anywhere: /usr/bin/python3 scripts/make_hero_pictures.py (Debian's PIL)
 """
@@ -93,56 +92,8 @@ def effects():
     save_bmp(strip(3, 8, 12, jfire), "jetpackfire.bmp")
 
 
-def hull(d, x, w, h, tilt, wings, colour):
-    """One tilt frame of a hull: frame 2 flies level."""
-    lean = (tilt - 2) * h // 10
-    cy = h // 2
-    d.polygon([(x + 4, cy - 6 + lean), (x + w - 6, cy + lean // 2), (x + 4, cy + 6 + lean)],
-              fill=colour)
-    span = 6 + 4 * wings
-    d.polygon([(x + w // 3, cy), (x + w // 2, cy - span + lean), (x + w // 2 + 6, cy)],
-              fill=tuple(c // 2 for c in colour))
-    d.polygon([(x + w // 3, cy), (x + w // 2, cy + span + lean), (x + w // 2 + 6, cy)],
-              fill=tuple(c // 2 for c in colour))
-
-
-def ship(name, fw, fh, wings_levels, colour, engine_levels=0, nose_levels=0):
-    for frame_set in range(1):
-        for wings in range(wings_levels):
-            img, d = bmp(5 * fw, fh)
-            for t in range(5):
-                hull(d, t * fw, fw, fh, t, wings, colour)
-            # The engine shows through where the hull leaves the key colour.
-            if engine_levels:
-                for t in range(5):
-                    d.rectangle([t * fw, fh // 2 - 3, t * fw + 6, fh // 2 + 3], fill=KEY)
-            save_bmp(img, "ships", "%s_%i_%i.bmp" % (name, frame_set, wings))
-    for level in range(engine_levels):
-        img, d = bmp(5 * fw, fh)
-        for t in range(5):
-            d.rectangle([t * fw, fh // 2 - 4, t * fw + 10, fh // 2 + 4],
-                        fill=(120 + 40 * level, 120, 130))
-        save_bmp(img, "ships", "%s_engine_%i.bmp" % (name, level))
-        fire, fd = bmp(32, 16)
-        fd.polygon([(31, 2), (31, 13), (31 - 10 - 6 * level, 8)], fill=(255, 160, 40))
-        save_bmp(fire, "ships", "%s_fire_%i.bmp" % (name, level))
-        flare, gd = bmp(32, 32)
-        r = 6 + 3 * level
-        gd.ellipse([16 - r, 16 - r, 16 + r, 16 + r], fill=(255, 230, 160))
-        save_bmp(flare, "ships", "%s_flare_%i.bmp" % (name, level))
-    for level in range(nose_levels):
-        img, d = bmp(5 * fw, fh)
-        for t in range(5):
-            lean = (t - 2) * fh // 10
-            d.ellipse([t * fw + fw - 16, fh // 2 - 3 + lean // 2, t * fw + fw - 8,
-                       fh // 2 + 3 + lean // 2], fill=(200, 60 + 45 * level, 60))
-        save_bmp(img, "ships", "%s_nose_%i.bmp" % (name, level))
-
-
 def main():
     effects()
-    ship("vortex", 96, 48, 3, (90, 130, 200), engine_levels=3, nose_levels=5)
-    ship("gnat", 80, 40, 2, (200, 170, 60))
 
 
 if __name__ == "__main__":

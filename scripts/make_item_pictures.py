@@ -12,14 +12,14 @@ JPEG files "NAME_N.jpg" under data/menu/tv (the item file's big_name is
                               the new-game picture is the backdrop of the
                               pilot's profile)
 The items are the menu icons' drawings (scripts/make_menu_pictures.py) at
-four times the size, on a lit hangar backdrop.
+four times the size, shaded and outlined, on a lit hangar backdrop.
 
 Run from anywhere: /usr/bin/python3 scripts/make_item_pictures.py
 """
 import math
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 import art_common as A
 import make_menu_pictures as M
@@ -100,12 +100,38 @@ def backdrop(seed, tint=(30, 50, 80)):
     return img
 
 
+def shade(icon):
+    """Gives a flat RGBA drawing volume: light from the top left (a rim light
+    on its upper left edges, a shadow on its lower right ones, a sheen falling
+    off downwards) and a dark outline around the whole shape."""
+    w, h = icon.size
+    alpha = icon.split()[3]
+    rgb = icon.convert("RGB")
+    fall = Image.linear_gradient("L").resize((w, h)).point(lambda v: 255 - v * 95 // 255)
+    rgb = ImageChops.multiply(rgb, Image.merge("RGB", (fall, fall, fall)))
+    sheen = Image.linear_gradient("L").resize((w, h)).point(lambda v: max(0, 70 - v * 140 // 255))
+    rgb = ImageChops.screen(rgb, Image.merge("RGB", (sheen, sheen, sheen)))
+    d = max(2, w // 80)
+    lit = ImageChops.subtract(alpha, ImageChops.offset(alpha, d, d))
+    dark = ImageChops.subtract(alpha, ImageChops.offset(alpha, -d, -d))
+    rgb = Image.composite(ImageChops.screen(rgb, Image.new("RGB", (w, h), (90, 90, 90))), rgb,
+                          lit.filter(ImageFilter.GaussianBlur(d / 2)))
+    rgb = Image.composite(ImageChops.multiply(rgb, Image.new("RGB", (w, h), (150, 150, 150))), rgb,
+                          dark.filter(ImageFilter.GaussianBlur(d / 2)))
+    out = Image.new("RGBA", (w, h), (12, 14, 20, 0))
+    out.putalpha(alpha.filter(ImageFilter.MaxFilter(2 * d + 1)))
+    body = rgb.convert("RGBA")
+    body.putalpha(alpha)
+    out.alpha_composite(body)
+    return out
+
+
 def render(draw_fn, tint, label, level=None, seed=0):
     """The icon drawing at four times the size (drawn at 8x, then halved)."""
     img = backdrop(seed, tint)
     big = Image.new("RGBA", (320, 320), (0, 0, 0, 0))
     draw_fn(Scaled(ImageDraw.Draw(big), 8))
-    big = big.resize((160, 160), Image.LANCZOS)
+    big = shade(big).resize((160, 160), Image.LANCZOS)
     shadow = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     sh = Image.new("RGBA", (160, 40), (0, 0, 0, 0))
     ImageDraw.Draw(sh).ellipse([20, 8, 140, 32], fill=(0, 0, 0, 150))
@@ -141,6 +167,9 @@ def weapons():
 
 def devices():
     for n, label in enumerate(DEVICES):
+        if n == 0:
+            save(pilot_file(label), "device_d0_0.jpg")
+            continue
         for level in range(DEVICE_LEVELS[n]):
             img = render(lambda d: M.draw_device(d, n, level), (30, 70, 60), label,
                          level if DEVICE_LEVELS[n] > 1 else None, n)
@@ -187,6 +216,27 @@ def medals():
         save(render(f, (50, 40, 60), ["BRONZE", "SILVER", "GOLD"][k] + " MEDAL"), "%s_0.jpg" % name)
 
 
+def pilot_file(label):
+    """The pilot's file: a quiet panel the profile draws over (the face at the
+    left, the medals at the right, rank, name and difficulty on a plate under
+    the face). The new-game page and the base device's page show it."""
+    img = A.vgradient(W, H, (40, 52, 70), (14, 18, 28))
+    d = ImageDraw.Draw(img)
+    for y in range(0, H, 3):
+        d.line([(0, y), (W, y)], fill=(30, 40, 56))
+    d.rectangle([30, 18, 82, 96], outline=(110, 140, 180))
+    d.rectangle([118, 18, 184, 110], outline=(70, 90, 120))
+    # the name plate under the face: the profile prints rank, name and
+    # difficulty centred on x 57 in dark olive, which reads on pale metal
+    plate = A.vgradient(100, 46, (226, 224, 196), (176, 172, 140))
+    img.paste(plate, (8, 98))
+    A.bevel(img, (8, 98, 108, 144), 2)
+    d.rectangle([8, 98, 107, 143], outline=(60, 64, 50))
+    A.text(d, (6, 146), label, 11, (240, 240, 210), ow=2)
+    d.rectangle([0, 0, W - 1, H - 1], outline=(10, 12, 16))
+    return img
+
+
 def menu_items():
     def disk(letter, colour):
         def f(d):
@@ -197,16 +247,7 @@ def menu_items():
         return f
     save(render(disk("S", (60, 140, 60)), (40, 50, 80), "SAVE GAME"), "menu_save_0.jpg")
     save(render(disk("L", (60, 90, 180)), (40, 50, 80), "LOAD GAME"), "menu_load_0.jpg")
-    # the pilot's file: a quiet panel the profile draws over (face at the left)
-    img = A.vgradient(W, H, (40, 52, 70), (14, 18, 28))
-    d = ImageDraw.Draw(img)
-    for y in range(0, H, 3):
-        d.line([(0, y), (W, y)], fill=(30, 40, 56))
-    d.rectangle([30, 18, 82, 96], outline=(110, 140, 180))
-    d.rectangle([118, 18, 184, 110], outline=(70, 90, 120))
-    A.text(d, (6, 146), "NEW PILOT", 11, (240, 240, 210), ow=2)
-    d.rectangle([0, 0, W - 1, H - 1], outline=(10, 12, 16))
-    save(img, "menu_new_game_0.jpg")
+    save(pilot_file("NEW PILOT"), "menu_new_game_0.jpg")
 
 
 def main():

@@ -12,6 +12,11 @@ right). Magenta (255, 0, 255) is the colour key.
 The first number of a body is the paint (device 20), which both models have at
 one level only. Each picture is drawn at twice the size and halved, then the
 transparent pixels are keyed.
+The flight sheets are the same parts at a third of the size, five frames each
+(nose up in frame 0, level in frame 2), tilted about the engine's nozzle:
+  Hawk    vortex_0_W.bmp, vortex_engine_E.bmp, vortex_nose_N.bmp  5 x 96 x 48
+          vortex_fire_E.bmp 32 x 16 (right edge on the nozzle), vortex_flare_E.bmp 32 x 32
+  Falcon  gnat_0_W.bmp  5 x 80 x 40
 
 Run from anywhere: /usr/bin/python3 scripts/make_ship_pictures.py
 """
@@ -62,15 +67,21 @@ class Canvas:
             self.d.ellipse([x * K - 1, y * K - 1, x * K + 2, y * K + 2], fill=(200, 210, 220, 255))
 
     def save(self, name):
-        small = self.img.resize((self.w, self.h), Image.LANCZOS)
-        out = Image.new("RGB", (self.w, self.h), KEY)
-        px, po = small.load(), out.load()
-        for y in range(self.h):
-            for x in range(self.w):
-                r, g, b, a = px[x, y]
-                if a >= 128:
-                    po[x, y] = (r, g, b)
-        out.save(A.data_path("hero", "ships", name), "BMP")
+        keyed(self.img.resize((self.w, self.h), Image.LANCZOS)).save(
+            A.data_path("hero", "ships", name), "BMP")
+        return self
+
+
+def keyed(small):
+    """An RGB picture of the opaque pixels of an RGBA one on the colour key."""
+    out = Image.new("RGB", small.size, KEY)
+    px, po = small.load(), out.load()
+    for y in range(small.size[1]):
+        for x in range(small.size[0]):
+            r, g, b, a = px[x, y]
+            if a >= 128:
+                po[x, y] = (r, g, b)
+    return out
 
 
 def canopy(c, pts, hi):
@@ -116,7 +127,7 @@ def hawk_body(wings):
                 (146 - 6 * wings, 92 + span + 4)], (200, 60, 50))  # wing tip pod
     if wings >= 2:
         c.poly([(96, 100), (118, 100), (110, 124), (92, 124)], A.mix(HAWK, (0, 0, 0), 0.2))  # ventral fin
-    c.save("vortex_big_0_%i.bmp" % wings)
+    return c.save("vortex_big_0_%i.bmp" % wings)
 
 
 def hawk_engine(level):
@@ -129,7 +140,7 @@ def hawk_engine(level):
         x = 4 + k * 6
         c.line([(x, 24 - n + 2), (x, 24 + n - 2)], (60, 60, 66))
     c.ellipse((1, 24 - n + 4, 7, 24 + n - 4), (255, 150 + 30 * level, 60))
-    c.save("vortex_engine_big_%i.bmp" % level)
+    return c.save("vortex_engine_big_%i.bmp" % level)
 
 
 def hawk_nose(level):
@@ -142,7 +153,7 @@ def hawk_nose(level):
         x = 4 + k * 5
         c.poly([(x, 14), (x + 3, 14), (x + 3, 19), (x, 19)], (60, 170, 255), (20, 60, 110), outline=None)
     c.line([(32, 6), (44, 11)], (240, 245, 255))
-    c.save("vortex_nose_big_%i.bmp" % level)
+    return c.save("vortex_nose_big_%i.bmp" % level)
 
 
 # ---------------------------------------------------------------- Falcon
@@ -173,7 +184,7 @@ def falcon_body(wings):
     c.line([(94, 76), (138, 76)], FALCON_TRIM, 1)
     if wings >= 1:
         c.poly([(60, 76), (84, 76), (78, 98), (58, 98)], A.mix(FALCON, (0, 0, 0), 0.2))
-    c.save("gnat_big_0_%i.bmp" % wings)
+    return c.save("gnat_big_0_%i.bmp" % wings)
 
 
 def falcon_nose(level):
@@ -184,18 +195,66 @@ def falcon_nose(level):
         x = 3 + k * 6
         c.poly([(x, 14), (x + 4, 14), (x + 4, 18), (x, 18)], (60, 170, 255), (20, 60, 110), outline=None)
     c.line([(26, 7), (36, 11)], (255, 240, 230))
-    c.save("gnat_nose_big_%i.bmp" % level)
+    return c.save("gnat_nose_big_%i.bmp" % level)
+
+
+# ---------------------------------------------------------------- flight sheets
+
+TILTS = (7.0, 3.5, 0.0, -3.5, -7.0)  # degrees, nose up in frame 0, level in frame 2
+SMALL = 3  # the flight sheets are the hangar pictures at a third of their size
+
+
+def flight_sheet(name, canvas, at, pivot, frame):
+    """A five-frame flight sheet of one part: the part's hangar picture placed
+    at `at` inside a body-sized frame, tilted about `pivot` (the engine's
+    nozzle, so the glow stays on it) and shrunk to the flight size."""
+    fw, fh = frame
+    big = Image.new("RGBA", (fw * K, fh * K), (0, 0, 0, 0))
+    big.paste(canvas.img, (at[0] * K, at[1] * K), canvas.img)
+    w, h = fw // SMALL, fh // SMALL
+    sheet = Image.new("RGB", (5 * w, h), KEY)
+    for i, angle in enumerate(TILTS):
+        tilted = big.rotate(angle, Image.BICUBIC, center=(pivot[0] * K, pivot[1] * K))
+        sheet.paste(keyed(tilted.resize((w, h), Image.LANCZOS)), (i * w, 0))
+    sheet.save(A.data_path("hero", "ships", name), "BMP")
+
+
+def engine_fire(level):
+    """The engine's flame (drawn additively, right edge on the nozzle) and its
+    round flare."""
+    fire = Image.new("RGBA", (32 * K, 16 * K), (0, 0, 0, 0))
+    d = ImageDraw.Draw(fire)
+    length = 18 + 5 * level
+    for k in range(8, 0, -1):
+        t = k / 8.0
+        c = A.mix((255, 250, 220), (255, 110, 20), t)
+        y0, y1 = 8 - 6 * t, 8 + 6 * t
+        d.polygon([(32 * K, y0 * K), (32 * K, y1 * K), ((32 - length * t) * K, 8 * K)], fill=c + (255,))
+    keyed(fire.resize((32, 16), Image.LANCZOS)).save(A.data_path("hero", "ships", "vortex_fire_%i.bmp" % level), "BMP")
+    flare = Image.new("RGB", (32, 32), KEY)
+    fd = ImageDraw.Draw(flare)
+    r = 6 + 3 * level
+    for k in range(r, 0, -1):
+        fd.ellipse([16 - k, 16 - k, 16 + k, 16 + k], fill=A.mix((255, 240, 200), (120, 60, 20), k / r))
+    flare.save(A.data_path("hero", "ships", "vortex_flare_%i.bmp" % level), "BMP")
+
+
+# The nozzle of each body in its hangar picture; hero_model.txt's
+# engine_fire_pos is this point at the flight size.
+HAWK_NOZZLE = (44, 84)
+FALCON_NOZZLE = (12, 60)
 
 
 def main():
     for w in range(3):
-        hawk_body(w)
+        flight_sheet("vortex_0_%i.bmp" % w, hawk_body(w), (0, 0), HAWK_NOZZLE, (288, 144))
     for e in range(3):
-        hawk_engine(e)
+        flight_sheet("vortex_engine_%i.bmp" % e, hawk_engine(e), (40, 60), HAWK_NOZZLE, (288, 144))
+        engine_fire(e)
     for n in range(5):
-        hawk_nose(n)
+        flight_sheet("vortex_nose_%i.bmp" % n, hawk_nose(n), (200, 70), HAWK_NOZZLE, (288, 144))
     for w in range(2):
-        falcon_body(w)
+        flight_sheet("gnat_0_%i.bmp" % w, falcon_body(w), (0, 0), FALCON_NOZZLE, (240, 120))
     for n in range(3):
         falcon_nose(n)
 

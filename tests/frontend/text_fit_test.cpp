@@ -1,0 +1,508 @@
+// Every page and screen that prints the game's texts, drawn with the game's
+// own fonts, bundle and pictures, with the longest values it can show: no
+// line leaves its panel and no two lines overprint. The lines are seen
+// through the fonts' line observer (their measured glyph advances and cell
+// height); each screen's picture is kept under test-artifacts/text_fit_test/.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/cursor.h"
+#include "engine/external_text.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/pz_array.h"
+#include "engine/pz_list.h"
+#include "engine/screen.h"
+#include "engine/sound.h"
+#include "engine/texture.h"
+#include "frontend/atarix.h"
+#include "frontend/menu.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/level_state.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/level_settings.h"
+#include "game/level/statistics.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+struct Line {
+    std::string text;
+    int box[4]; // left, top, right, bottom
+    uint32_t colour;
+};
+
+std::vector<Line> g_Lines;
+
+// The rows of a glyph's cell that hold ink (alpha above 0): first and one
+// past the last, or {0, 0} for a blank.
+std::pair<int, int> InkRows(const CPZBitmapFont& font, unsigned index) {
+    static std::map<std::pair<const CPZBitmapFont*, unsigned>, std::pair<int, int>> cache;
+    const auto key = std::make_pair(&font, index);
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    std::pair<int, int> rows{0, 0};
+    if (index < 256 && font.texture && font.texture->EnsurePixels()) {
+        const int* g = font.glyphs[index];
+        int first = -1, last = -1;
+        for (int y = g[1]; y < g[3]; y++)
+            for (int x = g[0]; x < g[2]; x++)
+                if (font.texture->GetPixel(x, y, true) >> 24) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        if (first >= 0)
+            rows = {first - g[1], last + 1 - g[1]};
+    }
+    cache[key] = rows;
+    return rows;
+}
+
+// A line's box: the advances across, the rows its glyphs ink down.
+void RecordLine(const CPZBitmapFont& font, const int box[4], const char* text, uint32_t colour) {
+    int top = 1 << 20, bottom = -1;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        const std::pair<int, int> rows = InkRows(font, font.GlyphIndex(*p));
+        if (rows.second > rows.first) {
+            top = std::min(top, rows.first);
+            bottom = std::max(bottom, rows.second);
+        }
+    }
+    if (bottom < 0)
+        return; // blanks only
+    // The rows whose pixel centres the scaled glyphs cover.
+    const int y0 = box[1] + static_cast<int>(std::lround(top * font.scaleY));
+    const int y1 = box[1] + static_cast<int>(std::lround(bottom * font.scaleY));
+    g_Lines.push_back({text, {box[0], y0, box[2], y1}, colour});
+}
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+std::string Describe(const Line& l) {
+    std::ostringstream s;
+    s << '"' << l.text << "\" at " << l.box[0] << "," << l.box[1] << "-" << l.box[2] << ","
+      << l.box[3];
+    return s.str();
+}
+
+// Every line lies inside the panel; lines of the same text at the same place
+// (glows drawn twice) aside, no two lines share pixels.
+void ExpectFits(const std::vector<Line>& lines, const Rect& panel, const char* screen) {
+    ASSERT_FALSE(lines.empty()) << screen << " printed nothing";
+    for (const Line& l : lines)
+        EXPECT_TRUE(l.box[0] >= panel.left && l.box[2] <= panel.right && l.box[1] >= panel.top &&
+                    l.box[3] <= panel.bottom)
+            << screen << ": " << Describe(l) << " leaves the panel " << panel.left << ","
+            << panel.top << "-" << panel.right << "," << panel.bottom;
+    for (size_t i = 0; i < lines.size(); i++)
+        for (size_t j = i + 1; j < lines.size(); j++) {
+            const Line &a = lines[i], &b = lines[j];
+            if (a.text == b.text && memcmp(a.box, b.box, sizeof a.box) == 0)
+                continue;
+            const bool apart = a.box[2] <= b.box[0] || b.box[2] <= a.box[0] ||
+                               a.box[3] <= b.box[1] || b.box[3] <= a.box[1];
+            EXPECT_TRUE(apart) << screen << ": " << Describe(a) << " overprints " << Describe(b);
+        }
+}
+
+// The lines drawn on the menu panel (the terminal slides out left of it).
+std::vector<Line> OnPanel(const std::vector<Line>& lines, float panelX) {
+    std::vector<Line> out;
+    for (const Line& l : lines)
+        if (l.box[0] >= static_cast<int>(panelX))
+            out.push_back(l);
+    return out;
+}
+
+const Line* Find(const std::vector<Line>& lines, const std::string& text) {
+    for (const Line& l : lines)
+        if (l.text == text)
+            return &l;
+    return nullptr;
+}
+
+constexpr float kDt = 0.05f;
+// The menu panel's plate (menubgr.jpg at the right edge) above the help line.
+constexpr Rect kMenuPlate = {560, 10, 790, 585};
+
+class TextFit : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ALSOFT_CONF", "/dev/null", 1);
+        vtxtest::GlWindow::StartServer(1024, 768);
+    }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
+            "Width 800\nHeight 600\nWindowed 1\nGrab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
+        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+        ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(BindFixedTexts(), 0);
+        ASSERT_EQ(LoadGameFonts(), 0) << g_LastError;
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0) << g_LastError;
+        ASSERT_EQ(InitSound(), 0);
+        ASSERT_EQ(LoadSounds("DATA\\DEFS\\sound_full.txt"), 0) << g_LastError;
+        savedInput_ = g_Input;
+        g_Input = &input_;
+        input_.Enable(true, true, false);
+
+        hero_ = new CHero();
+        hero_->items = new CPZList<CShopItem>();
+        for (int d = 0; d < kHeroDevices; d++) {
+            CShopItem* item = new CShopItem();
+            item->SetType(Type(("D" + std::to_string(d)).c_str()));
+            item->state = ITEM_STATE_DEVICE;
+            item->count = d == 0 || d == 19 ? 1 : 0;
+            hero_->devices[d] = item;
+        }
+        for (CWeaponSet*& set : hero_->weapon_sets)
+            set = new CWeaponSet();
+        hero_->cash = 2000000000;
+        hero_->score = 99999999;
+        // The longest name the name field takes (15 characters) of letters
+        // as wide as a name's usually are.
+        snprintf(hero_->name, sizeof hero_->name, "%s", "Maximilian Hawk");
+        savedHero_ = g_Heroes[0];
+        g_Heroes[0] = hero_;
+
+        menu_ = new CMenu();
+        ASSERT_EQ(menu_->Init(), 0) << g_LastError;
+        g_Menu = menu_;
+        menu_->hero = hero_;
+        for (CShopItem** item : {&g_LevelMenuData.menuItemSave, &g_LevelMenuData.menuItemLoad,
+                                 &g_LevelMenuData.menuItemNewGame}) {
+            const char* name = item == &g_LevelMenuData.menuItemSave   ? "MENU_SAVE"
+                               : item == &g_LevelMenuData.menuItemLoad ? "MENU_LOAD"
+                                                                       : "MENU_NEW_GAME";
+            *item = new CShopItem();
+            ASSERT_GE((*item)->SetType(Type(name)), 0) << name;
+        }
+        g_TextLineObserver = RecordLine;
+    }
+
+    void TearDown() override {
+        g_TextLineObserver = nullptr;
+        g_Menu = nullptr;
+        delete menu_;
+        menu_ = nullptr;
+        for (CShopItem** item : {&g_LevelMenuData.menuItemSave, &g_LevelMenuData.menuItemLoad,
+                                 &g_LevelMenuData.menuItemNewGame}) {
+            delete *item;
+            *item = nullptr;
+        }
+        g_Heroes[0] = savedHero_;
+        delete hero_;
+        g_Input = savedInput_;
+        g_ShopType = 0;
+        g_LevelType = 0;
+        SoundShutdown();
+        FreeShopItemTypes();
+        ReleaseGameFonts();
+        FreeExternalStrings();
+        if (chdir(cwd_) != 0)
+            ADD_FAILURE() << "cannot return to " << cwd_;
+        window_.End();
+    }
+
+    static CShopItemType* Type(const char* name) {
+        const int i = FindShopItemTypeIndex(name);
+        return i >= 0 ? g_ShopItemTypes->GetAt(i) : nullptr;
+    }
+
+    // The picture of every screen the test checks stays for a look, whether
+    // or not the test fails.
+    void Keep(const std::string& name) {
+        const std::string dir = std::string(VTX_BINARY_DIR) + "/test-artifacts/text_fit_pages";
+        mkdir(dir.c_str(), 0755);
+        char shot[64];
+        snprintf(shot, sizeof shot, "/screenshots/sshot_%04d.tga", shots_ - 1);
+        std::ifstream in(window_.Dir() + shot, std::ios::binary);
+        std::ofstream out(dir + "/" + name + ".tga", std::ios::binary);
+        out << in.rdbuf();
+    }
+
+    // Frames of draw until slides and fades have settled; the lines of the
+    // last one. A named screen's picture is kept (Keep).
+    std::vector<Line> Settled(const std::string& name, const std::function<void()>& draw,
+                              int frames = 60) {
+        for (int i = 0; i < frames; i++) {
+            g_Screen->BeginFrame();
+            g_Screen->frameTime = kDt;
+            g_Lines.clear();
+            draw();
+            if (i < frames - 1)
+                g_Screen->Flip();
+        }
+        if (!name.empty()) {
+            window_.Shot(shots_++);
+            Keep(name);
+        }
+        g_Screen->Flip();
+        return g_Lines;
+    }
+
+    // The menu open on a page of a level of the type (0 mission, 1 hangar with
+    // a shop, 2 title, 3 skip level), the pointer away from the panel; the
+    // item pages show `item`.
+    void OpenPage(int levelType, int page, int subTab = 0, CShopItem* item = nullptr) {
+        g_LevelType = levelType;
+        g_ShopType = levelType == 1 ? 1 : 0;
+        menu_->context = levelType == 1   ? kMenuContextHangar
+                         : levelType == 0 ? kMenuContextMission
+                                          : kMenuContextTitle;
+        menu_->Open();
+        for (int i = 0; i < 100 && menu_->panelFade < 255; i++)
+            Settled("", [this] { menu_->Draw(); }, 1);
+        if (item) {
+            if (item->state != ITEM_STATE_DEVICE)
+                hero_->items->Add(item);
+            menu_->shownItem = item;
+        }
+        menu_->SetMenu(page, subTab);
+        menu_->cursor->x = 100.0f;
+        menu_->cursor->y = 100.0f;
+    }
+    static CShopItem* CargoItem(const char* type) {
+        CShopItem* item = new CShopItem();
+        item->SetType(Type(type));
+        item->state = ITEM_STATE_CARGO;
+        return item;
+    }
+
+    // Rank, name and difficulty on the light plate under the face of the
+    // pilot's file (the picture of the new-game page and the base device).
+    void ExpectCardFits(const std::vector<Line>& lines) {
+        const Line* name = Find(lines, hero_->name);
+        ASSERT_NE(name, nullptr);
+        const int S = static_cast<int>(menu_->panelX);
+        const Rect card = {S + 14 + 8, 62 + 98, S + 14 + 108, 62 + 144};
+        std::vector<Line> onCard;
+        for (const Line& l : lines)
+            if (l.box[1] >= name->box[1] - 16 && l.box[3] <= name->box[3] + 16 &&
+                l.box[0] < S + 14 + 120)
+                onCard.push_back(l);
+        ASSERT_EQ(onCard.size(), 3u) << "rank, name and difficulty";
+        ExpectFits(onCard, card, "pilot card");
+    }
+
+    // Each button of a button page selected in turn (drawn larger).
+    void ExpectButtonPageFits(int levelType, int page, const char* screen) {
+        OpenPage(levelType, page);
+        const int count = menu_->buttons ? menu_->buttons->count : 0;
+        ASSERT_GT(count, 0) << screen;
+        for (int i = 0; i < count; i++) {
+            menu_->selected = i;
+            ExpectFits(Settled(std::string(screen) + "_" + std::to_string(i), [this] { menu_->Draw(); }),
+                       kMenuPlate, screen);
+        }
+    }
+
+    vtxtest::GlWindow window_{"text_fit_test"};
+    int shots_ = 0;
+    char cwd_[4096] = {};
+    CPZInput input_;
+    CPZInput* savedInput_ = nullptr;
+    CHero* hero_ = nullptr;
+    CHero* savedHero_ = nullptr;
+    CMenu* menu_ = nullptr;
+};
+
+TEST_F(TextFit, ButtonPagesKeepEveryLabelOnThePlate) {
+    menu_->lastSave = 3; // Continue last game is offered
+    ExpectButtonPageFits(2, kPageMain, "title_menu");
+    ExpectButtonPageFits(1, kPageHangar, "hangar_menu");
+    ExpectButtonPageFits(0, kPagePause, "pause_menu");
+    ExpectButtonPageFits(3, kPageSkip, "skip_menu");
+}
+
+TEST_F(TextFit, OptionControlSlotDialogAndOnlinePagesStayOnThePlate) {
+    const struct {
+        int levelType, page;
+        const char* name;
+    } pages[] = {
+        {2, kPageOptions, "options"},         {2, kPageControls, "controls"},
+        {1, kPageSaveSlots, "save_slots"},    {1, kPageOnlineLogin, "online_login"},
+        {1, kPageOnlineSaved, "online_saved"}, {1, kPageOnlineError, "online_error"},
+    };
+    for (const auto& p : pages) {
+        OpenPage(p.levelType, p.page);
+        ExpectFits(OnPanel(Settled(p.name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   p.name);
+    }
+    for (int kind : {1, 2}) {
+        OpenPage(1, kPageHangar);
+        menu_->OpenConfirmDialog(kind);
+        const std::string name = "confirm_" + std::to_string(kind);
+        ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   name.c_str());
+    }
+}
+
+TEST_F(TextFit, PilotCardHoldsRankNameAndDifficulty) {
+    OpenPage(2, kPageNewGame);
+    const std::vector<Line> lines = Settled("pilot_card", [this] { menu_->Draw(); });
+    ExpectFits(lines, kMenuPlate, "new-game page");
+    ExpectCardFits(lines);
+}
+
+TEST_F(TextFit, PilotProfileTableFitsThePanel) {
+    hero_->secrets[0] = hero_->secrets[1] = 999;
+    for (int& t : hero_->totals)
+        t = 999999;
+    OpenPage(1, kPageItem, 2, hero_->devices[DEV_BASE]);
+    const std::vector<Line> lines = Settled("pilot_profile", [this] { menu_->Draw(); });
+    ASSERT_NE(Find(lines, FindExternalText("MENU_MIA")->text), nullptr);
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "pilot's profile");
+    ExpectCardFits(lines);
+}
+
+TEST_F(TextFit, PicturePagesShowNoPrice) {
+    const std::string buyFor = FindExternalText("MENU_BUY_FOR")->text;
+    for (int page : {kPageNewGame, kPageSaveConfirm, kPageLoadConfirm}) {
+        OpenPage(page == kPageNewGame ? 2 : 1, page);
+        const std::vector<Line> lines =
+            Settled("page_" + std::to_string(page), [this] { menu_->Draw(); });
+        ExpectFits(lines, kMenuPlate, "picture page");
+        for (const Line& l : lines)
+            EXPECT_EQ(l.text.find(buyFor), std::string::npos) << "page " << page << ": " << l.text;
+    }
+}
+
+TEST_F(TextFit, AMedalThatIsNotForSaleGreysItsSell) {
+    OpenPage(1, kPageItem, 2, CargoItem("MEDAL_2"));
+    menu_->actionFocus = 1;
+    const std::vector<Line> lines = Settled("medal_item_page", [this] { menu_->Draw(); });
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "medal's item page");
+    EXPECT_NE(Find(lines, FindExternalText("MENU_NOT_FOR_SALE")->text), nullptr);
+    const Line* sell = Find(lines, FindExternalText("BTN_SELL")->text);
+    ASSERT_NE(sell, nullptr);
+    const uint32_t c = sell->colour;
+    EXPECT_TRUE((c & 0xff) == (c >> 8 & 0xff) && (c & 0xff) == (c >> 16 & 0xff))
+        << "an item that cannot be sold shows a grey Sell, not a live red one: " << std::hex << c;
+}
+
+TEST_F(TextFit, BountyActionsStandApart) {
+    OpenPage(1, kPageItem, 4, CargoItem("BOUNTY_GOLD"));
+    const std::vector<Line> lines = Settled("bounty_page", [this] { menu_->Draw(); });
+    ASSERT_NE(Find(lines, FindExternalText("BTN_BRIBE")->text), nullptr);
+    ASSERT_NE(Find(lines, FindExternalText("BTN_EXTRADITE")->text), nullptr);
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "bounty page");
+}
+
+TEST_F(TextFit, TerminalMenuStaysOnItsScreen) {
+    hero_->atarix = 100; // the auto crack's chance at its most: 100 %
+    OpenPage(1, kPageItem, 2, CargoItem("BOUNTY_SCRAP"));
+    CAtarix* t = menu_->atarix;
+    ASSERT_NE(t, nullptr);
+    const std::vector<Line> lines = Settled("terminal_menu", [this] { menu_->Draw(); });
+    std::vector<Line> terminal;
+    for (const Line& l : lines)
+        if (l.box[1] >= t->originY && l.box[0] < menu_->panelX)
+            terminal.push_back(l);
+    ASSERT_NE(Find(terminal, "0 - Auto crack (100 %)"), nullptr) << [&] {
+        std::string all;
+        for (const Line& l : lines)
+            all += Describe(l) + "\n";
+        return all;
+    }();
+    // The screen of the terminal's picture, as far as it shows left of the panel.
+    const Rect screen = {t->originX + 66, t->originY + 8, static_cast<int>(menu_->panelX),
+                         t->originY + 158};
+    ExpectFits(terminal, screen, "terminal menu");
+}
+
+TEST_F(TextFit, ShopKeeperTalksInsideHisTv) {
+    const char* keys[kShopTextCount] = {"SHOP_KEEPER_HELLO", "SHOP_KEEPER_BUY", "SHOP_KEEPER_SHIPS",
+                                        "SHOP_KEEPER_ATARIX", "SHOP_KEEPER_LUCK"};
+    for (int i = 0; i < kShopTextCount; i++)
+        g_LevelMenuData.shopTexts[i] = FindExternalText(keys[i]);
+    OpenPage(1, kPageShop, 0);
+    // Typed out a character a frame, then left standing.
+    for (int i = 0; i < 400 && menu_->typingLine < kShopTextCount; i++)
+        Settled("", [this] { menu_->Draw(); }, 1);
+    std::vector<Line> lines = Settled("shop_keeper_tv", [this] { menu_->Draw(); });
+    for (const CExternalText* t : g_LevelMenuData.shopTexts)
+        EXPECT_NE(Find(lines, t->text), nullptr) << t->text << " not typed out";
+    std::vector<Line> tv;
+    const int top = 57, x = static_cast<int>(menu_->panelX + 126.0f);
+    for (const Line& l : lines)
+        if (l.box[1] >= top && l.box[1] < top + 16 * kShopTextCount && l.box[0] >= x)
+            tv.push_back(l);
+    // The screen of tv2.bmp (128 x 100 at panel + 112, tab height + 12).
+    const int tabs = 30;
+    const Rect screen = {static_cast<int>(menu_->panelX) + 118, tabs + 12 + 6,
+                         static_cast<int>(menu_->panelX) + 234, tabs + 12 + 94};
+    ExpectFits(tv, screen, "shop keeper's TV");
+    for (CExternalText*& t : g_LevelMenuData.shopTexts)
+        t = nullptr;
+}
+
+TEST_F(TextFit, StatisticsLinesStayOnTheirPanel) {
+    g_StatsPicture = new CPZTexture();
+    ASSERT_EQ(g_StatsPicture->Load("DATA\\MENU\\stats.jpg", PZ_COLOUR_KEY), 0);
+    const char* keys[kStatsLineCount] = {"STATS_MONEY",       "STATS_LEVEL_BEST", "STATS_KILLS_AIR",
+                                         "STATS_LEVEL_BEST",  "STATS_KILLS_GROUND", "STATS_LEVEL_BEST",
+                                         "STATS_BODY_COUNT",  "STATS_SECRETS",    "STATS_SHOTS"};
+    // The largest counts a long campaign run gives, each above its level best.
+    const int values[kStatsLineCount] = {99999999, 0, 9999, 0, 9999, 0, 99999, 99, 999999};
+    for (int i = 0; i < kStatsLineCount; i++) {
+        g_StatsLines[i].label = FindExternalText(keys[i]);
+        g_StatsLines[i].value = g_StatsLines[i].shownValue = values[i];
+        g_StatsLines[i].x = 310.0f;
+    }
+    g_StatsPromptFade = 255.0f;
+    std::vector<Line> lines = Settled("statistics", [] { UpdateStatsScreen(); });
+    std::vector<Line> panel, prompt;
+    for (const Line& l : lines)
+        (l.box[1] < 396 ? panel : prompt).push_back(l);
+    ExpectFits(panel, {100, 90, 700, 396}, "statistics panel");
+    delete g_StatsPicture;
+    g_StatsPicture = nullptr;
+    for (CStatsLine& l : g_StatsLines)
+        l = CStatsLine();
+}
+
+TEST_F(TextFit, FailedScreenPromptsRestOnScreen) {
+    g_FailedPicture = new CPZTexture();
+    ASSERT_EQ(g_FailedPicture->Load("DATA\\MENU\\failed.jpg", PZ_COLOUR_KEY), 0);
+    g_ScreenSlidePos = 0.0f;
+    g_ScreenSlideSpeed = 800.0f;
+    CPZInput* input = g_Input;
+    g_Input = nullptr; // no key leaves the screen
+    const std::vector<Line> lines = Settled("failed", [] { UpdateFailedScreen(); });
+    g_Input = input;
+    EXPECT_EQ(lines.size(), 2u);
+    ExpectFits(lines, {0, 0, 800, 600}, "failed screen");
+    delete g_FailedPicture;
+    g_FailedPicture = nullptr;
+}
+
+} // namespace
