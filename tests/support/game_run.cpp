@@ -182,14 +182,22 @@ bool GameRun::Start(const std::vector<std::string>& args, int seconds) {
     }
     pid_ = pid;
     deadline_ = Clock::now() + std::chrono::seconds(options_.runSeconds);
-    if (!options_.window)
+    if (!options_.window || seconds <= 0)
         return true;
-    return WaitFor(
-        [this]() {
-            window_ = Xdo({"search", "--onlyvisible", "--name", "^Vortaxe"}, 10);
-            return !window_.empty();
+    return !FindWindow("^Vortaxe", seconds).empty();
+}
+
+std::string GameRun::FindWindow(const std::string& pattern, int seconds) {
+    std::string id;
+    WaitFor(
+        [&]() {
+            id = Xdo({"search", "--onlyvisible", "--name", pattern}, 10);
+            return !id.empty();
         },
         seconds);
+    if (pattern == "^Vortaxe")
+        window_ = id;
+    return id;
 }
 
 void GameRun::Reap(bool block) {
@@ -401,19 +409,11 @@ bool GameRun::WaitPicture(WindowPicture& pic,
 }
 
 bool GameRun::CloseErrorBox(int seconds) {
-    std::string box;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        box = Xdo({"search", "--onlyvisible", "--name", "^Application fatal error!$"}, 10);
-        if (!box.empty()) {
-            Xdo({"windowfocus", "--sync", box, "key", "Return"});
-            return true;
-        }
-        if (!Running())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    const std::string box = FindWindow("^Application fatal error!$", seconds);
+    if (box.empty())
+        return false;
+    Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    return true;
 }
 
 } // namespace vtxtest

@@ -65,10 +65,13 @@ public:
     std::string SavePath(int slot) const;
 
     // Starts the program (args replace the options' when given) and, with a
-    // window wanted, waits until its window shows; false when the program
-    // ended first or no window came. The log of an earlier start is kept in
-    // the artifacts as game_run<N>.log.
+    // window wanted and seconds > 0, waits until its window shows; false when
+    // the program ended first or no window came. The log of an earlier start
+    // is kept in the artifacts as game_run<N>.log.
     bool Start(const std::vector<std::string>& args = {}, int seconds = 180);
+    // The first visible window whose name matches the pattern, waited for;
+    // empty when none came. The program's own window ("^Vortaxe") becomes Window().
+    std::string FindWindow(const std::string& pattern = "^Vortaxe", int seconds = 180);
     bool Running();
     // The program's end within seconds; its exit code (128 + signal), -1 on
     // a timeout. Stdout and stderr are in Result() afterwards.
