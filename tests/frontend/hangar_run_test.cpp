@@ -144,7 +144,7 @@ protected:
         game_.reset(new vtxtest::GameRun("hangar_run_test", o));
         ASSERT_TRUE(game_->Ready());
         const std::string saves = game_->User() + "/saves";
-        ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", "-m", "0700", saves}).status, 0);
         snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves.c_str());
     }
     void TearDown() override {

@@ -78,8 +78,9 @@ GameRun::GameRun(const std::string& artifacts, GameRunOptions options)
     data_ = base_ + "/gamedata";
     work_ = options_.emptyWorkDir ? base_ + "/work" : base_;
     artifacts_ = BinaryDir() + "/test-artifacts/" + artifacts + "/" + TestName();
+    // The user directory is left to the program (or to Config and PutFile).
     ready_ = Shell("rm -rf " + Quoted(artifacts_) + " && mkdir -p " + Quoted(artifacts_) + " " +
-                   Quoted(user_) + " " + Quoted(work_));
+                   Quoted(home_) + " " + Quoted(work_));
     if (ready_ && options_.data == GameData::kArchiveCopy) {
         const std::string src = SourceDir();
         ready_ = Shell("mkdir -p " + Quoted(data_ + "/data/music") + " && cp " +
@@ -111,7 +112,7 @@ void GameRun::KeepFailure() {
 }
 
 bool GameRun::Config(const std::string& text) const {
-    return WriteFile(user_ + "/game.cfg", text);
+    return !PutFile(user_, "game.cfg", text).empty() && ReadFile(user_ + "/game.cfg") == text;
 }
 
 std::string GameRun::PutFile(const std::string& dir, const std::string& name,

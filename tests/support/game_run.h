@@ -56,9 +56,10 @@ public:
     const std::string& Display() const { return xvfb_.Display(); }
     GameRunOptions& Options() { return options_; }
 
-    // Writes text into the user directory's "game.cfg".
+    // Writes text into the user directory's "game.cfg" (the directory made
+    // if need be; a new home has none until the program or this makes it).
     bool Config(const std::string& text) const;
-    // Writes a file under dir (made as needed); the file's path.
+    // Writes a file under dir (made as needed, with the folders of name); its path.
     std::string PutFile(const std::string& dir, const std::string& name,
                         const std::string& text) const;
     std::string UserFile(const std::string& name) const { return user_ + "/" + name; }
