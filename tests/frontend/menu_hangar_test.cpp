@@ -122,15 +122,16 @@ using HangarTabs = HangarPanel;
 
 TEST_F(HangarTabs, OnlyInTheHangarContext) {
     const float x = menu_->panelX - 1.0f;
-    auto marker = [&](const vtxtest::Screenshot& s) {
-        const Rgb c = Px(s, static_cast<int>(x) + 4 * 50 + 38 + 3, 10 + 3);
-        return c.r < 40 && c.g > 200 && c.b > 30 && c.b < 100;
+    // The strip's last cell, which no page lights: drawn or left black.
+    auto strip = [&](const vtxtest::Screenshot& s) {
+        return Any(s, static_cast<int>(x) + 4 * 50 + 2, 2, static_cast<int>(x) + 5 * 50 - 2, 28,
+                   [](Rgb c) { return c.r + c.g + c.b > 60; });
     };
-    EXPECT_TRUE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
+    EXPECT_TRUE(strip(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
     for (int context : {kMenuContextMission, kMenuContextTitle}) {
         SCOPED_TRACE(context);
         menu_->context = context;
-        EXPECT_FALSE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
+        EXPECT_FALSE(strip(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
         Point(static_cast<int>(x) + 2 * 50 + 10, 10);
         Press({kInputMouseLeft}, [&] { menu_->DoHangarTabs(x, 0.0f); });
         EXPECT_EQ(Calls("SetMenu(6, 1)"), 0);

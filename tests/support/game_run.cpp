@@ -51,6 +51,19 @@ std::vector<std::string> Chord(const std::string& keys) {
     return out;
 }
 
+// xdotool commands that put the chord's keys down: the modifiers first, held
+// for a while before the key, since the game asks for some keys only while
+// a frame has seen their modifier down.
+std::vector<std::string> ChordDown(const std::vector<std::string>& chord, double hold) {
+    std::vector<std::string> c;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        if (i + 1 == chord.size() && i > 0)
+            c.insert(c.end(), {"sleep", std::to_string(hold)});
+        c.insert(c.end(), {"keydown", chord[i]});
+    }
+    return c;
+}
+
 } // namespace
 
 bool WritePpm(const std::string& path, const WindowPicture& pic) {
@@ -280,8 +293,8 @@ void GameRun::KeyUp(const std::string& key) {
 bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect, int seconds) {
     const std::vector<std::string> chord = Chord(keys);
     std::vector<std::string> down = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        down.insert(down.end(), {"keydown", k});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        down.push_back(k);
     Xdo(down);
     const bool shown = WaitFor(effect, seconds);
     std::vector<std::string> up;
@@ -294,8 +307,8 @@ bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect
 void GameRun::Tap(const std::string& keys) {
     const std::vector<std::string> chord = Chord(keys);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        c.insert(c.end(), {"keydown", k});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        c.push_back(k);
     c.insert(c.end(), {"sleep", std::to_string(HoldSeconds())});
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         c.insert(c.end(), {"keyup", *k});

@@ -87,8 +87,9 @@ public:
     // --- the window ---
     const std::string& Window() const { return window_; }
     std::string Title() const;
-    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down,
-    // stay down until effect() holds (or seconds pass), and come up. The
+    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down
+    // (the modifiers HoldSeconds() before the last key, so that a frame sees
+    // them first), stay down until effect() holds (or seconds pass), and come up. The
     // game reads its key states once a frame, so a key held until its effect
     // shows is seen however slow the frame. Whether the effect showed.
     bool Press(const std::string& keys, const std::function<bool()>& effect, int seconds = 60);
