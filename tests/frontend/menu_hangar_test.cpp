@@ -330,11 +330,14 @@ TEST_F(StatusPanels, DiodesBlinkOnTheirTimer) {
 }
 
 TEST_F(StatusPanels, LogoStripBelowTheTabs) {
+    // The strip's frame (250 x 180, a blue-grey outline) from y 32, under
+    // the 30-pixel tab strip; nothing above it.
     const vtxtest::Screenshot shot = Frame([&] { menu_->DrawLogoStrip(); });
-    const Rgb c = Px(shot, static_cast<int>(menu_->panelX) + 224 + 8, 30 + 2 + 8);
-    EXPECT_GT(c.r, 230);
-    EXPECT_GT(c.g, 180);
-    EXPECT_LT(c.b, 40);
+    const int x = static_cast<int>(menu_->panelX);
+    const auto frame = [](Rgb c) { return c.b > 120 && c.b > c.r + 40; };
+    EXPECT_TRUE(Any(shot, x + 100, 32, x + 140, 32, frame));
+    EXPECT_TRUE(Any(shot, x + 100, 32 + 179, x + 140, 32 + 179, frame));
+    EXPECT_FALSE(Any(shot, x, 0, x + 249, 29, [](Rgb c) { return c.r + c.g + c.b > 30; }));
 }
 
 TEST_F(StatusPanels, WeaponTestButtonClosesTheMenu) {
