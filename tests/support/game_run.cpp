@@ -305,11 +305,15 @@ bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect
 }
 
 void GameRun::Tap(const std::string& keys) {
+    Tap(keys, HoldSeconds());
+}
+
+void GameRun::Tap(const std::string& keys, double hold) {
     const std::vector<std::string> chord = Chord(keys);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
     for (const std::string& k : ChordDown(chord, HoldSeconds()))
         c.push_back(k);
-    c.insert(c.end(), {"sleep", std::to_string(HoldSeconds())});
+    c.insert(c.end(), {"sleep", std::to_string(hold)});
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         c.insert(c.end(), {"keyup", *k});
     // Up long enough for a frame to see the key released before the next press.

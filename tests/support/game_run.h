@@ -96,6 +96,8 @@ public:
     // One press whose effect cannot be read: the keys stay down for
     // HoldSeconds() (several frames of a loaded machine).
     void Tap(const std::string& keys);
+    // The same, the keys down for hold seconds: for keys that repeat while held.
+    void Tap(const std::string& keys, double hold);
     // Taps each character in turn (capitals with Shift, ' ' as space).
     void Type(const std::string& text);
     void KeyDown(const std::string& key);
