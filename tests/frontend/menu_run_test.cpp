@@ -160,6 +160,13 @@ std::vector<uint32_t> Face(const WindowPicture& p) {
     return out;
 }
 
+// The briefing prompt in white along the loading picture's bottom edge.
+bool BriefingPrompt(const WindowPicture& p) {
+    return CountPixels(p, 250, 565, 550, 598, [](uint32_t c) {
+               return Red(c) > 170 && Green(c) > 170 && Blue(c) > 170;
+           }) > 50;
+}
+
 // The hero's shots: yellow dashes along its flight line in front of it.
 int Shots(const WindowPicture& p) {
     return CountPixels(p, 220, 215, 800, 245, [](uint32_t c) {
@@ -380,6 +387,8 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
     ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
         << g.Log();
+    // Its prompt fades in over frames drawn after Return went up.
+    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
     ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
 
     // In the mission "p" and Esc open and close the pause menu (Continue,
@@ -436,6 +445,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Click(772, 572, Closed())) << "Go did not start";
     ASSERT_NE(g.WaitLog("- Briefing shown.", 0, 120), std::string::npos) << g.Log();
     EXPECT_TRUE(g.Logged(kRidgeLoaded)) << g.Log(); // a new log each start
+    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
     ASSERT_TRUE(g.Press("Return", Says("- Level started.")));
     // Held, "k" fires; then left Ctrl, fire's key before, does not.
     g.KeyDown("k");

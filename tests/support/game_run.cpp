@@ -282,16 +282,36 @@ std::string GameRun::Title() const {
 }
 
 void GameRun::KeyDown(const std::string& key) {
+    RestFrom({key});
     Xdo({"windowfocus", "--sync", window_, "keydown", key});
 }
 
 void GameRun::KeyUp(const std::string& key) {
     // Without the window: it may be gone, and a key left down would reach the next program.
     Xdo({"keyup", key});
+    Released({key});
+}
+
+void GameRun::RestFrom(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+        const auto up = released_.find(k);
+        if (up == released_.end())
+            continue;
+        const auto ready =
+            up->second + std::chrono::milliseconds(static_cast<int>(HoldSeconds() * 1000));
+        if (Clock::now() < ready)
+            std::this_thread::sleep_until(ready);
+    }
+}
+
+void GameRun::Released(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys)
+        released_[k] = Clock::now();
 }
 
 bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect, int seconds) {
     const std::vector<std::string> chord = Chord(keys);
+    RestFrom(chord);
     std::vector<std::string> down = {"windowfocus", "--sync", window_};
     for (const std::string& k : ChordDown(chord, HoldSeconds()))
         down.push_back(k);
@@ -301,6 +321,7 @@ bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         up.insert(up.end(), {"keyup", *k});
     Xdo(up);
+    Released(chord);
     return shown;
 }
 
@@ -310,6 +331,7 @@ void GameRun::Tap(const std::string& keys) {
 
 void GameRun::Tap(const std::string& keys, double hold) {
     const std::vector<std::string> chord = Chord(keys);
+    RestFrom(chord);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
     for (const std::string& k : ChordDown(chord, HoldSeconds()))
         c.push_back(k);

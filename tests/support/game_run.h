@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,9 @@ public:
     // --- the window ---
     const std::string& Window() const { return window_; }
     std::string Title() const;
-    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down
+    // One press of keys ("Return", "ctrl+e", "shift+a"), each key up for
+    // HoldSeconds() first (a key let go and pressed again within one frame
+    // reads as held throughout): the keys go down
     // (the modifiers HoldSeconds() before the last key, so that a frame sees
     // them first), stay down until effect() holds (or seconds pass), and come up. The
     // game reads its key states once a frame, so a key held until its effect
@@ -147,6 +150,10 @@ public:
 
 private:
     void Reap(bool block);
+    // Waits until each of the keys has been up for HoldSeconds(): a key let go
+    // and pressed again within one long frame would read as held throughout.
+    void RestFrom(const std::vector<std::string>& keys);
+    void Released(const std::vector<std::string>& keys);
     void KeepFailure();
 
     GameRunOptions options_;
@@ -155,6 +162,7 @@ private:
     std::string base_, home_, user_, data_, work_, artifacts_, window_;
     pid_t pid_ = -1;
     std::chrono::steady_clock::time_point deadline_;
+    std::map<std::string, std::chrono::steady_clock::time_point> released_;
     int starts_ = 0;
     ProcessResult result_;
 };

@@ -29,6 +29,18 @@ namespace {
 using vtxtest::WindowPicture;
 using Clock = std::chrono::steady_clock;
 
+// The briefing prompt in white along the loading picture's bottom edge: it
+// fades in over frames drawn after the key that led here went up.
+bool BriefingPrompt(const WindowPicture& p) {
+    int n = 0;
+    for (int y = 565; y < 598; ++y)
+        for (int x = 250; x < 550; ++x) {
+            const uint32_t c = p.At(x, y);
+            n += (c >> 16 & 0xff) > 170 && (c >> 8 & 0xff) > 170 && (c & 0xff) > 170;
+        }
+    return n > 50;
+}
+
 std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
 }
@@ -93,6 +105,8 @@ TEST(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
     // 3. The mission's briefing picture waits for a key; then it is flown with
     //    the first fire key (left Ctrl) held until the mission ends.
     ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
+    WindowPicture prompt;
+    ASSERT_TRUE(game.WaitPicture(prompt, BriefingPrompt, 60)) << "no briefing prompt";
     game.Keep("05_briefing");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << "the briefing stayed";

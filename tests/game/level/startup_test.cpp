@@ -824,7 +824,8 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     ASSERT_TRUE(Hold("space", Logged("- Statistics screen left.", mark))) << Log();
     ASSERT_NE(mark = game_->WaitLog("- Briefing shown.", mark, 120), std::string::npos) << Log();
     EXPECT_TRUE(game_->Logged(Loaded("LOST")));
-    EXPECT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
+    // The prompt fades in over frames drawn after Space went up.
+    ASSERT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
         return CountPixels(p, 250, 565, 550, 598, White) > 50;
     })) << "no briefing prompt";
     Keep(prompt, "briefing");
