@@ -51,6 +51,19 @@ std::vector<std::string> Chord(const std::string& keys) {
     return out;
 }
 
+// xdotool commands that put the chord's keys down: the modifiers first, held
+// for a while before the key, since the game asks for some keys only while
+// a frame has seen their modifier down.
+std::vector<std::string> ChordDown(const std::vector<std::string>& chord, double hold) {
+    std::vector<std::string> c;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        if (i + 1 == chord.size() && i > 0)
+            c.insert(c.end(), {"sleep", std::to_string(hold)});
+        c.insert(c.end(), {"keydown", chord[i]});
+    }
+    return c;
+}
+
 } // namespace
 
 bool WritePpm(const std::string& path, const WindowPicture& pic) {
@@ -78,8 +91,9 @@ GameRun::GameRun(const std::string& artifacts, GameRunOptions options)
     data_ = base_ + "/gamedata";
     work_ = options_.emptyWorkDir ? base_ + "/work" : base_;
     artifacts_ = BinaryDir() + "/test-artifacts/" + artifacts + "/" + TestName();
+    // The user directory is left to the program (or to Config and PutFile).
     ready_ = Shell("rm -rf " + Quoted(artifacts_) + " && mkdir -p " + Quoted(artifacts_) + " " +
-                   Quoted(user_) + " " + Quoted(work_));
+                   Quoted(home_) + " " + Quoted(work_));
     if (ready_ && options_.data == GameData::kArchiveCopy) {
         const std::string src = SourceDir();
         ready_ = Shell("mkdir -p " + Quoted(data_ + "/data/music") + " && cp " +
@@ -111,7 +125,7 @@ void GameRun::KeepFailure() {
 }
 
 bool GameRun::Config(const std::string& text) const {
-    return WriteFile(user_ + "/game.cfg", text);
+    return !PutFile(user_, "game.cfg", text).empty() && ReadFile(user_ + "/game.cfg") == text;
 }
 
 std::string GameRun::PutFile(const std::string& dir, const std::string& name,
@@ -182,14 +196,22 @@ bool GameRun::Start(const std::vector<std::string>& args, int seconds) {
     }
     pid_ = pid;
     deadline_ = Clock::now() + std::chrono::seconds(options_.runSeconds);
-    if (!options_.window)
+    if (!options_.window || seconds <= 0)
         return true;
-    return WaitFor(
-        [this]() {
-            window_ = Xdo({"search", "--onlyvisible", "--name", "^Vortaxe"}, 10);
-            return !window_.empty();
+    return !FindWindow("^Vortaxe", seconds).empty();
+}
+
+std::string GameRun::FindWindow(const std::string& pattern, int seconds) {
+    std::string id;
+    WaitFor(
+        [&]() {
+            id = Xdo({"search", "--onlyvisible", "--name", pattern}, 10);
+            return !id.empty();
         },
         seconds);
+    if (pattern == "^Vortaxe")
+        window_ = id;
+    return id;
 }
 
 void GameRun::Reap(bool block) {
@@ -260,34 +282,60 @@ std::string GameRun::Title() const {
 }
 
 void GameRun::KeyDown(const std::string& key) {
+    RestFrom({key});
     Xdo({"windowfocus", "--sync", window_, "keydown", key});
 }
 
 void GameRun::KeyUp(const std::string& key) {
     // Without the window: it may be gone, and a key left down would reach the next program.
     Xdo({"keyup", key});
+    Released({key});
+}
+
+void GameRun::RestFrom(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+        const auto up = released_.find(k);
+        if (up == released_.end())
+            continue;
+        const auto ready =
+            up->second + std::chrono::milliseconds(static_cast<int>(HoldSeconds() * 1000));
+        if (Clock::now() < ready)
+            std::this_thread::sleep_until(ready);
+    }
+}
+
+void GameRun::Released(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys)
+        released_[k] = Clock::now();
 }
 
 bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect, int seconds) {
     const std::vector<std::string> chord = Chord(keys);
+    RestFrom(chord);
     std::vector<std::string> down = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        down.insert(down.end(), {"keydown", k});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        down.push_back(k);
     Xdo(down);
     const bool shown = WaitFor(effect, seconds);
     std::vector<std::string> up;
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         up.insert(up.end(), {"keyup", *k});
     Xdo(up);
+    Released(chord);
     return shown;
 }
 
 void GameRun::Tap(const std::string& keys) {
+    Tap(keys, HoldSeconds());
+}
+
+void GameRun::Tap(const std::string& keys, double hold) {
     const std::vector<std::string> chord = Chord(keys);
+    RestFrom(chord);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        c.insert(c.end(), {"keydown", k});
-    c.insert(c.end(), {"sleep", std::to_string(HoldSeconds())});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        c.push_back(k);
+    c.insert(c.end(), {"sleep", std::to_string(hold)});
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         c.insert(c.end(), {"keyup", *k});
     // Up long enough for a frame to see the key released before the next press.
@@ -401,19 +449,11 @@ bool GameRun::WaitPicture(WindowPicture& pic,
 }
 
 bool GameRun::CloseErrorBox(int seconds) {
-    std::string box;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        box = Xdo({"search", "--onlyvisible", "--name", "^Application fatal error!$"}, 10);
-        if (!box.empty()) {
-            Xdo({"windowfocus", "--sync", box, "key", "Return"});
-            return true;
-        }
-        if (!Running())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    const std::string box = FindWindow("^Application fatal error!$", seconds);
+    if (box.empty())
+        return false;
+    Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    return true;
 }
 
 } // namespace vtxtest

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,23 @@ public:
     const std::string& Display() const { return xvfb_.Display(); }
     GameRunOptions& Options() { return options_; }
 
-    // Writes text into the user directory's "game.cfg".
+    // Writes text into the user directory's "game.cfg" (the directory made
+    // if need be; a new home has none until the program or this makes it).
     bool Config(const std::string& text) const;
-    // Writes a file under dir (made as needed); the file's path.
+    // Writes a file under dir (made as needed, with the folders of name); its path.
     std::string PutFile(const std::string& dir, const std::string& name,
                         const std::string& text) const;
     std::string UserFile(const std::string& name) const { return user_ + "/" + name; }
     std::string SavePath(int slot) const;
 
     // Starts the program (args replace the options' when given) and, with a
-    // window wanted, waits until its window shows; false when the program
-    // ended first or no window came. The log of an earlier start is kept in
-    // the artifacts as game_run<N>.log.
+    // window wanted and seconds > 0, waits until its window shows; false when
+    // the program ended first or no window came. The log of an earlier start
+    // is kept in the artifacts as game_run<N>.log.
     bool Start(const std::vector<std::string>& args = {}, int seconds = 180);
+    // The first visible window whose name matches the pattern, waited for;
+    // empty when none came. The program's own window ("^Vortaxe") becomes Window().
+    std::string FindWindow(const std::string& pattern = "^Vortaxe", int seconds = 180);
     bool Running();
     // The program's end within seconds; its exit code (128 + signal), -1 on
     // a timeout. Stdout and stderr are in Result() afterwards.
@@ -83,14 +88,19 @@ public:
     // --- the window ---
     const std::string& Window() const { return window_; }
     std::string Title() const;
-    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down,
-    // stay down until effect() holds (or seconds pass), and come up. The
+    // One press of keys ("Return", "ctrl+e", "shift+a"), each key up for
+    // HoldSeconds() first (a key let go and pressed again within one frame
+    // reads as held throughout): the keys go down
+    // (the modifiers HoldSeconds() before the last key, so that a frame sees
+    // them first), stay down until effect() holds (or seconds pass), and come up. The
     // game reads its key states once a frame, so a key held until its effect
     // shows is seen however slow the frame. Whether the effect showed.
     bool Press(const std::string& keys, const std::function<bool()>& effect, int seconds = 60);
     // One press whose effect cannot be read: the keys stay down for
     // HoldSeconds() (several frames of a loaded machine).
     void Tap(const std::string& keys);
+    // The same, the keys down for hold seconds: for keys that repeat while held.
+    void Tap(const std::string& keys, double hold);
     // Taps each character in turn (capitals with Shift, ' ' as space).
     void Type(const std::string& text);
     void KeyDown(const std::string& key);
@@ -140,6 +150,10 @@ public:
 
 private:
     void Reap(bool block);
+    // Waits until each of the keys has been up for HoldSeconds(): a key let go
+    // and pressed again within one long frame would read as held throughout.
+    void RestFrom(const std::vector<std::string>& keys);
+    void Released(const std::vector<std::string>& keys);
     void KeepFailure();
 
     GameRunOptions options_;
@@ -148,6 +162,7 @@ private:
     std::string base_, home_, user_, data_, work_, artifacts_, window_;
     pid_t pid_ = -1;
     std::chrono::steady_clock::time_point deadline_;
+    std::map<std::string, std::chrono::steady_clock::time_point> released_;
     int starts_ = 0;
     ProcessResult result_;
 };
