@@ -19,6 +19,7 @@
 #include "game/actors/level_texts.h"
 #include "game/actors/map_layers.h"
 #include "game/actors/particle.h"
+#include "game/actors/particle_field.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
 #include "game/actors/shop_item.h"
