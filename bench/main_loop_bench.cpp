@@ -27,7 +27,7 @@
 #include "engine/input.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/level/main_loop.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"

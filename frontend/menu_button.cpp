@@ -5,7 +5,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 

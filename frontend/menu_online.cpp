@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "frontend/menu.h"
 #include "frontend/skyroost_client.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 
 namespace {

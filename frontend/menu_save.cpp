@@ -18,7 +18,7 @@
 #include "engine/texture.h"
 #include "frontend/frontend_hooks.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_menu_hooks.h"

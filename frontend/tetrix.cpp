@@ -8,7 +8,7 @@
 #include "engine/external_text.h"
 #include "engine/texture.h"
 #include "frontend/atarix.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 

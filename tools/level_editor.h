@@ -189,4 +189,4 @@ private:
 
 extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed
 
-// The editor mode flag g_EditorMode is in game/actors/game_state.h.
+// The editor mode flag g_EditorMode is in game/state/game_state.h.

@@ -13,7 +13,7 @@
 #include "engine/trigger_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
 

@@ -15,11 +15,11 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/path.h"
-#include "game/actors/profile_save.h"
-#include "game/actors/scroll.h"
+#include "game/state/profile_save.h"
+#include "game/state/scroll.h"
 
 int g_ScriptGlobals[kScriptGlobalCount] = {0, 0, 0, 0, 0};
 int g_ScriptGlobalChanged[kScriptGlobalCount] = {0, 0, 0, 0, 0};

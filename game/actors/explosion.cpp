@@ -15,7 +15,7 @@
 #include "engine/text_utils.h"
 #include "engine/trigger_hooks.h"
 #include "game/actors/emitter.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "game/actors/particle.h"
 #include "platform/profile.h"
 

@@ -15,11 +15,11 @@
 #include "engine/texture.h"
 #include "engine/tile_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 
 float g_WingLineAlpha = 0.0f;

@@ -13,9 +13,9 @@
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_map.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/level_state.h"
-#include "game/actors/map_layers.h"
+#include "game/state/game_settings.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 
 CPZArray<CParticleField>* g_ParticleFields = nullptr;

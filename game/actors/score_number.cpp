@@ -5,10 +5,10 @@
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/scroll.h"
 
 CPZList<CScoreNumber>* g_ScoreNumbers = nullptr;
 

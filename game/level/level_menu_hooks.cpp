@@ -1,7 +1,7 @@
 #include "game/level/level_menu_hooks.h"
 
 #include "engine/log.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/save_game_info.h"

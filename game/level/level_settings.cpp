@@ -2,7 +2,7 @@
 
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 
 int g_BriefingKey = 1;
 int g_ShopType = 1;

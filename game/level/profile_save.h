@@ -2,14 +2,14 @@
 // slots "save_%i.sav" (slot 0 the autosave) and the checkpoint file
 // "save_chp.sav". CHero::SaveProfile, LoadProfile and Load are defined in
 // this module; the game values kept in the files besides the hero are in
-// game/actors/profile_save.h.
+// game/state/profile_save.h.
 #pragma once
 
 #include <stddef.h>
 
 #include <string>
 
-#include "game/actors/profile_save.h"
+#include "game/state/profile_save.h"
 
 constexpr int kCheckPointSaveSlot = -2; // SaveProfile's slot of "save_chp.sav"
 constexpr int kSaveLineMax = 255;       // longest line the reader takes, line end excluded

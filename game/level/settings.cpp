@@ -11,8 +11,8 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/particle.h"
 #include "platform/profile.h"
 

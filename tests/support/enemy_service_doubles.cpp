@@ -1,7 +1,7 @@
 #include "tests/support/enemy_service_doubles.h"
 
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 
 namespace vtxtest {

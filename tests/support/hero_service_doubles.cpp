@@ -4,9 +4,9 @@
 
 #include "engine/game_config.h"
 #include "frontend/menu.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/level/shutdown.h"
 #include "tools/level_editor.h"
 

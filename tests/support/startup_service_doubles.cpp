@@ -9,7 +9,7 @@
 #include "engine/screen.h"
 #include "frontend/menu.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/level/hud.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"

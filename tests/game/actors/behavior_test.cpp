@@ -21,7 +21,7 @@
 #include "engine/sound.h"
 #include "engine/trigger_hooks.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/path.h"
 #include "game/level/triggers.h"
 #include "tests/game/actors/definition_log.h"

@@ -14,7 +14,7 @@
 #include "engine/screen.h"
 #include "engine/shutdown_request.h"
 #include "engine/texture.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_menu_hooks.h"
 #include "game/level/level_settings.h"

@@ -1,4 +1,4 @@
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 
 int g_ShowRects = 0;
 DebugFlags g_DebugFlags = {0, 0, 0, 0, 0, 0};

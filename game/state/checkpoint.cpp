@@ -1,6 +1,6 @@
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 
 CCheckPoint* g_CheckPoint = nullptr;

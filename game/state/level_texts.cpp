@@ -1,4 +1,4 @@
-#include "game/actors/level_texts.h"
+#include "game/state/level_texts.h"
 
 #include <algorithm>
 #include <cstdint>

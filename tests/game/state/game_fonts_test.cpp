@@ -1,6 +1,6 @@
 // The five game fonts: loaded in index order from the data folder, font 4
 // additive, a missing font failing the load, and their release.
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 
 #include "engine/ini_file.h"
 #include "engine/log.h"

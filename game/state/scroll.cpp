@@ -1,4 +1,4 @@
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 
 float g_LevelX = 0.0f;
 float g_LevelY = 0.0f;

@@ -1,7 +1,7 @@
 // Floating level texts at a fixed frame time: the defaults of SetText, the fade
 // in, the hold and the fade out, when the in-game frame may drop them, and the
 // stretched print that leaves the font as it found it.
-#include "game/actors/level_texts.h"
+#include "game/state/level_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 
 CHero* g_Heroes[2] = {nullptr, nullptr};
 int g_Difficulty = 0;

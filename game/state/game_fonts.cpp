@@ -1,4 +1,4 @@
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 #include "engine/bitmap_font.h"
 #include "engine/log.h"

@@ -1,4 +1,4 @@
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 
 float g_EnemyHpFactor = 1.0f;
 int g_LevelType = 0;
