@@ -28,7 +28,7 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "game/state/game_fonts.h"
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"

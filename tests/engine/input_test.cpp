@@ -15,7 +15,7 @@
 #include "engine/screen.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
 

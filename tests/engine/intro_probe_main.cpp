@@ -8,7 +8,7 @@
 #include "engine/sound.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tools/level_editor.h"

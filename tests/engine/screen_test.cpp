@@ -23,7 +23,7 @@
 #include "engine/tga.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"

@@ -1,6 +1,6 @@
 // Shows one message box with the title and text given on the command line and
 // reports on stdout when the call returned and which numeric locale is active.
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/tfp_misc.h"
 
 #include <locale.h>

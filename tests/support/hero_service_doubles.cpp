@@ -7,7 +7,7 @@
 #include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/state/level_state.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "tools/level_editor.h"
 
 namespace vtxtest {

@@ -14,7 +14,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_start.h"
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 #include "tests/support/enemy_service_doubles.h"
 #include "tools/console.h"
 

@@ -54,7 +54,7 @@
 #include "game/level/level_settings.h"
 #include "game/level/profile_save.h"
 #include "game/level/settings.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "game/level/triggers.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"

@@ -1,7 +1,7 @@
 #include "tests/game/actors/hero_service_doubles.h"
 
 #include "frontend/menu.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "platform/tfp_gl.h"
 
 namespace herotest {

@@ -1,4 +1,4 @@
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The process exit status of a shut-down code: the code's low byte, and 1 for
 // a failure whose low byte is 0, so that no failure reads as success.
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 
 #include <gtest/gtest.h>
 

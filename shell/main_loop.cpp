@@ -1,4 +1,4 @@
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 
 #include <SDL/SDL.h>
 #include <stdio.h>
@@ -37,7 +37,7 @@
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"

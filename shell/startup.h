@@ -5,7 +5,7 @@
 // through ShutDown with its own exit code. Part of the shell library.
 #pragma once
 
-#include "game/level/layer_hooks.h"
+#include "shell/layer_hooks.h"
 
 // The data version the build reads; "fen_opal" is accepted as well.
 constexpr const char* kDataId = "fen";

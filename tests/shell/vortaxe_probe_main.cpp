@@ -4,7 +4,7 @@
 
 #include "engine/hpc.h"
 #include "engine/screen.h"
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "tests/support/startup_service_doubles.h"
 
 // The probe links with --wrap for the level start: the call is recorded with

@@ -1,4 +1,4 @@
-#include "game/level/layer_hooks.h"
+#include "shell/layer_hooks.h"
 
 #include "engine/engine_hooks.h"
 #include "frontend/frontend_hooks.h"

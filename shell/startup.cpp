@@ -1,4 +1,4 @@
-#include "game/level/startup.h"
+#include "shell/startup.h"
 
 #include <malloc.h>
 
@@ -40,9 +40,9 @@
 #include "game/level/level_progression.h"
 #include "game/level/level_records.h"
 #include "game/level/level_start.h"
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 #include "game/level/settings.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "game/level/statistics.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"

@@ -4,7 +4,7 @@
 # is wrapped to record when it runs. The in-game frame is an object of its
 # own, ahead of the main loop's recording double, so that levels play: their
 # starters and triggers run and end them. The menu is the game's.
-add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/game/level/vortaxe_probe_main.cpp
+add_executable(vortaxe_probe ${CMAKE_SOURCE_DIR}/tests/shell/vortaxe_probe_main.cpp
   ${CMAKE_SOURCE_DIR}/game/level/in_game_frame.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/startup_service_doubles.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp

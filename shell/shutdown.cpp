@@ -1,4 +1,4 @@
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 
 #include <SDL/SDL.h>
 #include <stdlib.h>
