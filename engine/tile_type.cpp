@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/editor_hooks.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -11,9 +11,7 @@
 #include "engine/sprite.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
-#include "engine/tile_hooks.h"
 #include "engine/tile_map.h"
-#include "engine/trigger_hooks.h"
 #include "engine/world_effects.h"
 
 CEmitorRef::CEmitorRef() = default;

@@ -30,7 +30,7 @@
 #include "game/level/level_settings.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "platform/bass.h"
 
 namespace {

@@ -16,12 +16,11 @@
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
-#include "frontend/frontend_hooks.h"
 #include "frontend/menu.h"
 #include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/money_format.h"
 #include "game/level/profile_save.h"
@@ -84,15 +83,7 @@ int TextWidth(int font, const char* text) {
     return f ? f->GetTextWidth(text) : 0;
 }
 
-int SaveThroughMenu(int slot, const char* name) {
-    return g_Menu ? g_Menu->SaveGame(slot, name) : SaveHeroToSlot(slot, name);
-}
-
 } // namespace
-
-void InstallMenuSaveHook() {
-    g_LevelMenuHooks.saveGame = SaveThroughMenu;
-}
 
 int CMenu::SaveGame(int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)

@@ -1,9 +1,14 @@
-// The hook tables of the layers, pointed at the services of the layers above
-// (part of the shell library, which may use every layer).
+// The hook wiring: one function fills every slot of every layer's hook table
+// with the service of the layer above it, and a check finds a slot left
+// empty. The tables are declared in each layer's one hooks header:
+// platform/platform_log.h, engine/engine_hooks.h, game/actors/actor_hooks.h,
+// game/level/level_hooks.h; the console's command table in tools/console.h.
 #pragma once
 
-// Points every layer's hook tables at the services of the layers above:
-// the engine's log for the platform, the actors' effects for the tiles, the
-// level's collision and HUD, the menu's state and the console and editor.
-// The first call of main.
+// Fills every hook table (and the console's command table). The first call
+// of VortaxeMain; tests call it too and replace single tables for their scope.
 void InstallLayerHooks();
+
+// The name of the first empty slot, as "g_TileHooks.explode", or null when
+// every slot is filled. The start-up ends with a logged error naming it.
+const char* FindEmptyHookSlot();

@@ -27,9 +27,10 @@
 #include "game/actors/shot.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
+#include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/level_run.h"
@@ -46,6 +47,30 @@
 #include "tools/console.h"
 #include "tools/level_editor.h"
 #include "tools/level_reload.h"
+
+namespace {
+
+void OpenGameMenu() {
+    g_Menu->Open();
+}
+
+void CloseGameMenu() {
+    g_Menu->Close();
+}
+
+void DrawGameMenu() {
+    g_Menu->Draw();
+}
+
+void SetGameMenuPage(int page) {
+    g_Menu->SetMenu(page);
+}
+
+} // namespace
+
+const MainLoopServices kGameMainLoopServices = {UpdateGameFrame, OpenGameMenu, CloseGameMenu,
+                                                DrawGameMenu, SetGameMenuPage};
+MainLoopServices g_MainLoopServices = kGameMainLoopServices;
 
 namespace {
 
@@ -173,7 +198,7 @@ void HandleWeaponSetKeys() {
         if (g_Menu) {
             g_Menu->cargoItem = nullptr;
             if (MenuOnPage(2))
-                g_Menu->SetMenu(g_Menu->returnPage);
+                g_MainLoopServices.setMenuPage(g_Menu->returnPage);
         }
     }
 }
@@ -185,9 +210,9 @@ void HandleMenuKeys() {
     const bool pReaches = !MenuOnPage(4) && !MenuOnPage(10);
     if ((pReaches && Hit(kKeyP)) || Hit(kKeyEsc)) {
         if (g_Menu->visibility == 0 || g_Menu->visibility == 3)
-            g_Menu->Open();
+            g_MainLoopServices.openMenu();
         else
-            g_Menu->Close();
+            g_MainLoopServices.closeMenu();
     }
 }
 
@@ -387,13 +412,13 @@ int RunMainLoopFrame() {
     else if (g_GamePhase < 0)
         UpdateFailedScreen();
     else
-        UpdateGameFrame();
+        g_MainLoopServices.updateGameFrame();
     if (g_Freeze && g_Screen)
         g_Screen->frameTime = frameTime;
 
     HandleGameKeys();
     if (MenuVisible()) {
-        g_Menu->Draw();
+        g_MainLoopServices.drawMenu();
     } else if (g_LevelType <= 1 && g_GamePhase == 0) {
         if (g_Hud)
             g_Hud->Draw(g_Heroes[0]);

@@ -7,6 +7,20 @@
 
 #include "game/level/level_link.h" // ClearObjectLists
 
+// What the main loop's frame and keys call below it: the frame of play and
+// the menu's opening, closing, frame and page switch (only while g_Menu is
+// made). The game's own
+// (kGameMainLoopServices) unless a test puts recorders here for its scope.
+struct MainLoopServices {
+    int (*updateGameFrame)();
+    void (*openMenu)();
+    void (*closeMenu)();
+    void (*drawMenu)();
+    void (*setMenuPage)(int page);
+};
+extern const MainLoopServices kGameMainLoopServices;
+extern MainLoopServices g_MainLoopServices;
+
 // Runs the game's frames until F10 (or Esc with ESC_Quit); 0. A window close
 // and fatal failures end the process from inside a frame.
 int MainLoop();

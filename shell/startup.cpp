@@ -19,11 +19,10 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tile_type.h"
-#include "frontend/frontend_hooks.h"
 #include "frontend/menu.h"
 #include "game/state/checkpoint.h"
 #include "game/state/game_fonts.h"
@@ -49,7 +48,6 @@
 #include "platform/profile.h"
 #include "platform/tfp_misc.h"
 #include "tools/console.h"
-#include "tools/console_commands.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -237,6 +235,14 @@ int Preload() {
     return 0;
 }
 
+void CheckHookSlots() {
+    // A service that nobody installed would quietly do nothing.
+    if (const char* slot = FindEmptyHookSlot()) {
+        LogError("Hook %s is not installed", slot);
+        ShutDown(kExitHookMissing);
+    }
+}
+
 void StartupWait(unsigned int start) {
     int wait = GetPrivateProfileInt("MISC", "startup_wait", kDefaultStartupWait, g_IniPath);
     if (wait < 0)
@@ -259,10 +265,6 @@ int VortaxeMain(int argc, char** argv) {
     // does not stay in the heap for the rest of the run.
     mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
     InstallLayerHooks();
-    // Engine and actors end the program through this sequence from here on.
-    g_ShutDownHook = ShutDown;
-    InstallConsoleCommands();
-    InstallMenuSaveHook();
 
     const int platform = PlatformInit(argc, argv);
     if (platform < 0)
@@ -337,7 +339,9 @@ int VortaxeMain(int argc, char** argv) {
 
     StartupWait(start);
 
-    if (StartLevel() != 0)
+    CheckHookSlots();
+
+    if (g_LevelFlowServices.startLevel() != 0)
         ShutDown(kExitStartLevel);
     StartLevelSounds();
 

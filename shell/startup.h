@@ -7,6 +7,10 @@
 
 #include "shell/layer_hooks.h"
 
+// The last check of the start-up: with a hook slot left empty, the logged
+// error "Hook NAME is not installed" and ShutDown(kExitHookMissing).
+void CheckHookSlots();
+
 // The data version the build reads; "fen_opal" is accepted as well.
 constexpr const char* kDataId = "fen";
 constexpr const char* kLanguageCode = "EN";
@@ -16,6 +20,7 @@ enum StartupExitCode {
     kExitPlatform = 1, // platform start-up, SDL, screen or input
     kExitCursor = 2,
     kExitGlobalSounds = 3,
+    kExitHookMissing = 4, // a hook slot left empty (FindEmptyHookSlot)
     kExitDataFiles = 11,
     kExitTexts = 101,
     kExitFonts = 112,

@@ -11,7 +11,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
@@ -101,7 +101,7 @@ void ShowFrame() {
 void StartConsoleLevel(int levelIndex, bool bonus) {
     StartLevelSounds();
     if (g_Menu)
-        g_Menu->Close();
+        g_ConsoleCommandServices.closeMenu();
     if (g_LevelEditor && g_EditorMode) {
         g_LevelEditor->savedScrollSpeed = g_ScrollSpeed;
         g_ScrollSpeed = 0.0f;
@@ -112,7 +112,7 @@ void StartConsoleLevel(int levelIndex, bool bonus) {
         hero->SaveProfile(0, "AUTOSAVE", -1, -1);
         hero->Load(0, false);
     }
-    StartLevel();
+    g_LevelFlowServices.startLevel();
     g_TransitionState = -2;
     g_TransitionDelay = 1.0f;
     if (!bonus)
@@ -421,6 +421,8 @@ void ShowRects(CConsole& console, const ConsoleWords& words) {
 
 } // namespace
 
+ConsoleCommandServices g_ConsoleCommandServices = {[] { g_Menu->Close(); }};
+
 const ConsoleCommand kConsoleCommands[] = {
     {"stats", Stats},
     {"rtileset", ReloadTiles},
@@ -449,10 +451,6 @@ const ConsoleCommand kConsoleCommands[] = {
     {"cshow", ShowRects},
     {nullptr, nullptr},
 };
-
-void InstallConsoleCommands() {
-    g_ConsoleCommands = kConsoleCommands;
-}
 
 bool IsPlainFileName(const char* name) {
     if (!name)

@@ -10,7 +10,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
 #include "game/state/game_state.h"

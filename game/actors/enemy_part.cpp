@@ -6,7 +6,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"

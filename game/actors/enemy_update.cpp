@@ -9,7 +9,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/screen.h"
 #include "engine/sound.h"

@@ -9,7 +9,7 @@
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/game_config.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"

@@ -6,7 +6,7 @@
 
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"

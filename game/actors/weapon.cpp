@@ -14,7 +14,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"

@@ -28,7 +28,7 @@
 #include "game/actors/sprite_types.h"
 #include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
-#include "game/level/level_editor_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"

@@ -28,7 +28,7 @@
 #include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
 #include "game/actors/weapon.h"
-#include "game/level/level_editor_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"

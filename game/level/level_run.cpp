@@ -27,7 +27,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
@@ -157,8 +157,10 @@ int StartLevel() {
     g_SlowTimeMs = 0;
     g_LastHeroFire = 0;
 
-    if (g_LevelX != 0.0f)
+    if (g_LevelX != 0.0f) {
         ResetStarterCursor();
+        Log("Level starts from the checkpoint at %i, %i", record.checkX[0], record.checkY[0]);
+    }
     NewLevelTexts();
 
     for (CHero* hero : g_Heroes) {

@@ -247,16 +247,8 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
     return CheckLines(ini, lines, summary);
 }
 
-namespace {
-
 int SaveCheckpoint(CHero* hero, int x, int y) {
     return hero ? hero->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
-}
-
-} // namespace
-
-void InstallCheckpointSaveHook() {
-    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
 }
 
 bool MaySaveAutosave() {

@@ -16,13 +16,13 @@
 #include "game/actors/hero.h"
 #include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
 #include "game/level/money_format.h"
 #include "platform/bass.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "platform/platform_init.h"
 
 CStatsLine g_StatsLines[kStatsLineCount];

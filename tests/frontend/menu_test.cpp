@@ -26,7 +26,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"

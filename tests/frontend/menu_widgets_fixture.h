@@ -19,7 +19,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"

@@ -28,7 +28,7 @@
 #include "game/level/starters.h"
 #include "game/actors/shop_item.h"
 #include "game/level/hud.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/settings.h"
@@ -138,6 +138,8 @@ protected:
     CPZInput input_;
     CPZInput* savedInput_ = nullptr;
     LevelMenuHooks savedMenuHooks_{};
+    // The frame of play, scroll jumps and the menu calls recorded.
+    vtxtest::RecordMainLoopServices services_;
     CMenu menu_;
     CHero hero_;
     CShopItem* device_ = nullptr; // owned by the hero

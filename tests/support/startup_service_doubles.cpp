@@ -25,9 +25,6 @@ namespace {
 void PrintRecords() {
     for (const std::string& r : StartupRecords())
         printf("vtxtest: %s\n", r.c_str());
-    for (const EnemyServiceRecord::Save& s : EnemyServices().saves)
-        printf("vtxtest: CHero::SaveProfile(%i, \"%s\", %i, %i)\n", s.slot, s.name.c_str(), s.x,
-               s.y);
     fflush(stdout);
 }
 

@@ -27,7 +27,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_type.h"
 #include "frontend/menu.h"
@@ -56,6 +56,7 @@
 #include "game/level/settings.h"
 #include "shell/shutdown.h"
 #include "game/level/triggers.h"
+#include "game/level/level_hooks.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_utils.h"
@@ -178,7 +179,7 @@ protected:
         g_Console->maxHistory = 100;
         g_Console->history = new CPZList<CPZString>();
         g_Console->input = new CPZString("");
-        InstallConsoleCommands();
+        g_ConsoleCommands = kConsoleCommands;
         vtxtest::LevelServices().Reset();
         vtxtest::HeroServices().Reset();
         vtxtest::MainLoopServices().Reset();
@@ -245,8 +246,32 @@ protected:
         return enemy;
     }
 
+    // The menu is made but never set up: its opening, closing and page
+    // switches are recorded instead.
+    struct RecordMenuCalls {
+        RecordMenuCalls() : close(g_ConsoleCommandServices), page(g_LevelMenuHooks.setPage) {
+            g_ConsoleCommandServices.closeMenu = [] {
+                vtxtest::MainLoopServices().calls.push_back("CMenu::Close");
+            };
+            g_LevelMenuHooks.setPage = [](int p) {
+                vtxtest::MainLoopServices().calls.push_back("CMenu::SetMenu(" + std::to_string(p) +
+                                                            ")");
+                if (g_Menu)
+                    g_Menu->page = p;
+            };
+        }
+        ~RecordMenuCalls() {
+            g_ConsoleCommandServices = close;
+            g_LevelMenuHooks.setPage = page;
+        }
+        ConsoleCommandServices close;
+        void (*page)(int);
+        vtxtest::RecordMenuOpens opens;
+    };
+
     vtxtest::GlWindow window_{"console_commands"};
     std::string userDir_;
+    RecordMenuCalls menuCalls_;
 };
 
 TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {

@@ -19,7 +19,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/state/game_state.h"
 #include "game/actors/path.h"

@@ -19,7 +19,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"

@@ -233,6 +233,7 @@ TEST(HeroFlight, FlyInTimingAndHangarMenuOnce) {
     CMenu menu;
     g_Menu = &menu;
     g_LevelType = 1;
+    const vtxtest::RecordMenuOpens opens;
     HeroServices().Reset();
 
     rig.hero->hit_flash = 0.5f;

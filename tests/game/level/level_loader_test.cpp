@@ -29,7 +29,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
 #include "game/level/game_defs.h"
-#include "game/level/level_editor_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"

@@ -32,7 +32,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"

@@ -613,9 +613,10 @@ TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
 
 TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
     CHero* h = Filled();
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
     EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
     EXPECT_FALSE(vtxtest::FileExists(Slot(kCheckPointSaveSlot))) << "not installed: no save";
-    InstallCheckpointSaveHook();
+    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
     EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
     g_LevelFlowHooks.saveCheckpoint = nullptr;
     const Lines lines = Plain(kCheckPointSaveSlot);

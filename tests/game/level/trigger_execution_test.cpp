@@ -15,7 +15,7 @@
 #include "engine/external_text.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/actors/hero_model.h"

@@ -1,11 +1,12 @@
-// The level start's hooks into the menu: nothing happens without them or
-// without a menu, and the front-end installs the opening-count reset.
+// The level layer's hooks into the menu: nothing happens without them or
+// without a menu, and the wiring installs the opening-count reset.
 #include <gtest/gtest.h>
 
-#include "frontend/frontend_hooks.h"
 #include "engine/sprite_object.h"
 #include "frontend/menu.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
+#include "shell/layer_hooks.h"
+#include "tests/support/hook_tables.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ TEST(LevelMenuHooks, UninstalledHooksDoNothing) {
 
 TEST(LevelMenuHooks, FrontEndResetsTheOpeningCount) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
-    InstallFrontendHooks();
+    const vtxtest::SavedHookTables tables;
+    InstallLayerHooks();
     ASSERT_NE(g_LevelMenuHooks.resetOpenCount, nullptr);
     MenuResetOpenCount(); // no menu yet
     CMenu menu;
@@ -36,7 +38,8 @@ TEST(LevelMenuHooks, FrontEndResetsTheOpeningCount) {
 
 TEST(LevelMenuHooks, FrontEndGivesTheMedalSprite) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
-    InstallFrontendHooks();
+    const vtxtest::SavedHookTables tables;
+    InstallLayerHooks();
     EXPECT_EQ(MenuMedalSprite(), nullptr); // no menu yet
     CMenu menu;
     CPZSpriteObject* medals = new CPZSpriteObject();

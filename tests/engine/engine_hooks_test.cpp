@@ -4,13 +4,9 @@
 
 #include <memory>
 
-#include "engine/editor_hooks.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/log.h"
-#include "engine/shutdown_request.h"
-#include "engine/tile_hooks.h"
 #include "engine/tile_type.h"
-#include "engine/trigger_hooks.h"
 
 namespace {
 
