@@ -55,10 +55,6 @@ static bool IsIndestructible(const CPZTileType* t) {
     return t->solid == 1 || t->solid == 3;
 }
 
-static float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 static int FrameAt(const CPZIList* frames, int pos) {
     if (!frames || pos < 0 || pos >= frames->count)
         return 0;

@@ -45,10 +45,6 @@ constexpr ExtraKey kBackspace = {8, kAtarixKeyDelete, kAtarixSlotDelete};
 constexpr ExtraKey kEnter = {13, kAtarixKeyEnter, kAtarixSlotEnter};
 constexpr ExtraKey kSpace = {32, 0, 9};
 
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
-
 // The pulsing alpha of the result texts and the cursor.
 unsigned Pulse(float phase) {
     return static_cast<unsigned>(static_cast<int>(std::sin(phase) * 100.0f + 155.0f));

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kButtonFont = 2;
 
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
-
 } // namespace
 
 CMenuButton::CMenuButton() = default;

@@ -209,7 +209,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
     switch (newPage) {
     case kPageMain:
         addButtons(kMainButtons, 5);
-        if (g_LevelType != 0)
+        if (g_LevelType != kLevelMission)
             context = kMenuContextTitle;
         break;
     case kPageHangar:
@@ -303,7 +303,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         break;
     case kPageSkip:
         addButtons(kSkipButtons, 4);
-        if (g_LevelType != 0)
+        if (g_LevelType != kLevelMission)
             context = kMenuContextTitle;
         break;
     case kPageControls:
@@ -347,7 +347,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
                 return static_cast<int>(kPageHangar);
             if (context == kMenuContextMission)
                 return static_cast<int>(kPagePause);
-            return g_LevelType == 3 ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
+            return g_LevelType == kLevelSkippable ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
         };
         if (newPage == kPageSaveSlots || newPage == kPageOptions ||
             (newPage == kPageItem && oldPage == kPageConfirm))

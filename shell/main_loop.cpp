@@ -74,35 +74,6 @@ MainLoopServices g_MainLoopServices = kGameMainLoopServices;
 
 namespace {
 
-// Input codes of the keys the loop reads.
-enum : int {
-    kKeyEnter = 13,
-    kKeyEsc = 27,
-    kKeyBracketLeft = 91,
-    kKeyBracketRight = 93,
-    kKeyBackQuote = 96,
-    kKeyA = 97,
-    kKeyC = 99,
-    kKeyE = 101,
-    kKeyG = 103,
-    kKeyI = 105,
-    kKeyP = 112,
-    kKeyQ = 113,
-    kKeyR = 114,
-    kKeyS = 115,
-    kKeyT = 116,
-    kKeyY = 121,
-    kKeypad0 = 256,
-    kKeyF5 = 286,
-    kKeyF9 = 290,
-    kKeyF10 = 291,
-    kKeyF11 = 292,
-    kKeyRightShift = 303,
-    kKeyLeftShift = 304,
-    kKeyRightCtrl = 305,
-    kKeyLeftCtrl = 306,
-};
-
 constexpr int kWeaponSetControl = 27; // control slots 27..31 select sets 1..5
 constexpr int kWeaponSetDevice = 11;
 constexpr int kExitReloadFailed = 321;
@@ -179,7 +150,7 @@ void JumpScreen(float dx) {
 
 void HandleWeaponSetKeys() {
     CHero* hero = g_Heroes[0];
-    if (!hero || (g_LevelType != 0 && g_LevelType != 1))
+    if (!hero || (g_LevelType != kLevelMission && g_LevelType != kLevelHangar))
         return;
     for (int i = 0; i < 5; i++) {
         const CShopItem* device = hero->devices[kWeaponSetDevice];
@@ -234,7 +205,7 @@ void CFramePacer::Wait() {
 
 void ProcessSystemKeys() {
     PumpEvents();
-    if (g_Screen && g_Input && (Held(kInputRightAlt) || Held(kInputLeftAlt)) && Hit(kKeyEnter)) {
+    if (g_Screen && g_Input && (Held(kInputRightAlt) || Held(kInputLeftAlt)) && Hit(kKeyReturn)) {
         g_Screen->ToggleFullscreen();
         if (!g_Screen->windowed)
             g_Input->Acquire(1);
@@ -305,7 +276,7 @@ void HandleDebugKeys() {
     }
     if (!g_EditorMode && !MenuVisible()) {
         for (int digit = 0; digit < 10; digit++)
-            if (Hit(kKeypad0 + digit))
+            if (Hit(kKeyKeypad0 + digit))
                 RunTriggerKey(digit);
         if (Held(kKeyLeftCtrl) && Hit(kKeyC)) {
             if (ShiftHeld())
@@ -384,8 +355,8 @@ void DrawFpsOverlay() {
              ListCount(g_ParticleLayers[2]), ListCount(g_ParticleLayers[3]),
              ListCount(g_ParticleLayers[4]));
     font->Print(x, 11, line, kOverlayColour, 1);
-    snprintf(line, sizeof line, "Kill A,G,M: %i/%i,%i/%i,%i/%i", g_LevelStats[7], g_LevelStats[3],
-             g_LevelStats[6], g_LevelStats[2], g_LevelStats[8], g_LevelStats[1]);
+    snprintf(line, sizeof line, "Kill A,G,M: %i/%i,%i/%i,%i/%i", g_LevelStats[kStatAirKills], g_LevelStats[kStatAirSpawned],
+             g_LevelStats[kStatGroundKills], g_LevelStats[kStatGroundSpawned], g_LevelStats[kStatBodyCount], g_LevelStats[kStatBodiesSpawned]);
     font->Print(x, 22, line, kOverlayColour, 1);
 }
 
@@ -419,7 +390,7 @@ int RunMainLoopFrame() {
     HandleGameKeys();
     if (MenuVisible()) {
         g_MainLoopServices.drawMenu();
-    } else if (g_LevelType <= 1 && g_GamePhase == 0) {
+    } else if (g_LevelType <= kLevelHangar && g_GamePhase == 0) {
         if (g_Hud)
             g_Hud->Draw(g_Heroes[0]);
         if (!g_Freeze)

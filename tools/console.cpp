@@ -28,21 +28,9 @@ const ConsoleCommand* g_ConsoleCommands = kNoCommands;
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyDelete = 127;
-constexpr int kKeyUpArrow = 273;
-constexpr int kKeyDownArrow = 274;
-constexpr int kKeyRightCtrl = 305;
-constexpr int kKeyLeftCtrl = 306;
-constexpr int kKeyL = 108;
 constexpr int kMinusVK = 0xBD;
 // Virtual-key codes as which the keypad digits 0 to 9 arrive.
 constexpr int kKeypadDigitVK[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
-
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
 
 uint32_t LineColour(const char* text) {
     switch (text ? text[0] : 0) {
@@ -231,12 +219,12 @@ void CConsole::ProcessInput() {
 
     if (history && history->count > 0) {
         bool moved = false;
-        if (g_Input->KeyHit(kKeyUpArrow, false)) {
+        if (g_Input->KeyHit(kKeyArrowUp, false)) {
             historyCursor = !historyCursor
                                 ? history->tail
                                 : (historyCursor->prev ? historyCursor->prev : historyCursor);
             moved = true;
-        } else if (g_Input->KeyHit(kKeyDownArrow, false)) {
+        } else if (g_Input->KeyHit(kKeyArrowDown, false)) {
             historyCursor = !historyCursor
                                 ? history->head
                                 : (historyCursor->next ? historyCursor->next : historyCursor);
@@ -258,7 +246,7 @@ void CConsole::ProcessInput() {
         }
         return;
     }
-    if (vk == kKeyEnter) {
+    if (vk == kKeyReturn) {
         Execute();
         return;
     }

@@ -51,10 +51,6 @@ constexpr float kForever = 10000000.0f; // seconds of a power cheat
 constexpr int kAllOffers = 99, kNoOffers = 199, kClearOffer = 100;
 constexpr int kPlainNameMax = 64;
 
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
-
 bool Given(const ConsoleWords& words, int i = 1) {
     return words.word[i][0] != 0;
 }

@@ -142,10 +142,10 @@ void CEnemyPart::Kill(bool force) {
     CEnemyType* enemyType = enemy->type;
     CHero* hero = EnemyHero0();
 
-    if (g_LevelType == 0 && IsMain() && !enemy->killCounted && enemyType) {
+    if (g_LevelType == kLevelMission && IsMain() && !enemy->killCounted && enemyType) {
         enemy->killCounted = 1;
         if (enemyType->body == 1) {
-            ++g_LevelStats[8];
+            ++g_LevelStats[kStatBodyCount];
             if (hero) {
                 ++hero->combo;
                 if (hero->combo_time <= 0.0f)
@@ -154,9 +154,9 @@ void CEnemyPart::Kill(bool force) {
         } else if (enemyType->body == 0 &&
                    (enemy->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS))) {
             if (enemyType->enemyClass == 1)
-                ++g_LevelStats[6];
+                ++g_LevelStats[kStatGroundKills];
             else if (enemyType->enemyClass == 0)
-                ++g_LevelStats[7];
+                ++g_LevelStats[kStatAirKills];
         }
     }
 

@@ -32,10 +32,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRectColour = 0x78e63296u;
 constexpr int kEndlessLoops = 999999999;
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
     return d && d->count > 0;

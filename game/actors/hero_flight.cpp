@@ -53,10 +53,6 @@ constexpr int kAngleUp[] = {32, 33, 34};
 constexpr int kAngleDown[] = {35, 36, 37};
 constexpr int kSlowTime[] = {38, 39, 40};
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 bool ConsoleOpen() {
     return ConsoleVisible();
 }
@@ -389,7 +385,7 @@ void CHero::UpdateFlyIn() {
         x = 60.0f;
         vx = vy = 0.0f;
         state = 0;
-        if (g_LevelType == 1 && MenuExists() && MenuOpenCount() == 0)
+        if (g_LevelType == kLevelHangar && MenuExists() && MenuOpenCount() == 0)
             MenuOpen();
     }
     if (model && model->anim_mode[0] == 1)

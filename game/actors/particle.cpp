@@ -32,9 +32,6 @@ int g_ParticleLayerCap = 200 * 4 + 100;
 
 namespace {
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 800;
 }

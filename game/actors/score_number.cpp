@@ -69,7 +69,7 @@ void CScoreNumber::Update() {
 int AddScore(CHero* hero, int points, int x, int y) {
     if (hero)
         hero->score += points;
-    g_LevelStats[0] += points;
+    g_LevelStats[kStatMoney] += points;
     if (points >= 31 && g_ScoreNumbers)
         g_ScoreNumbers->Add(
             new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[0]),

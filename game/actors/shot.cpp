@@ -36,10 +36,6 @@ constexpr int kEventShotKind = 35;
 constexpr int kEventRemcon = 36;
 constexpr int kMaulDevice = 7;
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 CPZTileCollision& SharedQuery() {
     static CPZTileCollision fallback;
     return g_CollisionQuery ? *g_CollisionQuery : fallback;

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kSmallFont = 0;
 constexpr int kTitleFont = 3;
-constexpr int kStatMoney = 0;
-constexpr int kStatBodyCount = 8;
 constexpr float kComboPopupTime = 4.0f;
 constexpr float kBracketSpeed = 750.0f; // pixels per second
 constexpr float kBracketTextDistance = 200.0f;

@@ -331,7 +331,7 @@ void CHud::Draw(CHero* needleHero) {
 
     CPZScreen::SetBlendAlpha();
     if (!menuShown) {
-        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == 0) {
+        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == kLevelMission) {
             int first = 99, second = 99;
             if (g_LoopCount > 0)
                 second = g_LoopCount;

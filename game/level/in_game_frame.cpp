@@ -39,7 +39,7 @@ void PositionLayers() {
 }
 
 void UpdateHeroes() {
-    if (g_LevelType != 2) {
+    if (g_LevelType != kLevelTitle) {
         g_LastHeroFire = g_Heroes[0] ? g_Heroes[0]->fire : 0;
         for (CHero* hero : g_Heroes)
             if (hero)
@@ -54,7 +54,7 @@ void RunFrontGroup() {
     UpdateParticleLayer(g_ParticleLayers[2]);
     UpdateShots(g_ShotLists[0]);
     UpdateEnemyList(g_EnemyLists[1]);
-    if (!g_EditorMode && g_LevelType != 2) {
+    if (!g_EditorMode && g_LevelType != kLevelTitle) {
         if (g_HeroVisibility)
             for (CHero* hero : g_Heroes)
                 if (hero)

@@ -216,7 +216,7 @@ int ReadScrollSpeed(CPZIniFile& ini) {
 
 int ReadLevelType(CPZIniFile& ini) {
     ini.GetInt("level_type", &g_LevelType);
-    if (g_LevelType == 1 || g_LevelType == 2)
+    if (g_LevelType == kLevelHangar || g_LevelType == kLevelTitle)
         g_BriefingKey = 0;
     return 0;
 }

@@ -44,10 +44,6 @@ constexpr float kMovieBarMax = 64.0f;
 constexpr float kMovieBarSpeed = 100.0f; // pixels per second
 constexpr float kSlowTimeScale = 0.25f;
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 800;
 }
@@ -180,7 +176,7 @@ int StartLevel() {
             m = 0;
         hero->hull = std::max(hero->hull, 0.3f * static_cast<float>(hero->max_hull));
         hero->BuildShipBitmaps();
-        if (g_DebugFlags.immortal || g_LevelType != 0)
+        if (g_DebugFlags.immortal || g_LevelType != kLevelMission)
             hero->hull = static_cast<float>(hero->max_hull);
     }
 
@@ -192,7 +188,7 @@ int StartLevel() {
         g_ScriptGlobals[g] = record.scriptGlobals[0][g];
         g_ScriptGlobalChanged[g] = record.changedFlags[0][g];
     }
-    if (g_LevelType == 2) {
+    if (g_LevelType == kLevelTitle) {
         g_MovieBarHeight = kMovieBarMax;
         g_MovieBarState = 2;
     } else {

@@ -45,7 +45,7 @@ void ResetLevelSettings(LevelSettingsGroup group) {
         g_LevelHeroModel = -1;
         for (int& sound : g_AmbientSounds)
             sound = -1;
-        g_LevelType = 0;
+        g_LevelType = kLevelMission;
         g_BriefingKey = 1;
         g_ShopType = 1;
         break;

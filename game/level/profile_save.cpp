@@ -252,7 +252,7 @@ int SaveCheckpoint(CHero* hero, int x, int y) {
 }
 
 bool MaySaveAutosave() {
-    return g_LevelType != 2;
+    return g_LevelType != kLevelTitle;
 }
 
 int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {

@@ -38,7 +38,8 @@
 namespace editortest {
 
 constexpr int kTile = 32;
-constexpr int kKeyDelete = 127, kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6,
+// kKeyDelete (127) is the engine's (engine/input.h).
+constexpr int kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6,
               kKeypad8 = 256 + 8, kKeypadPeriod = 266, kKeypadMinus = 269, kKeypadPlus = 270,
               kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kInsert = 277, kHome = 278,
               kEnd = 279, kPageUp = 280, kPageDown = 281, kRightShift = 303, kLeftShift = 304,
