@@ -14,7 +14,7 @@
 #include "engine/tile_map.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"

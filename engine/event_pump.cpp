@@ -4,7 +4,7 @@
 
 #include "engine/input.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "platform/quit_request.h"
 
 int PumpEvents() {

@@ -62,7 +62,6 @@ const CharPair kRussianKeys[] = {
 // Keypad digits 0..9 as the navigation virtual keys of a keypad without num lock.
 const int kKeypadVK[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
 
-constexpr int kKeypad0 = 256;
 constexpr int kMinusKey = 45;
 constexpr int kMinusVK = 0xBD;
 
@@ -389,8 +388,8 @@ bool CPZInput::SkipPressesThrough(int code) {
 
 int CPZInput::GetLastKeyVK() const {
     int k = last_key;
-    if (k >= kKeypad0 && k < kKeypad0 + 10)
-        return kKeypadVK[k - kKeypad0];
+    if (k >= kKeyKeypad0 && k < kKeyKeypad0 + 10)
+        return kKeypadVK[k - kKeyKeypad0];
     if (k == kMinusKey)
         return kMinusVK;
     if (k >= 'a' && k <= 'z')

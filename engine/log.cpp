@@ -5,11 +5,11 @@
 #include <string.h>
 #include <time.h>
 
+#include "engine/engine_hooks.h"
 #include "platform/tfp_utils.h"
 
 int g_LogLevel = 0;
 char g_LastError[256] = "Unknown error.";
-ConsoleHooks g_ConsoleHooks = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 

@@ -45,17 +45,8 @@ int GetLogErrorCount();
 // The path StartLog was given; empty before.
 const char* GetLogFilePath();
 
-// The debug console as the layers below tools see it: a table of hooks that
-// the tools layer installs at start-up (InstallToolsHooks). Uninstalled, there
-// is no console: nothing is printed and it is never shown.
-struct ConsoleHooks {
-    bool (*exists)();                // a console object is made
-    void (*print)(const char* line); // appends one line; the text is data, not a format
-    bool (*visible)();               // the panel is shown or sliding
-    CPZTexture* (*picture)();        // the console's picture, or null
-};
-extern ConsoleHooks g_ConsoleHooks;
-
+// The debug console, through g_ConsoleHooks (engine/engine_hooks.h); without
+// one nothing is printed and it is never shown.
 bool ConsoleExists();
 bool ConsoleVisible();
 CPZTexture* ConsolePicture();

@@ -25,6 +25,10 @@
 
 CPZScreen* g_Screen = nullptr;
 
+float FrameTime() {
+    return g_Screen ? g_Screen->frameTime : 0.0f;
+}
+
 namespace {
 
 unsigned int s_PrevFrameTicks = 0;

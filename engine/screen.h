@@ -4,6 +4,8 @@
 // toggling and screenshots.
 #pragma once
 
+#include <stdint.h>
+
 class CPZHPC;
 class CPZRenderer;
 
@@ -63,6 +65,15 @@ public:
 };
 
 extern CPZScreen* g_Screen;
+
+// The frame time of the current frame in seconds (g_Screen's); 0 without a screen.
+float FrameTime();
+
+// A colour as the screen takes it, 0xAABBGGRR, of four channels each cut to a byte.
+constexpr uint32_t Rgba(int r, int g, int b, int a) {
+    return static_cast<uint32_t>(a & 0xff) << 24 | static_cast<uint32_t>(b & 0xff) << 16 |
+           static_cast<uint32_t>(g & 0xff) << 8 | static_cast<uint32_t>(r & 0xff);
+}
 
 // Drains the SDL event queue: keys and mouse buttons (and the wheel) go to
 // the input object, a quit key is latched (platform/quit_request.h), and a

@@ -46,10 +46,6 @@ float ScreenWidth() {
     return 800.0f;
 }
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 const char* NameOfSample(const CSample& s) {
     return s.name;
 }

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/editor_hooks.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/screen.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/editor_hooks.h"
+#include "engine/engine_hooks.h"
 #include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
@@ -12,9 +12,7 @@
 #include "engine/sprite.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
-#include "engine/tile_hooks.h"
 #include "engine/tile_map.h"
-#include "engine/trigger_hooks.h"
 #include "engine/world_effects.h"
 
 CEmitorRef::CEmitorRef() = default;
@@ -56,10 +54,6 @@ CPZTile::~CPZTile() {
 
 static bool IsIndestructible(const CPZTileType* t) {
     return t->solid == 1 || t->solid == 3;
-}
-
-static float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
 }
 
 static int FrameAt(const CPZIList* frames, int pos) {

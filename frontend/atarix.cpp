@@ -18,7 +18,7 @@
 #include "engine/texture.h"
 #include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
@@ -44,10 +44,6 @@ constexpr ExtraKey kArrowKeys[] = {{276, 4, 5}, {275, 6, 3}, {273, 8, 1}, {274, 
 constexpr ExtraKey kBackspace = {8, kAtarixKeyDelete, kAtarixSlotDelete};
 constexpr ExtraKey kEnter = {13, kAtarixKeyEnter, kAtarixSlotEnter};
 constexpr ExtraKey kSpace = {32, 0, 9};
-
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
 
 // The pulsing alpha of the result texts and the cursor.
 unsigned Pulse(float phase) {

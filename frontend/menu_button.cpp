@@ -5,15 +5,11 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 
 constexpr int kButtonFont = 2;
-
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
 
 } // namespace
 

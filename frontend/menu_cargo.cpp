@@ -7,13 +7,14 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
+#include "engine/input.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "frontend/hangar_panel_util.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 
@@ -21,9 +22,6 @@ using namespace hangar;
 
 namespace {
 
-constexpr int kKeyR = 114;
-constexpr int kKeyRight = 275;
-constexpr int kKeyLeft = 276;
 constexpr float kCellGlow = 40.0f;
 
 float s_slotPulse = 0.0f;      // the active slot frames' pulse phase
@@ -172,9 +170,9 @@ void CMenu::DoCargoBay() {
         ResetCargo();
     };
     if (clickFree == 1) {
-        if (cargoItem != first && Hit(kKeyLeft))
+        if (cargoItem != first && Hit(kKeyArrowLeft))
             scroll(-1);
-        if (cargoItem != last && Hit(kKeyRight))
+        if (cargoItem != last && Hit(kKeyArrowRight))
             scroll(1);
     }
 

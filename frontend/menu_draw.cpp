@@ -17,12 +17,12 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/profile_save.h"
+#include "game/state/level_state.h"
+#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
@@ -30,27 +30,12 @@
 #include "game/level/level_settings.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "platform/bass.h"
 
 namespace {
 
 // Input codes of the menu's keys.
-constexpr int kKeyReturn = 13;
-constexpr int kKeyTab = 9;
-constexpr int kKeySpace = 32;
-constexpr int kKeyArrowUp = 273;
-constexpr int kKeyArrowDown = 274;
-constexpr int kKeyF1 = 282;
-constexpr int kKeyF2 = 283;
-constexpr int kKeyF3 = 284;
-constexpr int kKeyF4 = 285;
-constexpr int kKeyRightShift = 303;
-constexpr int kKeyLeftShift = 304;
-constexpr int kKeyRightCtrl = 305;
-constexpr int kKeyLeftCtrl = 306;
-constexpr int kKeyKeypadMinus = 269;
-constexpr int kKeyKeypadPlus = 270;
 
 constexpr int kHelpFont = 3;
 // Ending the campaign without the title level's loading picture.
@@ -73,20 +58,12 @@ bool CtrlHeld() {
     return Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
 }
 
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
-
 int ScreenW() {
     return g_Screen ? g_Screen->width : 800;
 }
 
 int ScreenH() {
     return g_Screen ? g_Screen->height : 600;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
 }
 
 // Switches to an offered page; a page that is not offered is not reached.
@@ -183,7 +160,7 @@ void CMenu::Draw() {
         DoDevicesPanel();
         DoWeaponSets();
         DoCargoBay();
-        if (g_LevelType == 1 && g_ShopType != 0)
+        if (g_LevelType == kLevelHangar && g_ShopType != 0)
             DoWeaponTestButton();
         if (atarix)
             atarix->Update();
@@ -191,7 +168,7 @@ void CMenu::Draw() {
     UpdatePage();
 
     // 7. The hover help over the HUD.
-    if (g_LevelType == 0 || g_LevelType == 1)
+    if (g_LevelType == kLevelMission || g_LevelType == kLevelHangar)
         ShowHudHelp();
 
     // 8. The help bar.
@@ -220,7 +197,7 @@ void CMenu::Draw() {
     }
 
     // 11. The HUD under the cursor.
-    if ((g_LevelType == 0 || g_LevelType == 1) && g_Hud)
+    if ((g_LevelType == kLevelMission || g_LevelType == kLevelHangar) && g_Hud)
         g_Hud->Draw(hero);
 
     // 12. The cursor fades in with the panel.

@@ -16,7 +16,7 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "platform/profile.h"

@@ -21,7 +21,7 @@
 #include "engine/text_utils.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"
@@ -35,24 +35,9 @@
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyReturn = 13;
-constexpr int kKeySpace = 32;
-constexpr int kKeyRight = 275;
-constexpr int kKeyLeft = 276;
-constexpr int kKeyKeypadEnter = 271;
 
 constexpr CPZRect kFill = {16, 0, 32, 16}; // the GUI sheet's plain fill
 constexpr float kButtonGlow = 40.0f;
-
-uint32_t Rgba(int r, int g, int b, int a) {
-    return static_cast<uint32_t>(r & 0xff) | static_cast<uint32_t>(g & 0xff) << 8 |
-           static_cast<uint32_t>(b & 0xff) << 16 | static_cast<uint32_t>(a & 0xff) << 24;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 int ScreenH() {
     return g_Screen ? g_Screen->height : 600;
@@ -661,7 +646,7 @@ void CMenu::DoActionRow() {
 
     if (!terminal) {
         const bool f0 = actions[0] != 0, f1 = actions[1] != 0, f2 = actions[2] != 0;
-        if (Hit(kKeyRight)) {
+        if (Hit(kKeyArrowRight)) {
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             switch (actionFocus) {
             case 0:
@@ -678,7 +663,7 @@ void CMenu::DoActionRow() {
                 break;
             }
         }
-        if (Hit(kKeyLeft)) {
+        if (Hit(kKeyArrowLeft)) {
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             switch (actionFocus) {
             case 1:

@@ -11,9 +11,10 @@
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 #include "frontend/menu.h"
 #include "frontend/skyroost_client.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 
 namespace {
@@ -30,10 +31,6 @@ constexpr int kLineStep = 18;
 // from the online_trust_file setting at the first Save of the run.
 std::string g_KeyText;
 bool g_KeyTextBuilt = false;
-
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
 
 const uint32_t kTextColour = Rgba(255, 255, 200, 255);
 const uint32_t kLabelColour = Rgba(255, 255, 20, 255);

@@ -3,8 +3,8 @@
 #include "engine/input.h"
 #include "engine/sound.h"
 #include "frontend/menu.h"
-#include "game/actors/game_state.h"
-#include "game/actors/level_state.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "game/level/settings.h"
 #include "platform/bass.h"
 

@@ -18,9 +18,9 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "platform/bass.h"
 
 namespace {
@@ -29,7 +29,6 @@ constexpr int kSmallFont = 0;
 constexpr int kBigFont = 2;
 constexpr int kShopFont = 3;
 
-constexpr int kKeyEscape = 27;
 constexpr int kKeyNameLength = 11;
 
 constexpr int kPanelTop = 46;
@@ -69,14 +68,6 @@ void Bind(int slot, int code) {
     for (int i = 0; i < kControlCount; i++)
         if (i != slot && g_Controls[i] == code)
             g_Controls[i] = -1;
-}
-
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
 }
 
 bool Hit(int code) {
@@ -218,7 +209,7 @@ void CMenu::DoControlsPage() {
                     g_Input->UpdateLastKey(true);
                     g_Controls[slot] = -1;
                     const int k = g_Input->GetLastKey();
-                    if (k == kKeyEscape) {
+                    if (k == kKeyEsc) {
                         g_Input->KeyHit(k, false);
                         EndKeyWait(); // the old binding back
                     } else {

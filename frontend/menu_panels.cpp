@@ -12,24 +12,15 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/profile_save.h"
+#include "game/state/level_state.h"
+#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 
 namespace {
-
-uint32_t Rgba(int r, int g, int b, int a) {
-    return static_cast<uint32_t>(r & 0xff) | static_cast<uint32_t>(g & 0xff) << 8 |
-           static_cast<uint32_t>(b & 0xff) << 16 | static_cast<uint32_t>(a & 0xff) << 24;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 const char* Text(int id) {
     const char* t = GetText(id);
@@ -164,9 +155,9 @@ void CMenu::DrawProfile() {
             snprintf(values[1], sizeof values[1], "%i / %i", hero->secrets[1], hero->secrets[0]);
             snprintf(values[2], sizeof values[2], "%i", g_GameLoop);
             snprintf(values[3], sizeof values[3], "%lld",
-                     static_cast<long long>(hero->totals[0]) + g_LevelStats[6] + g_LevelStats[7]);
+                     static_cast<long long>(hero->totals[0]) + g_LevelStats[kStatGroundKills] + g_LevelStats[kStatAirKills]);
             snprintf(values[4], sizeof values[4], "%lld",
-                     static_cast<long long>(hero->totals[1]) + g_LevelStats[8]);
+                     static_cast<long long>(hero->totals[1]) + g_LevelStats[kStatBodyCount]);
             snprintf(values[5], sizeof values[5], "%i", hero->totals[2]);
             const int labels[6] = {MENU_SCORE,   MENU_SECRETS, MENU_FINISHES,
                                    MENU_ENEMIES, MENU_BODIES,  MENU_MIA};

@@ -16,12 +16,11 @@
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
-#include "frontend/frontend_hooks.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/money_format.h"
 #include "game/level/profile_save.h"
@@ -30,11 +29,6 @@
 
 namespace {
 
-constexpr int kKeyDigit0 = 48;
-constexpr int kKeypad0 = 256;
-constexpr int kKeyQ = 113;
-constexpr int kKeyRightCtrl = 305;
-constexpr int kKeyLeftCtrl = 306;
 constexpr int kKeyedSlots = 8; // the keys 0..7 choose a slot; 8 and 9 do not
 
 constexpr int kSlotFont = 3;
@@ -47,21 +41,12 @@ constexpr int kRowStep = 45;
 constexpr float kGlowMax = 40.0f;
 constexpr CPZRect kFill = {16, 0, 32, 16}; // the GUI sheet's plain fill
 
-uint32_t Rgba(int r, int g, int b, int a) {
-    return static_cast<uint32_t>(r & 0xff) | static_cast<uint32_t>(g & 0xff) << 8 |
-           static_cast<uint32_t>(b & 0xff) << 16 | static_cast<uint32_t>(a & 0xff) << 24;
-}
-
 bool Hit(int code) {
     return g_Input && g_Input->KeyHit(code, false);
 }
 
 bool CtrlHeld() {
     return g_Input && (g_Input->GetKeyState(kKeyRightCtrl) || g_Input->GetKeyState(kKeyLeftCtrl));
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
 }
 
 // A bundle text by name; "" when the bundle lacks it.
@@ -84,15 +69,7 @@ int TextWidth(int font, const char* text) {
     return f ? f->GetTextWidth(text) : 0;
 }
 
-int SaveThroughMenu(int slot, const char* name) {
-    return g_Menu ? g_Menu->SaveGame(slot, name) : SaveHeroToSlot(slot, name);
-}
-
 } // namespace
-
-void InstallMenuSaveHook() {
-    g_LevelMenuHooks.saveGame = SaveThroughMenu;
-}
 
 int CMenu::SaveGame(int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
@@ -157,7 +134,7 @@ void CMenu::DoSaveSlotList() {
         int chosen = -1;
         for (int s = 0; s < kKeyedSlots; ++s) {
             const bool digit = Hit(kKeyDigit0 + s);
-            const bool keypad = Hit(kKeypad0 + s);
+            const bool keypad = Hit(kKeyKeypad0 + s);
             if ((digit || keypad) && chosen < 0)
                 chosen = s;
         }

@@ -13,7 +13,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "frontend/hangar_panel_util.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 

@@ -16,11 +16,11 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/profile_save.h"
+#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_progression.h"
@@ -29,14 +29,6 @@
 
 namespace {
 
-constexpr int kKeyPageUp = 280;
-constexpr int kKeyPageDown = 281;
-constexpr int kKeyHome = 278;
-constexpr int kKeyEnd = 279;
-constexpr int kKeyArrowUp = 273;
-constexpr int kKeyArrowDown = 274;
-constexpr int kKeyRightCtrl = 305;
-constexpr int kKeyLeftCtrl = 306;
 
 constexpr int kRowTop = 168;
 constexpr int kRowStep = 45;
@@ -44,15 +36,6 @@ constexpr float kFull = 40.0f; // highest row highlight
 
 // The plain fill of the GUI sheet.
 constexpr CPZRect kFill = {16, 0, 32, 16};
-
-uint32_t Rgba(int r, int g, int b, int a) {
-    return static_cast<uint32_t>(r & 0xff) | static_cast<uint32_t>(g & 0xff) << 8 |
-           static_cast<uint32_t>(b & 0xff) << 16 | static_cast<uint32_t>(a & 0xff) << 24;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 bool Hit(int code) {
     return g_Input && g_Input->KeyHit(code, false);

@@ -12,10 +12,10 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/settings.h"
 #include "platform/bass.h"
@@ -209,7 +209,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
     switch (newPage) {
     case kPageMain:
         addButtons(kMainButtons, 5);
-        if (g_LevelType != 0)
+        if (g_LevelType != kLevelMission)
             context = kMenuContextTitle;
         break;
     case kPageHangar:
@@ -303,7 +303,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         break;
     case kPageSkip:
         addButtons(kSkipButtons, 4);
-        if (g_LevelType != 0)
+        if (g_LevelType != kLevelMission)
             context = kMenuContextTitle;
         break;
     case kPageControls:
@@ -347,7 +347,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
                 return static_cast<int>(kPageHangar);
             if (context == kMenuContextMission)
                 return static_cast<int>(kPagePause);
-            return g_LevelType == 3 ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
+            return g_LevelType == kLevelSkippable ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
         };
         if (newPage == kPageSaveSlots || newPage == kPageOptions ||
             (newPage == kPageItem && oldPage == kPageConfirm))

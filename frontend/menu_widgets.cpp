@@ -14,8 +14,8 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 
 namespace {
@@ -26,25 +26,9 @@ constexpr int kShopFont = 3;
 constexpr int kTrackLength = 139;
 constexpr int kHeroFaceCount = 35;
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyDelete = 127;
-constexpr int kKeyRightShift = 303;
-constexpr int kKeyLeftShift = 304;
-constexpr int kKeyEquals = 61;
-constexpr int kKeyMinus = 45;
-constexpr int kKeypadMinus = 269;
-constexpr int kKeypadPlus = 270;
 
 // Text longer than this many pixels of the shop font takes no more characters.
 constexpr int kFieldTextWidth = 169;
-
-uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24;
-}
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 bool Hit(int code) {
     return g_Input && g_Input->KeyHit(code, false);
@@ -337,10 +321,10 @@ void CMenu::DoNewGamePage() {
     }
 
     // 4.
-    if (Hit(kKeypadPlus) || Hit(kKeyEquals)) {
+    if (Hit(kKeyKeypadPlus) || Hit(kKeyEquals)) {
         StepHeroFace(1);
         s_arrowGlow[1] = 255.0f;
-    } else if (Hit(kKeypadMinus) || Hit(kKeyMinus)) {
+    } else if (Hit(kKeyKeypadMinus) || Hit(kKeyMinus)) {
         StepHeroFace(-1);
         s_arrowGlow[0] = 255.0f;
     }

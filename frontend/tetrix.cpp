@@ -6,9 +6,10 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/screen.h"
 #include "engine/texture.h"
 #include "frontend/atarix.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ const int kShapeCells[kTetrixShapes][8][2] = {
     {{0, 0}, {0, 2}, {1, 2}, {2, 0}, {2, 2}, {-1, -1}},                 // cup
     {{1, 1}, {-1, -1}},                                                 // single block again
 };
-
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
 
 void Print(int x, int y, const char* text, uint32_t colour) {
     if (g_Fonts[1] && text)

@@ -1,7 +1,7 @@
-// How the platform layer reports: its information and error lines go through
-// a table of hooks that the engine's log installs at start-up
-// (InstallEngineHooks), so that the platform never names the log. An
-// uninstalled hook drops information lines and writes error lines to stderr.
+// How the platform layer reports, and the platform's one hook table: its
+// information and error lines go to the engine's log through hooks that the
+// shell's InstallLayerHooks fills, so that the platform never names the log.
+// An empty slot drops information lines and writes error lines to stderr.
 #pragma once
 
 struct PlatformLogHooks {

@@ -24,4 +24,3 @@ int tfp_mpeg_play(const char* path, SDL_Surface* surface);
 void tfp_mpeg_close(unsigned sdlFlagsBefore);
 int tfp_mpeg_set_audio_mode(int mode);
 int tfp_mpeg_set_volume(double gain);
-int tfp_mpeg_play_in_window(const char* path, long windowId, int width, int height);

@@ -21,21 +21,21 @@ import re
 import subprocess
 import sys
 
-LAYERS = ["platform", "engine", "actors", "level", "frontend", "tools", "shell"]
+LAYERS = ["platform", "engine", "state", "actors", "level", "frontend", "tools", "shell"]
 DEFINED = set("ABCDGRSTVWiu")
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# Headers of each layer; the shell's sources live in game/level.
-SHELL_HEADERS = {"layer_hooks.h", "startup.h", "shutdown.h", "main_loop.h"}
-HEADER_DIRS = {"platform": "platform", "engine": "engine", "actors": "game/actors",
-               "level": "game/level", "frontend": "frontend", "tools": "tools"}
+# The folder of each layer's headers.
+HEADER_DIRS = {"platform": "platform", "engine": "engine", "state": "game/state",
+               "actors": "game/actors", "level": "game/level", "frontend": "frontend",
+               "tools": "tools", "shell": "shell"}
 
 
 def header_layer(path):
     rel = os.path.relpath(path, SOURCE_DIR)
-    folder, name = os.path.split(rel)
+    folder = os.path.dirname(rel)
     for layer, d in HEADER_DIRS.items():
         if folder == d:
-            return "shell" if layer == "level" and name in SHELL_HEADERS else layer
+            return layer
     return None
 
 

@@ -13,7 +13,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "platform/profile.h"
 
 CConsole* g_Console = nullptr;
@@ -28,23 +28,9 @@ const ConsoleCommand* g_ConsoleCommands = kNoCommands;
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyBackQuote = 96;
-constexpr int kKeyDelete = 127;
-constexpr int kKeyUpArrow = 273;
-constexpr int kKeyDownArrow = 274;
-constexpr int kKeyRightCtrl = 305;
-constexpr int kKeyLeftCtrl = 306;
-constexpr int kKeyL = 108;
 constexpr int kMinusVK = 0xBD;
 // Virtual-key codes as which the keypad digits 0 to 9 arrive.
 constexpr int kKeypadDigitVK[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
-
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
 
 uint32_t LineColour(const char* text) {
     switch (text ? text[0] : 0) {
@@ -138,7 +124,7 @@ void CConsole::Toggle() {
     // The key that toggled is no typed character: take it (and what came
     // before it) as seen.
     if (g_Input && !g_Input->SkipPressesThrough(kKeyBackQuote))
-        g_Input->SkipPressesThrough(kKeyEscape);
+        g_Input->SkipPressesThrough(kKeyEsc);
 }
 
 void CConsole::Print(const char* format, ...) {
@@ -237,12 +223,12 @@ void CConsole::ProcessInput() {
 
     if (history && history->count > 0) {
         bool moved = false;
-        if (g_Input->KeyHit(kKeyUpArrow, false)) {
+        if (g_Input->KeyHit(kKeyArrowUp, false)) {
             historyCursor = !historyCursor
                                 ? history->tail
                                 : (historyCursor->prev ? historyCursor->prev : historyCursor);
             moved = true;
-        } else if (g_Input->KeyHit(kKeyDownArrow, false)) {
+        } else if (g_Input->KeyHit(kKeyArrowDown, false)) {
             historyCursor = !historyCursor
                                 ? history->head
                                 : (historyCursor->next ? historyCursor->next : historyCursor);
@@ -270,7 +256,7 @@ void CConsole::TypeKey(int vk) {
         }
         return;
     }
-    if (vk == kKeyEnter) {
+    if (vk == kKeyReturn) {
         Execute();
         return;
     }

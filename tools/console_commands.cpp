@@ -11,7 +11,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
@@ -22,13 +22,13 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/map_layers.h"
-#include "game/actors/profile_save.h"
-#include "game/actors/scroll.h"
+#include "game/state/map_layers.h"
+#include "game/state/profile_save.h"
+#include "game/state/scroll.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
@@ -50,10 +50,6 @@ constexpr int kCheatSound = 4;          // the global sound of the money cheats
 constexpr float kForever = 10000000.0f; // seconds of a power cheat
 constexpr int kAllOffers = 99, kNoOffers = 199, kClearOffer = 100;
 constexpr int kPlainNameMax = 64;
-
-constexpr uint32_t Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
 
 bool Given(const ConsoleWords& words, int i = 1) {
     return words.word[i][0] != 0;
@@ -101,7 +97,7 @@ void ShowFrame() {
 void StartConsoleLevel(int levelIndex, bool bonus) {
     StartLevelSounds();
     if (g_Menu)
-        g_Menu->Close();
+        g_ConsoleCommandServices.closeMenu();
     if (g_LevelEditor && g_EditorMode) {
         g_LevelEditor->savedScrollSpeed = g_ScrollSpeed;
         g_ScrollSpeed = 0.0f;
@@ -112,7 +108,7 @@ void StartConsoleLevel(int levelIndex, bool bonus) {
         hero->SaveProfile(0, "AUTOSAVE", -1, -1);
         hero->Load(0, false);
     }
-    StartLevel();
+    g_LevelFlowServices.startLevel();
     g_TransitionState = -2;
     g_TransitionDelay = 1.0f;
     if (!bonus)
@@ -421,6 +417,8 @@ void ShowRects(CConsole& console, const ConsoleWords& words) {
 
 } // namespace
 
+ConsoleCommandServices g_ConsoleCommandServices = {[] { g_Menu->Close(); }};
+
 const ConsoleCommand kConsoleCommands[] = {
     {"stats", Stats},
     {"rtileset", ReloadTiles},
@@ -449,10 +447,6 @@ const ConsoleCommand kConsoleCommands[] = {
     {"cshow", ShowRects},
     {nullptr, nullptr},
 };
-
-void InstallConsoleCommands() {
-    g_ConsoleCommands = kConsoleCommands;
-}
 
 bool IsPlainFileName(const char* name) {
     if (!name)

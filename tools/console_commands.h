@@ -1,7 +1,8 @@
 // The debug console's commands: display switches, reloading and saving of
 // level data, cheats, dumps of the running level, loading any level by
 // number or name, a loading test over all levels, the DEBUG settings and
-// running a named trigger. The shell's start-up installs the table.
+// running a named trigger. The shell's InstallLayerHooks points the console's
+// g_ConsoleCommands at the table.
 #pragma once
 
 #include "tools/console.h"
@@ -9,8 +10,13 @@
 // The 25 commands in the order their names are tested; ends with a null name.
 extern const ConsoleCommand kConsoleCommands[];
 
-// Points the console at kConsoleCommands.
-void InstallConsoleCommands();
+// What the level commands call in the menu when they start a level: its
+// closing (only while g_Menu is made). The game's own unless a test puts a
+// recorder here for its scope.
+struct ConsoleCommandServices {
+    void (*closeMenu)();
+};
+extern ConsoleCommandServices g_ConsoleCommandServices;
 
 // Exit codes of a level load by the console that fails after the old level
 // was freed.

@@ -24,10 +24,6 @@ int ScreenH() {
     return g_Screen ? g_Screen->height : 600;
 }
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 float MouseX() {
     return g_Cursor ? g_Cursor->x : -1.0e9f;
 }

@@ -6,35 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/input.h"
+#include "engine/screen.h"
+
 class CLevelEditor;
 class CPZTileMap;
 
 namespace editor_ui {
-
-// Input codes the editor reads.
-enum EditorKey {
-    kKeyDelete = 127,
-    kKeyKeypad4 = 260,
-    kKeyKeypad5 = 261,
-    kKeyKeypad6 = 262,
-    kKeyKeypad8 = 264,
-    kKeyKeypadPeriod = 266,
-    kKeyKeypadMinus = 269,
-    kKeyKeypadPlus = 270,
-    kKeyArrowUp = 273,
-    kKeyArrowDown = 274,
-    kKeyArrowRight = 275,
-    kKeyArrowLeft = 276,
-    kKeyInsert = 277,
-    kKeyHome = 278,
-    kKeyEnd = 279,
-    kKeyPageUp = 280,
-    kKeyPageDown = 281,
-    kKeyRightShift = 303,
-    kKeyLeftShift = 304,
-    kKeyRightCtrl = 305,
-    kKeyLeftCtrl = 306,
-};
 
 // Frames of the button sprite.
 enum ButtonFrame {
@@ -51,15 +29,13 @@ enum ButtonFrame {
 
 constexpr int kButtonSize = 16;
 
-constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    return (a & 0xFF) << 24 | (b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF);
-}
 // The colour with another alpha (0..255, clamped).
 uint32_t WithAlpha(uint32_t colour, int alpha);
 
 int ScreenW();
 int ScreenH();
-float FrameTime();
+using ::FrameTime;
+using ::Rgba;
 
 // The editor cursor in screen pixels.
 float MouseX();

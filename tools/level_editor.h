@@ -8,7 +8,7 @@
 // Engine code reads only its panel picture (through engine/editor_hooks.h),
 // which the collision debug views stretch over their boxes. The level layer
 // hands it each loaded level (AttachLevel) and warns it before a level is
-// freed (DetachLevel) through game/level/level_editor_hooks.h.
+// freed (DetachLevel) through g_LevelEditorHooks (game/level/level_hooks.h).
 #pragma once
 
 #include <cstdint>
@@ -189,4 +189,4 @@ private:
 
 extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed
 
-// The editor mode flag g_EditorMode is in game/actors/game_state.h.
+// The editor mode flag g_EditorMode is in game/state/game_state.h.

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/tile_map.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "tools/editor_ui.h"
 #include "tools/level_editor.h"
 #include "tools/tile_block.h"

@@ -8,7 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/pz_array.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
 #include "tools/editor_ui.h"

@@ -28,10 +28,6 @@ enum ButtonFrame {
     kFrameSideArrows = 12,
 };
 
-constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    return a << 24 | b << 16 | g << 8 | r;
-}
-
 const CPZTileType* TypeAt(const CPZTileMap* map, int i) {
     if (!map || !map->types || i < 0 || i >= map->types->count)
         return nullptr;

@@ -1,8 +1,9 @@
-// Services of the layers above that actors call: the level flow and the HUD
-// (installed by InstallLevelHooks) and the menu (InstallFrontendHooks). An
-// uninstalled hook does nothing: no level end, no tally, no HUD marks, no menu
-// (never shown, nothing waits for a key, page 0, no pictures, opening and
-// sounds do nothing).
+// The actors' hook tables: services of the layers above that actors call, the
+// level flow and the HUD (the level) and the menu (the front end). The shell's
+// InstallLayerHooks fills each slot; tests replace a table for their scope and
+// restore it. An empty slot does nothing: no level end, no tally, no
+// checkpoint save, no HUD marks, no menu (never shown, nothing waits for a
+// key, page 0, no pictures, opening and sounds do nothing).
 #pragma once
 
 class CEnemy;

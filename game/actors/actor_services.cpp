@@ -1,14 +1,11 @@
 #include "game/actors/actor_services.h"
 
 #include "engine/pz_array.h"
-#include "engine/tile_hooks.h"
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/score_number.h"
-
-namespace {
 
 CEmitor* CreateTileEmitter(const CEmitorRef& ref) {
     CEmitorType* type = g_EmitorTypes ? g_EmitorTypes->GetAt(ref.emitorType) : nullptr;
@@ -38,16 +35,4 @@ void ExplodeTile(CPZSpriteObject* owner, int explosionType, int particleLayer) {
 
 void ScoreForTile(int points, int x, int y) {
     AddScore(g_Heroes[0], points, x, y);
-}
-
-} // namespace
-
-void InstallActorHooks() {
-    g_TileHooks.findExplosionType = FindExplosionType;
-    g_TileHooks.findEmitorType = FindEmitorType;
-    g_TileHooks.createEmitter = CreateTileEmitter;
-    g_TileHooks.updateEmitter = UpdateTileEmitter;
-    g_TileHooks.deleteEmitter = DeleteTileEmitter;
-    g_TileHooks.explode = ExplodeTile;
-    g_TileHooks.addScore = ScoreForTile;
 }

@@ -10,10 +10,10 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
 

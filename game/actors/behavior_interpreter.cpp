@@ -8,18 +8,18 @@
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/path.h"
-#include "game/actors/profile_save.h"
-#include "game/actors/scroll.h"
+#include "game/state/profile_save.h"
+#include "game/state/scroll.h"
 
 int g_ScriptGlobals[kScriptGlobalCount] = {0, 0, 0, 0, 0};
 int g_ScriptGlobalChanged[kScriptGlobalCount] = {0, 0, 0, 0, 0};

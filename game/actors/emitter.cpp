@@ -12,7 +12,7 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "game/actors/particle.h"
 #include "platform/profile.h"
 

@@ -23,14 +23,14 @@
 #include "game/actors/emitter.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/map_layers.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "game/actors/path.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
@@ -383,11 +383,11 @@ CEnemy* SpawnEnemy(int typeIndex, bool atTail, int list) {
         e->explosionLayer = 3;
     g_EnemyLists[list]->Add(e, atTail);
     if (t->body == 1)
-        ++g_LevelStats[1];
+        ++g_LevelStats[kStatBodiesSpawned];
     else if (t->enemyClass == 1)
-        ++g_LevelStats[2];
+        ++g_LevelStats[kStatGroundSpawned];
     else if (t->enemyClass == 0)
-        ++g_LevelStats[3];
+        ++g_LevelStats[kStatAirSpawned];
     return e;
 }
 
@@ -708,39 +708,4 @@ CEnemy* FindNearestEnemy(float x, float y, CEnemy* exclude, int mode) {
         }
     }
     return best;
-}
-
-void CEnemy::DrawDebugPath() {
-    if (!mainPart || !mainPart->sprite)
-        return;
-    CPZTexture* picture = ConsolePicture();
-    CPZBitmapFont* font = g_Fonts[0];
-    char label[16];
-    auto mark = [&](int px, int py, uint32_t colour, const char* text) {
-        if (picture)
-            picture->BltAt(px, py, nullptr, colour, 0);
-        if (font && text)
-            font->Print(px + 5, py + 4, text, 0xff003232u, 0);
-    };
-    int px = static_cast<int>(targetX), py = static_cast<int>(targetY);
-    int drawn = 0;
-    for (CNode* n = node; n; n = n->next) {
-        snprintf(label, sizeof label, "%i", drawn);
-        mark(px, py, 0xffffc864u, label);
-        ++drawn;
-        if (n->next) {
-            px += n->next->x;
-            py += n->next->y;
-        }
-    }
-    mark(static_cast<int>(targetX), static_cast<int>(targetY), 0xff0000ffu, "x");
-    snprintf(label, sizeof label, "%i", drawn);
-    mark(static_cast<int>(mainPart->sprite->x), static_cast<int>(mainPart->sprite->y), 0xff00ffffu,
-         label);
-    if (picture && limitLeft < limitRight) {
-        const CPZRect box = {
-            static_cast<int>(limitLeft - g_LevelX), static_cast<int>(limitTop - g_LevelY),
-            static_cast<int>(limitRight - g_LevelX), static_cast<int>(limitBottom - g_LevelY)};
-        picture->Blt(&box, nullptr, 0x96788cffu, 0);
-    }
 }

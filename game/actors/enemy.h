@@ -87,7 +87,6 @@ public:
     void SetSpeed(float newSpeed, float newAcceleration);
     void Move();
     void UpdateHuntTarget();
-    void DrawDebugPath();
 
     // Behaviour interpreter: runs the commands of event that match value from
     // start; the resume index (see the interpreter's source).

@@ -6,7 +6,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
@@ -20,13 +20,13 @@
 #include "game/actors/enemy_index.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/score_number.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shot.h"
 
 namespace {
@@ -144,10 +144,10 @@ void CEnemyPart::Kill(bool force) {
     CEnemyType* enemyType = enemy->type;
     CHero* hero = EnemyHero0();
 
-    if (g_LevelType == 0 && IsMain() && !enemy->killCounted && enemyType) {
+    if (g_LevelType == kLevelMission && IsMain() && !enemy->killCounted && enemyType) {
         enemy->killCounted = 1;
         if (enemyType->body == 1) {
-            ++g_LevelStats[8];
+            ++g_LevelStats[kStatBodyCount];
             if (hero) {
                 ++hero->combo;
                 if (hero->combo_time <= 0.0f)
@@ -156,9 +156,9 @@ void CEnemyPart::Kill(bool force) {
         } else if (enemyType->body == 0 &&
                    (enemy->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS))) {
             if (enemyType->enemyClass == 1)
-                ++g_LevelStats[6];
+                ++g_LevelStats[kStatGroundKills];
             else if (enemyType->enemyClass == 0)
-                ++g_LevelStats[7];
+                ++g_LevelStats[kStatAirKills];
         }
     }
 

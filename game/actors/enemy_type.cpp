@@ -13,7 +13,7 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
 

@@ -13,9 +13,9 @@
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/emitter.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "game/actors/particle.h"
 #include "platform/profile.h"
 

@@ -23,15 +23,15 @@
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
-#include "game/actors/level_texts.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
 #include "game/actors/particle.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
@@ -42,10 +42,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kBombFirst = 17, kBombLast = 21;
 constexpr int kRemconFirst = 22, kRemconLast = 26;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
@@ -147,7 +143,7 @@ void CHero::Hit(int damage, float px, float py, uint8_t sparks) {
         PlaySoundAt(sounds[rand() % 2 ? HERO_SND_HIT_1 : HERO_SND_HIT_0], shipX, false, -1);
     }
     hit_flash = 1.0f;
-    if (g_DebugFlags.immortal || g_LevelType != 0) {
+    if (g_DebugFlags.immortal || g_LevelType != kLevelMission) {
         hull = static_cast<float>(max_hull);
         return;
     }
@@ -240,7 +236,7 @@ void CHero::ApplyBonus(int kind) {
     case 6: {
         const int points = kind == 4 ? 2500 : kind == 5 ? 5000 : 10000;
         score += points;
-        g_LevelStats[0] += points;
+        g_LevelStats[kStatMoney] += points;
         break;
     }
     case 7:

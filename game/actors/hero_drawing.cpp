@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/game_config.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
@@ -15,11 +15,11 @@
 #include "engine/texture.h"
 #include "engine/tile_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 
 float g_WingLineAlpha = 0.0f;
@@ -31,10 +31,6 @@ constexpr float kPi = 3.14159265f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRectColour = 0x78e63296u;
 constexpr int kEndlessLoops = 999999999;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];

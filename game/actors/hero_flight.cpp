@@ -11,7 +11,7 @@
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -20,18 +20,18 @@
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
-#include "game/actors/map_layers.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
@@ -52,10 +52,6 @@ constexpr int kFireFirst = 12, kFireLast = 16;
 constexpr int kAngleUp[] = {32, 33, 34};
 constexpr int kAngleDown[] = {35, 36, 37};
 constexpr int kSlowTime[] = {38, 39, 40};
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 bool ConsoleOpen() {
     return ConsoleVisible();
@@ -389,7 +385,7 @@ void CHero::UpdateFlyIn() {
         x = 60.0f;
         vx = vy = 0.0f;
         state = 0;
-        if (g_LevelType == 1 && MenuExists() && MenuOpenCount() == 0)
+        if (g_LevelType == kLevelHangar && MenuExists() && MenuOpenCount() == 0)
             MenuOpen();
     }
     if (model && model->anim_mode[0] == 1)

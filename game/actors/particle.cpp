@@ -6,7 +6,7 @@
 
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -19,10 +19,10 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
-#include "game/actors/level_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/scroll.h"
 #include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
@@ -33,9 +33,6 @@ int g_ParticleLayerCap = 200 * 4 + 100;
 
 namespace {
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 800;
 }

@@ -2,17 +2,20 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
+#include "engine/log.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_map.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/level_state.h"
-#include "game/actors/map_layers.h"
+#include "game/state/game_settings.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 
 CPZArray<CParticleField>* g_ParticleFields = nullptr;
@@ -128,4 +131,113 @@ void FillParticleFields() {
     for (int i = 0; i < g_ParticleFields->count; ++i)
         if (CParticleField* f = g_ParticleFields->items[i])
             f->Fill();
+}
+
+CParticleField* AddParticleField(CPZIniFile& ini, LevelSections& sections) {
+    if (!g_ParticleFields)
+        g_ParticleFields = new CPZArray<CParticleField>();
+    int slot = atoi(ini.value);
+    if (slot < 0)
+        slot = g_ParticleFields->count;
+    if (slot > kParticleFieldSlotMax) {
+        ini.Error("[field = %i] number out of range [0 - %i]", slot, kParticleFieldSlotMax);
+        return nullptr;
+    }
+    CParticleField* field = new CParticleField();
+    delete g_ParticleFields->GetAt(slot);
+    g_ParticleFields->SetAt(slot, field);
+    sections.field = field;
+    ++sections.fieldCount;
+    return field;
+}
+
+// Field keys with a list of integers: the count and what the values set.
+static const struct {
+    const char* key;
+    int count;
+    void (*apply)(CParticleField& field, const int* v);
+} kFieldListKeys[] = {
+    {"rect", 4, [](CParticleField& f, const int* v) { f.AddRect(v[0], v[1], v[2], v[3]); }},
+    {"speed", 4,
+     [](CParticleField& f, const int* v) {
+         f.speedXMin = static_cast<float>(v[0]);
+         f.speedYMin = static_cast<float>(v[1]);
+         f.speedXMax = static_cast<float>(v[2]);
+         f.speedYMax = static_cast<float>(v[3]);
+     }},
+    {"scale_factor", 2,
+     [](CParticleField& f, const int* v) {
+         f.scaleMin = v[0] / 100.0f;
+         f.scaleMax = v[1] / 100.0f;
+     }},
+    {"scroll_factor", 2,
+     [](CParticleField& f, const int* v) {
+         f.scrollFactorX = v[0] / 100.0f;
+         f.scrollFactorY = v[1] / 100.0f;
+     }},
+    {"detail_level", 1, [](CParticleField& f, const int* v) { f.detailLevel = v[0]; }},
+    {"gravity_factor", 1, [](CParticleField& f, const int* v) { f.gravityFactor = v[0] / 100.0f; }},
+    {"rotation", 1,
+     [](CParticleField& f, const int* v) { f.angle = static_cast<float>(v[0] * M_PI / 180.0); }},
+    {"speed_factor", 1, [](CParticleField& f, const int* v) { f.speedFactor = v[0] / 100.0f; }},
+    {"density", 1, [](CParticleField& f, const int* v) { f.density = v[0]; }},
+    {"delay", 1, [](CParticleField& f, const int* v) { f.SetDelay(v[0], 0); }},
+    {"init_count", 1, [](CParticleField& f, const int* v) { f.initCount = v[0]; }},
+};
+
+static int ApplyPosition(CPZIniFile& ini, CParticleField& field) {
+    CPZIList list;
+    int n = ini.GetIntList("position", &list, 0);
+    if (n <= 0)
+        return 0;
+    if (field.layers) {
+        ini.Error("Key 'position' already defined for this [Field]");
+        return PZ_FAIL;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (list.data[i] < 0 || list.data[i] > kParticleFieldPositionMax) {
+            ini.Error("Wrong position value at list position = %i. Value %i <> [0 - %i]", i,
+                      list.data[i], kParticleFieldPositionMax);
+            return PZ_FAIL;
+        }
+    }
+    field.layers = new CPZIList(list);
+    return 0;
+}
+
+int ApplyFieldKey(CPZIniFile& ini, LevelSections& sections) {
+    CParticleField& field = *sections.field;
+    for (const auto& k : kFieldListKeys) {
+        CPZIList list;
+        int one = 0;
+        int n = k.count == 1 ? ini.GetInt(k.key, &one) : ini.GetIntList(k.key, &list, k.count);
+        if (n == 0)
+            continue;
+        if (n < 0)
+            return PZ_FAIL;
+        k.apply(field, k.count == 1 ? &one : list.data);
+        return 0;
+    }
+    if (const char* name = ini.GetString("particle")) {
+        int type = FindParticleType(name);
+        if (type < 0) {
+            ini.Error("Unable to set particle = %s in [FIELD = n]", name);
+            return PZ_FAIL;
+        }
+        if (!field.particles)
+            field.particles = new CPZIList();
+        field.particles->Add(type);
+        return 0;
+    }
+    if (strcasecmp(ini.key, "position") == 0)
+        return ApplyPosition(ini, field);
+    return 0;
+}
+
+void FreeParticleFields() {
+    if (!g_ParticleFields)
+        return;
+    g_ParticleFields->DeleteAll();
+    delete g_ParticleFields;
+    g_ParticleFields = nullptr;
 }

@@ -6,6 +6,8 @@
 template <class T> class CPZArray;
 class CParticle;
 class CPZIList;
+class CPZIniFile;
+struct LevelSections;
 
 struct CParticleFieldRect {
     int x1, y1, x2, y2;
@@ -45,6 +47,20 @@ public:
 };
 
 extern CPZArray<CParticleField>* g_ParticleFields; // null while the level has none
+
+// Highest slot number a [field = N] header may give.
+constexpr int kParticleFieldSlotMax = 1023;
+constexpr int kParticleFieldPositionMax = 4;
+
+// [field = N] with N from the open reader: puts a new field in slot N (a
+// negative N after the last slot; a used slot's field is deleted) and makes
+// it current. Null after a line error for N above the slot limit.
+CParticleField* AddParticleField(CPZIniFile& ini, LevelSections& sections);
+// Applies a key line to the current field; unknown keys are ignored. 0, or
+// 0x80004005 after the cause was logged.
+int ApplyFieldKey(CPZIniFile& ini, LevelSections& sections);
+// Deletes the fields and their table.
+void FreeParticleFields();
 
 void UpdateParticleFields();
 void FillParticleFields();

@@ -5,10 +5,10 @@
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/scroll.h"
 
 CPZList<CScoreNumber>* g_ScoreNumbers = nullptr;
 
@@ -69,7 +69,7 @@ void CScoreNumber::Update() {
 int AddScore(CHero* hero, int points, int x, int y) {
     if (hero)
         hero->score += points;
-    g_LevelStats[0] += points;
+    g_LevelStats[kStatMoney] += points;
     if (points >= 31 && g_ScoreNumbers)
         g_ScoreNumbers->Add(
             new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[0]),

@@ -4,10 +4,10 @@
 
 #include "engine/game_config.h"
 #include "engine/log.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 
 CShopItem::CShopItem() = default;

@@ -14,7 +14,7 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/weapon.h"
 

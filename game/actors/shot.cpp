@@ -6,7 +6,7 @@
 
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/level_collision.h"
+#include "engine/engine_hooks.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -19,11 +19,11 @@
 #include "game/actors/enemy_index.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/scroll.h"
 #include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
@@ -37,10 +37,6 @@ constexpr uint32_t kRectColour = 0x78E63296u;
 constexpr int kEventShotKind = 35;
 constexpr int kEventRemcon = 36;
 constexpr int kMaulDevice = 7;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 CPZTileCollision& SharedQuery() {
     static CPZTileCollision fallback;

@@ -14,13 +14,13 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
@@ -33,11 +33,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = 0.017453292f;
-constexpr int kShotsFiredStat = 5;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 int ClampLevel(int level) {
     if (level < 0)
@@ -530,8 +525,8 @@ bool CWeaponStream::TrackTarget(float x, float y) {
 
 // The shots counter and, in a mission, the trial count of a lent item.
 static void CountShot(CWeapon* weapon) {
-    ++g_LevelStats[kShotsFiredStat];
-    if (g_LevelType == 0 && weapon->item && weapon->item_type && weapon->item_type->trial != 0)
+    ++g_LevelStats[kStatShotsFired];
+    if (g_LevelType == kLevelMission && weapon->item && weapon->item_type && weapon->item_type->trial != 0)
         --weapon->item->trial;
 }
 

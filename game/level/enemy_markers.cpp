@@ -13,10 +13,10 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/level/hud.h"
 #include "game/level/hud_draw.h"
 
@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kSmallFont = 0;
 constexpr int kTitleFont = 3;
-constexpr int kStatMoney = 0;
-constexpr int kStatBodyCount = 8;
 constexpr float kComboPopupTime = 4.0f;
 constexpr float kBracketSpeed = 750.0f; // pixels per second
 constexpr float kBracketTextDistance = 200.0f;

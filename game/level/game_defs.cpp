@@ -5,7 +5,7 @@
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 
 CPZArray<CPZString>* g_GameDefPaths = nullptr;
 CPZList<CPZString>* g_LevelList = nullptr;

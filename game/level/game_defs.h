@@ -4,7 +4,7 @@
 // Entry 0 of the level list is the title level; a new game starts at 1.
 #pragma once
 
-#include "game/actors/game_state.h" // g_BonusLevelList, the bonus level files
+#include "game/state/game_state.h" // g_BonusLevelList, the bonus level files
 
 template <class T> class CPZArray;
 template <class T> class CPZList;

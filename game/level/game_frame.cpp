@@ -2,7 +2,7 @@
 
 #include "engine/pz_array.h"
 #include "engine/tile_map.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 
 int CollideWithLevelLayers(CPZSpriteObject* object, CPZTileCollision* query) {
     if (!g_CollisionLayers)

@@ -1,6 +1,7 @@
 // How actors meet the level's collision layers: one query over every layer
 // with collision, and a segment test for fast movers. Lower layers call them
-// through engine/level_collision.h, which InstallLevelHooks points here.
+// through g_LevelCollisionHooks (engine/engine_hooks.h), which the shell
+// points here.
 #pragma once
 
 class CPZSpriteObject;
@@ -14,6 +15,3 @@ int CollideWithLevelLayers(CPZSpriteObject* object, CPZTileCollision* query);
 // The first tile that a layer's segment test reports, or null.
 CPZTile* CollideSegmentWithLevelLayers(float fromX, float fromY, float toX, float toY, float* hitX,
                                        float* hitY, bool filter);
-
-// One frame of play: scroll, starters, actors, collisions and drawing.
-void UpdateGameFrame();

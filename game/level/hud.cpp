@@ -13,13 +13,13 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/level_texts.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/scroll.h"
 #include "game/actors/weapon.h"
 #include "game/level/hud_draw.h"
 #include "game/level/level_settings.h"
@@ -331,7 +331,7 @@ void CHud::Draw(CHero* needleHero) {
 
     CPZScreen::SetBlendAlpha();
     if (!menuShown) {
-        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == 0) {
+        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == kLevelMission) {
             int first = 99, second = 99;
             if (g_LoopCount > 0)
                 second = g_LoopCount;

@@ -3,7 +3,7 @@
 // meter, warning lights, mission meter, cheat mark), the hull warning, and the
 // displays that follow enemies (boss bar, remote-control target, pirate
 // marker) with the kill combo. Enemies reach the markers through the actors'
-// HUD hooks; the game fonts are in game/actors/game_fonts.h.
+// HUD hooks; the game fonts are in game/state/game_fonts.h.
 #pragma once
 
 class CEnemy;

@@ -7,21 +7,12 @@
 
 namespace hud {
 
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 800;
 }
 
 int ScreenHeight() {
     return g_Screen ? g_Screen->height : 600;
-}
-
-uint32_t Rgba(int red, int green, int blue, int alpha) {
-    return static_cast<uint32_t>(alpha & 0xff) << 24 | static_cast<uint32_t>(blue & 0xff) << 16 |
-           static_cast<uint32_t>(green & 0xff) << 8 | static_cast<uint32_t>(red & 0xff);
 }
 
 bool Owns(const CHero* hero, int device) {

@@ -7,17 +7,17 @@
 #include <initializer_list>
 
 #include "engine/external_text.h"
+#include "engine/screen.h"
 
 class CHero;
 class CPZBitmapFont;
 
 namespace hud {
 
-float FrameTime();  // 0 without a screen
+using ::FrameTime;
+using ::Rgba;
 int ScreenWidth();  // 800 without a screen
 int ScreenHeight(); // 600 without a screen
-// 0xAABBGGRR of the four channels, each cut to a byte.
-uint32_t Rgba(int red, int green, int blue, int alpha);
 // Whether the hero owns device (0..20).
 bool Owns(const CHero* hero, int device);
 // value / maximum, 0 for a maximum of 0.

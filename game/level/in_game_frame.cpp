@@ -7,16 +7,16 @@
 #include "engine/tile_map.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_index.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/actors/level_texts.h"
-#include "game/actors/map_layers.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/score_number.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
 #include "game/level/level_run.h"
@@ -40,7 +40,7 @@ void PositionLayers() {
 }
 
 void UpdateHeroes() {
-    if (g_LevelType != 2) {
+    if (g_LevelType != kLevelTitle) {
         g_LastHeroFire = g_Heroes[0] ? g_Heroes[0]->fire : 0;
         for (CHero* hero : g_Heroes)
             if (hero)
@@ -55,7 +55,7 @@ void RunFrontGroup() {
     UpdateParticleLayer(g_ParticleLayers[2]);
     UpdateShots(g_ShotLists[0]);
     UpdateEnemyList(g_EnemyLists[1]);
-    if (!g_EditorMode && g_LevelType != 2) {
+    if (!g_EditorMode && g_LevelType != kLevelTitle) {
         if (g_HeroVisibility)
             for (CHero* hero : g_Heroes)
                 if (hero)

@@ -1,51 +1,62 @@
 #include "game/level/level_hooks.h"
 
-#include "engine/level_collision.h"
-#include "engine/tile_hooks.h"
-#include "engine/trigger_hooks.h"
-#include "game/actors/actor_hooks.h"
-#include "game/level/game_frame.h"
-#include "game/level/hud.h"
-#include "game/level/level_progression.h"
-#include "game/level/starters.h"
-#include "game/level/statistics.h"
-#include "game/level/trigger_execution.h"
-#include "game/level/triggers.h"
+#include "engine/log.h"
+#include "game/state/game_state.h"
+#include "game/actors/hero.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/save_game_info.h"
 
-namespace {
+LevelMenuHooks g_LevelMenuHooks = {};
 
-bool HudMade() {
-    return g_Hud != nullptr;
+void MenuResetForLevel() {
+    if (g_LevelMenuHooks.resetForLevel)
+        g_LevelMenuHooks.resetForLevel();
 }
 
-void DrawPercentBar(CEnemyPart* part) {
-    if (g_Hud)
-        g_Hud->DrawPercentBar(part);
+int MenuLoadHeroShipBitmaps() {
+    return g_LevelMenuHooks.loadHeroShipBitmaps ? g_LevelMenuHooks.loadHeroShipBitmaps() : 0;
 }
 
-void DrawRemconTarget(CEnemy* enemy) {
-    if (g_Hud)
-        g_Hud->DrawRemconTarget(enemy);
+void MenuResetOpenCount() {
+    if (g_LevelMenuHooks.resetOpenCount)
+        g_LevelMenuHooks.resetOpenCount();
 }
 
-void DrawPirateMarker(CEnemy* enemy) {
-    if (g_Hud)
-        g_Hud->DrawPirateMarker(enemy);
+void MenuSetPage(int page) {
+    if (g_LevelMenuHooks.setPage)
+        g_LevelMenuHooks.setPage(page);
 }
 
-} // namespace
+int MenuSaveGame(int slot, const char* name) {
+    if (g_LevelMenuHooks.saveGame)
+        return g_LevelMenuHooks.saveGame(slot, name);
+    return SaveHeroToSlot(slot, name);
+}
 
-void InstallLevelHooks() {
-    g_LevelCollisionHooks.collide = CollideWithLevelLayers;
-    g_LevelCollisionHooks.collideSegment = CollideSegmentWithLevelLayers;
-    g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
-    g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
-    g_TriggerHooks.find = FindTriggerByName;
-    g_TriggerHooks.execute = ExecuteTriggerByIndex;
-    g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
-    g_TileHooks.moveStarters = MoveStarters;
-    g_HudHooks.exists = HudMade;
-    g_HudHooks.drawPercentBar = DrawPercentBar;
-    g_HudHooks.drawRemconTarget = DrawRemconTarget;
-    g_HudHooks.drawPirateMarker = DrawPirateMarker;
+int SaveHeroToSlot(int slot, const char* name) {
+    CHero* hero = g_Heroes[0];
+    if (slot < 0 || slot >= kSaveSlotCount || !hero)
+        return PZ_FAIL;
+    const int result = hero->SaveProfile(slot, name, -1, -1);
+    if (result != 0)
+        return result;
+    if (CSaveGameInfo* info = g_LevelMenuData.saveSlots[slot])
+        info->SetSaved(slot, name, hero->score, hero->cash);
+    return 0;
+}
+
+CPZSpriteObject* MenuMedalSprite() {
+    return g_LevelMenuHooks.medalSprite ? g_LevelMenuHooks.medalSprite() : nullptr;
+}
+
+LevelEditorHooks g_LevelEditorHooks = {nullptr, nullptr};
+
+void AttachLevelToEditor() {
+    if (g_LevelEditorHooks.attachLevel)
+        g_LevelEditorHooks.attachLevel();
+}
+
+void DetachLevelFromEditor() {
+    if (g_LevelEditorHooks.detachLevel)
+        g_LevelEditorHooks.detachLevel();
 }

@@ -17,10 +17,10 @@
 #include "game/actors/emitter.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
@@ -28,7 +28,7 @@
 #include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
 #include "game/actors/weapon.h"
-#include "game/level/level_editor_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
@@ -68,7 +68,6 @@ const struct {
 // Percent range of the hp_factor and hit_factor values: none to a hundred times the base.
 constexpr int kFactorPercentMax = 10000;
 // Level types: 0 mission, 1 hangar, 2 title, 3 without HUD.
-constexpr int kLevelTypeMax = 3;
 
 // Integer keys stored as they stand, within their ranges.
 const struct {
@@ -224,8 +223,8 @@ int ReadScrollSpeed(CPZIniFile& ini) {
 }
 
 int ReadLevelType(CPZIniFile& ini) {
-    ini.GetIntInRange("level_type", &g_LevelType, 0, kLevelTypeMax);
-    if (g_LevelType == 1 || g_LevelType == 2)
+    ini.GetIntInRange("level_type", &g_LevelType, 0, kLevelSkippable);
+    if (g_LevelType == kLevelHangar || g_LevelType == kLevelTitle)
         g_BriefingKey = 0;
     return 0;
 }

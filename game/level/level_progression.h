@@ -1,6 +1,6 @@
 // Where the player goes next in the game definition's level lists, and the
 // transitions between levels. The bonus levels, the difficulty and the
-// passes are in game/actors/game_state.h.
+// passes are in game/state/game_state.h.
 //
 // One state machine, stepped once per frame, fades a full-screen picture in
 // over the running game (loading, statistics or failed picture), does its

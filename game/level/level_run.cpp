@@ -13,21 +13,21 @@
 #include "engine/tile_map.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
-#include "game/actors/checkpoint.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
-#include "game/actors/level_texts.h"
-#include "game/actors/map_layers.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 #include "game/actors/particle_field.h"
-#include "game/actors/scroll.h"
+#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
@@ -43,10 +43,6 @@ constexpr int kNoLoopJump = -666;
 constexpr float kMovieBarMax = 64.0f;
 constexpr float kMovieBarSpeed = 100.0f; // pixels per second
 constexpr float kSlowTimeScale = 0.25f;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 800;
@@ -157,8 +153,10 @@ int StartLevel() {
     g_SlowTimeMs = 0;
     g_LastHeroFire = 0;
 
-    if (g_LevelX != 0.0f)
+    if (g_LevelX != 0.0f) {
         ResetStarterCursor();
+        Log("Level starts from the checkpoint at %i, %i", record.checkX[0], record.checkY[0]);
+    }
     NewLevelTexts();
 
     for (CHero* hero : g_Heroes) {
@@ -178,7 +176,7 @@ int StartLevel() {
             m = 0;
         hero->hull = std::max(hero->hull, 0.3f * static_cast<float>(hero->max_hull));
         hero->BuildShipBitmaps();
-        if (g_DebugFlags.immortal || g_LevelType != 0)
+        if (g_DebugFlags.immortal || g_LevelType != kLevelMission)
             hero->hull = static_cast<float>(hero->max_hull);
     }
 
@@ -190,7 +188,7 @@ int StartLevel() {
         g_ScriptGlobals[g] = record.scriptGlobals[0][g];
         g_ScriptGlobalChanged[g] = record.changedFlags[0][g];
     }
-    if (g_LevelType == 2) {
+    if (g_LevelType == kLevelTitle) {
         g_MovieBarHeight = kMovieBarMax;
         g_MovieBarState = 2;
     } else {

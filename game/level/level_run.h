@@ -2,7 +2,7 @@
 // the horizontal scroll with its loop jump, the vertical follow of hero 0,
 // the quake wobble of the scroll speed, slow time and the movie bars. The
 // position, scroll deltas and bar and slow-time states they move are in
-// game/actors/scroll.h; the scroll speeds in game/level/level_settings.h.
+// game/state/scroll.h; the scroll speeds in game/level/level_settings.h.
 #pragma once
 
 #include "game/level/level_start.h" // StartLevel, StartLevelSounds

@@ -2,7 +2,7 @@
 
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 
 int g_BriefingKey = 1;
 int g_ShopType = 1;
@@ -45,7 +45,7 @@ void ResetLevelSettings(LevelSettingsGroup group) {
         g_LevelHeroModel = -1;
         for (int& sound : g_AmbientSounds)
             sound = -1;
-        g_LevelType = 0;
+        g_LevelType = kLevelMission;
         g_BriefingKey = 1;
         g_ShopType = 1;
         break;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/level_factors.h"
-#include "game/actors/level_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/scroll.h"
 
 template <class T> class CPZList;
 class CPZString;

@@ -18,13 +18,13 @@
 #include "engine/text_utils.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
@@ -337,20 +337,12 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
     return CheckLines(ini, lines, summary);
 }
 
-namespace {
-
 int SaveCheckpoint(CHero* hero, int x, int y) {
     return hero ? hero->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
 }
 
-} // namespace
-
-void InstallCheckpointSaveHook() {
-    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
-}
-
 bool MaySaveAutosave() {
-    return g_LevelType != 2;
+    return g_LevelType != kLevelTitle;
 }
 
 int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {

@@ -2,7 +2,7 @@
 // slots "save_%i.sav" (slot 0 the autosave) and the checkpoint file
 // "save_chp.sav". CHero::SaveProfile, LoadProfile and Load are defined in
 // this module; the game values kept in the files besides the hero are in
-// game/actors/profile_save.h.
+// game/state/profile_save.h.
 #pragma once
 
 #include <stddef.h>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/actors/profile_save.h"
+#include "game/state/profile_save.h"
+
+class CHero;
 
 constexpr int kCheckPointSaveSlot = -2; // SaveProfile's slot of "save_chp.sav"
 constexpr int kSaveLineMax = 255;       // longest line the reader takes, line end excluded
@@ -46,7 +48,7 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
 // fresh one, so a quit there must not write over the autosave slot.
 bool MaySaveAutosave();
 
-// Points the actors' checkpoint-save hook at CHero::SaveProfile (the
-// checkpoint file, titled "CHECK_POINT"). The start-up installs it once the
-// heroes exist.
-void InstallCheckpointSaveHook();
+// The checkpoint save of the actors' g_LevelFlowHooks.saveCheckpoint: the
+// hero's profile into the checkpoint slot, titled "CHECK_POINT", with the
+// level position x, y. 0, or 0x80004005 (also without a hero).
+int SaveCheckpoint(CHero* hero, int x, int y);

@@ -10,8 +10,8 @@ class CPZString;
 
 // The values read here live where they are used: g_DetailLevel in
 // engine/game_config.h, g_ShowRects, g_DebugFlags, g_MouseSensitivity and
-// g_BloodDisabled in game/actors/game_settings.h, the control slots
-// g_Controls in game/actors/game_state.h.
+// g_BloodDisabled in game/state/game_settings.h, the control slots
+// g_Controls in game/state/game_state.h.
 
 // MISC ESC_Quit: non-zero makes Esc save to slot 0 and quit.
 extern int g_EscQuit;

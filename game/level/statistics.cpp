@@ -12,18 +12,18 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
 #include "game/level/money_format.h"
 #include "platform/bass.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "platform/platform_init.h"
 
 CStatsLine g_StatsLines[kStatsLineCount];
@@ -39,19 +39,6 @@ float g_StatsPromptPhase = 0.0f;
 
 namespace {
 
-// g_LevelStats entries.
-enum {
-    kStatMoney = 0,
-    kStatBodies = 1,
-    kStatGroundEnemies = 2,
-    kStatAirEnemies = 3,
-    kStatSecrets = 4,
-    kStatShots = 5,
-    kStatGroundKills = 6,
-    kStatAirKills = 7,
-    kStatBodyCount = 8,
-};
-
 constexpr float kLineStop = 310.0f;
 constexpr float kLineSpeed = 750.0f;
 constexpr int kLabelFont = 2;
@@ -60,18 +47,11 @@ constexpr uint32_t kValueColour = 0xFF64FFFFu;
 constexpr uint32_t kRecordColour = 0xFF0000FFu;
 constexpr uint32_t kLabelColour = 0xFFC8FFFFu;
 constexpr uint32_t kFailedTextColour = 0xFFDCDCDCu;
-constexpr int kKeyF1 = 282;
-constexpr int kKeyEsc = 27;
-constexpr int kKeySpace = 32;
 constexpr int kMedalRowX = 120;
 constexpr int kMedalRowY = 442;
 constexpr int kMedalStep = 42;
 constexpr int kMedalsPerRow = 8;
 constexpr int kMedalFrameBase = 120;
-
-float FrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
 
 CPZBitmapFont* Font(int n) {
     return g_Fonts[n];
@@ -114,17 +94,17 @@ void AwardLadder(CHero* hero, int value, const int (&limits)[3], const int (&med
 
 void AwardMedals(CHero* hero) {
     const int* s = g_LevelStats;
-    if (RatioReaches(s[kStatAirKills], s[kStatAirEnemies], 9, 10))
+    if (RatioReaches(s[kStatAirKills], s[kStatAirSpawned], 9, 10))
         Award(hero, 20);
-    else if (RatioReaches(s[kStatAirKills], s[kStatAirEnemies], 7, 10))
+    else if (RatioReaches(s[kStatAirKills], s[kStatAirSpawned], 7, 10))
         Award(hero, 19);
-    else if (RatioReaches(s[kStatAirKills], s[kStatAirEnemies], 5, 10))
+    else if (RatioReaches(s[kStatAirKills], s[kStatAirSpawned], 5, 10))
         Award(hero, 18);
-    if (RatioReaches(s[kStatGroundKills], s[kStatGroundEnemies], 9, 10))
+    if (RatioReaches(s[kStatGroundKills], s[kStatGroundSpawned], 9, 10))
         Award(hero, 23);
-    else if (RatioReaches(s[kStatGroundKills], s[kStatGroundEnemies], 7, 10))
+    else if (RatioReaches(s[kStatGroundKills], s[kStatGroundSpawned], 7, 10))
         Award(hero, 22);
-    else if (RatioReaches(s[kStatGroundKills], s[kStatGroundEnemies], 5, 10))
+    else if (RatioReaches(s[kStatGroundKills], s[kStatGroundSpawned], 5, 10))
         Award(hero, 21);
     if (RatioReaches(s[kStatSecrets], g_SecretCount, 1, 1))
         Award(hero, 9);
@@ -154,11 +134,11 @@ const char* LevelName() {
 int LineTotal(int line) {
     switch (line) {
     case 2:
-        return g_LevelStats[kStatAirEnemies];
+        return g_LevelStats[kStatAirSpawned];
     case 4:
-        return g_LevelStats[kStatGroundEnemies];
+        return g_LevelStats[kStatGroundSpawned];
     case 6:
-        return g_LevelStats[kStatBodies];
+        return g_LevelStats[kStatBodiesSpawned];
     case 7:
         return g_SecretCount;
     default:
@@ -259,7 +239,7 @@ void TallyLevelStatistics(float delay) {
     g_StatsLines[4].value = s[kStatGroundKills];
     g_StatsLines[6].value = s[kStatBodyCount];
     g_StatsLines[7].value = s[kStatSecrets];
-    g_StatsLines[8].value = s[kStatShots];
+    g_StatsLines[8].value = s[kStatShotsFired];
 
     CHero* hero = g_Heroes[0];
     if (hero) {

@@ -1,7 +1,7 @@
 // The statistics screen of a won level and the failed screen of a lost one:
 // the tally of the level's counters, its nine lines, the medal row and the
 // screens' keys. The level counters it shows are g_LevelStats in
-// game/actors/level_state.h.
+// game/state/level_state.h.
 #pragma once
 
 class CExternalText;

@@ -8,8 +8,8 @@
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 #include "game/level/hud_draw.h"
 #include "game/level/level_settings.h"
 

@@ -9,7 +9,7 @@
 #include "engine/level_factors.h"
 #include "engine/screen.h"
 #include "engine/tile_type.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 
 namespace {
 

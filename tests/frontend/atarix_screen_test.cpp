@@ -24,7 +24,7 @@
 #include "game/actors/actor_hooks.h"
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"

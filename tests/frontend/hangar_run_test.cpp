@@ -22,7 +22,7 @@
 #include "engine/external_text.h"
 #include "engine/pz_list.h"
 #include "engine/text_utils.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"

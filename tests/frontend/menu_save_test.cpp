@@ -17,18 +17,19 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/text_utils.h"
-#include "frontend/frontend_hooks.h"
-#include "game/actors/game_state.h"
-#include "game/actors/scroll.h"
+#include "game/state/game_state.h"
+#include "game/state/scroll.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_menu_hooks.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "tests/frontend/menu_widgets_fixture.h"
+#include "shell/layer_hooks.h"
+#include "tests/support/hook_tables.h"
 
 namespace {
 
@@ -366,7 +367,8 @@ TEST_F(MenuSave, SlotZeroAndTheBonusLevelOfTheSummary) {
     EXPECT_STREQ(menu_->SlotName(10), "");
     // The level flow's slot save reaches the menu once its hook is in.
     const LevelMenuHooks saved = g_LevelMenuHooks;
-    InstallMenuSaveHook();
+    const vtxtest::SavedHookTables tables;
+    InstallLayerHooks();
     hero_->cash = 5;
     EXPECT_EQ(MenuSaveGame(7, "flow"), 0);
     EXPECT_EQ(Summary(7)->cash, 5);

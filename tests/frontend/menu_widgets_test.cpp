@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/bitmap_font.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_menu_data.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/tfp_utils.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // reports on stdout when the call returned, which numeric locale is active and
 // whether GTK was mapped before and after the box:
 // message_box_probe TITLE TEXT [GTK_DIR (GTK from that folder only)]
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/platform_log.h"
 #include "platform/tfp_gtk.h"
 #include "platform/tfp_misc.h"

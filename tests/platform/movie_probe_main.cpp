@@ -1,6 +1,6 @@
 // Plays one movie through the movie player in a window of its own and prints
 // the player's result: movie_probe FILE [--software] [--mute] [--silent].
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_mpeg.h"
 

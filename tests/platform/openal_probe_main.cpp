@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine/log.h"
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/bass.h"
 #include "platform/openal_device.h"
 #include "platform/tfp_utils.h"

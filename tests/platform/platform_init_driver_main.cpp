@@ -1,7 +1,7 @@
 // Runs the platform start-up with the given arguments and prints its result
 // and the globals it set, one key=value per line.
 #include "engine/log.h"
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 

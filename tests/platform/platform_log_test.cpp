@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/engine_hooks.h"
+#include "shell/layer_hooks.h"
 #include "engine/log.h"
 #include "tests/support/test_env.h"
 
@@ -38,7 +38,7 @@ TEST_F(PlatformLogTest, UninstalledDropsInformationAndPrintsErrors) {
 }
 
 TEST_F(PlatformLogTest, InstalledLinesReachTheLogAsTheEngineWritesThem) {
-    InstallEngineHooks();
+    InstallLayerHooks();
     const std::string path = dir_ + "/game.log";
     ASSERT_EQ(StartLog(path.c_str(), 2), 1);
     const int errors = GetLogErrorCount();

@@ -10,7 +10,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHECK = os.path.join(ROOT, "scripts", "check_layers.py")
-LAYERS = ["platform", "engine", "actors", "level", "frontend", "tools", "shell"]
+LAYERS = ["platform", "engine", "state", "actors", "level", "frontend", "tools", "shell"]
 
 
 def make_libs(work, sources):
@@ -51,6 +51,14 @@ def main():
         ("an unbuilt service declared above", {
             "actors": "void BeginLevelEnd(float); void ActorEnds() { BeginLevelEnd(1.0f); }\n",
         }, 1, ["actors -> level (declared, not built): BeginLevelEnd(float)"]),
+        ("the shared state takes an actor's value", {
+            "state": "extern int g_ActorValue; int StateReads() { return g_ActorValue; }\n",
+            "actors": "int g_ActorValue = 4;\n",
+        }, 1, ["state -> actors: g_ActorValue"]),
+        # VortaxeMain is declared in shell/startup.h.
+        ("an unbuilt shell service declared above", {
+            "level": "int VortaxeMain(int, char**); int LevelRuns() { return VortaxeMain(0, 0); }\n",
+        }, 1, ["level -> shell (declared, not built): VortaxeMain(int, char**)"]),
         ("the C runtime is outside the check", {
             "engine": "#include <string.h>\nunsigned long Len(const char* s) { return strlen(s); }\n",
         }, 0, ["0 symbols taken from a layer above"]),

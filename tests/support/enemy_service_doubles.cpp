@@ -1,8 +1,6 @@
 #include "tests/support/enemy_service_doubles.h"
 
 #include "game/actors/actor_hooks.h"
-#include "game/actors/game_fonts.h"
-#include "game/actors/hero.h"
 
 namespace vtxtest {
 
@@ -29,11 +27,3 @@ RecordHudMarkers::~RecordHudMarkers() {
 }
 
 } // namespace vtxtest
-
-using vtxtest::EnemyServiceRecord;
-using vtxtest::EnemyServices;
-
-__attribute__((weak)) int CHero::SaveProfile(int slot, const char* saveName, int x, int y) {
-    EnemyServices().saves.push_back({this, slot, saveName ? saveName : "", x, y});
-    return 0;
-}

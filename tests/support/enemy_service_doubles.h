@@ -1,7 +1,6 @@
 // Recording doubles of the services that live enemies call: the HUD's enemy
-// markers, through a recording HUD hook a test installs for its scope, and
-// the checkpoint save, a weak definition that a real one replaces. Tests read
-// and reset the record.
+// markers, through a recording HUD hook a test installs for its scope. Tests
+// read and reset the record.
 #pragma once
 
 #include <string>
@@ -19,12 +18,6 @@ struct EnemyServiceRecord {
         int marker;
         const void* what;
     };
-    struct Save {
-        const CHero* hero;
-        int slot;
-        std::string name;
-        int x, y;
-    };
     struct Hit {
         const CHero* hero;
         int damage;
@@ -37,7 +30,6 @@ struct EnemyServiceRecord {
     };
 
     std::vector<Hud> hud;
-    std::vector<Save> saves;
 
     void Reset() { *this = EnemyServiceRecord(); }
 };

@@ -4,10 +4,11 @@
 
 #include "engine/game_config.h"
 #include "frontend/menu.h"
-#include "game/actors/game_state.h"
+#include "game/actors/actor_hooks.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
-#include "game/level/shutdown.h"
+#include "game/state/level_state.h"
+#include "shell/shutdown.h"
 #include "tools/level_editor.h"
 
 namespace vtxtest {
@@ -25,18 +26,17 @@ void RecordTally(float delay) {
     HeroServices().tallies.push_back(delay);
 }
 
+RecordMenuOpens::RecordMenuOpens() : saved_(g_MenuHooks.open) {
+    g_MenuHooks.open = [] {
+        if (!g_Menu)
+            return;
+        ++g_Menu->openCount;
+        ++HeroServices().menuOpens;
+    };
+}
+
+RecordMenuOpens::~RecordMenuOpens() {
+    g_MenuHooks.open = saved_;
+}
+
 } // namespace vtxtest
-
-using vtxtest::HeroServices;
-
-// The menu's opening, counted in place of the real one in the programs that
-// link with --wrap for it.
-extern "C" void __wrap__ZN5CMenu4OpenEv(CMenu* menu) {
-    ++menu->openCount;
-    ++HeroServices().menuOpens;
-}
-
-// The hero's equipment needs the shut-down of the game flow as well.
-__attribute__((weak)) void ShutDown(int code) {
-    exit(code);
-}

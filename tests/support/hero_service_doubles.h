@@ -2,7 +2,7 @@
 // flight and weapons call: the level end and the statistics tally (through
 // g_LevelFlowHooks, which the test hooks point at the recorders, so hero
 // tests see the calls without the level flow), the menu's opening and item
-// picture and the shut-down (weak: a real definition takes their place).
+// picture.
 // Tests read and reset the record.
 #pragma once
 
@@ -23,5 +23,19 @@ HeroServiceRecord& HeroServices();
 // The recorders test_hooks.cpp installs in g_LevelFlowHooks.
 void RecordLevelEnd(float delay);
 void RecordTally(float delay);
+
+// While it lives, the menu's opening (g_MenuHooks.open) counts in
+// g_Menu->openCount and HeroServices().menuOpens instead of opening the menu;
+// the old hook comes back at its end.
+class RecordMenuOpens {
+public:
+    RecordMenuOpens();
+    ~RecordMenuOpens();
+    RecordMenuOpens(const RecordMenuOpens&) = delete;
+    RecordMenuOpens& operator=(const RecordMenuOpens&) = delete;
+
+private:
+    void (*saved_)();
+};
 
 } // namespace vtxtest

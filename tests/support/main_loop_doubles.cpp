@@ -7,11 +7,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "frontend/menu.h"
-#include "game/level/game_frame.h"
-#include "game/level/level_progression.h"
-#include "game/level/level_start.h"
-#include "game/level/settings.h"
-#include "game/level/statistics.h"
+#include "tests/support/hero_service_doubles.h"
 
 namespace vtxtest {
 
@@ -23,8 +19,6 @@ MainLoopRecord& MainLoopServices() {
 int MainLoopRecord::Count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
-
-} // namespace vtxtest
 
 namespace {
 
@@ -39,23 +33,25 @@ void Phase(const char* name) {
 
 } // namespace
 
-__attribute__((weak)) void UpdateGameFrame() {
-    Phase("UpdateGameFrame");
+RecordMainLoopServices::RecordMainLoopServices() : saved_(g_MainLoopServices) {
+    g_MainLoopServices.updateGameFrame = [] {
+        Phase("UpdateGameFrame");
+        return 0;
+    };
+    g_MainLoopServices.openMenu = [] {
+        ++g_Menu->openCount;
+        ++HeroServices().menuOpens;
+    };
+    g_MainLoopServices.closeMenu = [] { Call("CMenu::Close"); };
+    g_MainLoopServices.drawMenu = [] { Call("CMenu::Draw"); };
+    g_MainLoopServices.setMenuPage = [](int page) {
+        Call("CMenu::SetMenu(" + std::to_string(page) + ")");
+        g_Menu->page = page;
+    };
 }
-__attribute__((weak)) void AdvanceScroll(float dx) {
-    Call("AdvanceScroll");
-    vtxtest::MainLoopServices().advances.push_back(dx);
+
+RecordMainLoopServices::~RecordMainLoopServices() {
+    g_MainLoopServices = saved_;
 }
-// The menu's closing, frame and page switch, recorded in place of the real
-// ones in the programs that link with --wrap for them (the real menu is
-// linked into every test program).
-extern "C" void __wrap__ZN5CMenu5CloseEv(CMenu*) {
-    Call("CMenu::Close");
-}
-extern "C" void __wrap__ZN5CMenu4DrawEv(CMenu*) {
-    Call("CMenu::Draw");
-}
-extern "C" void __wrap__ZN5CMenu7SetMenuEii(CMenu* menu, int newPage, int) {
-    Call("CMenu::SetMenu(" + std::to_string(newPage) + ")");
-    menu->page = newPage;
-}
+
+} // namespace vtxtest

@@ -9,12 +9,12 @@
 #include "engine/screen.h"
 #include "frontend/menu.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/level/hud.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_start.h"
-#include "game/level/main_loop.h"
+#include "shell/main_loop.h"
 #include "tests/support/enemy_service_doubles.h"
 #include "tools/console.h"
 
@@ -25,9 +25,6 @@ namespace {
 void PrintRecords() {
     for (const std::string& r : StartupRecords())
         printf("vtxtest: %s\n", r.c_str());
-    for (const EnemyServiceRecord::Save& s : EnemyServices().saves)
-        printf("vtxtest: CHero::SaveProfile(%i, \"%s\", %i, %i)\n", s.slot, s.name.c_str(), s.x,
-               s.y);
     fflush(stdout);
 }
 

@@ -4,14 +4,12 @@
 // (tests/support/*_doubles.cpp, weak where a real definition may replace
 // them). When a service is built, its layer's installer takes it over and its
 // line here goes.
-#include "engine/shutdown_request.h"
-#include "engine/tile_hooks.h"
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/level_progression.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "game/level/starters.h"
-#include "game/level/startup.h"
+#include "shell/startup.h"
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
@@ -27,7 +25,6 @@ struct TestHooks {
         // them without the level flow; tests of the flow call it directly.
         g_LevelFlowHooks.beginLevelEnd = vtxtest::RecordLevelEnd;
         g_LevelFlowHooks.tallyStatistics = vtxtest::RecordTally;
-        g_ShutDownHook = ShutDown;
         // Links the enemies' recording doubles (the checkpoint save) into
         // every program, as the enemy update calls it.
         vtxtest::EnemyServices().Reset();

@@ -1,6 +1,6 @@
 #include "tests/support/tile_service_doubles.h"
 
-#include "engine/trigger_hooks.h"
+#include "engine/engine_hooks.h"
 
 namespace vtxtest {
 

@@ -1,7 +1,7 @@
 // The record of the trigger runs that tiles, tile maps, explosions, weapons
 // and behaviours ask for, for the tests that check which trigger ran where:
 // RecordTriggerRuns empties it and points the trigger-run hooks at a recorder
-// (the level's real runs are what InstallLevelHooks installs).
+// (the level's real runs are what InstallLayerHooks installs).
 #pragma once
 
 #include <vector>

@@ -27,24 +27,24 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_type.h"
 #include "frontend/menu.h"
 #include "game/actors/behavior.h"
 #include "game/actors/behavior_interpreter.h"
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
-#include "game/actors/map_layers.h"
-#include "game/actors/profile_save.h"
-#include "game/actors/scroll.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/profile_save.h"
+#include "game/state/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
@@ -54,8 +54,9 @@
 #include "game/level/level_settings.h"
 #include "game/level/profile_save.h"
 #include "game/level/settings.h"
-#include "game/level/shutdown.h"
+#include "shell/shutdown.h"
 #include "game/level/triggers.h"
+#include "game/level/level_hooks.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_utils.h"
@@ -178,7 +179,7 @@ protected:
         g_Console->maxHistory = 100;
         g_Console->history = new CPZList<CPZString>();
         g_Console->input = new CPZString("");
-        InstallConsoleCommands();
+        g_ConsoleCommands = kConsoleCommands;
         vtxtest::LevelServices().Reset();
         vtxtest::HeroServices().Reset();
         vtxtest::MainLoopServices().Reset();
@@ -245,8 +246,32 @@ protected:
         return enemy;
     }
 
+    // The menu is made but never set up: its opening, closing and page
+    // switches are recorded instead.
+    struct RecordMenuCalls {
+        RecordMenuCalls() : close(g_ConsoleCommandServices), page(g_LevelMenuHooks.setPage) {
+            g_ConsoleCommandServices.closeMenu = [] {
+                vtxtest::MainLoopServices().calls.push_back("CMenu::Close");
+            };
+            g_LevelMenuHooks.setPage = [](int p) {
+                vtxtest::MainLoopServices().calls.push_back("CMenu::SetMenu(" + std::to_string(p) +
+                                                            ")");
+                if (g_Menu)
+                    g_Menu->page = p;
+            };
+        }
+        ~RecordMenuCalls() {
+            g_ConsoleCommandServices = close;
+            g_LevelMenuHooks.setPage = page;
+        }
+        ConsoleCommandServices close;
+        void (*page)(int);
+        vtxtest::RecordMenuOpens opens;
+    };
+
     vtxtest::GlWindow window_{"console_commands"};
     std::string userDir_;
+    RecordMenuCalls menuCalls_;
 };
 
 TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {

@@ -13,7 +13,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
-#include "game/actors/game_settings.h"
+#include "game/state/game_settings.h"
 #include "platform/profile.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/screenshot.h"

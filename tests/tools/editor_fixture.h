@@ -25,9 +25,9 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/actors/game_state.h"
-#include "game/actors/map_layers.h"
-#include "game/actors/scroll.h"
+#include "game/state/game_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
 #include "tests/support/trigger_fixtures.h"
@@ -38,7 +38,8 @@
 namespace editortest {
 
 constexpr int kTile = 32;
-constexpr int kKeyDelete = 127, kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6,
+// kKeyDelete (127) is the engine's (engine/input.h).
+constexpr int kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6,
               kKeypad8 = 256 + 8, kKeypadPeriod = 266, kKeypadMinus = 269, kKeypadPlus = 270,
               kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kInsert = 277, kHome = 278,
               kEnd = 279, kPageUp = 280, kPageDown = 281, kRightShift = 303, kLeftShift = 304,

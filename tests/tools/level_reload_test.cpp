@@ -29,7 +29,7 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 #include "game/actors/path.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"

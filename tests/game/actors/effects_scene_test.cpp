@@ -15,7 +15,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/tga.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/effects_test_util.h"
 #include "tests/support/gl_window.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/actors/enemy_type.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "tests/support/fuzz/fuzz_world.h"
 
 namespace {

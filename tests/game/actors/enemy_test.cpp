@@ -3,7 +3,7 @@
 #include "engine/tile_map.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 #include "tests/game/actors/enemy_fixture.h"
 
 using enemytest::NodeSpec;

@@ -2,7 +2,7 @@
 // that land on tiles they can or cannot break, parts that damage tiles.
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
-#include "game/actors/map_layers.h"
+#include "game/state/map_layers.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
 #include "tests/game/actors/enemy_fixture.h"

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "game/actors/enemy_type.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "tests/support/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -21,7 +21,7 @@
 #include "engine/sprite.h"
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
 #include "tests/game/actors/definition_log.h"

@@ -14,10 +14,10 @@
 #include "engine/log.h"
 #include "engine/pz_list.h"
 #include "frontend/menu.h"
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/level_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/weapon.h"
@@ -233,6 +233,7 @@ TEST(HeroFlight, FlyInTimingAndHangarMenuOnce) {
     CMenu menu;
     g_Menu = &menu;
     g_LevelType = 1;
+    const vtxtest::RecordMenuOpens opens;
     HeroServices().Reset();
 
     rig.hero->hit_flash = 0.5f;

@@ -1,6 +1,7 @@
-// Recording doubles of the level-flow and menu services the hero's equipment
-// calls (shut-down, menu pictures) while their modules are
-// not built. Tests read and reset the record.
+// Recording doubles of the services the hero's equipment calls above the
+// actors: the shut-down (it throws ShutDownRequest), the menu's opening and
+// pictures, put into the hook tables before the first test. Tests read and
+// reset the record.
 #pragma once
 
 namespace herotest {

@@ -16,7 +16,7 @@
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
-#include "game/actors/game_fonts.h"
+#include "game/state/game_fonts.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/weapon.h"
 #include "game/level/hud.h"

@@ -19,7 +19,7 @@
 #include "engine/sprite_object.h"
 #include "game/actors/emitter.h"
 #include "game/actors/hero.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"

@@ -28,13 +28,13 @@
 #include "engine/text_utils.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
-#include "game/actors/checkpoint.h"
+#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/actors/level_state.h"
+#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
@@ -876,9 +876,10 @@ TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
 
 TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
     CHero* h = Filled();
+    g_LevelFlowHooks.saveCheckpoint = nullptr;
     EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
     EXPECT_FALSE(vtxtest::FileExists(Slot(kCheckPointSaveSlot))) << "not installed: no save";
-    InstallCheckpointSaveHook();
+    g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
     EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
     g_LevelFlowHooks.saveCheckpoint = nullptr;
     const Lines lines = Plain(kCheckPointSaveSlot);

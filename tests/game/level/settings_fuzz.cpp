@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/game_config.h"
-#include "game/actors/game_settings.h"
-#include "game/actors/game_state.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "game/actors/particle.h"
 #include "game/level/settings.h"
 #include "platform/profile.h"

@@ -10,7 +10,7 @@
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/shutdown_request.h"
+#include "engine/engine_hooks.h"
 #include "engine/texture.h"
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"

@@ -66,10 +66,11 @@ if(VTX_FUZZ_BUILD)
   add_library(vtx_fuzz_engine OBJECT ${fuzz_support}/fuzz_engine.cpp)
   # With the recording doubles of the services above that the actors call
   # and that are not built yet (as the tests link them).
-  # Doubles of the level's own services (loader, start-up) stand in for level
-  # code the actors never call; they would pull level symbols into the link.
+  # Doubles of the services of the level, the menu and the shell (loader,
+  # start-up, menu openings, main loop) stand in for code above the actors;
+  # they would pull its symbols into the link.
   file(GLOB fuzz_doubles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_doubles.cpp)
-  list(FILTER fuzz_doubles EXCLUDE REGEX "/(level|startup)_service_doubles\\.cpp$")
+  list(FILTER fuzz_doubles EXCLUDE REGEX "/((level|startup|hero)_service|main_loop)_doubles\\.cpp$")
   add_library(vtx_fuzz_actors OBJECT ${fuzz_support}/fuzz_world.cpp ${fuzz_doubles})
   # The level layer's targets: the loading picture's doubles, as the tests link them.
   add_library(vtx_fuzz_level OBJECT ${CMAKE_SOURCE_DIR}/tests/support/level_service_doubles.cpp)

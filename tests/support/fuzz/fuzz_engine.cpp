@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/log.h"
+#include "platform/platform_log.h"
 #include "platform/tfp_gl.h"
 
 namespace vtxfuzz {
@@ -24,7 +25,10 @@ void InitEngine() {
         return;
     done = true;
     Init();
-    InstallEngineHooks();
+    // The platform's lines into the engine's log, as the shell wires them.
+    g_PlatformLogHooks.info = [](const char* message) { Log("%s", message); };
+    g_PlatformLogHooks.error = [](const char* message) { LogError("%s", message); };
+    g_PlatformLogHooks.setLastError = SetLastError;
     StartLog("/dev/null", 2);
     glGenTextures = GenNames;
     glDeleteTextures = DeleteNames;

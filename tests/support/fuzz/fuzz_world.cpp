@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "game/actors/actor_services.h"
@@ -46,7 +47,14 @@ void LoadWorld(bool effects, bool enemies) {
         return;
     loaded = true;
     InitEngine();
-    InstallActorHooks();
+    // The actors' services for tiles, as the shell wires them.
+    g_TileHooks.findExplosionType = FindExplosionType;
+    g_TileHooks.findEmitorType = FindEmitorType;
+    g_TileHooks.createEmitter = CreateTileEmitter;
+    g_TileHooks.updateEmitter = UpdateTileEmitter;
+    g_TileHooks.deleteEmitter = DeleteTileEmitter;
+    g_TileHooks.explode = ExplodeTile;
+    g_TileHooks.addScore = ScoreForTile;
     if (!g_Sounds)
         g_Sounds = new CPZArray<CSample>();
     for (const char* name : {"SHOT", "EXPLO", "PICKUP", "MENU"}) {

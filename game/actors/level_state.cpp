@@ -1,8 +1,0 @@
-#include "game/actors/level_state.h"
-
-float g_EnemyHpFactor = 1.0f;
-int g_LevelType = 0;
-int g_JetpackLevel = -1;
-int g_LevelStats[kLevelStatCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-CPZTileCollision* g_CollisionQuery = nullptr;
-int g_LastHeroFire = 0;

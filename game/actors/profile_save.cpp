@@ -1,4 +1,0 @@
-#include "game/actors/profile_save.h"
-
-int g_BonusOffers[kBonusOfferCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-int g_Cheater = 0;
