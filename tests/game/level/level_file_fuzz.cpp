@@ -5,8 +5,6 @@
 #include <stdint.h>
 
 #include "engine/screen.h"
-#include "game/actors/actor_services.h"
-#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "tests/support/fuzz/fuzz_engine.h"
@@ -14,8 +12,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vtxfuzz::InitEngine();
     if (!g_Screen) {
-        InstallActorHooks();
-        InstallLevelHooks();
         g_Screen = new CPZScreen();
         g_Screen->width = 800;
         g_Screen->height = 600;
