@@ -8,3 +8,12 @@ if(TARGET campaign_content_test)
   target_sources(campaign_content_test PRIVATE ${CMAKE_SOURCE_DIR}/game/level/level_loader.cpp
                                               ${CMAKE_SOURCE_DIR}/game/level/level_link.cpp)
 endif()
+# The flight check plays the campaign's missions on the real level library,
+# which comes first on its link line, ahead of the start-up probe's doubles.
+if(TARGET campaign_flight_test)
+  get_target_property(libs campaign_flight_test LINK_LIBRARIES)
+  set_property(TARGET campaign_flight_test PROPERTY LINK_LIBRARIES vtx_level ${libs})
+  if(TARGET vtx_data)
+    add_dependencies(campaign_flight_test vtx_data)
+  endif()
+endif()

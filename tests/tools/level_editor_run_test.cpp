@@ -417,7 +417,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     ASSERT_EQ(saved.size(), shipped.size());
     ASSERT_EQ(saved[0].size(), shipped[0].size() + 1);
     const std::vector<int> ids = TileNumbers(
-        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/campaign/ground_tiles.txt"));
+        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/campaign/ground_ridge.txt"));
     ASSERT_GE(ids.size(), 2u);
     const int brush = ids[1];
     int inserted = -1;
