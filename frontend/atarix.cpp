@@ -240,6 +240,7 @@ void CAtarix::CrackSucceeded(bool counted) {
         // Through the menu's hook: the shop installs its picture loader there.
         MenuLoadItemPicture(1);
         state = ATARIX_SUCCESS;
+        Log("ATARIX: crack succeeded");
         messageTimer = kAtarixMessageTime;
         phase = kPi;
     }
@@ -255,6 +256,8 @@ void CAtarix::CrackFailed(bool withMessage) {
         g_Menu->crackItem = nullptr;
         return;
     }
+    if (state != ATARIX_FAILURE)
+        Log("ATARIX: crack failed");
     state = ATARIX_FAILURE;
     if (withMessage) {
         messageTimer = kAtarixMessageTime;
@@ -480,6 +483,8 @@ void CAtarix::Update() {
         fade -= kSlideSpeed * dt;
     }
     if (fade <= 0.0f) {
+        if (state != ATARIX_CLOSED)
+            Log("ATARIX closed");
         fade = 0.0f;
         state = ATARIX_CLOSED;
         mode = ATARIX_MODE_MENU;

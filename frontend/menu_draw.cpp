@@ -145,6 +145,7 @@ void CMenu::ShowMessage(const char* format, std::initializer_list<TextArg> args)
     }
     FillText(messageText, sizeof messageText, format, args);
     messageTimer = kMessageSeconds;
+    Log("Menu message: %s", messageText);
 }
 
 void CMenu::Draw() {
@@ -243,6 +244,7 @@ void CMenu::UpdatePage() {
             panelX = W;
             panelSlide = 0;
             visibility = kMenuHidden;
+            Log("Menu closed");
             if (g_Freeze == 1) {
                 g_Freeze = 0;
                 BASS_Start();
@@ -256,6 +258,7 @@ void CMenu::UpdatePage() {
             panelSlide = 0;
             PlaySound(sounds[kMenuSoundSwitch], false, -1, -1);
             visibility = kMenuOpen;
+            Log("Menu open");
         }
         helpBarY = std::max(helpBarY - 100.0f * t, H - 16.0f);
     }

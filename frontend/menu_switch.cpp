@@ -5,6 +5,7 @@
 #include "engine/cursor.h"
 #include "engine/external_text.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
@@ -139,9 +140,24 @@ CMenuButton* CMenu::AddButton(const char* text, const char* help, bool backFlag)
     return b;
 }
 
+namespace {
+
+// The pages' names in the log, by page number.
+const char* const kPageNames[] = {"main",        "hangar",       "item",         "save slots",
+                                  "save",        "load",         "shop",         "options",
+                                  "pause",       "confirm",      "new game",     "skip",
+                                  "controls",    "online login", "online saved", "online error"};
+
+} // namespace
+
 void CMenu::SetMenu(int newPage, int subTab) {
     const int W = ScreenWidth();
     const int oldPage = page;
+    const int names = static_cast<int>(sizeof kPageNames / sizeof kPageNames[0]);
+    if (newPage == kPageShop)
+        Log("Menu page 'shop', tab %i", subTab);
+    else if (newPage >= 0 && newPage < names)
+        Log("Menu page '%s'", kPageNames[newPage]);
 
     // 1.
     actionFocus = 0;

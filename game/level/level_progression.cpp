@@ -153,6 +153,8 @@ void StartLevelOrEnd() {
 }
 
 void EnterBriefing() {
+    if (g_BriefingKey)
+        Log("Briefing shown");
     g_TransitionState = -1;
     g_TransitionDelay = 0.0f;
     g_Freeze = 1;
@@ -206,10 +208,12 @@ void ShowScreen(int phase, const char* music) {
     g_TransitionState = 0;
     BASS_Stop();
     BASS_Start();
-    if (phase > 0)
+    if (phase > 0) {
         UpdateStatsScreen();
-    else
+    } else {
+        Log("Failed screen shown");
         UpdateFailedScreen();
+    }
     MusicPlay(music, true);
 }
 
@@ -291,6 +295,7 @@ void UpdateLevelTransition() {
         g_TransitionDelay -= 2.0f * dt;
         if (g_TransitionDelay <= 0.0f) {
             g_TransitionState = 0;
+            Log("Level started");
             return;
         }
         if (g_TransitionDelay <= 1.0f) {
@@ -331,6 +336,7 @@ void UpdateLevelTransition() {
 void BeginLevelEnd(float delay) {
     if (g_TransitionState != 0)
         return;
+    Log("Level lost");
     g_TransitionState = 21;
     g_TransitionDelay = delay;
     g_ScreenSlidePos = 0.0f;

@@ -242,6 +242,8 @@ void StartupWait(unsigned int start) {
     if (wait < 0)
         wait = 0;
     const unsigned int end = start + static_cast<unsigned int>(wait);
+    if (wait > 0)
+        Log("Start-up wait: %i ms or a key", wait);
     while (g_Screen && g_Screen->timer && g_Screen->timer->GetTime() < end) {
         PumpEvents();
         g_Input->Update();

@@ -6,6 +6,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
@@ -274,6 +275,7 @@ void TallyLevelStatistics(float delay) {
     if (hero)
         AwardMedals(hero);
 
+    Log("Level won");
     g_TransitionState = 11;
     g_TransitionDelay = delay;
     g_ScreenSlideSpeed = 1.0f;
@@ -319,6 +321,8 @@ void UpdateStatsScreen() {
     if (g_StatsLines[5].x < kLineStop)
         return;
 
+    if (g_StatsPromptFade == 0.0f)
+        Log("Statistics screen shown");
     g_StatsPromptFade += 500.0f * dt;
     if (g_StatsPromptFade > 255.0f)
         g_StatsPromptFade = 255.0f;
@@ -330,6 +334,7 @@ void UpdateStatsScreen() {
     if (g_ScreenSlideSpeed < 0.0f || !KeyToLeave())
         return;
     g_ScreenSlideSpeed = -1.0f;
+    Log("Statistics screen left");
     KeepLevelRecord();
     HandOverMedals();
     AdvanceLevel();
@@ -380,6 +385,7 @@ void UpdateFailedScreen() {
         return;
     if (g_Input->KeyHit(kKeyF1, false) || g_Input->KeyHit(kKeyEsc, false)) {
         BASS_Stop();
+        Log("Failed screen left: abort");
         const int level = g_LevelIndex, bonus = g_BonusIndex;
         for (CHero* hero : g_Heroes)
             if (hero && g_LevelFlowServices.loadHero)
@@ -395,6 +401,7 @@ void UpdateFailedScreen() {
     }
     if (g_Input->KeyHit(kKeySpace, false) || g_Input->GetJoystickButton() > 0) {
         BASS_Stop();
+        Log("Failed screen left: restart");
         RunGameFlowCommand(kGameFlowRestart, 0);
         g_ScreenSlideSpeed = -1500.0f;
     }

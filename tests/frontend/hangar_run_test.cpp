@@ -15,10 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/external_text.h"
@@ -34,8 +32,7 @@
 #include "game/level/profile_save.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
-#include "tests/support/test_env.h"
-#include "tests/support/x_window.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
@@ -54,11 +51,6 @@ struct Rgb {
 Rgb ColourAt(const WindowPicture& p, int x, int y) {
     const uint32_t v = p.At(x, y);
     return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
-}
-
-bool Near(const Rgb& c, const Rgb& want, int tolerance) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-           std::abs(c.b - want.b) <= tolerance;
 }
 
 // The count of pixels in the box whose colour passes the test.
@@ -123,31 +115,9 @@ struct Patch {
     }
 };
 
-// The hangar's marker square, with the menu open in the hangar.
-bool HangarShown(const WindowPicture& p) {
-    return Near(ColourAt(p, 790, 13), {0, 255, 64}, 24);
-}
-
-// The logo strip's marker square of the title menu's button pages.
-bool TitleMenuShown(const WindowPicture& p) {
-    return Near(ColourAt(p, 781, 39), {255, 200, 0}, 24);
-}
-
-// The item page's action row: a Back label at its left (the hangar page's
-// "End campaign" starts further right, the shop page has none).
-bool ItemPageShown(const WindowPicture& p) {
-    return CountIn(p, 562, 562, 605, 584, Bright) > 40;
-}
-// The shop list: the keeper in its TV, no action row.
-bool ShopShown(const WindowPicture& p) {
-    return CountIn(p, 572, 52, 634, 132, Skin) > 150 && !ItemPageShown(p);
-}
-
 class HangarRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        xvfbUp_ = xvfb_->Start(1024, 768);
         // The item types, ship models and game definitions the save writer
         // and reader look names up in, from the packed data.
         ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
@@ -164,37 +134,22 @@ protected:
         FreeShopItemTypes();
         FreeExternalStrings();
         pkio_close_all();
-        delete xvfb_;
-        xvfb_ = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_TRUE(xvfbUp_);
-        base_ = vtxtest::MakeTempDir("hangar_run");
-        home_ = base_ + "/home";
-        user_ = home_ + "/.tfp/vort";
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_ + "/saves"}).status, 0);
-        chmod((home_ + "/.tfp").c_str(), 0700);
-        chmod(user_.c_str(), 0700);
-        chmod((user_ + "/saves").c_str(), 0700);
-        snprintf(g_SavesDir, sizeof g_SavesDir, "%s", (user_ + "/saves").c_str());
-        artifacts_ = vtxtest::BinaryDir() + "/test-artifacts/hangar_run_test/" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        vtxtest::RunProcess({"/bin/rm", "-rf", artifacts_});
-        vtxtest::RunProcess({"/bin/mkdir", "-p", artifacts_});
+        vtxtest::GameRunOptions o;
+        o.program = VORTAXE_BINARY;
+        o.args = {"-w", "-s"};
+        o.data = vtxtest::GameData::kSourceTree;
+        game_.reset(new vtxtest::GameRun("hangar_run_test", o));
+        ASSERT_TRUE(game_->Ready());
+        const std::string saves = game_->User() + "/saves";
+        ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);
+        snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves.c_str());
     }
     void TearDown() override {
-        if (run_.valid()) {
-            // A run that failed half way: end the game.
-            for (int i = 0; i < 20 && run_.wait_for(std::chrono::milliseconds(500)) !=
-                                          std::future_status::ready;
-                 ++i)
-                Key("F10");
-            run_.wait();
-        }
-        vtxtest::RunProcess({"/bin/cp", user_ + "/game.log", artifacts_ + "/game.log"});
+        game_.reset();
         g_SavesDir[0] = '\0';
-        vtxtest::RemoveTree(base_);
     }
 
     // --- the save ---
@@ -281,182 +236,99 @@ protected:
 
     // --- the game ---
 
-    std::vector<std::string> Env() const {
-        std::vector<std::string> env = xvfb_->Env();
-        for (const std::string& e : vtxtest::FakeUserEnv(home_))
-            env.push_back(e);
-        for (const std::string& e : vtxtest::NullAudioEnv())
-            env.push_back(e);
-        env.push_back("VORT_DATA=" + vtxtest::SourceDir());
-        return env;
+    std::string Log() const { return game_->Log(); }
+    std::function<bool()> Logged(const std::string& text) {
+        const size_t from = game_->LogMark();
+        return [this, text, from]() { return game_->Logged(text, from); };
     }
-    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
+    // The menu's page switches.
+    std::function<bool()> ItemPage() { return Logged("- Menu page 'item'."); }
+    std::function<bool()> ShopPage() { return Logged("- Menu page 'shop'"); }
 
     // Starts the game, continues the start slot from the title menu and
     // waits for the hangar's menu.
     void StartInHangar() {
-        vtxtest::WriteFile(user_ + "/game.cfg", "startup_wait 0\nwindowed 1\nGrab_Input 0\n"
-                                                "last_save " +
-                                                    std::to_string(kSlot) + "\n");
-        const std::vector<std::string> env = Env();
-        run_ = std::async(std::launch::async, [this, env]() {
-            return vtxtest::RunProcess({VORTAXE_BINARY, "-w", "-s"}, env, base_, 280);
-        });
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (Log().find("[Main loop]") == std::string::npos && Clock::now() < end &&
-               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-        }
-        ASSERT_NE(Log().find("[Main loop]"), std::string::npos) << Log();
-        for (int i = 0; i < 100 && id_.empty(); ++i) {
-            id_ = vtxtest::XdoTool(xvfb_->Display(),
-                                   {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
-            if (id_.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(id_.empty()) << Log();
-        // Escape opens the title menu; its Continue ("c") loads the last
-        // save. Again until the hangar level loads.
-        const std::string loaded = "Level file 'DATA\\LEVEL\\HANGAR\\lvl.txt' loaded.";
-        const auto loadEnd = Clock::now() + std::chrono::seconds(60);
-        while (Log().find(loaded) == std::string::npos && Clock::now() < loadEnd) {
-            if (!WaitFor(TitleMenuShown, 1)) {
-                Key("Escape");
-                continue;
-            }
-            Key("c");
-            for (int i = 0; i < 30 && Log().find(loaded) == std::string::npos; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_NE(Log().find(loaded), std::string::npos) << Log();
+        game_->Config("startup_wait 0\nwindowed 1\nGrab_Input 0\nlast_save " +
+                      std::to_string(kSlot) + "\n");
+        ASSERT_TRUE(game_->Start()) << Log();
+        ASSERT_NE(game_->WaitLog("- Level started.", 0, 120), std::string::npos) << Log();
+        // Escape opens the title menu; its Continue ("c") loads the last save.
+        ASSERT_TRUE(game_->Press("Escape", Logged("- Menu open."))) << Log();
+        const size_t mark = game_->LogMark();
+        ASSERT_TRUE(
+            game_->Press("c", Logged("Level file 'DATA\\LEVEL\\HANGAR\\lvl.txt' loaded."), 120))
+            << Log();
         MouseTo(400, 300);
-        ASSERT_TRUE(WaitFor(HangarShown, 60)) << "no hangar menu";
-        // The panel has stopped sliding.
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The hangar's menu opens once the ship has flown in, and is open once its panel rests.
+        ASSERT_NE(game_->WaitLog("- Menu open.", mark, 90), std::string::npos) << "no hangar menu";
     }
     // F10: the main loop saves slot 0 and the game ends.
     void QuitWithF10() {
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (run_.wait_for(std::chrono::milliseconds(1500)) != std::future_status::ready &&
-               Clock::now() < end)
-            Key("F10");
-        ASSERT_EQ(run_.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        vtxtest::ProcessResult r = run_.get();
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        ASSERT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        EXPECT_EQ(game_->WaitExit(), 0) << game_->Result().err;
+        EXPECT_TRUE(game_->SanitizerClean()) << game_->Result().err;
         EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
-        id_.clear();
     }
 
-    // xdotool commands on the window, one after another.
-    void Do(std::vector<std::string> commands) {
-        std::vector<std::string> args = {"windowfocus", "--sync", id_};
-        args.insert(args.end(), commands.begin(), commands.end());
-        vtxtest::XdoTool(xvfb_->Display(), args, 30);
-    }
-    void MouseTo(int x, int y) {
-        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.3"});
-    }
-    // A key held for a few frames, with modifiers held around it.
-    void Key(const std::string& key, const std::vector<std::string>& mods = {}) {
-        std::vector<std::string> c;
+    void MouseTo(int x, int y) { game_->MoveTo(x, y); }
+    // One press of the key (modifiers held around it) until its effect shows.
+    bool Key(const std::string& key, const std::function<bool()>& effect,
+             const std::vector<std::string>& mods = {}) {
+        std::string chord;
         for (const std::string& m : mods)
-            c.insert(c.end(), {"keydown", m, "sleep", "0.1"});
-        c.insert(c.end(), {"keydown", key, "sleep", "0.15", "keyup", key});
-        for (auto m = mods.rbegin(); m != mods.rend(); ++m)
-            c.insert(c.end(), {"sleep", "0.1", "keyup", *m});
-        c.insert(c.end(), {"sleep", "0.15"});
-        Do(c);
+            chord += m + "+";
+        return game_->Press(chord + key, effect, 30);
     }
-    // A click at the window position (button 1 left, 3 right).
-    void Click(int x, int y, int button = 1, const std::vector<std::string>& mods = {}) {
-        const std::string b = std::to_string(button);
-        std::vector<std::string> c = {"mousemove",       "--window", id_,  std::to_string(x),
-                                      std::to_string(y), "sleep",    "0.3"};
+    // One click at the window position (button 1 left, 3 right) until its effect shows.
+    bool Click(int x, int y, const std::function<bool()>& effect, int button = 1,
+               const std::vector<std::string>& mods = {}) {
         for (const std::string& m : mods)
-            c.insert(c.end(), {"keydown", m, "sleep", "0.1"});
-        c.insert(c.end(), {"mousedown", b, "sleep", "0.15", "mouseup", b});
+            game_->KeyDown(m);
+        const bool shown = game_->Click(x, y, effect, button, 30);
         for (auto m = mods.rbegin(); m != mods.rend(); ++m)
-            c.insert(c.end(), {"sleep", "0.1", "keyup", *m});
-        c.insert(c.end(), {"sleep", "0.15"});
-        Do(c);
+            game_->KeyUp(*m);
+        return shown;
+    }
+    // The box of the window changes from how it is now.
+    std::function<bool()> Changes(int x0, int y0, int x1, int y1) {
+        const Patch before = Patch::Of(Picture(), x0, y0, x1, y1);
+        return [this, before]() {
+            WindowPicture p;
+            return game_->Grab(p) && before.DiffersIn(p);
+        };
+    }
+    std::function<bool()> Shows(const std::function<bool(const WindowPicture&)>& holds) {
+        return [this, holds]() {
+            WindowPicture p;
+            return game_->Grab(p) && holds(p);
+        };
     }
 
-    bool Grab(WindowPicture& p) const {
-        return vtxtest::GrabWindow(xvfb_->Display(), id_, p) && p.w >= kWindowW && p.h >= kWindowH;
-    }
     WindowPicture Picture() const {
         WindowPicture p;
-        for (int i = 0; i < 50 && !Grab(p); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        game_->WaitFor([&]() { return game_->Grab(p); }, 10);
         return p;
     }
-    // Polls the window until the test holds; false after seconds.
-    bool WaitFor(const std::function<bool(const WindowPicture&)>& holds, int seconds = 5) const {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
+    // Polls the window until the test holds.
+    bool WaitFor(const std::function<bool(const WindowPicture&)>& holds, int seconds = 10) {
         WindowPicture p;
-        while (Clock::now() < end) {
-            if (Grab(p) && holds(p))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return game_->WaitPicture(p, holds, seconds);
     }
     // Polls the window until the test holds; that picture, kept as a shot.
     bool WaitForShot(const std::string& name,
                      const std::function<bool(const WindowPicture&)>& holds, WindowPicture& out,
-                     int seconds = 5) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end) {
-            if (Grab(out) && holds(out)) {
-                Keep(name, out);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+                     int seconds = 10) {
+        const bool held = game_->WaitPicture(out, holds, seconds);
         Keep(name, out);
-        return false;
+        return held;
     }
-    // Does the step, and again while its effect is absent (a missed press).
-    bool Step(const std::function<void()>& act,
-              const std::function<bool(const WindowPicture&)>& done, int tries = 3) {
-        for (int i = 0; i < tries; ++i) {
-            act();
-            if (WaitFor(done, 5))
-                return true;
-        }
-        return false;
-    }
-    // Does the step, and again while the box of the window has not changed.
-    bool StepChanging(const std::function<void()>& act, int x0, int y0, int x1, int y1) {
-        const Patch before = Patch::Of(Picture(), x0, y0, x1, y1);
-        return Step(act, [&](const WindowPicture& p) { return before.DiffersIn(p); });
-    }
-    // Keeps the window's picture as a PPM file under the test's artifacts.
-    WindowPicture Shot(const std::string& name) {
-        WindowPicture p = Picture();
-        Keep(name, p);
-        return p;
-    }
+    WindowPicture Shot(const std::string& name) { return game_->Keep(name); }
     void Keep(const std::string& name, const WindowPicture& p) const {
-        std::string data = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
-        for (uint32_t v : p.px) {
-            data += static_cast<char>(v >> 16 & 0xff);
-            data += static_cast<char>(v >> 8 & 0xff);
-            data += static_cast<char>(v & 0xff);
-        }
-        vtxtest::WriteFile(artifacts_ + "/" + name + ".ppm", data);
+        vtxtest::WritePpm(game_->Artifacts() + "/" + name + ".ppm", p);
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool xvfbUp_;
-    std::string base_, home_, user_, artifacts_, id_;
-    std::future<vtxtest::ProcessResult> run_;
+    std::unique_ptr<vtxtest::GameRun> game_;
 };
-
-vtxtest::XvfbServer* HangarRun::xvfb_ = nullptr;
-bool HangarRun::xvfbUp_ = false;
 
 // Screen places of the hangar and its pages (800 x 600, panel at 550).
 constexpr int kActionY = 572;                  // the action row under the item panel
@@ -478,10 +350,14 @@ TEST_F(HangarRun, Shop) {
     Shot("hangar");
 
     // F2: the guns, Daisy cutter, laser and tail gun.
-    ASSERT_TRUE(Step([&] { Key("F2"); }, ShopShown));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Key("F2", ShopPage()));
     {
-        const WindowPicture p = Shot("shop");
+        // Once the keeper has come into the TV.
+        WindowPicture p;
+        WaitForShot("shop", [](const WindowPicture& q) {
+            return CountIn(q, 572, 52, 634, 132, Skin) > 150 &&
+                   CountIn(q, 600, 160, 780, 310, Yellowish) > 150;
+        }, p);
         // The keeper's face fills its TV and stays in it; the prices are
         // all affordable, so none is red.
         EXPECT_GT(CountIn(p, 572, 52, 634, 132, Skin), 150);
@@ -490,56 +366,65 @@ TEST_F(HangarRun, Shop) {
         EXPECT_EQ(CountIn(p, 600, 160, 780, 310, Reddish), 0);
     }
     // The laser's stock page, bought with its Buy by mouse.
-    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(1)); }, ItemPageShown));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(660, ShopRowY(1), ItemPage()));
     Shot("laser_stock");
-    ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 540, 500, 582)));
     Shot("bought");
     // From the cargo bay: its item page.
-    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
     {
         // The laser's own page: its statistics and a Sell label.
-        const WindowPicture p = Shot("laser_page");
+        WindowPicture p;
+        WaitForShot("laser_page", [](const WindowPicture& q) {
+            return CountIn(q, 630, 195, 720, 215,
+                           [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
+                   CountIn(q, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
+        }, p);
         EXPECT_GT(
             CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
             10);
         EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
-    ASSERT_TRUE(StepChanging([&] { Click(kUpgradeX, kUpgradeY); }, 764, 86, 786, 188));
+    ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Changes(764, 86, 786, 188)));
     MouseTo(400, 450);
-    ASSERT_TRUE(StepChanging([&] { Key("KP_Add"); }, 764, 86, 786, 188));
-    ASSERT_TRUE(StepChanging([&] { Key("minus"); }, 764, 86, 786, 188));
+    ASSERT_TRUE(Key("KP_Add", Changes(764, 86, 786, 188)));
+    ASSERT_TRUE(Key("minus", Changes(764, 86, 786, 188)));
     Shot("laser_level_1");
     // Sold: Right to Sell, Left to Back, Right again, Enter.
     for (const char* key : {"Right", "Left", "Right"})
-        ASSERT_TRUE(StepChanging([&] { Key(key); }, 555, 560, 790, 585)) << key;
-    ASSERT_TRUE(StepChanging([&] { Key("Return"); }, 40, 540, 500, 582));
+        ASSERT_TRUE(Key(key, Changes(555, 560, 790, 585))) << key;
+    ASSERT_TRUE(Key("Return", Changes(40, 540, 500, 582)));
     Shot("sold");
     // Another, the tail gun, with Space on its Buy.
-    ASSERT_TRUE(Step([&] { Key("F2"); }, ShopShown));
-    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(2)); }, ItemPageShown));
+    ASSERT_TRUE(Key("F2", ShopPage()));
+    ASSERT_TRUE(Click(660, ShopRowY(2), ItemPage()));
     MouseTo(400, 450);
-    ASSERT_TRUE(StepChanging([&] { Key("Right"); }, 555, 560, 790, 585));
-    ASSERT_TRUE(StepChanging([&] { Key("space"); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Key("Right", Changes(555, 560, 790, 585)));
+    ASSERT_TRUE(Key("space", Changes(40, 540, 500, 582)));
     Shot("tail_bought");
     // The profile on the base device's page; the dearest device's page.
-    ASSERT_TRUE(StepChanging([&] { Click(85, 329); }, 560, 150, 790, 310));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(85, 329, Changes(560, 150, 790, 310)));
     {
         // The career table under the face, with nothing drawn over it; the
         // base device is not for sale (a red Sell).
-        const WindowPicture p = Shot("profile");
+        WindowPicture p;
+        WaitForShot("profile", [](const WindowPicture& q) {
+            return CountIn(q, 560, 228, 660, 330, Bright) > 300 &&
+                   CountIn(q, 700, 560, 790, 585, Reddish) > 100;
+        }, p);
         EXPECT_GT(CountIn(p, 560, 228, 660, 330, Bright), 300);
         EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
-    ASSERT_TRUE(StepChanging([&] { Click(278, 372); }, 560, 150, 790, 310));
+    ASSERT_TRUE(Click(278, 372, Changes(560, 150, 790, 310)));
     MouseTo(400, 450);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     {
-        const WindowPicture p = Shot("too_poor");
+        WindowPicture p;
+        WaitForShot("too_poor", [](const WindowPicture& q) {
+            return CountIn(q, 700, 560, 790, 585, Reddish) > 100 &&
+                   CountIn(q, 570, 512, 780, 530, Reddish) > 50;
+        }, p);
         EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
         EXPECT_GT(CountIn(p, 570, 512, 780, 530, Reddish), 50); // its price line
     }
@@ -588,42 +473,36 @@ TEST_F(HangarRun, Panels) {
 
     // Ctrl+click sells the scrap, the third cargo item.
     ASSERT_TRUE(
-        StepChanging([&] { Click(CargoX(2), kCargoY, 1, {"Control_L"}); }, 40, 540, 500, 582));
+        Click(CargoX(2), kCargoY, Changes(40, 540, 500, 582), 1, {"Control_L"}));
     // The first laser picked from the cargo bay and dropped on the free front 0 slot.
-    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
-    ASSERT_TRUE(StepChanging([&] { Click(kFalconFront0X, kFalconFront0Y); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
+    ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Changes(40, 540, 500, 582)));
     // The daisy cutter picked in its slot; a right click on the other laser swaps them.
-    ASSERT_TRUE(StepChanging([&] { Click(kFalconFront2X, kFalconFront2Y); }, 560, 150, 790, 310));
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(0), kCargoY, 3); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, Changes(560, 150, 790, 310)));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, Changes(40, 540, 500, 582), 3));
     Shot("swapped");
     // Ctrl+click on set 2 copies set 1 into it and makes it current; a
     // click on set 1 and one on set 2 switch; Ctrl+R sends set 2's weapons
     // to the cargo bay.
     const int setsX0 = WeaponSetX(0) - 17, setsX1 = WeaponSetX(1) + 17;
-    ASSERT_TRUE(StepChanging([&] { Click(WeaponSetX(1), kWeaponSetY, 1, {"Control_L"}); }, setsX0,
-                             484, setsX1, 514));
+    ASSERT_TRUE(
+        Click(WeaponSetX(1), kWeaponSetY, Changes(setsX0, 484, setsX1, 514), 1, {"Control_L"}));
     MouseTo(400, 450);
     Shot("copied");
     for (int set : {0, 1}) {
-        ASSERT_TRUE(StepChanging(
-            [&] {
-                Click(WeaponSetX(set), kWeaponSetY);
-                MouseTo(400, 450);
-            },
-            setsX0, 484, setsX1, 514))
-            << set;
+        ASSERT_TRUE(Click(WeaponSetX(set), kWeaponSetY, Changes(setsX0, 484, setsX1, 514))) << set;
+        MouseTo(400, 450);
     }
-    ASSERT_TRUE(StepChanging([&] { Key("r", {"Control_L"}); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Key("r", Changes(40, 540, 500, 582), {"Control_L"}));
     Shot("set_2_emptied");
     // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
-    ASSERT_TRUE(Step([&] { Click(300, 329, 1, {"Control_L"}); }, ItemPageShown));
+    ASSERT_TRUE(Click(300, 329, ItemPage(), 1, {"Control_L"}));
     // The Hawk from the ships' tab.
-    ASSERT_TRUE(Step([&] { Key("F4"); }, ShopShown));
-    ASSERT_TRUE(Step([&] { Click(660, ShopRowY(0)); }, ItemPageShown));
+    ASSERT_TRUE(Key("F4", ShopPage()));
+    ASSERT_TRUE(Click(660, ShopRowY(0), ItemPage()));
     Shot("hawk_offer");
-    ASSERT_TRUE(StepChanging([&] { Click(kActionRightX, kActionY); }, 40, 60, 540, 300));
-    ASSERT_TRUE(Step([&] { Key("F1"); },
-                     [](const WindowPicture& p) { return !ItemPageShown(p) && !ShopShown(p); }));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 60, 540, 300)));
+    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
     MouseTo(400, 450);
     {
         // The grey Hawk in its place, once it has faded in.
@@ -658,6 +537,14 @@ TEST_F(HangarRun, Panels) {
 // The ATARIX terminal's screen, slid out left of the panel.
 constexpr int kTermX0 = 354, kTermY0 = 356, kTermX1 = 558, kTermY1 = 522;
 
+// The terminal out with its keypad and menu, no result on its screen.
+bool TerminalMenu(const WindowPicture& p) {
+    return CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright) > 150 &&
+           CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark) > 100 &&
+           CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) < 10 &&
+           CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark) > 40;
+}
+
 TEST_F(HangarRun, Terminal) {
     // Device 19 owned, 18 manual cracks behind: the automatic crack always
     // succeeds. Scrap and gold, both crackable, in the cargo bay.
@@ -670,19 +557,19 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_NO_FATAL_FAILURE(StartInHangar());
 
     // The scrap's page: the terminal slides out with its menu.
-    ASSERT_TRUE(Step([&] { Click(CargoX(0), kCargoY); }, ItemPageShown));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
     MouseTo(400, 250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     {
         // Its keypad, and the menu's lines on the screen, none where a result goes.
-        const WindowPicture p = Shot("terminal_menu");
+        WindowPicture p;
+        WaitForShot("terminal_menu", TerminalMenu, p);
         EXPECT_GT(CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
         EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
         EXPECT_LT(CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
         EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
     }
     // "0": the automatic crack, and its result.
-    ASSERT_TRUE(StepChanging([&] { Key("0"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    ASSERT_TRUE(Key("0", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     // The result's text pulses: its picture is taken while it is dark.
     const auto resultShown = [](const WindowPicture& p) {
         return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
@@ -693,13 +580,16 @@ TEST_F(HangarRun, Terminal) {
         EXPECT_TRUE(WaitForShot("cracked", resultShown, p, 2));
         cracked = Patch::Of(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 78);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const size_t crackedAt = game_->WaitLog("- ATARIX: crack succeeded.", 0, 30);
+    ASSERT_NE(crackedAt, std::string::npos) << Log();
+    // The result shows for a while, then the terminal slides in.
+    ASSERT_NE(game_->WaitLog("- ATARIX closed.", crackedAt, 30), std::string::npos) << Log();
     // The gold's page, "1" and seven rows of "1111".
     // (The scrap may have become gold too: the selection frame shows the click.)
-    ASSERT_TRUE(StepChanging([&] { Click(CargoX(1), kCargoY); }, 40, 540, 500, 582));
+    ASSERT_TRUE(Click(CargoX(1), kCargoY, Changes(40, 540, 500, 582)));
     MouseTo(400, 250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(StepChanging([&] { Key("1"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the gold";
+    ASSERT_TRUE(Key("1", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     // Each digit shows in its cell of the row, each row's marks after its
     // Enter; the seventh Enter clears the board for the failure's text.
     const auto digitShown = [](int row, int column) {
@@ -717,19 +607,18 @@ TEST_F(HangarRun, Terminal) {
     WindowPicture failed;
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 4; ++column)
-            ASSERT_TRUE(Step([&] { Key("1"); }, digitShown(row, column))) << row << " " << column;
+            ASSERT_TRUE(Key("1", Shows(digitShown(row, column)))) << row << " " << column;
         if (row < 6) {
-            ASSERT_TRUE(Step([&] { Key("Return"); }, marksShown(row))) << row;
+            ASSERT_TRUE(Key("Return", Shows(marksShown(row)))) << row;
         } else {
-            ASSERT_TRUE(Step([&] { Key("Return"); },
-                             [&](const WindowPicture& p) {
-                                 if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
-                                             kTermY0 + 118, Dark) > 4 ||
-                                     !resultShown(p))
-                                     return false;
-                                 failed = p;
-                                 return true;
-                             }));
+            ASSERT_TRUE(Key("Return", Shows([&](const WindowPicture& p) {
+                                if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
+                                            kTermY0 + 118, Dark) > 4 ||
+                                    !resultShown(p))
+                                    return false;
+                                failed = p;
+                                return true;
+                            })));
         }
         if (row == 5) {
             // Six rows of marks: "1" is in no code of four different digits
@@ -742,12 +631,14 @@ TEST_F(HangarRun, Terminal) {
     // The failure's text is another than the success's.
     Keep("failed", failed);
     EXPECT_TRUE(cracked.DiffersIn(failed));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const size_t failedAt = game_->WaitLog("- ATARIX: crack failed.", 0, 30);
+    ASSERT_NE(failedAt, std::string::npos) << Log();
+    ASSERT_NE(game_->WaitLog("- ATARIX closed.", failedAt, 30), std::string::npos) << Log();
     // Device 19's own page: "2" starts Tetrix.
-    ASSERT_TRUE(Step([&] { Click(450, 372); }, ItemPageShown));
+    ASSERT_TRUE(Click(450, 372, ItemPage()));
     MouseTo(400, 250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(StepChanging([&] { Key("2"); }, kTermX0, kTermY0, kTermX1, kTermY1));
+    ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal on its own page";
+    ASSERT_TRUE(Key("2", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     {
         // The well with a falling piece: it moves; the menu's lines are gone.
         const WindowPicture p = Shot("tetrix");

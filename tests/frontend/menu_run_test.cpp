@@ -1,9 +1,9 @@
 // The menu as a player uses it: the game program under its own Xvfb, driven
-// by xdotool from a throw-away home. Each step waits for its effect in the
-// window's picture (a press is repeated only when its effect is absent) and
-// reads back what the game writes: the settings file, the slot-0 save, the
-// log and the exit code. Every page's picture is kept (the game's own F11
-// screenshot is taken before the menu is drawn), under
+// by xdotool from a throw-away home. Each step presses once and waits for its
+// effect: the page the log names, or what the window shows on it; and reads
+// back what the game writes: the settings file, the slot-0 save, the log and
+// the exit code. Every page's picture is kept (the game's own F11 screenshot
+// is taken before the menu is drawn), under
 // test-artifacts/menu_run_test/<test>/<page>.ppm.
 #include <ctype.h>
 #include <gtest/gtest.h>
@@ -13,15 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/text_utils.h"
-#include "tests/support/test_env.h"
-#include "tests/support/x_window.h"
+#include "tests/support/game_run.h"
 
 #ifndef VTX_GAME_PROGRAM
 #error "VTX_GAME_PROGRAM names the game program"
@@ -30,8 +27,6 @@
 namespace {
 
 using vtxtest::WindowPicture;
-using vtxtest::XdoTool;
-using Clock = std::chrono::steady_clock;
 
 int Red(uint32_t p) {
     return p >> 16 & 0xff;
@@ -53,39 +48,13 @@ template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int
 
 // The menu panel is 250 pixels wide; open, it starts at x 550.
 constexpr int kPanelX = 550;
-// The logo strip (250 x 180) that the button pages and the dialog draw over
-// the panel's top, under the tab strip (30 high): y 32 to 212.
-constexpr int kLogoBottom = 212;
-
-// The menu panel's left edge, a bright metal strip at x 550 (below the
-// logo strip, which covers it where it is drawn).
-bool PanelOpen(const WindowPicture& p) {
-    return CountPixels(p, kPanelX, kLogoBottom, kPanelX + 1, 540, [](uint32_t c) {
-               return Red(c) > 130 && Blue(c) > 130 && Blue(c) < Red(c) + 25;
-           }) > 250;
-}
-bool PanelGone(const WindowPicture& p) {
-    return CountPixels(p, kPanelX, 60, kPanelX + 1, 540, [](uint32_t c) {
-               return Red(c) > 130 && Blue(c) > 130 && Blue(c) < Red(c) + 25;
-           }) < 50;
-}
 
 bool Yellow(uint32_t c) {
     return Red(c) > 200 && Green(c) > 200 && Blue(c) < 90;
 }
-// The dialog's texts (255, 255, 200).
-bool Pale(uint32_t c) {
-    return Red(c) > 200 && Green(c) > 200 && Blue(c) > 140 && Blue(c) <= 202;
-}
 // The text buttons' labels, white to light grey.
 bool Bright(uint32_t c) {
     return Red(c) > 160 && Green(c) > 160 && Blue(c) > Red(c) - 20;
-}
-// The logo strip's yellow square at its top right.
-bool LogoStrip(const WindowPicture& p) {
-    return CountPixels(p, kPanelX + 224, 33, kPanelX + 240, 48, [](uint32_t c) {
-               return Red(c) > 200 && Green(c) > 150 && Blue(c) < 90;
-           }) > 200;
 }
 // The hangar's tab (green) lit in the tab strip at the panel's top.
 bool HangarTabLit(const WindowPicture& p) {
@@ -104,26 +73,16 @@ int ButtonRows(const WindowPicture& p) {
         ++rows;
     return rows;
 }
-// The pages by what they draw: the button pages by the logo strip and
-// their rows of buttons, the others by their labels (yellow), texts (pale)
-// and entry boxes.
-bool ButtonPage(const WindowPicture& p, int rows) {
-    return PanelOpen(p) && LogoStrip(p) && ButtonRows(p) == rows;
-}
+// The pages' contents: their labels (yellow) and entry boxes.
 bool OptionsPage(const WindowPicture& p) {
-    return PanelOpen(p) && Band(p, 130, 148, Yellow) > 20 && Band(p, 270, 288, Yellow) > 20 &&
+    return Band(p, 130, 148, Yellow) > 20 && Band(p, 270, 288, Yellow) > 20 &&
            Band(p, 160, 176, Yellow) < 5;
 }
 bool ControlsPage(const WindowPicture& p) {
-    return PanelOpen(p) && Band(p, 160, 176, Yellow) > 20 && Band(p, 480, 498, Yellow) > 20;
-}
-// The dialog: the logo strip, its texts and no labels below the logo.
-bool ConfirmPage(const WindowPicture& p) {
-    return PanelOpen(p) && LogoStrip(p) && Band(p, 240, 300, Pale) > 100 &&
-           Band(p, kLogoBottom, 540, Yellow) < 5 && ButtonRows(p) == 0;
+    return Band(p, 160, 176, Yellow) > 20 && Band(p, 480, 498, Yellow) > 20;
 }
 bool NewGamePage(const WindowPicture& p) {
-    return PanelOpen(p) && Band(p, 236, 252, Yellow) > 10 && Band(p, 400, 416, Yellow) > 20;
+    return Band(p, 236, 252, Yellow) > 10 && Band(p, 400, 416, Yellow) > 20;
 }
 
 // The very bright pixels of list button i: the selected one is drawn at
@@ -247,352 +206,149 @@ std::string Setting(const std::string& text, const std::string& key) {
     return value;
 }
 
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-// The game program in a throw-away home, its window and what it writes.
-class GameRun {
-public:
-    GameRun(vtxtest::XvfbServer& xvfb, const std::string& base, const std::string& artifacts)
-        : xvfb_(xvfb), base_(base), artifacts_(artifacts) {
-        home_ = base_ + "/home";
-        user_ = home_ + "/.tfp/vort";
-        data_ = base_ + "/gamedata";
-        const std::string src = vtxtest::SourceDir();
-        ok_ = vtxtest::RunProcess({"/bin/mkdir", "-p", user_, data_ + "/data/music"}).status == 0 &&
-              vtxtest::RunProcess({"/bin/cp", src + "/data/vtx.dat", data_ + "/data/vtx.dat"})
-                      .status == 0 &&
-              vtxtest::RunProcess({"/bin/sh", "-c",
-                                   "cp '" + src + "/data/music/'*.ogg '" + data_ + "/data/music/'"})
-                      .status == 0;
-        vtxtest::RunProcess({"/bin/mkdir", "-p", artifacts_});
-    }
-    // A run that a failed step left running is ended: F10, or the error
-    // box closed, so that it does not wait out its time limit.
-    ~GameRun() {
-        for (int i = 0; i < 20 && Running(); ++i) {
-            if (!id_.empty())
-                Keys({"F10"});
-            const std::string box = XdoTool(
-                xvfb_.Display(), {"search", "--onlyvisible", "--name", "^Application fatal error!$"},
-                5);
-            if (!box.empty())
-                XdoTool(xvfb_.Display(), {"windowfocus", "--sync", box, "key", "Return"}, 15);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        if (run_.valid())
-            run_.get();
-    }
-    bool Ready() const { return ok_; }
-    const std::string& User() const { return user_; }
-    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
-    std::string Settings() const { return vtxtest::ReadFile(user_ + "/game.cfg"); }
-    std::vector<std::string> Save(int slot) const {
-        return SaveLines(
-            vtxtest::ReadFile(user_ + "/saves/save_" + std::to_string(slot) + ".sav"));
-    }
-
-    // Starts the program and waits for its main loop and window.
-    void Start() {
-        std::vector<std::string> env = xvfb_.Env();
-        for (const std::string& e : vtxtest::FakeUserEnv(home_))
-            env.push_back(e);
-        for (const std::string& e : vtxtest::NullAudioEnv())
-            env.push_back(e);
-        env.push_back("VORT_DATA=" + data_);
-        // Each start writes a new log; the last run's is kept.
-        if (vtxtest::FileExists(user_ + "/game.log"))
-            vtxtest::RunProcess({"/bin/mv", user_ + "/game.log",
-                                 artifacts_ + "/game_run" + std::to_string(++runs_) + ".log"});
-        run_ = std::async(std::launch::async, [this, env]() {
-            return vtxtest::RunProcess({VTX_GAME_PROGRAM, "-s"}, env, base_, 240);
-        });
-        const auto end = Clock::now() + std::chrono::seconds(90);
-        while (Log().find("[Main loop]") == std::string::npos && Clock::now() < end &&
-               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-        }
-        for (int i = 0; i < 100 && id_.empty(); ++i) {
-            id_ = XdoTool(xvfb_.Display(), {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
-            if (id_.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(id_.empty()) << Log();
-        // The cursor rests off the panel until a step moves it.
-        MouseTo(300, 300);
-    }
-    bool Running() {
-        return run_.valid() && run_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
-    }
-    // Waits for the program's end (pressing the given key now and then, so
-    // that a run that went astray still ends).
-    vtxtest::ProcessResult Finish(int seconds = 30) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (run_.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout &&
-               Clock::now() < end) {
-        }
-        if (run_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
-            Keys({"F10"});
-        vtxtest::ProcessResult r = run_.get();
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        id_.clear();
-        return r;
-    }
-    // Closes the fatal-error box of a failed run.
-    bool CloseErrorBox() {
-        const auto end = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < end) {
-            const std::string box = XdoTool(
-                xvfb_.Display(), {"search", "--onlyvisible", "--name", "^Application fatal error!$"},
-                5);
-            if (!box.empty()) {
-                XdoTool(xvfb_.Display(), {"windowfocus", "--sync", box, "key", "Return"}, 15);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    void Do(std::vector<std::string> commands) {
-        std::vector<std::string> args = {"windowfocus", "--sync", id_};
-        args.insert(args.end(), commands.begin(), commands.end());
-        XdoTool(xvfb_.Display(), args, 60);
-    }
-    // Holds the keys (the first ones are the modifiers) for a few frames.
-    void Keys(const std::vector<std::string>& keys) {
-        std::vector<std::string> c;
-        for (const std::string& k : keys)
-            c.insert(c.end(), {"keydown", k, "sleep", "0.1"});
-        c.insert(c.end(), {"sleep", "0.15"});
-        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-            c.insert(c.end(), {"keyup", *k, "sleep", "0.05"});
-        Do(c);
-    }
-    // Types a text key by key, each held for a few frames (capitals with
-    // Shift held).
-    void Type(const std::string& text) {
-        for (char ch : text) {
-            const std::string k(1, static_cast<char>(tolower(static_cast<unsigned char>(ch))));
-            if (isupper(static_cast<unsigned char>(ch)))
-                Keys({"Shift_L", k});
-            else
-                Keys({k});
-        }
-    }
-    void MouseTo(int x, int y) {
-        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y), "sleep", "0.25"});
-    }
-    void Click(int x, int y, int button = 1) {
-        MouseTo(x, y);
-        Do({"mousedown", std::to_string(button), "sleep", "0.15", "mouseup",
-            std::to_string(button), "sleep", "0.15"});
-    }
-    // Presses the left button at (x, y), moves to (toX, y) and lets go.
-    void Drag(int x, int y, int toX) {
-        MouseTo(x, y);
-        std::vector<std::string> c = {"mousedown", "1", "sleep", "0.2"};
-        for (int i = 1; i <= 5; ++i)
-            c.insert(c.end(), {"mousemove", "--window", id_, std::to_string(x + (toX - x) * i / 5),
-                               std::to_string(y), "sleep", "0.08"});
-        c.insert(c.end(), {"sleep", "0.2", "mouseup", "1", "sleep", "0.15"});
-        Do(c);
-    }
-
-    // A picture whose profile face has stopped changing (the page's picture
-    // item fades in when the page opens).
-    bool GrabSteadyFace(WindowPicture& pic) {
-        WindowPicture last;
-        if (!Grab(last))
-            return false;
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (!Grab(pic))
-                return false;
-            if (Face(pic) == Face(last))
-                return true;
-            last = pic;
-        }
-        return false;
-    }
-    bool Grab(WindowPicture& pic) {
-        return vtxtest::GrabWindow(xvfb_.Display(), id_, pic) && pic.w >= 800 && pic.h >= 600;
-    }
-    // Polls the window until the test holds.
-    bool WaitFor(const std::function<bool(const WindowPicture&)>& holds, int seconds = 10) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        WindowPicture pic;
-        while (Clock::now() < end) {
-            if (Grab(pic) && holds(pic))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        }
-        return false;
-    }
-    // Runs the step until the window shows its effect: a missed press is
-    // repeated, a press that took effect is not.
-    bool Until(const std::function<void()>& step,
-               const std::function<bool(const WindowPicture&)>& effect, int tries = 4,
-               int seconds = 6) {
-        for (int i = 0; i < tries; ++i) {
-            step();
-            if (WaitFor(effect, seconds))
-                return true;
-        }
-        Keep("failed_step_" + std::to_string(++failures_));
-        return false;
-    }
-    bool WaitForLog(const std::string& line, int count = 1, int seconds = 30) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Count(Log(), line) < count && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return Count(Log(), line) >= count;
-    }
-
-    // The window's picture as it is now, kept as name.ppm; false when the
-    // window could not be read.
-    bool Keep(const std::string& name) {
-        WindowPicture pic;
-        if (!Grab(pic))
-            return false;
-        std::string ppm = "P6\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
-        for (uint32_t c : pic.px) {
-            ppm += static_cast<char>(Red(c));
-            ppm += static_cast<char>(Green(c));
-            ppm += static_cast<char>(Blue(c));
-        }
-        return vtxtest::WriteFile(artifacts_ + "/" + name + ".ppm", ppm);
-    }
-    // Waits until the page shows, keeps its picture under the name.
-    bool Page(const std::string& name, const std::function<bool(const WindowPicture&)>& shown) {
-        const bool ok = WaitFor(shown, 20);
-        Keep(name);
-        return ok;
-    }
-
-private:
-    vtxtest::XvfbServer& xvfb_;
-    std::string base_, artifacts_, home_, user_, data_, id_;
-    bool ok_ = false;
-    int failures_ = 0;
-    int runs_ = 0;
-    std::future<vtxtest::ProcessResult> run_;
-};
-
+// The game program in a throw-away home under the shared driver, and the
+// steps of these runs: each one press, waited on until its effect shows.
 class MenuRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        xvfbUp_ = xvfb_->Start(1024, 768);
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(xvfbUp_) << "Xvfb did not start";
-        base_ = vtxtest::MakeTempDir("menu_run");
-        const std::string kept = vtxtest::BinaryDir() + "/test-artifacts/menu_run_test/" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        vtxtest::RunProcess({"/bin/rm", "-rf", kept});
-        game_.reset(new GameRun(*xvfb_, base_, kept));
+        vtxtest::GameRunOptions o;
+        o.program = VTX_GAME_PROGRAM;
+        game_.reset(new vtxtest::GameRun("menu_run_test", o));
         ASSERT_TRUE(game_->Ready());
-        kept_ = kept;
     }
     void TearDown() override {
-        vtxtest::RunProcess({"/bin/sh", "-c", "cp '" + game_->User() + "/game.log' '" +
-                                                  game_->User() + "/game.cfg' '" + kept_ +
-                                                  "/' 2>/dev/null"});
+        vtxtest::WriteFile(game_->Artifacts() + "/game.log", game_->Log());
+        vtxtest::WriteFile(game_->Artifacts() + "/game.cfg", Settings());
         game_.reset();
-        vtxtest::RemoveTree(base_);
     }
     // The settings every run starts from: a window, no start-up wait.
     void Config(const std::string& extra = "") {
-        vtxtest::WriteFile(game_->User() + "/game.cfg",
-                           "[MISC]\nstartup_wait 0\n" + extra + "[VIDEO]\nwindowed 1\nGrab_Input 0\n");
+        game_->Config("[MISC]\nstartup_wait 0\n" + extra + "[VIDEO]\nwindowed 1\nGrab_Input 0\n");
+    }
+    std::string Settings() const { return vtxtest::ReadFile(game_->UserFile("game.cfg")); }
+    std::vector<std::string> Save(int slot) const {
+        return SaveLines(vtxtest::ReadFile(game_->SavePath(slot)));
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool xvfbUp_;
-    std::string base_, kept_;
-    std::unique_ptr<GameRun> game_;
-};
+    // Starts the program and waits until its first level has faded in (the
+    // menu keys wait for it); the pointer rests off the panel.
+    void Start() {
+        ASSERT_TRUE(game_->Start()) << game_->Log();
+        ASSERT_NE(game_->WaitLog("- Level started.", 0, 120), std::string::npos) << game_->Log();
+        game_->MoveTo(300, 300);
+    }
+    // The text in the log from now on.
+    std::function<bool()> Says(const std::string& text) {
+        const size_t from = game_->LogMark();
+        return [this, text, from]() { return game_->Logged(text, from); };
+    }
+    std::function<bool()> Page(const std::string& name) {
+        return Says("- Menu page '" + name + "'.");
+    }
+    std::function<bool()> Opened() { return Says("- Menu open."); }
+    std::function<bool()> Closed() { return Says("- Menu closed."); }
+    // The window's picture holds the test.
+    std::function<bool()> Shows(const std::function<bool(const WindowPicture&)>& holds) {
+        return [this, holds]() {
+            WindowPicture p;
+            return game_->Grab(p) && holds(p);
+        };
+    }
+    bool WaitFor(const std::function<bool(const WindowPicture&)>& holds, int seconds = 20) {
+        WindowPicture p;
+        return game_->WaitPicture(p, holds, seconds);
+    }
+    // A picture whose profile face has stopped changing (the page's picture
+    // item fades in when the page opens): two grabs in a row alike.
+    bool GrabSteadyFace(WindowPicture& pic) {
+        std::vector<uint32_t> last;
+        return game_->WaitPicture(
+            pic,
+            [&](const WindowPicture& p) {
+                const std::vector<uint32_t> face = Face(p);
+                const bool steady = face == last;
+                last = face;
+                return steady;
+            },
+            30);
+    }
+    // F10 once; the exit code.
+    int Quit() {
+        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90))
+            << game_->Log();
+        return Finish();
+    }
+    int Finish(int seconds = 90) {
+        const int code = game_->WaitExit(seconds);
+        EXPECT_TRUE(game_->SanitizerClean()) << game_->Result().err;
+        return code;
+    }
 
-vtxtest::XvfbServer* MenuRun::xvfb_ = nullptr;
-bool MenuRun::xvfbUp_ = false;
+    std::unique_ptr<vtxtest::GameRun> game_;
+};
 
 // Ridge, the first mission, as the level file names it.
 const char kRidgeLoaded[] = "- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.";
 const char kTitleLoaded[] = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.";
 
-// Past the mission's briefing prompt: a key, until the level runs (its
-// frames show the HUD's score line, yellow, at the top left).
-bool InPlay(const WindowPicture& p) {
-    return !PanelOpen(p) && CountPixels(p, 0, 0, 80, 20, Yellow) > 20;
-}
-
 // The title's menus by keyboard and mouse, a new game each way, and the
 // options and the fire key read back after a restart.
 TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     Config();
-    GameRun& g = *game_;
-    ASSERT_NO_FATAL_FAILURE(g.Start());
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // The title level: Esc opens the main menu (New game, Load game,
     // Options; Quit at the bottom; no Continue last without a last save)
     // with the first button selected; Down twice and Return take the third.
-    // The menu keys wait for the first level's fade.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, PanelOpen, 10, 2)) << "no menu at the title";
-    EXPECT_TRUE(g.Page("page00_main", [](const WindowPicture& p) { return ButtonPage(p, 3); }));
-    EXPECT_TRUE(g.WaitFor([](const WindowPicture& p) { return Selected(p, 0); }));
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Down"}); }, [](const WindowPicture& p) {
-        return Selected(p, 1);
-    })) << "Down did not select Load game";
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Down"}); }, [](const WindowPicture& p) {
-        return Selected(p, 2);
-    })) << "Down did not select Options";
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Return"}); }, OptionsPage)) << "no options page";
+    ASSERT_TRUE(g.Press("Escape", Opened())) << "no menu at the title";
+    EXPECT_TRUE(g.Logged("- Menu page 'main'."));
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 3; }));
+    g.Keep("page00_main");
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return Selected(p, 0); }));
+    ASSERT_TRUE(g.Press("Down", Shows([](const WindowPicture& p) { return Selected(p, 1); })))
+        << "Down did not select Load game";
+    ASSERT_TRUE(g.Press("Down", Shows([](const WindowPicture& p) { return Selected(p, 2); })))
+        << "Down did not select Options";
+    ASSERT_TRUE(g.Press("Return", Page("options"))) << "no options page";
+    EXPECT_TRUE(WaitFor(OptionsPage));
     g.Keep("page07_options");
 
     // Options by mouse: music volume and detail level on their tracks, gore
     // off with its box. A click jumps the value to the cursor.
-    ASSERT_TRUE(g.Until([&] { g.Click(640, 226); }, [](const WindowPicture& p) {
+    ASSERT_TRUE(g.Click(640, 226, Shows([](const WindowPicture& p) {
         return SliderShows(p, 220, 100, 26); // (640 - 603) * 101 / 139
-    })) << "music volume";
-    ASSERT_TRUE(g.Until([&] { g.Click(640, 296); }, [](const WindowPicture& p) {
+    }))) << "music volume";
+    ASSERT_TRUE(g.Click(640, 296, Shows([](const WindowPicture& p) {
         return SliderShows(p, 290, 4, 1); // (640 - 603) * 5 / 139
-    })) << "detail level";
+    }))) << "detail level";
     // A held knob follows the pointer until the game sees the button up:
     // the pointer leaves it straight down and the knob, idle, keeps 1.
-    g.MouseTo(640, 340);
-    ASSERT_TRUE(g.WaitFor([](const WindowPicture& p) { return SliderIdle(p, 290, 4, 1); }))
+    g.MoveTo(640, 340);
+    ASSERT_TRUE(WaitFor([](const WindowPicture& p) { return SliderIdle(p, 290, 4, 1); }))
         << "detail level not kept";
-    EXPECT_TRUE(g.WaitFor(BloodShown)) << "blood is on in a new home";
-    ASSERT_TRUE(g.Until([&] { g.Click(620, 405); }, [](const WindowPicture& p) {
-        return !BloodShown(p);
-    })) << "gore";
+    EXPECT_TRUE(WaitFor(BloodShown)) << "blood is on in a new home";
+    ASSERT_TRUE(g.Click(620, 405, Shows([](const WindowPicture& p) { return !BloodShown(p); })))
+        << "gore";
     g.Keep("page07_changed");
 
     // The controls page: fire's first cell waits for a key, "k" takes it,
     // Save writes the table and returns to the options.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"c"}); }, ControlsPage)) << "no controls page";
+    ASSERT_TRUE(g.Press("c", Page("controls"))) << "no controls page";
+    EXPECT_TRUE(WaitFor(ControlsPage));
     g.Keep("page12_controls");
-    ASSERT_TRUE(g.Until([&] { g.Click(605, 303); }, FireCellLit)) << "no cell waits";
-    g.MouseTo(300, 300);
-    ASSERT_TRUE(g.Until([&] { g.Keys({"k"}); }, [](const WindowPicture& p) {
+    // The button goes up before the wait would take it as the key.
+    g.ClickOnce(605, 303);
+    ASSERT_TRUE(WaitFor(FireCellLit)) << "no cell waits";
+    g.MoveTo(300, 300);
+    ASSERT_TRUE(g.Press("k", Shows([](const WindowPicture& p) {
         return !FireCellLit(p); // the wait is over, the cell fades
-    })) << "k not taken";
+    }))) << "k not taken";
     g.Keep("page12_fire_on_k");
-    ASSERT_TRUE(g.Until([&] { g.Click(760, 572); }, OptionsPage)) << "Save did not return";
+    ASSERT_TRUE(g.Click(760, 572, Page("options"))) << "Save did not return";
     // Back (Backspace) leaves the options, which saves them.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"BackSpace"}); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
-    std::string cfg = g.Settings();
+    ASSERT_TRUE(g.Press("BackSpace", Page("main")));
+    std::string cfg = Settings();
     EXPECT_EQ(Setting(cfg, "Volume"), "60, 26") << cfg;
     EXPECT_EQ(Setting(cfg, "detail_level"), "1") << cfg;
     EXPECT_EQ(Setting(cfg, "blood_disabled"), "1") << cfg;
@@ -601,67 +357,60 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
         << cfg;
 
     // The Quit dialog: "n" and the right button keep the game.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage)) << "no quit dialog";
+    ASSERT_TRUE(g.Press("q", Page("confirm"))) << "no quit dialog";
     g.Keep("page09_quit");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"n"}); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
-    ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
-    ASSERT_TRUE(g.Until([&] { g.Click(400, 300, 3); },
-                        [](const WindowPicture& p) { return ButtonPage(p, 3); }));
+    ASSERT_TRUE(g.Press("n", Page("main")));
+    ASSERT_TRUE(g.Press("q", Page("confirm")));
+    ASSERT_TRUE(g.Click(400, 300, Page("main"), 3));
     EXPECT_TRUE(g.Running());
 
     // A new game by keyboard: "n", the name typed with a capital, "=" for
     // the next face, Return for Go.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"n"}); }, NewGamePage)) << "no new game page";
+    ASSERT_TRUE(g.Press("n", Page("new game"))) << "no new game page";
+    EXPECT_TRUE(WaitFor(NewGamePage));
     g.Keep("page10_new_game");
     WindowPicture before;
-    ASSERT_TRUE(g.GrabSteadyFace(before));
-    g.Keys({"Delete"});
+    ASSERT_TRUE(GrabSteadyFace(before));
+    g.Tap("Delete");
     g.Type("Ace");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"equal"}); }, [&](const WindowPicture& p) {
+    ASSERT_TRUE(g.Press("equal", Shows([&](const WindowPicture& p) {
         return Face(p) != Face(before);
-    })) << "no next face";
+    }))) << "no next face";
     g.Keep("page10_typed");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Return"}); }, PanelGone));
-    ASSERT_TRUE(g.WaitForLog(kRidgeLoaded)) << g.Log();
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Return"}); }, InPlay, 6)) << "the mission does not run";
+    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
+    ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
+        << g.Log();
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
 
     // In the mission "p" and Esc open and close the pause menu (Continue,
     // Restart, Abort, Options; End campaign at the bottom).
-    ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 4);
-    })) << "no pause menu";
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    EXPECT_TRUE(g.Logged("- Menu page 'pause'."));
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 4; }));
     // The game stands still under the menu (once the hangar panels have
     // slid in over it).
-    ASSERT_TRUE(g.WaitFor(CargoBayAtRest)) << "the cargo bay does not come to rest";
+    ASSERT_TRUE(WaitFor(CargoBayAtRest)) << "the cargo bay does not come to rest";
     g.Keep("page08_pause");
     WindowPicture still1, still2;
     ASSERT_TRUE(g.Grab(still1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(g.Grab(still2));
-    EXPECT_TRUE(SamePlayfield(still1, still2)) << "the game moves under the menu";
+    EXPECT_FALSE(g.WaitFor([&]() { return g.Grab(still2) && !SamePlayfield(still1, still2); }, 2))
+        << "the game moves under the menu";
     // The mouse over a button selects it and shows its help line.
-    g.MouseTo(675, 304);
-    EXPECT_TRUE(g.WaitFor([](const WindowPicture& p) {
+    g.MoveTo(675, 304);
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) {
         return HelpLine(p) && Highlit(p, 1) > Highlit(p, 0);
     })) << "no selection or help line under the mouse";
     g.Keep("page08_help_line");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, PanelGone));
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 4);
-    }));
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, PanelGone));
+    ASSERT_TRUE(g.Press("p", Closed()));
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    ASSERT_TRUE(g.Press("Escape", Closed()));
     // Continue closes it too.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 4);
-    }));
-    ASSERT_TRUE(g.Until([&] { g.Click(675, 274); }, PanelGone)) << "Continue did not close";
-    g.Keys({"F10"});
-    vtxtest::ProcessResult r = g.Finish();
-    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(g.Press("p", Opened()));
+    ASSERT_TRUE(g.Click(675, 274, Closed())) << "Continue did not close";
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
 
     // F10 in a mission saves hero 0 to slot 0.
-    std::vector<std::string> save = g.Save(0);
+    std::vector<std::string> save = Save(0);
     EXPECT_EQ(SaveValue(save, "hero_name"), "Ace");
     EXPECT_EQ(SaveValue(save, "face"), "1");
     EXPECT_EQ(SaveValue(save, "difficulty"), "1");
@@ -669,42 +418,44 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
 
     // The second start reads the settings: the values come back out at
     // its end, and "k" fires in the mission while left Ctrl no longer does.
-    ASSERT_NO_FATAL_FAILURE(g.Start());
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, PanelOpen, 10, 2));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("Escape", Opened()));
     // A new game by mouse: New game, the name typed, the previous face
     // (wrapping to the last), the difficulty slider dragged to its end, Go.
-    ASSERT_TRUE(g.Until([&] { g.Click(675, 274); }, NewGamePage));
-    ASSERT_TRUE(g.GrabSteadyFace(before));
-    g.Keys({"Delete"});
+    ASSERT_TRUE(g.Click(675, 274, Page("new game")));
+    ASSERT_TRUE(GrabSteadyFace(before));
+    g.Tap("Delete");
     g.Type("Bo");
-    ASSERT_TRUE(g.Until([&] { g.Click(619, 330); }, [&](const WindowPicture& p) {
+    ASSERT_TRUE(g.Click(619, 330, Shows([&](const WindowPicture& p) {
         return Face(p) != Face(before);
-    })) << "no previous face";
-    ASSERT_TRUE(g.Until([&] { g.Drag(672, 428, 770); }, [](const WindowPicture& p) {
-        return SliderShows(p, 420, 2, 2);
-    })) << "difficulty";
+    }))) << "no previous face";
+    g.Drag(672, 428, 770, 428);
+    ASSERT_TRUE(WaitFor([](const WindowPicture& p) { return SliderShows(p, 420, 2, 2); }))
+        << "difficulty";
     g.Keep("page10_by_mouse");
-    ASSERT_TRUE(g.Until([&] { g.Click(772, 572); }, PanelGone)) << "Go did not start";
-    ASSERT_TRUE(g.WaitForLog(kRidgeLoaded)) << g.Log(); // a new log each start
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Return"}); }, InPlay, 6));
+    ASSERT_TRUE(g.Click(772, 572, Closed())) << "Go did not start";
+    ASSERT_NE(g.WaitLog("- Briefing shown.", 0, 120), std::string::npos) << g.Log();
+    EXPECT_TRUE(g.Logged(kRidgeLoaded)) << g.Log(); // a new log each start
+    ASSERT_TRUE(g.Press("Return", Says("- Level started.")));
     // Held, "k" fires; then left Ctrl, fire's key before, does not.
-    g.Do({"keydown", "k"});
-    EXPECT_TRUE(g.WaitFor([](const WindowPicture& p) { return Shots(p) > 10; }, 15))
+    g.KeyDown("k");
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return Shots(p) > 10; }, 30))
         << "k does not fire";
     g.Keep("mission_fire_on_k");
-    g.Do({"keyup", "k", "sleep", "1.5", "keydown", "Control_L", "sleep", "1.0"});
+    g.KeyUp("k");
+    // The shots fly off before Ctrl goes down.
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return Shots(p) < 4; }, 30));
+    g.KeyDown("Control_L");
     WindowPicture ctrl;
-    EXPECT_TRUE(g.Grab(ctrl));
-    g.Do({"keyup", "Control_L"});
-    EXPECT_LT(Shots(ctrl), 4) << "left Ctrl still fires";
-    g.Keys({"F10"});
-    r = g.Finish();
-    EXPECT_EQ(r.status, 0) << r.err;
-    save = g.Save(0);
+    EXPECT_FALSE(g.WaitFor([&]() { return g.Grab(ctrl) && Shots(ctrl) >= 4; }, 3))
+        << "left Ctrl still fires";
+    g.KeyUp("Control_L");
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+    save = Save(0);
     EXPECT_EQ(SaveValue(save, "hero_name"), "Bo");
     EXPECT_EQ(SaveValue(save, "face"), "34");
     EXPECT_EQ(SaveValue(save, "difficulty"), "2");
-    cfg = g.Settings();
+    cfg = Settings();
     EXPECT_EQ(Setting(cfg, "Volume"), "60, 26") << cfg;
     EXPECT_EQ(Setting(cfg, "detail_level"), "1") << cfg;
     EXPECT_EQ(Setting(cfg, "blood_disabled"), "1") << cfg;
@@ -715,66 +466,67 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
 // title level, where Quit ends the program and leaves slot 0 alone.
 TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     Config("start_level DATA\\LEVEL\\HANGAR\\lvl.txt\n");
-    GameRun& g = *game_;
-    ASSERT_NO_FATAL_FAILURE(g.Start());
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
     // Start level, Load game, Save game, Skyroost save and Options; End
     // campaign at the bottom; the hangar's tab lit in the tab strip.
-    ASSERT_TRUE(g.Page("page01_hangar", [](const WindowPicture& p) {
-        return ButtonPage(p, 5) && HangarTabLit(p);
-    })) << "no hangar page";
-    ASSERT_TRUE(g.Until([&] { g.Keys({"e"}); }, ConfirmPage)) << "no end campaign dialog";
+    ASSERT_NE(g.WaitLog("- Menu open.", 0, 90), std::string::npos) << "no hangar page";
+    EXPECT_TRUE(g.Logged("- Menu page 'hangar'."));
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) {
+        return ButtonRows(p) == 5 && HangarTabLit(p);
+    }));
+    g.Keep("page01_hangar");
+    ASSERT_TRUE(g.Press("e", Page("confirm"))) << "no end campaign dialog";
     g.Keep("page09_end_campaign");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"y"}); }, PanelGone));
-    ASSERT_TRUE(g.WaitForLog(kTitleLoaded)) << g.Log();
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 3) && !HangarTabLit(p);
-    }, 10, 2)) << "no main menu after the campaign";
+    const size_t mark = g.LogMark();
+    ASSERT_TRUE(g.Press("y", Closed()));
+    ASSERT_NE(g.WaitLog(kTitleLoaded, mark, 120), std::string::npos) << g.Log();
+    ASSERT_NE(g.WaitLog("- Level started.", mark, 120), std::string::npos) << g.Log();
+    ASSERT_TRUE(g.Press("Escape", Opened())) << "no main menu after the campaign";
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) {
+        return ButtonRows(p) == 3 && !HangarTabLit(p);
+    }));
     g.Keep("page00_after_the_campaign");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
-    g.Keys({"y"});
-    vtxtest::ProcessResult r = g.Finish();
-    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(g.Press("q", Page("confirm")));
+    ASSERT_TRUE(g.Press("y", [&g]() { return !g.Running(); }, 90));
+    EXPECT_EQ(Finish(), 0) << g.Result().err;
     const std::string log = g.Log();
     EXPECT_NE(log.find("- Exit code: 0.\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
-    EXPECT_FALSE(vtxtest::FileExists(g.User() + "/saves/save_0.sav"));
+    EXPECT_FALSE(vtxtest::FileExists(g.SavePath(0)));
 }
 
 // On a level the player may skip, its own page; Quit there saves slot 0.
 TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
     Config("start_level DATA\\LEVEL\\CANYON\\lvl.txt\n");
-    GameRun& g = *game_;
-    ASSERT_NO_FATAL_FAILURE(g.Start());
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
     // Skip, Load game and Options; Quit at the bottom.
-    ASSERT_TRUE(g.Until([&] { g.Keys({"Escape"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 3);
-    }, 10, 2)) << "no skip page";
+    ASSERT_TRUE(g.Press("Escape", Opened())) << "no skip page";
+    EXPECT_TRUE(g.Logged("- Menu page 'skip'."));
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 3; }));
     g.Keep("page11_skip");
-    ASSERT_TRUE(g.Until([&] { g.Keys({"q"}); }, ConfirmPage));
-    g.Keys({"y"});
-    vtxtest::ProcessResult r = g.Finish();
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(SaveValue(g.Save(0), "name"), "AUTOSAVE") << g.Log();
+    ASSERT_TRUE(g.Press("q", Page("confirm")));
+    ASSERT_TRUE(g.Press("y", [&g]() { return !g.Running(); }, 90));
+    EXPECT_EQ(Finish(), 0) << g.Result().err;
+    EXPECT_EQ(SaveValue(Save(0), "name"), "AUTOSAVE") << g.Log();
 }
 
 // Ending the campaign (by mouse, from the pause menu) without a loadable
 // loading picture for the title level ends the program with code 496.
 TEST_F(MenuRun, EndingTheCampaignWithoutTheTitlePictureEndsWith496) {
     // A damaged picture in the user directory shadows the shipped one.
-    ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", game_->User() + "/data/menu/screen"}).status, 0);
-    ASSERT_TRUE(vtxtest::WriteFile(game_->User() + "/data/menu/screen/loading1.jpg", "not a picture"));
+    game_->PutFile(game_->User(), "data/menu/screen/loading1.jpg", "not a picture");
     Config("start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n");
-    GameRun& g = *game_;
-    ASSERT_NO_FATAL_FAILURE(g.Start());
-    ASSERT_TRUE(g.Until([&] { g.Keys({"p"}); }, [](const WindowPicture& p) {
-        return ButtonPage(p, 4);
-    }, 10, 2)) << "no pause menu";
-    ASSERT_TRUE(g.Until([&] { g.Click(740, 577); }, ConfirmPage)) << "End campaign not clicked";
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    EXPECT_TRUE(g.Logged("- Menu page 'pause'."));
+    ASSERT_TRUE(g.Click(740, 577, Page("confirm"))) << "End campaign not clicked";
     g.Keep("page09_end_campaign");
-    g.Click(765, 572);
+    g.ClickOnce(765, 572);
     EXPECT_TRUE(g.CloseErrorBox()) << "no error box";
-    vtxtest::ProcessResult r = g.Finish();
-    EXPECT_EQ(r.status, 240) << r.err;
+    EXPECT_EQ(Finish(), 240) << g.Result().err;
     const std::string log = g.Log();
     EXPECT_NE(log.find("- Exit code: 496.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to load level loading screen 'DATA\\MENU\\SCREEN\\loading1.jpg'"),

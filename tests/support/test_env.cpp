@@ -108,7 +108,7 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-static std::vector<std::string> MergeEnv(const std::vector<std::string>& extra)
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
 {
     std::map<std::string, std::string> vars;
     std::vector<std::string> order;
@@ -150,7 +150,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
         close(outPipe[1]);
         return res;
     }
-    std::vector<std::string> env = MergeEnv(extraEnv);
+    std::vector<std::string> env = MergedEnvironment(extraEnv);
     std::vector<char*> cargv, cenv;
     for (const auto& a : argv)
         cargv.push_back(const_cast<char*>(a.c_str()));

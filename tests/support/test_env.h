@@ -26,6 +26,10 @@ std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
 
+// The current environment with extra entries ("NAME=value") added or
+// replacing; ASAN_OPTIONS entries add up.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra);
+
 struct ProcessResult {
     int status = -1; // exit code, 128 + signal for a signalled child, -1 when it could not start
     bool timedOut = false;

@@ -8,15 +8,14 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/screenshot.h"
+#include "tests/support/game_run.h"
 #include "tests/support/test_env.h"
-#include "tests/support/x_window.h"
 
 // Xlib's macros (None, Bool, ...) clash with gtest's names; include it last.
 #include <X11/Xlib.h>
@@ -24,9 +23,7 @@
 
 namespace {
 
-using vtxtest::GrabWindow;
 using vtxtest::WindowPicture;
-using vtxtest::XdoTool;
 
 std::vector<std::string> Records(const std::string& out) {
     std::vector<std::string> records;
@@ -70,19 +67,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The first visible window whose name matches the pattern, polled for up to
-// seconds; empty when none appeared.
-std::string WaitForWindow(const std::string& display, const std::string& pattern, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        std::string id = XdoTool(display, {"search", "--onlyvisible", "--name", pattern}, 5);
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-}
-
 void SendDeleteWindow(const std::string& display, const std::string& id) {
     Display* dpy = XOpenDisplay(display.c_str());
     ASSERT_NE(dpy, nullptr);
@@ -120,35 +104,21 @@ template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int
 
 class Startup : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        xvfbUp_ = xvfb_->Start(1024, 768);
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(xvfbUp_) << "Xvfb did not start";
-        base_ = vtxtest::MakeTempDir("startup");
-        ASSERT_FALSE(base_.empty());
-        home_ = base_ + "/home";
-        user_ = home_ + "/.tfp/vort";
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", user_}).status, 0);
+        vtxtest::GameRunOptions o;
+        o.program = VORTAXE_PROBE;
+        o.args = {}; // each run gives its own
+        o.data = vtxtest::GameData::kNone; // VORT_DATA names data_, given per run
+        o.runSeconds = 150;
+        game_.reset(new vtxtest::GameRun("startup", o));
+        ASSERT_TRUE(game_->Ready()) << "no home or no Xvfb";
+        base_ = game_->Base();
+        home_ = game_->Home();
+        user_ = game_->User();
         UseData(vtxtest::SourceDir() + "/data/vtx.dat");
         Config("startup_wait 0\n");
     }
-    void TearDown() override {
-        if (HasFailure()) {
-            const std::string kept =
-                vtxtest::BinaryDir() + "/test-artifacts/startup/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            vtxtest::RunProcess({"/bin/mkdir", "-p", kept});
-            vtxtest::RunProcess({"/bin/cp", "-r", user_, kept});
-        }
-        vtxtest::RemoveTree(base_);
-    }
+    void TearDown() override { game_.reset(); }
 
     // A data directory whose archive is the given one.
     void UseData(const std::string& archive) {
@@ -210,84 +180,63 @@ protected:
     }
     std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
 
-    std::vector<std::string> Env(const std::vector<std::string>& extra, bool display) const {
-        std::vector<std::string> env;
-        if (display)
-            env = xvfb_->Env();
-        else
-            env = {"DISPLAY="};
-        for (const std::string& e : vtxtest::FakeUserEnv(home_))
-            env.push_back(e);
-        for (const std::string& e : vtxtest::NullAudioEnv())
-            env.push_back(e);
-        env.push_back("VORT_DATA=" + data_);
-        env.insert(env.end(), extra.begin(), extra.end());
-        return env;
+    // Starts the probe with the arguments, the environment entries and a
+    // display or none; false when it could not start.
+    bool Launch(const std::vector<std::string>& args, const std::vector<std::string>& extra,
+                bool display) {
+        game_->Options().window = display;
+        game_->Options().env = extra;
+        game_->Options().env.push_back("VORT_DATA=" + data_);
+        return game_->Start(args, 0);
     }
-    vtxtest::ProcessResult Run(const std::vector<std::string>& args = {"-s"},
-                               const std::vector<std::string>& extra = {}, bool display = true) {
-        std::vector<std::string> argv = {VORTAXE_PROBE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::vector<std::string> env = Env(extra, display);
-        std::future<vtxtest::ProcessResult> run = std::async(
-            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
-        if (display)
-            QuitFromMainLoop(run);
-        vtxtest::ProcessResult r = run.get();
+    // Waits for the probe's end; what it printed.
+    vtxtest::ProcessResult Finish(int seconds = 90) {
+        if (game_->WaitExit(seconds) == -1 && game_->Running()) {
+            ADD_FAILURE() << "the probe did not end";
+            game_->Kill();
+        }
+        const vtxtest::ProcessResult r = game_->Result();
         EXPECT_FALSE(r.timedOut);
         ExpectClean(r);
         return r;
     }
-    // Once the main loop runs, holds F10 down for a few frames until the
-    // program ends (a run that ends before its main loop needs nothing).
-    void QuitFromMainLoop(std::future<vtxtest::ProcessResult>& run) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout &&
-               std::chrono::steady_clock::now() < end) {
-            if (Log().find("[Main loop]") == std::string::npos)
-                continue;
-            const std::string id =
-                XdoTool(xvfb_->Display(), {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
-            if (!id.empty())
-                XdoTool(
-                    xvfb_->Display(),
-                    {"windowfocus", "--sync", id, "keydown", "F10", "sleep", "0.2", "keyup", "F10"},
-                    10);
-        }
+    vtxtest::ProcessResult Run(const std::vector<std::string>& args = {"-s"},
+                               const std::vector<std::string>& extra = {}, bool display = true) {
+        EXPECT_TRUE(Launch(args, extra, display));
+        if (display)
+            QuitFromMainLoop();
+        return Finish();
+    }
+    // Once the main loop runs, one F10 ends the program (a run that ends
+    // before its main loop needs nothing).
+    void QuitFromMainLoop() {
+        if (game_->WaitLog("[Main loop]", 0, 90) == std::string::npos)
+            return;
+        if (game_->FindWindow("^Vortaxe", 30).empty())
+            return;
+        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
     }
     // Runs the probe to a fatal error and closes the error box it shows.
     vtxtest::ProcessResult RunToFatalBox(const std::vector<std::string>& args,
                                          const std::vector<std::string>& extra) {
-        std::vector<std::string> argv = {VORTAXE_PROBE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::vector<std::string> env = Env(extra, true);
-        std::future<vtxtest::ProcessResult> run = std::async(
-            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
-        const std::string box = WaitForWindow(xvfb_->Display(), "^Application fatal error!$", 60);
+        EXPECT_TRUE(Launch(args, extra, true));
+        const std::string box = game_->FindWindow("^Application fatal error!$", 60);
         EXPECT_FALSE(box.empty()) << "no error box";
         if (!box.empty()) {
-            EXPECT_EQ(run.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-                << "the program went on before the box was closed";
-            XdoTool(xvfb_->Display(), {"windowfocus", "--sync", box, "key", "Return"}, 15);
+            EXPECT_TRUE(game_->Running()) << "the program went on before the box was closed";
+            game_->Xdo({"windowfocus", "--sync", box, "key", "Return"});
         }
-        vtxtest::ProcessResult r = run.get();
-        EXPECT_FALSE(r.timedOut);
-        ExpectClean(r);
-        return r;
+        return Finish();
     }
     static void ExpectClean(const vtxtest::ProcessResult& r) {
         EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool xvfbUp_;
+    std::unique_ptr<vtxtest::GameRun> game_;
     std::string base_, home_, user_, data_;
     int dataDirs_ = 0;
 };
-
-vtxtest::XvfbServer* Startup::xvfb_ = nullptr;
-bool Startup::xvfbUp_ = false;
 
 TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
     vtxtest::ProcessResult r = Run({}); // sound on, through the null backend
@@ -386,21 +335,15 @@ TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
 
     // A long wait ends at a key press once the window is there.
     Config("startup_wait 60000\n");
-    std::vector<std::string> argv = {VORTAXE_PROBE, "-s"};
-    const std::vector<std::string> env = Env({}, true);
-    std::future<vtxtest::ProcessResult> run =
-        std::async(std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 90); });
-    const std::string window = WaitForWindow(xvfb_->Display(), "^Vortaxe ver", 60);
-    ASSERT_FALSE(window.empty());
-    // Keys pressed before the wait begins are not new presses: press until it ends.
-    for (int i = 0; i < 40 && Log().find("[Main loop]") == std::string::npos &&
-                    run.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout;
-         ++i)
-        XdoTool(xvfb_->Display(), {"windowfocus", "--sync", window, "key", "space"}, 15);
-    QuitFromMainLoop(run);
-    r = run.get();
+    ASSERT_TRUE(Launch({"-s"}, {}, true));
+    // Keys pressed before the wait begins are not new presses: one once it has begun.
+    ASSERT_NE(game_->WaitLog("- Start-up wait: 60000 ms or a key.", 0, 60), std::string::npos)
+        << Log();
+    ASSERT_FALSE(game_->FindWindow("^Vortaxe ver", 60).empty());
+    ASSERT_TRUE(game_->Press("space", [this]() { return game_->Logged("[Main loop]"); })) << Log();
+    QuitFromMainLoop();
+    r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
-    ExpectClean(r);
     const long ms = StartLevelMs(Records(r.out));
     EXPECT_GE(ms, 0) << r.out;
     EXPECT_LT(ms, 30000) << r.out;
@@ -554,32 +497,20 @@ namespace {
 class MainLoopRun : public Startup {
 protected:
     void Start(const std::vector<std::string>& extra) {
-        argv_ = {VORTAXE_PROBE, "-s"};
-        env_ = Env(extra, true);
-        run_ = std::async(std::launch::async,
-                          [this]() { return vtxtest::RunProcess(argv_, env_, base_, 120); });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Log().find("[Main loop]") == std::string::npos &&
-               std::chrono::steady_clock::now() < end &&
-               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-        }
-        id_ = WaitForWindow(xvfb_->Display(), "^Vortaxe", 30);
+        ASSERT_TRUE(Launch({"-s"}, extra, true));
+        ASSERT_NE(game_->WaitLog("[Main loop]", 0, 90), std::string::npos) << Log();
+        id_ = game_->FindWindow("^Vortaxe", 30);
         ASSERT_FALSE(id_.empty()) << Log();
     }
-    // Holds a key for a few frames.
-    void Key(const std::string& key) {
-        XdoTool(xvfb_->Display(),
-                {"windowfocus", "--sync", id_, "keydown", key, "sleep", "0.2", "keyup", key}, 10);
-    }
-    // Presses a key until done holds (a press the frames cannot miss, seen once).
-    bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 90,
-              int hold = 5) {
-        return vtxtest::PressKeysUntil(xvfb_->Display(), id_, {key}, done, seconds, hold);
+    // One press of a key whose effect is read later.
+    void Key(const std::string& key) { game_->Tap(key); }
+    // One press of a key, held until done holds.
+    bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 90) {
+        return game_->Press(key, done, seconds);
     }
     // Whether the window's picture, read into pic, holds the test.
     template <class F> bool Shows(WindowPicture& pic, F holds) {
-        return GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600 &&
-               holds(pic);
+        return game_->Grab(pic) && holds(pic);
     }
     // Holds a key until the window's picture holds the test; pic is that picture.
     template <class F> bool HoldUntilPicture(const std::string& key, WindowPicture& pic, F holds) {
@@ -587,10 +518,10 @@ protected:
     }
     // Polls the window's picture until the test holds, for up to a minute.
     template <class F> bool WaitForPicture(WindowPicture& pic, F holds, int seconds = 60) {
-        return vtxtest::WaitUntil([&] { return Shows(pic, holds); }, seconds);
+        return game_->WaitFor([&] { return Shows(pic, holds); }, seconds);
     }
-    bool Exited() { return run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    // F10 until the probe has ended.
+    bool Exited() { return !game_->Running(); }
+    // One F10 ends the probe.
     void Quit() {
         EXPECT_TRUE(Hold("F10", [&] { return Exited(); }, 120)) << "F10 did not end the probe";
     }
@@ -635,15 +566,6 @@ protected:
             }
         }
     }
-    vtxtest::ProcessResult Finish() {
-        vtxtest::ProcessResult r = run_.get();
-        EXPECT_FALSE(r.timedOut);
-        ExpectClean(r);
-        return r;
-    }
-
-    std::vector<std::string> argv_, env_;
-    std::future<vtxtest::ProcessResult> run_;
     std::string id_;
 };
 
@@ -772,7 +694,7 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
         levels.push_back(def.substr(at + 9, def.find_first_of("\r\n", at + 9) - at - 9));
     ASSERT_GE(levels.size(), 2u) << def;
     const std::string loaded = "- Level file '" + levels[1] + "' loaded.\n";
-    EXPECT_TRUE(Hold("Return", [&] { return Log().find(loaded) != std::string::npos; }, 120, 30))
+    EXPECT_TRUE(Hold("Return", [&] { return Log().find(loaded) != std::string::npos; }, 120))
         << Log();
     EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
         return CountPixels(p, 0, 0, 800, 340, GreenText) > greenBefore + 30;
@@ -795,7 +717,7 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
 
 TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    SendDeleteWindow(xvfb_->Display(), id_);
+    SendDeleteWindow(game_->Display(), id_);
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
@@ -806,8 +728,6 @@ TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
 // whose trigger wins it shows the statistics screen; a key leads to the next
 // mission's loading picture and briefing prompt; that mission is lost: the
 // failed screen, Space restarts it, Esc aborts to the mission before.
-bool FailedMark(const WindowPicture& p);
-
 class LevelFlowRun : public MainLoopRun {
 protected:
     // A mission of the title's scenery whose one starter runs trigger FLOW.
@@ -864,47 +784,16 @@ protected:
     }
     // Keeps the window's picture in the test's artifacts.
     void Keep(const WindowPicture& pic, const std::string& name) {
-        const std::string dir = vtxtest::BinaryDir() + "/test-artifacts/level_flow";
-        vtxtest::RunProcess({"/bin/mkdir", "-p", dir});
-        std::string ppm = "P6\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
-        for (uint32_t p : pic.px) {
-            ppm += char(Red(p));
-            ppm += char(Green(p));
-            ppm += char(Blue(p));
-        }
-        vtxtest::WriteFile(dir + "/" + name + ".ppm", ppm);
+        vtxtest::WritePpm(game_->Artifacts() + "/" + name + ".ppm", pic);
     }
-    int Loads(const std::string& name) const {
-        const std::string line = "- Level file 'DATA\\LEVEL\\" + name + "\\lvl.txt' loaded.\n";
-        int n = 0;
-        const std::string log = Log();
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++n;
-        return n;
+    std::function<bool()> Logged(const std::string& text, size_t from) {
+        return [this, text, from]() { return game_->Logged(text, from); };
     }
-    // Whether the failed screen with its texts in place is gone (its texts slide
-    // out at a key).
-    bool FailedScreenLeaves() {
-        WindowPicture p;
-        return GrabWindow(xvfb_->Display(), id_, p) && p.w >= 800 && p.h >= 600 &&
-               !(FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50);
-    }
-    bool WaitForLoads(const std::string& name, int count) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Loads(name) < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return Loads(name) >= count;
+    static std::string Loaded(const std::string& name) {
+        return "- Level file 'DATA\\LEVEL\\" + name + "\\lvl.txt' loaded.\n";
     }
 };
 
-bool StatsMark(const WindowPicture& p) {
-    const uint32_t c = p.At(792, 8);
-    return Red(c) < 60 && Green(c) > 160 && Blue(c) > 200;
-}
-bool FailedMark(const WindowPicture& p) {
-    const uint32_t c = p.At(792, 8);
-    return Red(c) > 200 && Green(c) < 90 && Blue(c) > 150;
-}
 bool PaleYellow(uint32_t p) {
     return Red(p) > 215 && Green(p) > 215 && Blue(p) > 150 && Blue(p) < 235;
 }
@@ -916,24 +805,27 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     ASSERT_NO_FATAL_FAILURE(SetUpGame());
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture stats, prompt, failed, pic;
-    // The statistics screen: its lines slid in, the record marks and the medal row's label.
+    // The statistics screen once it waits for a key: its lines, the record
+    // marks and the medal row's label.
+    size_t mark = game_->WaitLog("- Statistics screen shown.", 0, 90);
+    ASSERT_NE(mark, std::string::npos) << Log();
     const bool shown = WaitForPicture(stats, [](const WindowPicture& p) {
-        return StatsMark(p) && CountPixels(p, 0, 95, 311, 390, PaleYellow) > 300 &&
+        return CountPixels(p, 0, 95, 311, 390, PaleYellow) > 300 &&
                CountPixels(p, 340, 95, 800, 290, PureRed) > 30 &&
                CountPixels(p, 110, 410, 300, 440, PaleYellow) > 20;
-    });
+    }, 30);
     Keep(stats, "statistics");
-    if (!shown)
-        Quit();
-    ASSERT_TRUE(shown) << "no statistics screen with its lines, record marks and medals: labels "
+    EXPECT_TRUE(shown) << "the statistics screen without its lines, record marks or medals: labels "
                        << CountPixels(stats, 0, 95, 311, 390, PaleYellow) << ", marks "
                        << CountPixels(stats, 340, 95, 800, 290, PureRed) << ", medals "
                        << CountPixels(stats, 110, 410, 300, 440, PaleYellow);
 
-    // The next mission's loading picture with the briefing prompt in white.
-    ASSERT_TRUE(Hold("space", [&] { return Loads("LOST") >= 1; }, 120, 30)) << Log();
-    ASSERT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
-        return !StatsMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
+    // Space: the next mission's loading picture with the briefing prompt in white.
+    ASSERT_TRUE(Hold("space", Logged("- Statistics screen left.", mark))) << Log();
+    ASSERT_NE(mark = game_->WaitLog("- Briefing shown.", mark, 120), std::string::npos) << Log();
+    EXPECT_TRUE(game_->Logged(Loaded("LOST")));
+    EXPECT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
+        return CountPixels(p, 250, 565, 550, 598, White) > 50;
     })) << "no briefing prompt";
     Keep(prompt, "briefing");
     // The record was kept: this run's money beat it.
@@ -943,31 +835,33 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_chp.sav"));
 
-    ASSERT_TRUE(Hold("Return", [&] { return Shows(failed, FailedMark); }, 120, 30))
-        << "no failed screen";
-    // Both texts slide in to the middle.
+    // Return ends the briefing; the mission is lost: the failed screen, both
+    // texts sliding in to the middle.
+    ASSERT_TRUE(Hold("Return", Logged("- Level started.", mark))) << Log();
+    ASSERT_NE(mark = game_->WaitLog("- Failed screen shown.", mark, 120), std::string::npos)
+        << Log();
     ASSERT_TRUE(WaitForPicture(failed, [](const WindowPicture& p) {
-        return FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50;
+        return CountPixels(p, 200, 540, 600, 580, White) > 50;
     })) << "no failed screen texts";
     Keep(failed, "failed");
 
-    // Space restarts: the mission again, with its prompt. The key goes up as
-    // soon as the screen leaves, before the prompt, which takes a key found
-    // down as a new press.
-    ASSERT_TRUE(Hold("space", [&] { return FailedScreenLeaves(); }, 120, 30));
-    ASSERT_TRUE(WaitForLoads("LOST", 2)) << Log();
+    // Space restarts: the mission again, with its prompt.
+    ASSERT_TRUE(Hold("space", Logged("- Failed screen left: restart.", mark))) << Log();
+    ASSERT_NE(mark = game_->WaitLog("- Briefing shown.", mark, 120), std::string::npos) << Log();
+    EXPECT_NE(game_->Log().find(Loaded("LOST"), game_->Log().find(Loaded("LOST")) + 1),
+              std::string::npos)
+        << "the mission was not loaded again";
+    ASSERT_TRUE(Hold("Return", Logged("- Level started.", mark))) << Log();
+    ASSERT_NE(mark = game_->WaitLog("- Failed screen shown.", mark, 120), std::string::npos)
+        << Log();
+    // Once the texts are in, Escape aborts: back to the won mission, which
+    // shows its statistics again.
     ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
-        return !FailedMark(p) && CountPixels(p, 250, 565, 550, 598, White) > 50;
-    }));
-    ASSERT_TRUE(Hold("Return", [&] { return Shows(pic, FailedMark); }, 120, 30));
-    // Once the texts are in, Escape aborts: back to the won mission, which shows
-    // its statistics again.
-    ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
-        return FailedMark(p) && CountPixels(p, 200, 540, 600, 580, White) > 50;
+        return CountPixels(p, 200, 540, 600, 580, White) > 50;
     })) << "no failed screen texts";
-    ASSERT_TRUE(Hold("Escape", [&] { return FailedScreenLeaves(); }, 120, 30));
-    ASSERT_TRUE(WaitForLoads("WON", 2)) << Log();
-    ASSERT_TRUE(WaitForPicture(pic, StatsMark));
+    ASSERT_TRUE(Hold("Escape", Logged("- Failed screen left: abort.", mark))) << Log();
+    ASSERT_NE(mark = game_->WaitLog(Loaded("WON"), mark, 120), std::string::npos) << Log();
+    ASSERT_NE(game_->WaitLog("- Statistics screen shown.", mark, 120), std::string::npos) << Log();
 
     Quit();
     vtxtest::ProcessResult r = Finish();
