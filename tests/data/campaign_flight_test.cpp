@@ -60,6 +60,7 @@ constexpr float kDt = 0.04f;
 constexpr int kFireKey = 102;
 constexpr int kUpKey = 200, kDownKey = 201, kLeftKey = 202, kRightKey = 203;
 constexpr int kWonState = 11; // the statistics tally
+constexpr int kAirSpawnedStat = 3; // g_LevelStats: air enemies spawned
 // Outside this box an enemy has left the play field; it must be freed soon.
 constexpr float kFieldLeft = -400.0f, kFieldRight = 1400.0f;
 constexpr float kFieldTop = -500.0f, kFieldBottom = 1100.0f;
@@ -261,17 +262,13 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
     while (g_TransitionState == 0 && clock_ < m.maxSeconds + 5.0f) {
         ASSERT_NO_FATAL_FAILURE(Frame(true));
         WatchTheField();
-        airSpawned = std::max(airSpawned, g_LevelStats[3]);
-        if (CEnemy* boss = Boss()) {
+        airSpawned = std::max(airSpawned, g_LevelStats[kAirSpawnedStat]);
+        if (Boss()) {
             bossSeen = true;
-            if (getenv("VTX_FLIGHT_TRACE") && int(clock_ / kDt) % 50 == 0)
-                fprintf(stderr, "boss at %.0f,%.0f hp %.0f hero %.0f,%.0f fire %d shots %d %d\n",
-                        boss->mainPart->sprite->x, boss->mainPart->sprite->y,
-                        float(boss->mainPart->hp), g_Heroes[0]->x, g_Heroes[0]->y,
-                        int(g_Heroes[0]->fire), g_ShotLists[0]->count, g_ShotLists[1]->count);
         } else if (bossSeen && bossGone < 0.0f) {
             bossGone = clock_;
         }
+        // A picture for the files a failing run keeps.
         if (!picture && clock_ > 60.0f) {
             window_.Shot(shot++);
             picture = true;
