@@ -90,8 +90,11 @@ bool IsBoss(const CEnemy* e) {
     return e->type && e->type->enemyClass == 2;
 }
 
-class CampaignFlight : public ::testing::TestWithParam<Mission> {
+// One mission loaded and started, flown frame by frame.
+class FlightFixture : public ::testing::Test {
 protected:
+    virtual const Mission& Flown() const = 0;
+
     static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
     static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
@@ -123,7 +126,7 @@ protected:
         g_CheckPoint = &record_;
         g_Heroes[0] = new CHero();
         ASSERT_EQ(g_Heroes[0]->Init(), 0);
-        ASSERT_EQ(LoadLevel(GetParam().file), 0) << window_.Log();
+        ASSERT_EQ(LoadLevel(Flown().file), 0) << window_.Log();
         CHero* hero = g_Heroes[0];
         hero->NewGame(true);
         ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
@@ -254,6 +257,16 @@ protected:
     bool reported_ = false;
 };
 
+class CampaignFlight : public FlightFixture, public ::testing::WithParamInterface<Mission> {
+protected:
+    const Mission& Flown() const override { return GetParam(); }
+};
+
+class FortressFlight : public FlightFixture {
+protected:
+    const Mission& Flown() const override { return kMissions[3]; }
+};
+
 TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
     const Mission& m = GetParam();
     int airSpawned = 0, shot = 0;
@@ -291,10 +304,9 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
 
 // Without fire the fortress's gunship stays and the mission goes on: it ends
 // only by the boss's destruction.
-TEST_P(CampaignFlight, BossStaysUntilDestroyed) {
-    const Mission& m = GetParam();
-    if (!m.boss)
-        GTEST_SKIP() << m.name << " has no boss";
+TEST_F(FortressFlight, BossStaysUntilDestroyed) {
+    const Mission& m = Flown();
+    ASSERT_TRUE(m.boss) << m.name;
     float arrived = -1.0f;
     while (g_TransitionState == 0 && clock_ < m.maxSeconds + 5.0f) {
         // Fire until the boss arrives, then hold it.
