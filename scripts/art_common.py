@@ -278,8 +278,3 @@ def save_bmp(img, *parts):
 
 def save_tga(img, *parts):
     img.save(data_path(*parts), "TGA")
-
-
-def marker(img, x, y, colour, size=8):
-    """A flat square the window tests look for; see the list at the top of the script."""
-    ImageDraw.Draw(img).rectangle([x, y, x + size - 1, y + size - 1], fill=colour)

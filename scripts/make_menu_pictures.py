@@ -27,16 +27,6 @@ bottom left. Sizes and frames:
 Item pictures (the TV of the item page, 190 x 160, "NAME_LEVEL.jpg") are made
 by scripts/make_item_pictures.py.
 
-Marker areas, flat squares the window tests look for:
-  hangar screen  tabs.bmp cell 4 at (38, 10), 8 x 8, colour (0, 255, 64): with
-                 the menu open in the hangar it shows at screen (787..794, 10..17)
-  title menu     logo_top.jpg at (224, 0), 16 x 16, colour (255, 200, 0), within
-                 2 of it when decoded (JPEG): the logo strip of the button
-                 pages, at screen (774..789, 32..47); the title menu shows it
-                 without the hangar's tab strip and without the cargo bay
-                 (which the pause menu of a mission shows)
-  (statistics and failed screens: see scripts/make_screens.py)
-
 Run from anywhere: /usr/bin/python3 scripts/make_menu_pictures.py
 """
 import math
@@ -48,8 +38,6 @@ import art_common as A
 
 KEY = A.KEY
 BLACK = (0, 0, 0)
-HANGAR_MARK = (38, 10, (0, 255, 64))
-TITLE_MARK = (224, 0, (255, 200, 0))
 
 
 def save(img, name):
@@ -122,7 +110,6 @@ def tabs():
         elif i == 4:
             A.rivet(d, x + 10, y + 15)
             A.rivet(d, x + 24, y + 15)
-    A.marker(img, 4 * 0 + HANGAR_MARK[0], fh + HANGAR_MARK[1], HANGAR_MARK[2], 8)
     save(img, "tabs.bmp")
 
 
@@ -136,7 +123,6 @@ def logo_top():
     d = ImageDraw.Draw(img)
     d.rectangle([0, 0, w - 1, h - 1], outline=(60, 110, 160))
     d.line([(8, 168), (w - 8, 168)], fill=(60, 140, 200))
-    A.marker(img, TITLE_MARK[0], TITLE_MARK[1], TITLE_MARK[2], 16)
     img.convert("RGB").save(A.data_path("menu", "logo_top.jpg"), "JPEG", quality=92, subsampling=0)
 
 

@@ -8,15 +8,6 @@ loading5.jpg (the hangar deck) and loading6.jpg (a bonus run), vtx.bmp (the
 window icon, read from the data directory, the folder that holds data/) and
 data/gui/console.bmp (the debug console's and the editor's panel texture).
 
-Marker areas: flat squares of one colour that the window tests look for to
-tell the screens apart. Each is 16 x 16 pixels on the 16-pixel grid, so the
-JPEG blocks keep it flat (saved without chroma subsampling; the decoded
-values may differ from the colour by 1 or 2):
-  statistics screen  stats.jpg   x 784..799, y 0..15   colour (0, 200, 255)
-  failed screen      failed.jpg  x 784..799, y 0..15   colour (255, 40, 200)
-The hangar's marker is in data/menu/tabs.bmp and the title menu's in
-data/menu/logo_top.jpg (scripts/make_menu_pictures.py lists both).
-
 Run from anywhere: /usr/bin/python3 scripts/make_screens.py
 """
 import math
@@ -27,12 +18,9 @@ from PIL import Image, ImageDraw, ImageFilter
 import art_common as A
 
 W, H = 800, 600
-STATS_MARK = (784, 0, (0, 200, 255))
-FAILED_MARK = (784, 0, (255, 40, 200))
 
 
-def save_marked_jpg(img, mark, *parts):
-    A.marker(img, mark[0], mark[1], mark[2], 16)
+def save_screen_jpg(img, *parts):
     img.convert("RGB").save(A.data_path(*parts), "JPEG", quality=90, subsampling=0)
 
 
@@ -87,7 +75,7 @@ def stats():
     strip = A.vgradient(420, 30, (10, 14, 26), (4, 6, 12))
     img.paste(strip, (190, 556))
     d.rectangle([190, 556, 609, 585], outline=(50, 90, 140))
-    save_marked_jpg(img, STATS_MARK, "menu", "stats.jpg")
+    save_screen_jpg(img, "menu", "stats.jpg")
 
 
 def failed():
@@ -117,7 +105,7 @@ def failed():
     # the two prompts slide in at y 550 and 570
     d.rectangle([0, 540, W, 590], fill=(10, 4, 4))
     d.line([(0, 540), (W, 540)], fill=(120, 30, 20))
-    save_marked_jpg(img, FAILED_MARK, "menu", "failed.jpg")
+    save_screen_jpg(img, "menu", "failed.jpg")
 
 
 def loading():

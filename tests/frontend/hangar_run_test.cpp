@@ -144,7 +144,7 @@ protected:
         game_.reset(new vtxtest::GameRun("hangar_run_test", o));
         ASSERT_TRUE(game_->Ready());
         const std::string saves = game_->User() + "/saves";
-        ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);
+        ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", "-m", "0700", saves}).status, 0);
         snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves.c_str());
     }
     void TearDown() override {
@@ -278,6 +278,12 @@ protected:
         for (const std::string& m : mods)
             chord += m + "+";
         return game_->Press(chord + key, effect, 30);
+    }
+    // One press of a terminal key, shorter than its repeat (a held key
+    // repeats every quarter second), and its effect waited for.
+    bool TerminalKey(const std::string& key, const std::function<bool()>& effect) {
+        game_->Tap(key, 0.12);
+        return game_->WaitFor(effect, 30);
     }
     // One click at the window position (button 1 left, 3 right) until its effect shows.
     bool Click(int x, int y, const std::function<bool()>& effect, int button = 1,
@@ -569,7 +575,7 @@ TEST_F(HangarRun, Terminal) {
         EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
     }
     // "0": the automatic crack, and its result.
-    ASSERT_TRUE(Key("0", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("0", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     // The result's text pulses: its picture is taken while it is dark.
     const auto resultShown = [](const WindowPicture& p) {
         return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
@@ -589,7 +595,7 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_TRUE(Click(CargoX(1), kCargoY, Changes(40, 540, 500, 582)));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the gold";
-    ASSERT_TRUE(Key("1", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("1", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     // Each digit shows in its cell of the row, each row's marks after its
     // Enter; the seventh Enter clears the board for the failure's text.
     const auto digitShown = [](int row, int column) {
@@ -607,11 +613,11 @@ TEST_F(HangarRun, Terminal) {
     WindowPicture failed;
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 4; ++column)
-            ASSERT_TRUE(Key("1", Shows(digitShown(row, column)))) << row << " " << column;
+            ASSERT_TRUE(TerminalKey("1", Shows(digitShown(row, column)))) << row << " " << column;
         if (row < 6) {
-            ASSERT_TRUE(Key("Return", Shows(marksShown(row)))) << row;
+            ASSERT_TRUE(TerminalKey("Return", Shows(marksShown(row)))) << row;
         } else {
-            ASSERT_TRUE(Key("Return", Shows([&](const WindowPicture& p) {
+            ASSERT_TRUE(TerminalKey("Return", Shows([&](const WindowPicture& p) {
                                 if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
                                             kTermY0 + 118, Dark) > 4 ||
                                     !resultShown(p))
@@ -638,7 +644,7 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_TRUE(Click(450, 372, ItemPage()));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal on its own page";
-    ASSERT_TRUE(Key("2", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("2", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
     {
         // The well with a falling piece: it moves; the menu's lines are gone.
         const WindowPicture p = Shot("tetrix");

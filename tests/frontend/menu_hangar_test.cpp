@@ -122,15 +122,16 @@ using HangarTabs = HangarPanel;
 
 TEST_F(HangarTabs, OnlyInTheHangarContext) {
     const float x = menu_->panelX - 1.0f;
-    auto marker = [&](const vtxtest::Screenshot& s) {
-        const Rgb c = Px(s, static_cast<int>(x) + 4 * 50 + 38 + 3, 10 + 3);
-        return c.r < 40 && c.g > 200 && c.b > 30 && c.b < 100;
+    // The strip's last cell, which no page lights: drawn or left black.
+    auto strip = [&](const vtxtest::Screenshot& s) {
+        return Any(s, static_cast<int>(x) + 4 * 50 + 2, 2, static_cast<int>(x) + 5 * 50 - 2, 28,
+                   [](Rgb c) { return c.r + c.g + c.b > 60; });
     };
-    EXPECT_TRUE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
+    EXPECT_TRUE(strip(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
     for (int context : {kMenuContextMission, kMenuContextTitle}) {
         SCOPED_TRACE(context);
         menu_->context = context;
-        EXPECT_FALSE(marker(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
+        EXPECT_FALSE(strip(Frame([&] { menu_->DoHangarTabs(x, 0.0f); })));
         Point(static_cast<int>(x) + 2 * 50 + 10, 10);
         Press({kInputMouseLeft}, [&] { menu_->DoHangarTabs(x, 0.0f); });
         EXPECT_EQ(Calls("SetMenu(6, 1)"), 0);
@@ -329,11 +330,14 @@ TEST_F(StatusPanels, DiodesBlinkOnTheirTimer) {
 }
 
 TEST_F(StatusPanels, LogoStripBelowTheTabs) {
+    // The strip's frame (250 x 180, a blue-grey outline) from y 32, under
+    // the 30-pixel tab strip; nothing above it.
     const vtxtest::Screenshot shot = Frame([&] { menu_->DrawLogoStrip(); });
-    const Rgb c = Px(shot, static_cast<int>(menu_->panelX) + 224 + 8, 30 + 2 + 8);
-    EXPECT_GT(c.r, 230);
-    EXPECT_GT(c.g, 180);
-    EXPECT_LT(c.b, 40);
+    const int x = static_cast<int>(menu_->panelX);
+    const auto frame = [](Rgb c) { return c.b > 120 && c.b > c.r + 40; };
+    EXPECT_TRUE(Any(shot, x + 100, 32, x + 140, 32, frame));
+    EXPECT_TRUE(Any(shot, x + 100, 32 + 179, x + 140, 32 + 179, frame));
+    EXPECT_FALSE(Any(shot, x, 0, x + 249, 29, [](Rgb c) { return c.r + c.g + c.b > 30; }));
 }
 
 TEST_F(StatusPanels, WeaponTestButtonClosesTheMenu) {

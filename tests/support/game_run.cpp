@@ -51,6 +51,19 @@ std::vector<std::string> Chord(const std::string& keys) {
     return out;
 }
 
+// xdotool commands that put the chord's keys down: the modifiers first, held
+// for a while before the key, since the game asks for some keys only while
+// a frame has seen their modifier down.
+std::vector<std::string> ChordDown(const std::vector<std::string>& chord, double hold) {
+    std::vector<std::string> c;
+    for (size_t i = 0; i < chord.size(); ++i) {
+        if (i + 1 == chord.size() && i > 0)
+            c.insert(c.end(), {"sleep", std::to_string(hold)});
+        c.insert(c.end(), {"keydown", chord[i]});
+    }
+    return c;
+}
+
 } // namespace
 
 bool WritePpm(const std::string& path, const WindowPicture& pic) {
@@ -78,8 +91,9 @@ GameRun::GameRun(const std::string& artifacts, GameRunOptions options)
     data_ = base_ + "/gamedata";
     work_ = options_.emptyWorkDir ? base_ + "/work" : base_;
     artifacts_ = BinaryDir() + "/test-artifacts/" + artifacts + "/" + TestName();
+    // The user directory is left to the program (or to Config and PutFile).
     ready_ = Shell("rm -rf " + Quoted(artifacts_) + " && mkdir -p " + Quoted(artifacts_) + " " +
-                   Quoted(user_) + " " + Quoted(work_));
+                   Quoted(home_) + " " + Quoted(work_));
     if (ready_ && options_.data == GameData::kArchiveCopy) {
         const std::string src = SourceDir();
         ready_ = Shell("mkdir -p " + Quoted(data_ + "/data/music") + " && cp " +
@@ -111,7 +125,7 @@ void GameRun::KeepFailure() {
 }
 
 bool GameRun::Config(const std::string& text) const {
-    return WriteFile(user_ + "/game.cfg", text);
+    return !PutFile(user_, "game.cfg", text).empty() && ReadFile(user_ + "/game.cfg") == text;
 }
 
 std::string GameRun::PutFile(const std::string& dir, const std::string& name,
@@ -279,8 +293,8 @@ void GameRun::KeyUp(const std::string& key) {
 bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect, int seconds) {
     const std::vector<std::string> chord = Chord(keys);
     std::vector<std::string> down = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        down.insert(down.end(), {"keydown", k});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        down.push_back(k);
     Xdo(down);
     const bool shown = WaitFor(effect, seconds);
     std::vector<std::string> up;
@@ -291,11 +305,15 @@ bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect
 }
 
 void GameRun::Tap(const std::string& keys) {
+    Tap(keys, HoldSeconds());
+}
+
+void GameRun::Tap(const std::string& keys, double hold) {
     const std::vector<std::string> chord = Chord(keys);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
-    for (const std::string& k : chord)
-        c.insert(c.end(), {"keydown", k});
-    c.insert(c.end(), {"sleep", std::to_string(HoldSeconds())});
+    for (const std::string& k : ChordDown(chord, HoldSeconds()))
+        c.push_back(k);
+    c.insert(c.end(), {"sleep", std::to_string(hold)});
     for (auto k = chord.rbegin(); k != chord.rend(); ++k)
         c.insert(c.end(), {"keyup", *k});
     // Up long enough for a frame to see the key released before the next press.

@@ -56,9 +56,10 @@ public:
     const std::string& Display() const { return xvfb_.Display(); }
     GameRunOptions& Options() { return options_; }
 
-    // Writes text into the user directory's "game.cfg".
+    // Writes text into the user directory's "game.cfg" (the directory made
+    // if need be; a new home has none until the program or this makes it).
     bool Config(const std::string& text) const;
-    // Writes a file under dir (made as needed); the file's path.
+    // Writes a file under dir (made as needed, with the folders of name); its path.
     std::string PutFile(const std::string& dir, const std::string& name,
                         const std::string& text) const;
     std::string UserFile(const std::string& name) const { return user_ + "/" + name; }
@@ -86,14 +87,17 @@ public:
     // --- the window ---
     const std::string& Window() const { return window_; }
     std::string Title() const;
-    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down,
-    // stay down until effect() holds (or seconds pass), and come up. The
+    // One press of keys ("Return", "ctrl+e", "shift+a"): the keys go down
+    // (the modifiers HoldSeconds() before the last key, so that a frame sees
+    // them first), stay down until effect() holds (or seconds pass), and come up. The
     // game reads its key states once a frame, so a key held until its effect
     // shows is seen however slow the frame. Whether the effect showed.
     bool Press(const std::string& keys, const std::function<bool()>& effect, int seconds = 60);
     // One press whose effect cannot be read: the keys stay down for
     // HoldSeconds() (several frames of a loaded machine).
     void Tap(const std::string& keys);
+    // The same, the keys down for hold seconds: for keys that repeat while held.
+    void Tap(const std::string& keys, double hold);
     // Taps each character in turn (capitals with Shift, ' ' as space).
     void Type(const std::string& text);
     void KeyDown(const std::string& key);

@@ -2,10 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "tests/support/test_env.h"
 
 // After the test headers: Xlib defines None and Status as macros.
@@ -21,65 +17,6 @@ std::string XdoTool(const std::string& display, const std::vector<std::string>& 
     const ProcessResult r = RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
     const size_t nl = r.out.find('\n');
     return nl == std::string::npos ? r.out : r.out.substr(0, nl);
-}
-
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-namespace {
-
-bool PressUntil(const std::string& display, const std::string& window,
-                const std::vector<std::string>& down, const std::vector<std::string>& up,
-                const std::function<bool()>& done, int seconds, int firstHold) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    const auto left = [&](int most) {
-        const auto s = std::chrono::duration_cast<std::chrono::seconds>(
-                           end - std::chrono::steady_clock::now())
-                           .count();
-        return static_cast<int>(std::max<long long>(0, std::min<long long>(most, s)));
-    };
-    for (int hold = firstHold;; hold *= 2) {
-        std::vector<std::string> args = {"windowfocus", "--sync", window};
-        args.insert(args.end(), down.begin(), down.end());
-        XdoTool(display, args);
-        const bool held = WaitUntil(done, left(hold));
-        // Without the window: it may be gone, and a key left down would reach the next program.
-        XdoTool(display, up);
-        if (held || WaitUntil(done, left(hold)))
-            return true;
-        if (left(1) == 0)
-            return false;
-    }
-}
-
-} // namespace
-
-bool PressKeysUntil(const std::string& display, const std::string& window,
-                    const std::vector<std::string>& keys, const std::function<bool()>& done,
-                    int seconds, int hold) {
-    // The modifiers go down a little before the key they modify.
-    std::vector<std::string> down, up;
-    for (const std::string& k : keys) {
-        if (!down.empty())
-            down.insert(down.end(), {"sleep", "0.2"});
-        down.insert(down.end(), {"keydown", k});
-    }
-    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-        up.insert(up.end(), {"keyup", *k});
-    return PressUntil(display, window, down, up, done, seconds, hold);
-}
-
-bool PressButtonUntil(const std::string& display, const std::string& window, int button,
-                      const std::function<bool()>& done, int seconds, int hold) {
-    return PressUntil(display, window, {"mousedown", std::to_string(button)},
-                      {"mouseup", std::to_string(button)}, done, seconds, hold);
 }
 
 namespace {

@@ -418,7 +418,7 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
          0,
          [] {}},
         {"veni_vidi_vici",
-         {"> veni_vidi_vici"},
+         {"> veni_vidi_vici", "- Level won."},
          1,
          [] {
              // The level is won: the statistics screen comes after a second.

@@ -2,25 +2,23 @@
 // own Xvfb, driven by xdotool: Ctrl+E opens the editor over the first
 // mission, a palette cell is clicked, a run of cells is painted with the left
 // button held, Insert adds a column under the mouse, Ctrl+A saves, Ctrl+L
-// reloads, Ctrl+A saves again, F10 quits. The saved map and starter file are
-// read back from the throw-away home; a screenshot of each step (F11) is kept
-// under test-artifacts/level_editor_run_test/.
+// reloads, Ctrl+A saves again, F10 quits, each one press waited on until its
+// effect shows. The saved map and starter file are read back from the
+// throw-away home; a screenshot of each step (F11) is kept under
+// test-artifacts/level_editor_run_test/.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
-#include "tests/support/test_env.h"
-#include "tests/support/x_window.h"
+#include "tests/support/game_run.h"
 
 #ifndef VORTAXE_PROBE
 #error "VORTAXE_PROBE names the probe program"
@@ -28,7 +26,6 @@
 
 namespace {
 
-using vtxtest::XdoTool;
 using Picture = vtxtest::WindowPicture;
 
 // The palette's panel tint between two of its pictures.
@@ -124,107 +121,68 @@ std::vector<int> TileNumbers(const std::string& text) {
 
 class LevelEditorRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        xvfbUp_ = xvfb_->Start(1024, 768);
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(xvfbUp_) << "Xvfb did not start";
-        base_ = vtxtest::MakeTempDir("editor_run");
-        home_ = base_ + "/home";
-        user_ = home_ + "/.tfp/vort";
-        data_ = base_ + "/gamedata";
-        work_ = base_ + "/work";
-        for (const std::string& d : {user_, data_ + "/data/music", work_})
-            ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", d}).status, 0);
-        const std::string src = vtxtest::SourceDir();
-        ASSERT_EQ(
-            vtxtest::RunProcess({"/bin/cp", src + "/data/vtx.dat", data_ + "/data/vtx.dat"}).status,
-            0);
-        ASSERT_EQ(vtxtest::RunProcess({"/bin/sh", "-c",
-                                       "cp '" + src + "/data/music/'*.ogg '" + data_ +
-                                           "/data/music/'"})
-                      .status,
-                  0);
+        vtxtest::GameRunOptions o;
+        o.program = VORTAXE_PROBE;
+        o.emptyWorkDir = true;
+        game_.reset(new vtxtest::GameRun("level_editor_run_test", o));
+        ASSERT_TRUE(game_->Ready());
+        user_ = game_->User();
+        work_ = game_->Work();
     }
     void TearDown() override {
         // The step screenshots stay whatever the outcome.
-        const std::string kept = vtxtest::BinaryDir() + "/test-artifacts/level_editor_run_test/" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        vtxtest::RunProcess({"/bin/rm", "-rf", kept});
-        vtxtest::RunProcess({"/bin/mkdir", "-p", kept});
         vtxtest::RunProcess({"/bin/sh", "-c", "cp -r '" + user_ + "/screenshots' '" + user_ +
-                                                  "/game.log' '" + kept + "/' 2>/dev/null"});
-        vtxtest::RemoveTree(base_);
+                                                  "/game.log' '" + game_->Artifacts() +
+                                                  "/' 2>/dev/null"});
+        game_.reset();
     }
 
-    std::vector<std::string> Env() const {
-        std::vector<std::string> env = xvfb_->Env();
-        for (const std::string& e : vtxtest::FakeUserEnv(home_))
-            env.push_back(e);
-        for (const std::string& e : vtxtest::NullAudioEnv())
-            env.push_back(e);
-        env.push_back("VORT_DATA=" + data_);
-        return env;
-    }
-    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
+    std::string Log() const { return game_->Log(); }
 
-    // Starts the probe in the working directory and waits for its window.
+    // Starts the probe in the working directory and waits until its first
+    // level has faded in (the keys wait for it).
     void Start() {
-        run_ = std::async(std::launch::async, [this]() {
-            return vtxtest::RunProcess({VORTAXE_PROBE, "-s"}, Env(), work_, 240);
-        });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (Log().find("[Main loop]") == std::string::npos &&
-               std::chrono::steady_clock::now() < end &&
-               run_.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-        }
-        for (int i = 0; i < 100 && id_.empty(); ++i) {
-            id_ = XdoTool(xvfb_->Display(), {"search", "--onlyvisible", "--name", "^Vortaxe"}, 5);
-            if (id_.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(id_.empty()) << Log();
-        XdoTool(xvfb_->Display(), {"windowfocus", "--sync", id_});
+        ASSERT_TRUE(game_->Start()) << Log();
+        ASSERT_NE(game_->WaitLog("- Level started.", 0, 120), std::string::npos) << Log();
     }
     vtxtest::ProcessResult Finish() {
-        vtxtest::ProcessResult r = run_.get();
+        game_->WaitExit();
+        const vtxtest::ProcessResult r = game_->Result();
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        id_.clear();
+        EXPECT_TRUE(game_->SanitizerClean()) << r.err;
         return r;
     }
-    bool Exited() { return run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    // xdotool commands on the window, one after another.
-    void Do(std::vector<std::string> commands) {
-        std::vector<std::string> args = {"windowfocus", "--sync", id_};
-        args.insert(args.end(), commands.begin(), commands.end());
-        XdoTool(xvfb_->Display(), args, 60);
-    }
-    // Presses the keys (the modifiers first) until done holds.
-    bool Hold(const std::vector<std::string>& keys, const std::function<bool()>& done,
-              int seconds = 90) {
-        return vtxtest::PressKeysUntil(xvfb_->Display(), id_, keys, done, seconds);
+    // One press of the keys ("ctrl+e"), held until done holds.
+    bool Hold(const std::string& keys, const std::function<bool()>& done, int seconds = 90) {
+        return game_->Press(keys, done, seconds);
     }
     void MouseTo(int x, int y) {
-        Do({"mousemove", "--window", id_, std::to_string(x), std::to_string(y)});
+        game_->Xdo({"mousemove", "--window", game_->Window(), std::to_string(x),
+                    std::to_string(y)});
     }
-    bool Grab(Picture& pic) const {
-        return vtxtest::GrabWindow(xvfb_->Display(), id_, pic) && pic.w >= 800 && pic.h >= 600;
-    }
+    bool Grab(Picture& pic) const { return game_->Grab(pic); }
     // Whether the window's picture now holds the test.
     template <class F> bool Shows(F holds) const {
         Picture pic;
         return Grab(pic) && holds(pic);
     }
     template <class F> bool WaitForPicture(F holds, int seconds = 90) {
-        return vtxtest::WaitUntil([&] { return Shows(holds); }, seconds);
+        return game_->WaitFor([&] { return Shows(holds); }, seconds);
+    }
+    // Waits until the game has drawn n more frames (the stars behind the
+    // map twinkle, so each frame differs from the one before).
+    bool FramesPass(int n) {
+        Picture last;
+        if (!Grab(last))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            Picture now;
+            if (!game_->WaitFor([&] { return Grab(now) && now.px != last.px; }, 30))
+                return false;
+            last = now;
+        }
+        return true;
     }
     // The editor's readout at the top right: the mouse's place and state, drawn
     // while the mouse is over the map.
@@ -241,7 +199,7 @@ protected:
     // Waits until the readout differs from before: a frame has seen the mouse's
     // new place or button.
     bool ReadoutLeaves(const std::vector<uint32_t>& before) {
-        return vtxtest::WaitUntil(
+        return game_->WaitFor(
             [&] {
                 const std::vector<uint32_t> now = Readout();
                 return !now.empty() && now != before;
@@ -255,40 +213,34 @@ protected:
         EXPECT_TRUE(ReadoutLeaves(before)) << "the mouse's move to " << x << ", " << y
                                            << " was not seen";
     }
-    // F10 until the probe has ended.
-    void Quit() { EXPECT_TRUE(Hold({"F10"}, [&] { return Exited(); })) << "F10 did not quit"; }
+    // One F10 ends the probe.
+    void Quit() { EXPECT_TRUE(Hold("F10", [&] { return !game_->Running(); })) << "F10 did not quit"; }
     // F11: the next screenshot in the user directory's screenshots folder.
     void Shot() {
         const std::string file = user_ + "/screenshots/sshot_" +
                                  std::string(4 - std::to_string(shots_).size(), '0') +
                                  std::to_string(shots_) + ".tga";
-        EXPECT_TRUE(Hold({"F11"}, [&] { return vtxtest::FileExists(file); })) << file;
+        EXPECT_TRUE(Hold("F11", [&] { return vtxtest::FileExists(file); })) << file;
         ++shots_;
     }
-    // Waits until the file exists and has stopped changing; its text.
+    // Waits until the file exists and reads the same twice in a row; its text.
     std::string WaitForFile(const std::string& path) {
-        std::string last;
-        for (int i = 0; i < 300; ++i) {
-            if (vtxtest::FileExists(path)) {
-                const std::string now = vtxtest::ReadFile(path);
-                if (!now.empty() && now == last)
-                    return now;
+        std::string last, now;
+        game_->WaitFor(
+            [&] {
+                now = vtxtest::ReadFile(path);
+                const bool still = !now.empty() && now == last;
                 last = now;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return last;
+                return still;
+            },
+            60);
+        return now;
     }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool xvfbUp_;
-    std::string base_, home_, user_, data_, work_, id_;
-    std::future<vtxtest::ProcessResult> run_;
+    std::unique_ptr<vtxtest::GameRun> game_;
+    std::string user_, work_;
     int shots_ = 0;
 };
-
-vtxtest::XvfbServer* LevelEditorRun::xvfb_ = nullptr;
-bool LevelEditorRun::xvfbUp_ = false;
 
 // Every step waits for its effect before the next one: a slow frame must not
 // lose a press or a mouse move.
@@ -297,15 +249,14 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     const std::string window = "windowed 1\nGrab_Input 0\n";
     // The profile that master_of_universe loads: slot 0, saved by the game
     // itself at the end of a first run.
-    vtxtest::WriteFile(user_ + "/game.cfg", "startup_wait 0\n" + window + level);
+    game_->Config("startup_wait 0\n" + window + level);
     ASSERT_NO_FATAL_FAILURE(Start());
     Quit();
     vtxtest::ProcessResult r = Finish();
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav")) << Log();
 
-    vtxtest::WriteFile(user_ + "/game.cfg",
-                       "[MISC]\nstartup_wait 0\n" + window + level + "[DEBUG]\nmaster_of_universe 1\n");
+    game_->Config("[MISC]\nstartup_wait 0\n" + window + level + "[DEBUG]\nmaster_of_universe 1\n");
     const std::string ini = work_ + "/.\\Editor.ini";
     vtxtest::WriteFile(ini, "");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -313,26 +264,24 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     Shot();
 
     // 1. Left Ctrl+E: the editor with its palette at 40, 40.
-    ASSERT_TRUE(Hold({"Control_L", "e"}, [&] {
+    ASSERT_TRUE(Hold("Control_L+e", [&] {
         return Shows([](const Picture& p) { return Orange(p.At(72, 60)); });
     })) << "no palette";
     Shot();
 
     // 2. The palette's second cell becomes the brush: framed blue under the
-    // mouse, yellow once chosen and the mouse is away. Choosing it again
-    // changes nothing, so a click that went unseen is repeated.
+    // mouse (the frame that asks for its click), yellow once chosen and the
+    // mouse is away. The button stays down until two frames have seen it.
     const int rowY = 300, fromX = 420, toX = 620;
-    bool chosen = false;
-    for (int tries = 0; tries < 5 && !chosen; ++tries) {
-        MouseTo(40 + 33 + 16, 56);
-        ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.At(72, 60)); }))
-            << "the palette's cell is not framed under the mouse";
-        Do({"mousedown", "1", "sleep", "0.3", "mouseup", "1"});
-        MouseTo(fromX, rowY);
-        chosen = WaitForPicture([](const Picture& p) { return Yellow(p.At(72, 60)); },
-                                tries < 4 ? 15 : 90);
-    }
-    ASSERT_TRUE(chosen) << "no brush chosen";
+    MouseTo(40 + 33 + 16, 56);
+    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.At(72, 60)); }))
+        << "the palette's cell is not framed under the mouse";
+    game_->Xdo({"mousedown", "1"});
+    EXPECT_TRUE(FramesPass(2));
+    game_->Xdo({"mouseup", "1"});
+    MouseTo(fromX, rowY);
+    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Yellow(p.At(72, 60)); }))
+        << "no brush chosen";
     Shot();
 
     // 3. A run of cells of one row, left button held, in the empty sky: each
@@ -340,12 +289,12 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     // (steps of half a cell, so that every cell of the run is seen).
     MouseOverMapTo(fromX - 1, rowY);
     std::vector<uint32_t> seen = Readout();
-    Do({"mousedown", "1"});
+    game_->Xdo({"mousedown", "1"});
     EXPECT_TRUE(ReadoutLeaves(seen)) << "the press was not seen";
     for (int x = fromX; x <= toX; x += 20)
         MouseOverMapTo(x, rowY);
     seen = Readout();
-    Do({"mouseup", "1"});
+    game_->Xdo({"mouseup", "1"});
     EXPECT_TRUE(ReadoutLeaves(seen)) << "the release was not seen";
     Shot();
 
@@ -367,7 +316,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     ASSERT_TRUE(Grab(before));
     const int start = runStart(before);
     ASSERT_LT(start, toX) << "no painted run";
-    EXPECT_TRUE(Hold({"Insert"}, [&] {
+    EXPECT_TRUE(Hold("Insert", [&] {
         return Shows([&](const Picture& p) { return runStart(p) > start + 20; });
     })) << "no column inserted";
     Shot();
@@ -378,7 +327,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     const auto written = [&] {
         return vtxtest::FileExists(mapFile) && vtxtest::FileExists(starterFile);
     };
-    EXPECT_TRUE(Hold({"Control_L", "a"}, written)) << "no save";
+    EXPECT_TRUE(Hold("Control_L+a", written)) << "no save";
     const std::string map1 = WaitForFile(mapFile);
     const std::string starters1 = WaitForFile(starterFile);
     ASSERT_FALSE(map1.empty()) << Log();
@@ -387,14 +336,14 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     // L also shows or hides the trigger list, in the frame of the reload.
     ASSERT_TRUE(Grab(before));
     const bool listShown = TriggerList(before);
-    ASSERT_TRUE(Hold({"Control_L", "l"}, [&] {
+    ASSERT_TRUE(Hold("Control_L+l", [&] {
         return Shows([&](const Picture& p) { return TriggerList(p) != listShown; });
     })) << "no reload";
     Shot(); // the frame after the reload
     // The reload has read the saved files; the next save writes them anew.
     ASSERT_EQ(rename(mapFile.c_str(), (mapFile + ".first").c_str()), 0);
     ASSERT_EQ(rename(starterFile.c_str(), (starterFile + ".first").c_str()), 0);
-    EXPECT_TRUE(Hold({"Control_L", "a"}, written)) << "no second save";
+    EXPECT_TRUE(Hold("Control_L+a", written)) << "no second save";
     const std::string map2 = WaitForFile(mapFile);
     const std::string starters2 = WaitForFile(starterFile);
     Shot();

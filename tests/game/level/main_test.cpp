@@ -1,17 +1,15 @@
 // End-to-end runs of the real vortaxe binary as a new user on a fresh machine:
 // the options that end before the game, the first and second start on the
 // bundled data under a private Xvfb (quit with F10 at the title), failures.
-#include "tests/support/test_env.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
-#include <future>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/game_run.h"
 
 namespace {
 
@@ -51,81 +49,49 @@ std::string Usage(const std::string& prog) {
 
 class Vortaxe : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        xvfb_ = new vtxtest::XvfbServer();
-        xvfbUp_ = xvfb_->Start(1024, 768);
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        base_ = vtxtest::MakeTempDir("vortaxe");
-        home_ = base_ + "/home";
-        user_ = home_ + "/.tfp/vort";
-        ASSERT_EQ(mkdir(home_.c_str(), 0755), 0);
+        vtxtest::GameRunOptions o;
+        o.program = VORTAXE_BINARY;
+        o.args = {};
+        o.data = vtxtest::GameData::kNone; // VORT_DATA is dataEnv_, when set
+        game_.reset(new vtxtest::GameRun("main_test", o));
+        ASSERT_TRUE(game_->Ready());
+        base_ = game_->Base();
+        user_ = game_->User();
         // The bundled data, as the play command gives it.
         data_ = vtxtest::SourceDir();
     }
-    void TearDown() override { vtxtest::RemoveTree(base_); }
+    void TearDown() override { game_.reset(); }
 
-    std::vector<std::string> Env(std::vector<std::string> env) const {
-        for (const std::string& e : vtxtest::FakeUserEnv(home_))
-            env.push_back(e);
-        for (const std::string& e : vtxtest::NullAudioEnv())
-            env.push_back(e);
+    void Use(bool window) {
+        game_->Options().window = window;
+        game_->Options().env.clear();
         if (!dataEnv_.empty())
-            env.push_back("VORT_DATA=" + dataEnv_);
-        return env;
+            game_->Options().env.push_back("VORT_DATA=" + dataEnv_);
     }
     // A run that ends before any window.
     vtxtest::ProcessResult Run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {VORTAXE_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
-        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, Env({"DISPLAY="}), base_, 60);
-        EXPECT_FALSE(r.timedOut);
-        return r;
+        Use(false);
+        EXPECT_TRUE(game_->Start(args.empty() ? std::vector<std::string>{} : args, 0));
+        EXPECT_NE(game_->WaitExit(60), -1);
+        return game_->Result();
     }
-    // A run of the game under the private Xvfb, quit with F10 once its main
-    // loop runs (pressed again while the game goes on: a slow frame can miss it).
+    // A run of the game under the private Xvfb, quit with one F10 once its
+    // main loop runs.
     vtxtest::ProcessResult Play(const std::vector<std::string>& args) {
-        EXPECT_TRUE(xvfbUp_);
-        std::vector<std::string> argv = {VORTAXE_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::vector<std::string> env = Env(xvfb_->Env());
-        std::future<vtxtest::ProcessResult> run = std::async(
-            std::launch::async, [&]() { return vtxtest::RunProcess(argv, env, base_, 120); });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (run.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout &&
-               std::chrono::steady_clock::now() < end) {
-            if (vtxtest::ReadFile(user_ + "/game.log").find("[Main loop]") == std::string::npos)
-                continue;
-            const std::string id = XdoTool({"search", "--onlyvisible", "--name", "^Vortaxe"});
-            if (!id.empty())
-                XdoTool({"windowfocus", "--sync", id, "keydown", "F10", "sleep", "0.2", "keyup",
-                         "F10"});
-        }
-        vtxtest::ProcessResult r = run.get();
-        EXPECT_FALSE(r.timedOut);
-        return r;
+        Use(true);
+        EXPECT_TRUE(game_->Start(args)) << Log();
+        EXPECT_NE(game_->WaitLog("[Main loop]", 0, 90), std::string::npos) << Log();
+        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        EXPECT_NE(game_->WaitExit(60), -1);
+        return game_->Result();
     }
-    std::string XdoTool(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv = {"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::string out =
-            vtxtest::RunProcess(argv, {"DISPLAY=" + xvfb_->Display()}, "", 10).out;
-        return out.substr(0, out.find('\n'));
-    }
-    std::string Log() const { return vtxtest::ReadFile(user_ + "/game.log"); }
+    std::string Log() const { return game_->Log(); }
 
-    static vtxtest::XvfbServer* xvfb_;
-    static bool xvfbUp_;
-    std::string base_, home_, data_, user_;
+    std::unique_ptr<vtxtest::GameRun> game_;
+    std::string base_, data_, user_;
     std::string dataEnv_ = "";
 };
-
-vtxtest::XvfbServer* Vortaxe::xvfb_ = nullptr;
-bool Vortaxe::xvfbUp_ = false;
 
 TEST_F(Vortaxe, VersionAndHelp) {
     dataEnv_ = data_;

@@ -155,7 +155,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
         UseData(archive);
     }
-    void Config(const std::string& text) { vtxtest::WriteFile(user_ + "/game.cfg", text); }
+    void Config(const std::string& text) { ASSERT_TRUE(game_->Config(text)); }
     // A loose level of type 3 (no HUD) whose one layer is empty, so that its
     // frames show only the cleared screen; gives the config line starting it.
     std::string BlankLevel() {
