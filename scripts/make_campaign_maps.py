@@ -57,11 +57,18 @@ def sky_map(width, seed):
     return grid
 
 
-def ground_map(width, seed, floor=13, crates=(), lamps=(), metal=(), girders=(), pits=()):
+def ground_map(width, seed, floor=13, crates=(), lamps=(), metal=(), girders=(), pits=(),
+               ceiling=False):
     """floor: the top row of the ground; crates, lamps: columns with one on the
     ground; metal: (column, height) pillars of metal blocks; girders:
-    (column, row, length) platforms; pits: (column, length) lower ground."""
+    (column, row, length) platforms; pits: (column, length) lower ground;
+    ceiling: a rock roof on row 0 that hangs a row lower here and there."""
     grid = [[-1] * width for _ in range(ROWS)]
+    if ceiling:
+        for c in range(width):
+            grid[0][c] = ROCK
+            if (c // 7) % 5 == 2:
+                grid[1][c] = GRASS
     for c in range(width):
         top = floor
         for pc, length in pits:
@@ -86,24 +93,31 @@ def ground_map(width, seed, floor=13, crates=(), lamps=(), metal=(), girders=(),
     return grid
 
 
+def spread(width, every, offset=0, count=1):
+    """Columns every `every` columns from `offset`, `count` side by side."""
+    return tuple(c + i for c in range(offset, width - 22, every) for i in range(count))
+
+
 LEVELS = {
-    # Mission 1: a low ridge, nothing in the flight line; about 40 s at 60 px/s.
-    "ridge": dict(width=110, seed=1, crates=(14, 15, 38, 61, 62, 63, 88),
-                  lamps=(8, 27, 45, 70, 95), pits=((50, 6), (76, 4))),
-    # Mission 2: an outpost of metal towers and girders.
-    "outpost": dict(width=130, seed=2, floor=12, crates=(20, 21, 55, 90, 91),
-                    lamps=(10, 40, 72, 110), metal=((30, 2), (31, 3), (64, 2), (98, 3), (99, 2)),
-                    girders=((44, 8, 5), (80, 9, 6), (116, 8, 4))),
-    # Short level: a canyon run of about 20 s.
-    "canyon": dict(width=60, seed=3, floor=12, crates=(12, 30, 44), lamps=(22, 50),
-                   pits=((16, 5), (36, 6))),
-    # Mission 3: the fortress, its gunship waits at the end.
-    "fortress": dict(width=130, seed=4, floor=12, crates=(18, 47, 83), lamps=(9, 36, 60, 101),
-                     metal=((26, 2), (27, 2), (52, 3), (75, 2), (76, 3), (92, 2), (112, 2), (113, 2)),
-                     girders=((62, 9, 4), (100, 8, 5))),
-    # Bonus level: the vault, crates to break and pods to open.
-    "vault": dict(width=60, seed=5, floor=12, crates=(10, 11, 12, 25, 26, 40, 41, 42),
-                  lamps=(6, 20, 34, 48), metal=((16, 2), (31, 2), (46, 2))),
+    # Mission 1: a snowy ridge, nothing in the flight line; about 2 minutes
+    # at 60 px/s (the mission's end starter stands at 8360).
+    "ridge": dict(width=230, seed=1, crates=spread(230, 23, 14, 2), lamps=spread(230, 19, 8),
+                  pits=tuple((c, 4 + c % 3) for c in range(50, 210, 26))),
+    # Mission 2: an outpost of metal towers and girders, 70 px/s.
+    "outpost": dict(width=260, seed=2, floor=12, crates=spread(260, 35, 20, 2), lamps=spread(260, 30, 10),
+                    metal=tuple((c, 2 + c % 2) for c in spread(260, 34, 30, 2)),
+                    girders=tuple((c, 8 + c % 2, 5) for c in range(44, 240, 36))),
+    # The canyon run between high rock walls, 80 px/s.
+    "canyon": dict(width=290, seed=3, floor=12, crates=spread(290, 31, 12), lamps=spread(290, 28, 22),
+                   pits=tuple((c, 5) for c in range(16, 270, 20)), ceiling=True),
+    # Mission 3: the fortress, its gunship waits at the end (the scroll
+    # stops at 6560, the view then ends inside the map).
+    "fortress": dict(width=185, seed=4, floor=12, crates=spread(185, 29, 18), lamps=spread(185, 24, 9),
+                     metal=tuple((c, 2 + c % 2) for c in spread(185, 25, 26, 2)),
+                     girders=tuple((c, 8 + c % 2, 4) for c in range(62, 170, 38))),
+    # Bonus level: the vault, crates to break and pods to open, 50 px/s.
+    "vault": dict(width=110, seed=5, floor=12, crates=spread(110, 15, 10, 3),
+                  lamps=spread(110, 14, 6), metal=tuple((c, 2) for c in spread(110, 15, 16))),
 }
 
 

@@ -11,6 +11,17 @@
   boss.bmp          2 frames of 192x96: the fortress gunship
   boss_gun.bmp      1 frame of 56x20: the gunship's cannon
   ember.bmp         2 frames of 8x8: glowing ash of the fortress
+  ground_NAME.bmp   the ground of one mission in the frame order of
+                    ground_tiles.bmp (NAME ridge, outpost, canyon, fortress):
+                    the ridge's granite under snow, the outpost's earth,
+                    plates and girders, the canyon's red sandstone, the
+                    fortress's dark armour and hazard-striped decks
+  sky_NAME.bmp      its back layer in the frame order of sky_tiles.bmp: the
+                    ridge's dawn over snowy peaks, the outpost's dusk over
+                    far towers, the canyon's glowing haze over rock spires,
+                    the fortress's red night over battlements
+  ground_NAME.txt, sky_NAME.txt  the tile sets naming them, with the tile
+                    types of ground_tiles.txt and sky_tiles.txt
 
 Shapes are hard-edged, shaded from the top left and outlined in a dark tone;
 24-bit BMPs, magenta (255, 0, 255) is transparent. Run with Debian's
@@ -150,6 +161,247 @@ def sky_tiles(out):
     lp.save(tile_sheet(4, draw), os.path.join(out, "sky_tiles.bmp"))
 
 
+# The themes of the missions' tile sets. Ground: body rock, surface colour,
+# crate, lamp light, block, girder; sky: two sky tones, far rock, peak cap.
+THEMES = {
+    "ridge": dict(rock=(104, 112, 128), top=(236, 242, 252), top_shadow=(170, 190, 220), snow=True,
+                  crate=(150, 105, 60), lamp=((230, 245, 255), (90, 170, 255)), block=(150, 170, 195),
+                  girder=(120, 84, 52), sky=((150, 170, 220), (226, 190, 206)), far=(96, 106, 140),
+                  cap=(222, 228, 242), stars=0),
+    "outpost": dict(rock=(112, 92, 74), top=(96, 136, 60), top_shadow=(60, 90, 40), snow=False,
+                    crate=(170, 110, 50), lamp=((255, 255, 210), (255, 190, 60)), block=(80, 100, 130),
+                    girder=(150, 60, 40), sky=((34, 52, 78), (196, 112, 70)), far=(48, 58, 74),
+                    cap=(255, 210, 120), stars=2, towers=True),
+    "canyon": dict(rock=(150, 78, 46), top=(214, 140, 84), top_shadow=(160, 92, 52), snow=False,
+                   crate=(176, 104, 62), lamp=((255, 230, 170), (255, 140, 50)), block=(92, 58, 48),
+                   girder=(128, 70, 44), sky=((120, 60, 64), (236, 128, 72)), far=(120, 66, 52),
+                   cap=(200, 110, 70), stars=0, strata=True),
+    "fortress": dict(rock=(58, 60, 70), top=(92, 96, 108), top_shadow=(60, 62, 72), snow=False,
+                     crate=(90, 100, 60), lamp=((255, 220, 200), (230, 40, 30)), block=(74, 78, 92),
+                     girder=(110, 112, 124), sky=((20, 8, 18), (90, 24, 28)), far=(34, 30, 40),
+                     cap=(200, 40, 30), stars=4, plates=True, towers=True),
+}
+
+
+def bevel(px, ox, oy, x0, y0, x1, y1, light, dark):
+    """A one-pixel light top-left and dark bottom-right edge."""
+    for x in range(x0, x1):
+        px[ox + x, oy + y0] = lp.mix(px[ox + x, oy + y0], light, 0.55)
+        px[ox + x, oy + y1 - 1] = dark
+    for y in range(y0, y1):
+        px[ox + x0, oy + y] = lp.mix(px[ox + x0, oy + y], light, 0.55)
+        px[ox + x1 - 1, oy + y] = dark
+
+
+def body(px, ox, t, seed, top=0):
+    """The mission's solid ground: rock with spots and a crack, sandstone in
+    strata, or riveted armour plates."""
+    base = t["rock"]
+    if t.get("plates"):
+        for y in range(top, 40):
+            for x in range(40):
+                f = 1.0 - 0.25 * (y / 39) + (0.06 if (x // 20 + y // 20) % 2 else 0.0)
+                px[ox + x, y] = lp.shade(base, f)
+        for y in range(top, 40):
+            px[ox + 19, y] = lp.shade(base, 0.55)
+            px[ox + 20, y] = lp.shade(base, 1.3)
+        for x in range(40):
+            if 19 >= top:
+                px[ox + x, 19] = lp.shade(base, 0.55)
+                px[ox + x, 20] = lp.shade(base, 1.3)
+        for cx, cy in ((4, 4), (15, 4), (24, 4), (35, 4), (4, 24), (15, 24), (24, 24), (35, 24)):
+            if cy >= top:
+                px[ox + cx, cy] = lp.shade(base, 1.6)
+                px[ox + cx + 1, cy + 1] = lp.shade(base, 0.5)
+        return
+    if t.get("strata"):
+        rnd = random.Random(seed)
+        for y in range(top, 40):
+            band = 0.9 + 0.18 * math.sin(y * 0.55 + 1.3) + 0.06 * math.sin(y * 1.7)
+            for x in range(40):
+                f = band - 0.2 * (y / 39) + rnd.uniform(-0.05, 0.05)
+                px[ox + x, y] = lp.shade(base, f)
+        for _ in range(5):
+            x, y = rnd.randrange(2, 37), rnd.randrange(top + 2, 37)
+            lp.ellipse(lp_img[0], ox, 0, x, y, rnd.uniform(1.5, 3), rnd.uniform(1, 2), lp.shade(base, 0.7))
+        return
+    rock(px, ox, 0, seed, base=base, top=top)
+
+
+lp_img = [None]
+
+
+def ground_set(name, out):
+    t = THEMES[name]
+    dark = lp.shade(t["rock"], 0.35)
+
+    def draw(img, ox, f):
+        lp_img[0] = img
+        px = img.load()
+        if f == 0:  # the ground's body
+            body(px, ox, t, 11)
+            bevel(px, ox, 0, 0, 0, 40, 40, lp.shade(t["rock"], 1.35), lp.shade(t["rock"], 0.6))
+        elif f == 1:  # its surface: snow, turf, sand crust or a hazard-striped deck
+            body(px, ox, t, 12)
+            if t.get("plates"):
+                for x in range(40):
+                    for y in range(8):
+                        stripe = ((x + y) // 5) % 2 == 0
+                        px[ox + x, y] = (220, 180, 40) if stripe else (40, 38, 36)
+                    px[ox + x, 8] = (20, 20, 24)
+                    px[ox + x, 0] = (250, 220, 110)
+            else:
+                for x in range(40):
+                    h = 7 + int(2 * math.sin(x * 0.9 + (3 if t["snow"] else 0)) + (x * 5 % 3))
+                    for y in range(h):
+                        px[ox + x, y] = lp.mix(t["top"], t["top_shadow"], y / h)
+                    px[ox + x, h] = lp.shade(t["top_shadow"], 0.6)
+                    if t["snow"]:
+                        if x % 4 == 1:
+                            px[ox + x, h + 1] = t["top_shadow"]
+                    elif x % 3 == 0:
+                        px[ox + x, 0] = lp.shade(t["top"], 1.35)
+            bevel(px, ox, 0, 0, 0, 40, 40, (255, 255, 255), lp.shade(t["rock"], 0.6))
+        elif f == 2:  # a crate or block that breaks
+            c = t["crate"]
+            if t.get("plates"):  # an ammunition box
+                lp.rect(img, ox, 0, 1, 4, 39, 39, c)
+                lp.rect(img, ox, 0, 1, 4, 39, 10, lp.shade(c, 0.8))
+                lp.rect(img, ox, 0, 8, 16, 32, 28, (200, 190, 60), bevel=False)
+                for x in range(10, 30, 6):
+                    lp.rect(img, ox, 0, x, 18, x + 3, 26, (40, 40, 30), bevel=False)
+            elif t.get("strata"):  # a loose sandstone boulder
+                lp.ellipse(img, ox, 0, 20, 22, 18, 16, c, shine=0.8)
+                for i in range(8, 32):
+                    px[ox + i, 18 + (i % 5 == 0)] = lp.shade(c, 0.6)
+            else:
+                lp.rect(img, ox, 0, 1, 1, 39, 39, c)
+                for y in (12, 26):
+                    lp.rect(img, ox, 0, 2, y, 38, y + 2, lp.shade(c, 0.65), bevel=False)
+                for i in range(2, 38):
+                    px[ox + i, i] = lp.shade(c, 0.65)
+                    px[ox + i, min(39, i + 1)] = lp.shade(c, 0.65)
+                if t["snow"]:
+                    for x in range(1, 39):
+                        for y in range(0, 4 + (x * 7) % 3):
+                            px[ox + x, y] = lp.mix(t["top"], t["top_shadow"], y / 6)
+            lp.outline(img, (ox, 0, ox + 40, 40), lp.shade(c, 0.3))
+        elif f == 3:  # its rubble
+            rnd = random.Random(5)
+            for _ in range(9):
+                cx, cy = rnd.randrange(4, 36), rnd.randrange(24, 37)
+                lp.ellipse(img, ox, 0, cx, cy, rnd.uniform(3, 6), rnd.uniform(2, 4), lp.shade(t["crate"], 0.85))
+            lp.outline(img, (ox, 0, ox + 40, 40), lp.shade(t["crate"], 0.3))
+        elif f in (4, 5):  # a lamp post, light on and dimmed
+            post = lp.shade(t["block"], 1.1)
+            lp.rect(img, ox, 0, 17, 14, 23, 40, post)
+            lp.rect(img, ox, 0, 12, 36, 28, 40, lp.shade(post, 0.8))
+            lp.rect(img, ox, 0, 11, 6, 29, 14, lp.shade(post, 1.2))
+            inner, outer = t["lamp"]
+            if f == 5:
+                inner, outer = lp.shade(inner, 0.8), lp.shade(outer, 0.55)
+            lp.glow(img, ox, 0, 20, 5, 5 if f == 4 else 4, inner, outer)
+            lp.outline(img, (ox, 0, ox + 40, 40), (24, 24, 30))
+        elif f == 6:  # the block that nothing breaks
+            c = t["block"]
+            lp.rect(img, ox, 0, 0, 0, 40, 40, c)
+            for y in range(40):
+                for x in range(40):
+                    if (x + y * 3) % 11 == 0:
+                        px[ox + x, y] = lp.shade(px[ox + x, y], 1.08)
+            lp.rect(img, ox, 0, 8, 8, 32, 32, lp.shade(c, 0.9))
+            for cx, cy in ((4, 4), (35, 4), (4, 35), (35, 35)):
+                lp.ellipse(img, ox, 0, cx, cy, 2.5, 2.5, lp.shade(c, 1.7), shine=3.0)
+            if t["snow"]:
+                for x in range(40):
+                    for y in range(3 + (x * 5) % 2):
+                        px[ox + x, y] = t["top"]
+            bevel(px, ox, 0, 0, 0, 40, 40, lp.shade(c, 1.6), lp.shade(c, 0.35))
+        elif f == 7:  # a girder or ledge over the ground's body
+            body(px, ox, t, 17, top=20)
+            g = t["girder"]
+            lp.rect(img, ox, 0, 0, 8, 40, 20, g)
+            for x in range(0, 40, 10):
+                for i in range(10):
+                    px[ox + x + i, 9 + i] = lp.shade(g, 0.65)
+            lp.rect(img, ox, 0, 0, 6, 40, 9, t["top"] if t["snow"] else (190, 190, 200))
+            for x in range(40):
+                px[ox + x, 20] = lp.shade(g, 0.4)
+                for y in range(6):
+                    px[ox + x, y] = KEY
+    lp.save(tile_sheet(8, draw), os.path.join(out, "ground_%s.bmp" % name))
+    del dark
+
+
+def sky_set(name, out):
+    t = THEMES[name]
+    high, low = t["sky"]
+
+    def sky(px, ox, seed, stars):
+        rnd = random.Random(seed)
+        for y in range(40):
+            for x in range(40):
+                px[ox + x, y] = lp.shade(lp.mix(high, low, 0.35), 1.0 + rnd.uniform(-0.025, 0.025))
+        for _ in range(stars):
+            x, y = rnd.randrange(1, 39), rnd.randrange(1, 39)
+            px[ox + x, y] = (255, 250, 230)
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                px[ox + x + dx, y + dy] = lp.mix((255, 250, 230), high, 0.5)
+
+    def draw(img, ox, f):
+        lp_img[0] = img
+        px = img.load()
+        if f == 0:
+            sky(px, ox, 1, 0)
+        elif f == 1:
+            sky(px, ox, 2, t["stars"] + 1)
+        elif f == 2:  # the far ground, darker and bluer than the near one
+            if t.get("towers"):
+                for y in range(40):
+                    for x in range(40):
+                        px[ox + x, y] = lp.shade(t["far"], 1.0 - 0.3 * y / 39)
+                for wx, wy in ((6, 8), (26, 14), (14, 26), (32, 30)):
+                    lp.rect(img, ox, 0, wx, wy, wx + 3, wy + 4, t["cap"], bevel=False)
+            else:
+                saved = t["rock"]
+                t["rock"] = t["far"]
+                body(px, ox, t, 21)
+                t["rock"] = saved
+        elif f == 3:  # a peak, spire or tower over the sky
+            sky(px, ox, 3, 1)
+            for y in range(40):
+                for x in range(40):
+                    if t.get("towers"):
+                        inside = 12 <= x < 28 and (y >= 8 or (x - 12) % 6 < 3)
+                        lit = x < 20
+                    else:
+                        half = y * (0.35 if t.get("strata") else 0.55)
+                        inside = abs(x - 20) <= half
+                        lit = x < 20
+                    if not inside:
+                        continue
+                    c = lp.shade(t["far"], 1.3 if lit else 0.85)
+                    if y < 10 and not t.get("towers"):
+                        c = lp.shade(t["cap"], 1.0 if lit else 0.8)
+                    px[ox + x, y] = c
+            if t.get("towers"):
+                lp.glow(img, ox, 0, 20, 14, 2.5, (255, 255, 220), t["cap"])
+    lp.save(tile_sheet(4, draw), os.path.join(out, "sky_%s.bmp" % name))
+
+
+def tile_files(name, out):
+    """The mission's tile sets: the shared types over the mission's pictures."""
+    for kind in ("ground", "sky"):
+        with open(os.path.join(out, "%s_tiles.txt" % kind)) as f:
+            lines = f.read().split("\n")
+        start = next(i for i, line in enumerate(lines) if line.startswith("bitmap ="))
+        head = {"ground": "Ground of the %s: the tile types of ground_tiles.txt over its own pictures.",
+                "sky": "Back layer of the %s: the tile types of sky_tiles.txt over its own pictures."}[kind]
+        text = [head % name] + ["bitmap = data/level/campaign/%s_%s.bmp" % (kind, name)] + lines[start + 1:]
+        with open(os.path.join(out, "%s_%s.txt" % (kind, name)), "w") as f:
+            f.write("\n".join(text))
+
+
 def actors(out):
     def raider(img, ox, oy, f):
         # a black and red raider facing left, twin fins, a skull-white nose stripe
@@ -209,6 +461,10 @@ def main(root):
     out = os.path.join(root, "campaign")
     ground_tiles(out)
     sky_tiles(out)
+    for name in THEMES:
+        ground_set(name, out)
+        sky_set(name, out)
+        tile_files(name, out)
     actors(out)
 
 

@@ -8,13 +8,13 @@ import sys
 
 from PIL import Image
 
-PICTURES = [("03_title_menu", "title"), ("06_mission", "mission"), ("08_hangar", "hangar")]
+PICTURES = [("03_title_menu", "title"), ("06_ridge_mission", "mission"), ("08_hangar", "hangar")]
 
 
 def main(build):
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     shots = os.path.join(build, "test-artifacts", "new_user_run_test",
-                         "TitleMissionStatisticsHangarShopAndQuit")
+                         "EveryMissionToItsEndWithStatisticsHangarShopAndQuit")
     docs = os.path.join(root, "docs")
     os.makedirs(docs, exist_ok=True)
     for shot, name in PICTURES:

@@ -11,3 +11,12 @@ endif()
 if(TARGET packed_data_test AND TARGET vtx_data)
   add_dependencies(packed_data_test vtx_data)
 endif()
+# The flight check plays the campaign's missions on the real level library,
+# which comes first on its link line, ahead of the start-up probe's doubles.
+if(TARGET campaign_flight_test)
+  get_target_property(libs campaign_flight_test LINK_LIBRARIES)
+  set_property(TARGET campaign_flight_test PROPERTY LINK_LIBRARIES vtx_level ${libs})
+  if(TARGET vtx_data)
+    add_dependencies(campaign_flight_test vtx_data)
+  endif()
+endif()

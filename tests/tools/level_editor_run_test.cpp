@@ -46,9 +46,11 @@ bool Blue(uint32_t p) {
 
 // A tile of ground (grass or earth), not the night sky, its stars or the
 // starters' red lines.
+// A pixel of the ridge's snowy rock (grey with a little blue, darker than
+// its sky) or of a green ground.
 bool Ground(uint32_t p) {
     const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
-    return g > b + 10 && r > b;
+    return (g > b + 10 && r > b) || (r < 150 && g >= r && b > r && b - r < 32);
 }
 // The trigger list's red panel, left of the map below the palette.
 bool TriggerList(const vtxtest::WindowPicture& p) {
@@ -366,7 +368,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     ASSERT_EQ(saved.size(), shipped.size());
     ASSERT_EQ(saved[0].size(), shipped[0].size() + 1);
     const std::vector<int> ids = TileNumbers(
-        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/campaign/ground_tiles.txt"));
+        vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/campaign/ground_ridge.txt"));
     ASSERT_GE(ids.size(), 2u);
     const int brush = ids[1];
     int inserted = -1;

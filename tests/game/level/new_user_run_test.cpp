@@ -1,10 +1,14 @@
 // The whole game as a new user plays it, on the real vortaxe: a throw-away
 // home, an empty working directory, the play command's data and OpenAL Soft's
 // null backend, under a private Xvfb driven with xdotool. The intro is
-// skipped, a new game started from the title's menu, the first mission flown
-// to its end with fire held, the statistics screen left, an item bought in
-// the hangar's shop and the game quit with F10. Each step presses once and
-// waits for the game's log line; every step's picture is kept under
+// skipped, a new game started from the title's menu, and every mission of
+// the campaign flown in real time to its end with fire held (the hero made
+// immortal by the settings' DEBUG switch): the ridge, the outpost, the
+// canyon and the fortress, whose gunship must be destroyed; each is followed
+// by its statistics screen. In the first hangar an item is bought in the
+// shop; after the fortress the campaign starts its next pass with the ridge
+// and the game is quit with F10. Each step presses once and waits for the
+// game's log line; every step's picture is kept under
 // test-artifacts/new_user_run_test/; the saves are read back with the game's
 // own reader.
 #include <gtest/gtest.h>
@@ -69,15 +73,17 @@ std::multimap<std::string, int> Items(const std::string& path) {
     return items;
 }
 
-TEST(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
+TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     vtxtest::GameRunOptions options;
     options.program = VORTAXE_BINARY;
     options.args = {};
     options.data = vtxtest::GameData::kSourceTree;
     options.emptyWorkDir = true;
-    options.runSeconds = 480;
+    options.runSeconds = 900;
     vtxtest::GameRun game("new_user_run_test", options);
     ASSERT_TRUE(game.Ready());
+    // The game's own debug switch keeps the ship whole through every mission.
+    ASSERT_TRUE(game.Config("[DEBUG]\nimmortal 1\n"));
     const auto logged = [&](const std::string& text, size_t from) {
         return [&game, text, from]() { return game.Logged(text, from); };
     };
@@ -102,36 +108,47 @@ TEST(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("Return", logged(Loaded("RIDGE"), mark), 120)) << game.Log();
 
-    // 3. The mission's briefing picture waits for a key; then it is flown with
-    //    the first fire key (left Ctrl) held until the mission ends.
-    ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
-    WindowPicture prompt;
-    ASSERT_TRUE(game.WaitPicture(prompt, BriefingPrompt, 60)) << "no briefing prompt";
-    game.Keep("05_briefing");
-    mark = game.LogMark();
-    ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << "the briefing stayed";
-    game.KeyDown("Control_L");
-    const auto flying = Clock::now();
-    bool missionShot = false;
-    const bool ended = game.WaitFor(
-        [&]() {
-            // The README's mission picture: well into the flight, enemies about.
-            if (!missionShot && Clock::now() - flying > std::chrono::seconds(27))
-                missionShot = game.Keep("06_mission").w > 0;
-            return game.Logged("- Level won.", mark) || game.Logged("- Level lost.", mark);
-        },
-        300);
-    game.KeyUp("Control_L");
-    ASSERT_TRUE(ended) << "the mission did not end";
-    ASSERT_FALSE(game.Logged("- Level lost.", mark)) << "the mission was lost";
-
-    // 4. The statistics screen, its lines slid in; Space leaves it for the hangar.
-    ASSERT_NE(game.WaitLog("- Statistics screen shown.", mark, 90), std::string::npos)
-        << game.Log();
-    game.Keep("07_statistics");
-    mark = game.LogMark();
-    ASSERT_TRUE(game.Press("space", logged("- Statistics screen left.", mark)))
-        << "the statistics screen stayed";
+    // 3. A mission: its briefing picture waits for a key; then it is flown
+    //    with the first fire key (left Ctrl) held until it ends, well within
+    //    its limit, won; a picture halfway. Then its statistics screen, its
+    //    lines slid in; Space leaves it.
+    int step = 5;
+    const auto fly = [&](const std::string& name, int seconds) {
+        SCOPED_TRACE(name);
+        const auto keep = [&](const std::string& what) {
+            char prefix[8];
+            snprintf(prefix, sizeof prefix, "%02d_", step++);
+            game.Keep(prefix + name + "_" + what);
+        };
+        ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
+        WindowPicture prompt;
+        ASSERT_TRUE(game.WaitPicture(prompt, BriefingPrompt, 60)) << "no briefing prompt";
+        keep("briefing");
+        mark = game.LogMark();
+        ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << "the briefing stayed";
+        game.KeyDown("Control_L");
+        const auto flying = Clock::now();
+        bool missionShot = false;
+        const bool ended = game.WaitFor(
+            [&]() {
+                if (!missionShot && Clock::now() - flying > std::chrono::seconds(60)) {
+                    keep("mission");
+                    missionShot = true;
+                }
+                return game.Logged("- Level won.", mark) || game.Logged("- Level lost.", mark);
+            },
+            seconds);
+        game.KeyUp("Control_L");
+        ASSERT_TRUE(ended) << "the mission did not end in " << seconds << " s";
+        ASSERT_FALSE(game.Logged("- Level lost.", mark)) << "the mission was lost";
+        ASSERT_NE(game.WaitLog("- Statistics screen shown.", mark, 90), std::string::npos)
+            << game.Log();
+        keep("statistics");
+        mark = game.LogMark();
+        ASSERT_TRUE(game.Press("space", logged("- Statistics screen left.", mark)))
+            << "the statistics screen stayed";
+    };
+    ASSERT_NO_FATAL_FAILURE(fly("ridge", 200));
     ASSERT_NE(game.WaitLog(Loaded("HANGAR"), mark, 120), std::string::npos) << game.Log();
 
     // 5. The hangar: slot 0 was written on the way; the menu opens itself.
@@ -154,8 +171,31 @@ TEST(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
     ASSERT_TRUE(game.Click(760, 572, logged("- Menu page 'shop'", mark)))
         << "the Buy action did not lead back to the shop";
     game.Keep("11_bought");
+    step = 12;
 
-    // 6. F10 quits: slot 0 is written again, the game ends well.
+    // 6. Back to the hangar's page; N takes off for the outpost, which
+    //    writes slot 0 with the item. Then the outpost, the canyon, the
+    //    second hangar and the fortress: the gunship destroyed ends it.
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", logged(Loaded("OUTPOST"), mark), 120)) << game.Log();
+    const std::string bought = game.Base() + "/save_0_outpost.sav";
+    ASSERT_TRUE(vtxtest::WriteFile(bought, vtxtest::ReadFile(save)));
+    ASSERT_NO_FATAL_FAILURE(fly("outpost", 200));
+    ASSERT_NE(game.WaitLog(Loaded("CANYON"), mark, 120), std::string::npos) << game.Log();
+    ASSERT_NO_FATAL_FAILURE(fly("canyon", 200));
+    ASSERT_NE(game.WaitLog(Loaded("HANGAR"), mark, 120), std::string::npos) << game.Log();
+    ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
+    game.Keep(std::to_string(step++) + "_hangar");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", logged(Loaded("FORTRESS"), mark), 120)) << game.Log();
+    ASSERT_NO_FATAL_FAILURE(fly("fortress", 260));
+
+    // 7. The campaign's next pass begins with the ridge; F10 quits there and
+    //    the game ends well.
+    ASSERT_NE(game.WaitLog(Loaded("RIDGE"), mark, 120), std::string::npos) << game.Log();
+    ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
     ASSERT_TRUE(game.Press("F10", [&]() { return !game.Running(); }, 90)) << game.Log();
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
@@ -163,17 +203,19 @@ TEST(NewUserRun, TitleMissionStatisticsHangarShopAndQuit) {
     EXPECT_NE(log.find("- Exit code: 0.\n"), std::string::npos) << log;
     EXPECT_NE(log.compare(0, 1, "!"), 0) << log;
     EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
-    // The saves through the game's reader: the item is in the last one, and
-    // its price is gone from the cash of the one written before the hangar.
+    // The saves through the game's reader: the item is in the one written
+    // on leaving the hangar, and its price is gone from the cash of the one
+    // written before the hangar.
     ASSERT_EQ(pkio_open_archive((vtxtest::SourceDir() + "/data/vtx.dat").c_str(), -1), PKIO_OK);
     ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0); // the item names
     ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
     ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
-    SaveFileSummary atHangar, atQuit;
+    SaveFileSummary atHangar, atQuit, last;
     EXPECT_EQ(CheckSaveFile(before.c_str(), "NewUserRun", &atHangar), 0);
-    EXPECT_EQ(CheckSaveFile(save.c_str(), "NewUserRun", &atQuit), 0);
-    EXPECT_EQ(atQuit.level, atHangar.level);
-    std::multimap<std::string, int> added = Items(save);
+    EXPECT_EQ(CheckSaveFile(bought.c_str(), "NewUserRun", &atQuit), 0);
+    EXPECT_EQ(CheckSaveFile(save.c_str(), "NewUserRun", &last), 0);
+    EXPECT_GT(atQuit.level, atHangar.level);
+    std::multimap<std::string, int> added = Items(bought);
     for (const auto& had : Items(before)) {
         auto it = added.find(had.first);
         ASSERT_NE(it, added.end()) << "item " << had.first << " was lost";

@@ -1,0 +1,339 @@
+// Every mission of the campaign flown to its end in this process, on a
+// private X server with Mesa's software GL: loaded from the packed archive
+// with the campaign selected, started with StartLevel, then played frame by
+// frame with a fixed frame time by a pilot that holds its fire and climbs or
+// dives toward the nearest enemy ahead, the hero immortal (the DEBUG switch).
+// A mission must reach its statistics tally in its time; no enemy may stay
+// alive far outside the play field; the fortress's gunship must stay until
+// it is destroyed, and the fortress ends only by its destruction.
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/external_text.h"
+#include "engine/game_config.h"
+#include "engine/input.h"
+#include "engine/pz_list.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/tile_map.h"
+#include "engine/tile_type.h"
+#include "game/actors/actor_hooks.h"
+#include "game/actors/checkpoint.h"
+#include "game/actors/enemy.h"
+#include "game/actors/enemy_part.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/game_fonts.h"
+#include "game/actors/game_settings.h"
+#include "game/actors/game_state.h"
+#include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
+#include "game/actors/level_state.h"
+#include "game/actors/level_texts.h"
+#include "game/actors/scroll.h"
+#include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
+#include "game/level/game_defs.h"
+#include "game/level/in_game_frame.h"
+#include "game/level/level_link.h"
+#include "game/level/level_loader.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/level_progression.h"
+#include "game/level/level_run.h"
+#include "game/level/level_settings.h"
+#include "game/level/starters.h"
+#include "platform/pkio.h"
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr float kDt = 0.04f;
+constexpr int kFireKey = 102;
+constexpr int kUpKey = 200, kDownKey = 201, kLeftKey = 202, kRightKey = 203;
+constexpr int kWonState = 11; // the statistics tally
+constexpr int kAirSpawnedStat = 3; // g_LevelStats: air enemies spawned
+// Outside this box an enemy has left the play field; it must be freed soon.
+constexpr float kFieldLeft = -400.0f, kFieldRight = 1400.0f;
+constexpr float kFieldTop = -500.0f, kFieldBottom = 1100.0f;
+constexpr float kMaxTimeOutside = 12.0f;
+
+struct Mission {
+    const char* name;
+    const char* file;
+    float minSeconds; // the tally comes no sooner
+    float maxSeconds; // nor later
+    bool boss;
+};
+
+const Mission kMissions[] = {
+    {"Ridge", "DATA\\LEVEL\\RIDGE\\lvl.txt", 120.0f, 170.0f, false},
+    {"Outpost", "DATA\\LEVEL\\OUTPOST\\lvl.txt", 120.0f, 170.0f, false},
+    {"Canyon", "DATA\\LEVEL\\CANYON\\lvl.txt", 120.0f, 170.0f, false},
+    {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt", 120.0f, 190.0f, true},
+    {"Vault", "DATA\\LEVEL\\VAULT\\lvl.txt", 60.0f, 150.0f, false},
+};
+
+void PrintTo(const Mission& m, std::ostream* os) {
+    *os << m.name;
+}
+
+bool IsBoss(const CEnemy* e) {
+    return e->type && e->type->enemyClass == 2;
+}
+
+// One mission loaded and started, flown frame by frame.
+class FlightFixture : public ::testing::Test {
+protected:
+    virtual const Mission& Flown() const = 0;
+
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    void SetUp() override {
+        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
+        srand(11);
+        g_DrawTiles = 1;
+        g_DebugFlags.immortal = 1;
+        g_Input = new CPZInput();
+        memset(g_Input->states, 0, sizeof g_Input->states);
+        memset(g_Input->latches, 1, sizeof g_Input->latches);
+        g_Controls[12] = kFireKey;
+        g_Controls[0] = kUpKey;
+        g_Controls[3] = kDownKey;
+        g_Controls[6] = kLeftKey;
+        g_Controls[9] = kRightKey;
+        g_Difficulty = 1;
+        g_TransitionState = 0;
+        g_CollisionQuery = new CPZTileCollision();
+        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
+        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+        ASSERT_EQ(SelectGameDef(0), 0);
+        g_CheckPoint = &record_;
+        g_Heroes[0] = new CHero();
+        ASSERT_EQ(g_Heroes[0]->Init(), 0);
+        ASSERT_EQ(LoadLevel(Flown().file), 0) << window_.Log();
+        CHero* hero = g_Heroes[0];
+        hero->NewGame(true);
+        ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
+        hero->SelectWeaponSet(0, true, false, false);
+        ASSERT_EQ(BindFixedTexts(), 0);
+        ASSERT_EQ(LoadGameFonts(), 0) << window_.Log();
+        for (int i = 0; i < kCheckPointSlots; ++i) {
+            record_.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1;
+            record_.startHeat[i] = 0.0f;
+            record_.checkX[i] = 0;
+            record_.checkY[i] = -1;
+            memset(record_.levelValues[i], 0, sizeof record_.levelValues[i]);
+            memset(record_.scriptGlobals[i], 0, sizeof record_.scriptGlobals[i]);
+            memset(record_.changedFlags[i], 0, sizeof record_.changedFlags[i]);
+        }
+        ASSERT_EQ(StartLevel(), 0) << window_.Log();
+    }
+
+    void TearDown() override {
+        ReleaseGameFonts();
+        FreeLevel();
+        delete g_Heroes[0];
+        g_Heroes[0] = nullptr;
+        if (g_LevelTexts) {
+            g_LevelTexts->Clear(true);
+            delete g_LevelTexts;
+            g_LevelTexts = nullptr;
+        }
+        g_CheckPoint = nullptr;
+        g_TransitionState = 0;
+        FreeGameDefLists();
+        FreeGameDefPaths();
+        FreeLevelMenuData();
+        FreeShopItemTypes();
+        FreeHeroModels();
+        FreeExternalStrings();
+        delete g_CollisionQuery;
+        g_CollisionQuery = nullptr;
+        delete g_Input;
+        g_Input = nullptr;
+        g_Controls[12] = g_Controls[0] = g_Controls[3] = g_Controls[6] = g_Controls[9] = 0;
+        g_Difficulty = 0;
+        g_DebugFlags.immortal = 0;
+        pkio_close_all();
+        window_.End();
+    }
+
+    // The player: fire held (unless told not to), up or down toward the
+    // nearest live enemy ahead of the ship, above the ground's towers and
+    // girders, and not too far back or forward.
+    static void Pilot(bool fire) {
+        const CHero* hero = g_Heroes[0];
+        const float fireY = hero->y + 27.0f;
+        const CPZSpriteObject* target = nullptr;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+                if (!e->mainPart || !e->mainPart->sprite || e->mainPart->state != 1 ||
+                    (e->type && e->type->bonus))
+                    continue;
+                const CPZSpriteObject* s = e->mainPart->sprite;
+                if (s->x > hero->x + 40.0f && s->x < 800.0f && s->y > 0.0f && s->y < 520.0f &&
+                    (!target || s->x < target->x))
+                    target = s;
+            }
+        g_Input->states[kFireKey] = fire ? kKeyHeld : kKeyUp;
+        g_Input->states[kUpKey] = g_Input->states[kDownKey] = kKeyUp;
+        g_Input->states[kLeftKey] = hero->x > 320.0f ? kKeyHeld : kKeyUp;
+        g_Input->states[kRightKey] = hero->x < 100.0f ? kKeyHeld : kKeyUp;
+        if (!target)
+            return;
+        const int h = target->sheet ? target->sheet->frameH : 32;
+        const float y = std::min(std::max(target->y + h / 2.0f, 50.0f), 300.0f);
+        if (y < fireY - 6.0f)
+            g_Input->states[kUpKey] = kKeyHeld;
+        else if (y > fireY + 6.0f)
+            g_Input->states[kDownKey] = kKeyHeld;
+    }
+
+    // One pass of the main loop's play phase with a fixed unscaled frame time.
+    void Frame(bool fire) {
+        g_Screen->BeginFrame();
+        Pilot(fire);
+        UpdateSlowTime(kDt);
+        g_Screen->frameTime = kDt * g_TimeScale;
+        ASSERT_EQ(UpdateGameFrame(), 0);
+        clock_ += kDt;
+    }
+
+    // Enemies far outside the play field, with the time each has been there;
+    // a failure for one that stays too long.
+    void WatchTheField() {
+        std::map<const CEnemy*, float> now;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+                const CPZSpriteObject* s = e->mainPart ? e->mainPart->sprite : nullptr;
+                if (!s || (s->x > kFieldLeft && s->x < kFieldRight && s->y > kFieldTop &&
+                           s->y < kFieldBottom))
+                    continue;
+                const auto was = outside_.find(e);
+                const float t = (was == outside_.end() ? 0.0f : was->second) + kDt;
+                now[e] = t;
+                if (t > kMaxTimeOutside && !reported_) {
+                    reported_ = true;
+                    ADD_FAILURE() << "enemy " << (e->type ? e->type->name : "?")
+                                  << " still alive at " << s->x << ", " << s->y << " after "
+                                  << t << " s outside the play field (at " << clock_ << " s; state "
+                                  << e->mainPart->state << ", velocity " << s->vx << ", " << s->vy
+                                  << ", gravity " << s->gravity << ", mode " << e->positionMode
+                                  << ")";
+                }
+            }
+        outside_.swap(now);
+    }
+
+    // The live boss, or null.
+    static CEnemy* Boss() {
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next)
+                if (IsBoss(e) && e->mainPart && e->mainPart->state == 1)
+                    return e;
+        return nullptr;
+    }
+
+    vtxtest::GlWindow window_{"Vortaxe campaign flight"};
+    CCheckPoint record_;
+    float clock_ = 0.0f;
+    std::map<const CEnemy*, float> outside_;
+    bool reported_ = false;
+};
+
+class CampaignFlight : public FlightFixture, public ::testing::WithParamInterface<Mission> {
+protected:
+    const Mission& Flown() const override { return GetParam(); }
+};
+
+class FortressFlight : public FlightFixture {
+protected:
+    const Mission& Flown() const override { return kMissions[3]; }
+};
+
+TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
+    const Mission& m = GetParam();
+    int airSpawned = 0, shot = 0;
+    bool bossSeen = false, picture = false;
+    float bossGone = -1.0f;
+    while (g_TransitionState == 0 && clock_ < m.maxSeconds + 5.0f) {
+        ASSERT_NO_FATAL_FAILURE(Frame(true));
+        WatchTheField();
+        airSpawned = std::max(airSpawned, g_LevelStats[kAirSpawnedStat]);
+        if (Boss()) {
+            bossSeen = true;
+        } else if (bossSeen && bossGone < 0.0f) {
+            bossGone = clock_;
+        }
+        // A picture for the files a failing run keeps.
+        if (!picture && clock_ > 60.0f) {
+            window_.Shot(shot++);
+            picture = true;
+        }
+    }
+    EXPECT_EQ(g_TransitionState, kWonState)
+        << m.name << " did not end in " << clock_ << " s; level x " << g_LevelX << "\n"
+        << window_.Log();
+    EXPECT_GE(clock_, m.minSeconds) << m.name << " ended too soon";
+    EXPECT_LE(clock_, m.maxSeconds) << m.name << " took too long";
+    EXPECT_GE(airSpawned, 20) << "air targets of " << m.name;
+    if (m.boss) {
+        EXPECT_TRUE(bossSeen) << "no boss in " << m.name;
+        EXPECT_GE(bossGone, 0.0f) << "the boss was not destroyed";
+        EXPECT_LE(clock_ - bossGone, 10.0f) << "the mission did not end with the boss";
+    }
+    const std::string log = window_.Log();
+    EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
+}
+
+// Without fire the fortress's gunship stays and the mission goes on: it ends
+// only by the boss's destruction.
+TEST_F(FortressFlight, BossStaysUntilDestroyed) {
+    const Mission& m = Flown();
+    ASSERT_TRUE(m.boss) << m.name;
+    float arrived = -1.0f;
+    while (g_TransitionState == 0 && clock_ < m.maxSeconds + 5.0f) {
+        // Fire until the boss arrives, then hold it.
+        ASSERT_NO_FATAL_FAILURE(Frame(arrived < 0.0f));
+        CEnemy* boss = Boss();
+        if (boss && arrived < 0.0f)
+            arrived = clock_;
+        if (arrived >= 0.0f) {
+            ASSERT_NE(boss, nullptr) << "the boss left " << (clock_ - arrived)
+                                     << " s after it arrived";
+            // It slides in from the right and then hovers in full view.
+            const CPZSpriteObject* s = boss->mainPart->sprite;
+            if (clock_ - arrived > 8.0f) {
+                ASSERT_GT(s->x, 0.0f);
+                ASSERT_LT(s->x, 800.0f);
+            }
+            if (clock_ - arrived > 40.0f)
+                break;
+        }
+    }
+    EXPECT_GE(arrived, 0.0f) << "no boss";
+    EXPECT_EQ(g_TransitionState, 0) << "the mission ended with the boss alive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CampaignFlight, ::testing::ValuesIn(kMissions),
+                         [](const ::testing::TestParamInfo<Mission>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
