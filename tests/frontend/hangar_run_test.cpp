@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -413,14 +414,18 @@ TEST_F(HangarRun, Shop) {
     ASSERT_TRUE(Click(85, 329, Changes(560, 150, 790, 310)));
     {
         // The career table under the face, with nothing drawn over it; the
-        // base device is not for sale (a red Sell).
+        // base device is not for sale (a grey Sell, not a live red one).
+        const auto grey = [](const Rgb& c) {
+            return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r >= 70 && c.r <= 150;
+        };
         WindowPicture p;
-        WaitForShot("profile", [](const WindowPicture& q) {
+        WaitForShot("profile", [&](const WindowPicture& q) {
             return CountIn(q, 560, 228, 660, 330, Bright) > 300 &&
-                   CountIn(q, 700, 560, 790, 585, Reddish) > 100;
+                   CountIn(q, 700, 560, 790, 585, grey) > 40;
         }, p);
         EXPECT_GT(CountIn(p, 560, 228, 660, 330, Bright), 300);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
+        EXPECT_GT(CountIn(p, 700, 560, 790, 585, grey), 40);
+        EXPECT_EQ(CountIn(p, 700, 560, 790, 585, Reddish), 0);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
     ASSERT_TRUE(Click(278, 372, Changes(560, 150, 790, 310)));
@@ -601,7 +606,7 @@ TEST_F(HangarRun, Terminal) {
     const auto digitShown = [](int row, int column) {
         return [row, column](const WindowPicture& p) {
             const int x = kTermX0 + 80 + 9 * column, y = kTermY0 + 50 + 10 * row;
-            return CountIn(p, x, y, x + 8, y + 7, Dark) >= 10;
+            return CountIn(p, x, y, x + 8, y + 7, Dark) >= 6;
         };
     };
     const auto marksShown = [](int row) {

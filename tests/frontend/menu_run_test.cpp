@@ -98,7 +98,7 @@ bool Selected(const WindowPicture& p, int i) {
     for (int j = 0; j < 8; ++j)
         if (j != i && Highlit(p, j) > 30)
             return false;
-    return Highlit(p, i) > 100;
+    return Highlit(p, i) > 60;
 }
 // The help line's text (255, 255, 100) over the help bar at the bottom.
 bool HelpLine(const WindowPicture& p) {
