@@ -4,7 +4,8 @@ data/menu/stats.jpg (statistics screen), data/menu/failed.jpg (failed screen),
 data/menu/screen/loading1.jpg (start-up and loading picture), the levels'
 loading pictures data/menu/screen/loading2.jpg (asteroid belt),
 loading3.jpg (canyon run), loading4.jpg (the red giant, for the boss),
-loading5.jpg (the hangar deck) and loading6.jpg (a bonus run), vtx.bmp (the
+loading5.jpg (the hangar deck), loading6.jpg (a bonus run), loading7.jpg
+(the snowy ridge) and loading8.jpg (the outpost's towers), vtx.bmp (the
 window icon, read from the data directory, the folder that holds data/) and
 data/gui/console.bmp (the debug console's and the editor's panel texture).
 
@@ -149,7 +150,44 @@ def loading_scene(n, seed):
     """The loading pictures of the levels; the bottom rows stay dark for the
     key prompt."""
     rnd = random.Random(seed)
-    if n == 2:      # asteroid belt
+    if n == 7:      # the northern ridge at first light: snow-capped peaks
+        img = A.vgradient(W, H, (36, 44, 92), (236, 168, 128))
+        img = A.glow(img, (620, 380), 180, (255, 214, 160), 0.7)
+        d = ImageDraw.Draw(img)
+        for row, (base, colour) in enumerate(((380, (86, 92, 120)), (450, (60, 64, 88)), (520, (40, 42, 60)))):
+            x, pts = -40, [(-40, H)]
+            while x < W + 80:
+                peak = base - rnd.uniform(60, 170) + row * 20
+                pts += [(x, base + rnd.uniform(-10, 20)), (x + rnd.uniform(50, 90), peak)]
+                x += rnd.uniform(110, 180)
+            pts += [(W + 80, base), (W + 80, H)]
+            d.polygon(pts, fill=colour, outline=A.mix(colour, (0, 0, 0), 0.5))
+            for i in range(2, len(pts) - 2, 2):
+                px, py = pts[i]
+                d.polygon([(px - 26, py + 30), (px, py), (px + 24, py + 28), (px + 6, py + 22), (px - 8, py + 26)],
+                          fill=A.mix((245, 248, 255), colour, 0.15 * row))
+        for k in range(160):
+            fx, fy = rnd.uniform(0, W), rnd.uniform(0, 560)
+            d.ellipse([fx, fy, fx + 2, fy + 2], fill=(240, 244, 255))
+        A.ship(d, 400, 250, 1.3)
+        img = A.flame(img, 312, 250, 86, 13)
+    elif n == 8:    # the outpost's towers at dusk
+        img = A.vgradient(W, H, (28, 20, 52), (206, 112, 72))
+        A.rock_band(img, 470, seed=seed, colour=(70, 58, 46), rough=24)
+        d = ImageDraw.Draw(img)
+        for k in range(6):
+            x = 60 + k * 130 + rnd.uniform(-20, 20)
+            h = rnd.uniform(140, 260)
+            d.rectangle([x, 470 - h, x + 34, 480], fill=(48, 50, 62), outline=(16, 16, 22))
+            d.polygon([(x - 8, 470 - h), (x + 17, 450 - h), (x + 42, 470 - h)], fill=(70, 72, 86),
+                      outline=(16, 16, 22))
+            for y in range(int(480 - h), 470, 22):
+                d.rectangle([x + 12, y, x + 22, y + 8], fill=(255, 200, 90))
+            img = A.glow(img, (int(x + 17), int(456 - h)), 14, (255, 60, 40), 0.9)
+            d = ImageDraw.Draw(img)
+        A.ship(d, 420, 250, 1.3)
+        img = A.flame(img, 332, 250, 86, 13)
+    elif n == 2:    # asteroid belt
         img = A.starfield(W, H, seed=seed)
         for k in range(26):
             x, y, r = rnd.uniform(0, W), rnd.uniform(60, 520), rnd.uniform(8, 46)
@@ -243,7 +281,7 @@ def main():
     stats()
     failed()
     loading()
-    for n in range(2, 7):
+    for n in range(2, 9):
         loading_scene(n, 40 + n)
     icon()
     console()
