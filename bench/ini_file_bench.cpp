@@ -76,7 +76,7 @@ const std::string& ArchiveName() {
     tried = true;
     if (PlainFile().empty())
         return name;
-    std::string packer = std::string(VTX_BINARY_DIR) + "/platform/vtxpack";
+    std::string packer = std::string(VTX_BINARY_DIR) + "/vtxpack/vtxpack";
     std::string root = TempDir() + "/pack";
     std::string archive = TempDir() + "/bench.dat";
     char* argv[] = {&packer[0], &root[0], &archive[0], nullptr};

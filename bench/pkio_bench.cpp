@@ -61,7 +61,7 @@ void WriteContent(const std::string& path) {
 }
 
 bool RunPacker(const std::string& dir, const std::string& archive) {
-    std::string packer = std::string(VTX_BINARY_DIR) + "/platform/vtxpack";
+    std::string packer = std::string(VTX_BINARY_DIR) + "/vtxpack/vtxpack";
     const char* argv[] = {packer.c_str(), "--prefix",      "data",
                           dir.c_str(),    archive.c_str(), nullptr};
     pid_t pid;

@@ -424,7 +424,7 @@ TEST_F(IniFileTest, SameLinesFromThePackedArchive) {
 
     std::string archive = dir_ + "/test.dat";
     vtxtest::ProcessResult packed =
-        vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", root, archive});
+        vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/vtxpack/vtxpack", root, archive});
     ASSERT_EQ(packed.status, 0) << packed.err;
     ASSERT_EQ(pkio_open_archive(archive.c_str(), -1), PKIO_OK);
 

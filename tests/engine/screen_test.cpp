@@ -459,7 +459,7 @@ protected:
         archiveDir_ = vtxtest::MakeTempDir("screen_archive");
         const std::string archive = archiveDir_ + "/pics.dat";
         vtxtest::ProcessResult r =
-            vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", src, archive});
+            vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/vtxpack/vtxpack", src, archive});
         vtxtest::RemoveTree(src);
         archiveOpen_ = r.status == 0 && pkio_open_archive(archive.c_str(), -1) == PKIO_OK;
     }

@@ -329,7 +329,7 @@ TEST_F(SoundTest, SoundListAndSamplesFromThePackedArchive) {
     ASSERT_GE(listed, 5);
     const std::string archive = dir_ + "/vtx.dat";
     vtxtest::ProcessResult packed =
-        vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/platform/vtxpack", content, archive});
+        vtxtest::RunProcess({std::string(VTX_BINARY_DIR) + "/vtxpack/vtxpack", content, archive});
     ASSERT_EQ(0, packed.status) << packed.err;
     vtxtest::RemoveTree(content);
     ASSERT_EQ(PKIO_OK, pkio_open_archive(archive.c_str(), -1));
