@@ -328,6 +328,11 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Click(640, 226, Shows([](const WindowPicture& p) {
         return SliderShows(p, 220, 100, 26); // (640 - 603) * 101 / 139
     }))) << "music volume";
+    // The pointer leaves the knob straight down (a knob still held follows x
+    // only), and the knob, let go, keeps 26.
+    g.MoveTo(640, 262);
+    ASSERT_TRUE(WaitFor([](const WindowPicture& p) { return SliderIdle(p, 220, 100, 26); }))
+        << "music volume not kept";
     ASSERT_TRUE(g.Click(640, 296, Shows([](const WindowPicture& p) {
         return SliderShows(p, 290, 4, 1); // (640 - 603) * 5 / 139
     }))) << "detail level";

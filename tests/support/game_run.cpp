@@ -356,8 +356,10 @@ void GameRun::Type(const std::string& text) {
 }
 
 void GameRun::MoveTo(int x, int y) {
-    Xdo({"windowfocus", "--sync", window_, "mousemove", "--window", window_, std::to_string(x + 3),
-         std::to_string(y + 2), "sleep", std::to_string(HoldSeconds() / 2), "mousemove",
+    // The first move, beside the target in y only, makes sure the game sees
+    // motion; a knob the game still holds follows x and keeps its value.
+    Xdo({"windowfocus", "--sync", window_, "mousemove", "--window", window_, std::to_string(x),
+         std::to_string(y + 3), "sleep", std::to_string(HoldSeconds() / 2), "mousemove",
          "--window", window_, std::to_string(x), std::to_string(y), "sleep",
          std::to_string(HoldSeconds())});
 }

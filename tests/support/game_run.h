@@ -105,8 +105,9 @@ public:
     void Type(const std::string& text);
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
-    // The pointer onto the window's point (in two moves: the menu takes its
-    // hover from a pointer that moved), resting there for HoldSeconds().
+    // The pointer onto the window's point (in two moves, the first 3 pixels
+    // below it: the menu takes its hover from a pointer that moved), resting
+    // there for HoldSeconds().
     void MoveTo(int x, int y);
     // A click at the point: the button stays down until effect() holds.
     bool Click(int x, int y, const std::function<bool()>& effect, int button = 1,
