@@ -281,7 +281,18 @@ std::string GameRun::Title() const {
     return window_.empty() ? "" : Xdo({"getwindowname", window_}, 10);
 }
 
+// The game's window as it is now: SDL may make its window anew when it sets
+// the game's video mode after the intro, so a cached id that no longer names
+// a window is looked up again before keys or the pointer go to it.
+void GameRun::EnsureWindow() {
+    if (!options_.window || pid_ <= 0)
+        return;
+    if (window_.empty() || Xdo({"getwindowname", window_}, 10).empty())
+        FindWindow("^Vortaxe", 10);
+}
+
 void GameRun::KeyDown(const std::string& key) {
+    EnsureWindow();
     RestFrom({key});
     Xdo({"windowfocus", "--sync", window_, "keydown", key});
 }
@@ -310,6 +321,7 @@ void GameRun::Released(const std::vector<std::string>& keys) {
 }
 
 bool GameRun::Press(const std::string& keys, const std::function<bool()>& effect, int seconds) {
+    EnsureWindow();
     const std::vector<std::string> chord = Chord(keys);
     RestFrom(chord);
     std::vector<std::string> down = {"windowfocus", "--sync", window_};
@@ -330,6 +342,7 @@ void GameRun::Tap(const std::string& keys) {
 }
 
 void GameRun::Tap(const std::string& keys, double hold) {
+    EnsureWindow();
     const std::vector<std::string> chord = Chord(keys);
     RestFrom(chord);
     std::vector<std::string> c = {"windowfocus", "--sync", window_};
@@ -356,6 +369,7 @@ void GameRun::Type(const std::string& text) {
 }
 
 void GameRun::MoveTo(int x, int y) {
+    EnsureWindow();
     // The first move, beside the target in y only, makes sure the game sees
     // motion; a knob the game still holds follows x and keeps its value.
     Xdo({"windowfocus", "--sync", window_, "mousemove", "--window", window_, std::to_string(x),

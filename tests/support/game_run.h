@@ -150,6 +150,7 @@ public:
     bool CloseErrorBox(int seconds = 60);
 
 private:
+    void EnsureWindow();
     void Reap(bool block);
     // Waits until each of the keys has been up for HoldSeconds(): a key let go
     // and pressed again within one long frame would read as held throughout.
