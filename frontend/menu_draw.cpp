@@ -27,6 +27,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
 #include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
 #include "game/level/level_settings.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
@@ -615,7 +616,7 @@ void CMenu::OnConfirm() {
             // bring the campaign's autosave back.
             Close();
             if (hero)
-                hero->Load(-1, false);
+                LoadHero(hero, -1, false);
             g_HeroLoadSlot = -1;
             g_TransitionState = 4;
             g_TransitionDelay = 1.0f;

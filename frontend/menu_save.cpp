@@ -74,7 +74,7 @@ int TextWidth(int font, const char* text) {
 int CMenu::SaveGame(int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;
-    const int result = hero->SaveProfile(slot, name, -1, -1);
+    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
     if (result != 0) {
         // The writer logged the cause; the old file and the summary stay.
         ShowMessage(Named("MENU_SAVE_FAILED"));

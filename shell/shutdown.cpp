@@ -57,7 +57,7 @@ void ShutDown(int code) {
         SaveOptions();
         // At the title no game runs: the last session's autosave stays.
         if (g_Heroes[0] && MaySaveAutosave() &&
-            g_Heroes[0]->SaveProfile(0, "AUTOSAVE", -1, -1) != 0)
+            SaveHeroProfile(g_Heroes[0], 0, "AUTOSAVE", -1, -1) != 0)
             LogError("Unable to save the autosave to slot 0");
     }
     LogSection("Shut down sequence");

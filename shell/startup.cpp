@@ -39,6 +39,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
 #include "game/level/level_records.h"
 #include "game/level/level_start.h"
 #include "shell/main_loop.h"
@@ -252,14 +253,14 @@ int Preload() {
         if (hero->Init() != 0 || hero->LoadSounds() != 0)
             return PZ_FAIL;
         if (g_DebugFlags.masterOfUniverse) {
-            if (hero->Load(0, false) != 0) {
+            if (LoadHero(hero, 0, false) != 0) {
                 LogError("The level editor's mode (DEBUG master_of_universe 1) needs a saved game "
                          "in slot 0 (saves/save_0.sav in the user directory): play a mission or "
                          "save into slot 0 first, or set master_of_universe 0.");
                 return PZ_FAIL;
             }
             g_GameLoop = g_Difficulty = g_DebugFlags.finishCount;
-        } else if (hero->Load(-1, false) != 0) {
+        } else if (LoadHero(hero, -1, false) != 0) {
             return PZ_FAIL;
         }
     }

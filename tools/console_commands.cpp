@@ -33,6 +33,7 @@
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_progression.h"
+#include "game/level/profile_save.h"
 #include "game/level/level_settings.h"
 #include "game/level/level_start.h"
 #include "game/level/settings.h"
@@ -105,8 +106,8 @@ void StartConsoleLevel(int levelIndex, bool bonus) {
     if (!bonus)
         g_LevelIndex = levelIndex;
     if (CHero* hero = g_Heroes[0]) {
-        hero->SaveProfile(0, "AUTOSAVE", -1, -1);
-        hero->Load(0, false);
+        SaveHeroProfile(hero, 0, "AUTOSAVE", -1, -1);
+        LoadHero(hero, 0, false);
     }
     g_LevelFlowServices.startLevel();
     g_TransitionState = -2;

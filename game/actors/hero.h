@@ -151,22 +151,6 @@ public:
     int UpdateWeapons();
     void UpdateRemcon();
 
-    // The save files, defined with the level side's profile save.
-    // Writes the hero's save file in the saves directory (slot -2: the
-    // checkpoint file) under the title saveName; x >= 0 adds the checkpoint
-    // lines with the level position x, y. The old file stays on failure.
-    // 0 or 0x80004005.
-    int SaveProfile(int slot, const char* saveName, int x, int y);
-    // Reads the save file at path into the hero and the game globals, with
-    // checkpoint also its check lines into g_CheckPoint. The file is read and
-    // checked whole first: a missing or damaged file changes nothing.
-    // 0 or 0x80004005.
-    int LoadProfile(const char* path, bool checkpoint);
-    // The complete load: slot -1 a new game, 0 or above that slot's profile
-    // (with checkpoint the checkpoint file), other slots keep the profile;
-    // then definitions, ship pictures, weapon sets and jet pack. 0 or 0x80004005.
-    int Load(int slot, bool checkpoint);
-
     // Drawing, propeller and maul.
     void Draw();
     void DrawWingLines(uint8_t front);

@@ -4,6 +4,7 @@
 #include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 
 LevelMenuHooks g_LevelMenuHooks = {};
@@ -37,7 +38,7 @@ int SaveHeroToSlot(int slot, const char* name) {
     CHero* hero = g_Heroes[0];
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;
-    const int result = hero->SaveProfile(slot, name, -1, -1);
+    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
     if (result != 0)
         return result;
     if (CSaveGameInfo* info = g_LevelMenuData.saveSlots[slot])

@@ -46,10 +46,6 @@ constexpr int kMedalPassHard = 11;  // a pass finished above difficulty 1
 constexpr int kBriefingFont = 3;
 constexpr int kMenuPageHangar = 1;
 
-int LoadHero(CHero* hero, int slot, bool checkpoint) {
-    return hero->Load(slot, checkpoint);
-}
-
 void DrawPicture(CPZTexture* picture, int alpha) {
     picture->BltAt(0, 0, nullptr, static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu, 0);
 }
@@ -125,7 +121,8 @@ bool SaveProgress() {
         return false;
     const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
     const int slot = MenuSaveGame(0, summary ? summary->name : "AUTOSAVE");
-    const int checkpoint = hero->SaveProfile(kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1);
+    const int checkpoint =
+        SaveHeroProfile(hero, kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1);
     return slot == 0 && checkpoint == 0;
 }
 
@@ -249,7 +246,7 @@ int LoadSlot(int slot) {
     if (CheckSaveFile(path.c_str(), "RunGameFlowCommand", &saved) != 0)
         return PZ_FAIL;
     CHero* hero = g_Heroes[0];
-    if (!hero || hero->LoadProfile(path.c_str(), info->slot == 0) != 0)
+    if (!hero || LoadHeroProfile(hero, path.c_str(), info->slot == 0) != 0)
         Fatal(kExitSlotProfile);
     if (SelectGameDef(g_GameLoop) != 0)
         Fatal(kExitGameDef);

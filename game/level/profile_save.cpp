@@ -338,26 +338,26 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
 }
 
 int SaveCheckpoint(CHero* hero, int x, int y) {
-    return hero ? hero->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
+    return hero ? SaveHeroProfile(hero, kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
 }
 
 bool MaySaveAutosave() {
     return g_LevelType != kLevelTitle;
 }
 
-int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
+int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int checkY) {
     const std::string path = SaveSlotPath(slot);
     std::vector<std::string> texts;
     auto put = [&](const std::string& text) { texts.push_back(text); };
 
     put("name=" + LineText(saveName));
-    put("hero_name=" + LineText(name));
-    put(Format("face=%i", face));
+    put("hero_name=" + LineText(hero->name));
+    put(Format("face=%i", hero->face));
     put(Format("cheater=%i", g_Cheater));
-    if (old_ship_model >= 0)
-        put(Format("old_ship_model=%i", old_ship_model));
-    for (int i = 0; model && g_HeroModels && i < g_HeroModels->count; ++i) {
-        if (g_HeroModels->items[i] == model) {
+    if (hero->old_ship_model >= 0)
+        put(Format("old_ship_model=%i", hero->old_ship_model));
+    for (int i = 0; hero->model && g_HeroModels && i < g_HeroModels->count; ++i) {
+        if (g_HeroModels->items[i] == hero->model) {
             put(Format("ship_model=%i", i));
             break;
         }
@@ -365,15 +365,15 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
     put(Format("difficulty=%i", g_Difficulty));
     put(Format("game_loop=%i", g_GameLoop));
     put(Format("level=%i", g_LevelIndex));
-    put(Format("score=%i", score));
-    put(Format("cash=%i", cash));
-    put("totals=" + JoinInts(totals, 4));
+    put(Format("score=%i", hero->score));
+    put(Format("cash=%i", hero->cash));
+    put("totals=" + JoinInts(hero->totals, 4));
     const size_t checkLine = texts.size();
     put("chsm=");
-    put("secrets=" + JoinInts(secrets, 2));
+    put("secrets=" + JoinInts(hero->secrets, 2));
     if (checkX >= 0) {
         put(Format("check_pos=%i,%i", checkX, checkY));
-        put(Format("check_hero=%i,%i", static_cast<int>(hull), static_cast<int>(heat)));
+        put(Format("check_hero=%i,%i", static_cast<int>(hero->hull), static_cast<int>(hero->heat)));
         int counters[kLevelStatCount];
         for (int p = 0; p < kLevelStatCount; ++p)
             counters[p] = g_LevelStats[kFileCounterOrder[p]];
@@ -385,22 +385,23 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
         }
         put("check_globals=" + JoinInts(globals, 2 * kScriptGlobalCount));
     }
-    put("medals=" + JoinInts(medals, kHeroMedals));
+    put("medals=" + JoinInts(hero->medals, kHeroMedals));
     int levels[kHeroDevices];
     for (int d = 0; d < kHeroDevices; ++d)
-        levels[d] = devices[d] && devices[d]->count != 0 ? devices[d]->level : -1;
+        levels[d] = hero->devices[d] && hero->devices[d]->count != 0 ? hero->devices[d]->level : -1;
     put("devices=" + JoinInts(levels, kHeroDevices));
-    if (old_ship_model >= 0)
-        put("old_devices=" + JoinInts(old_devices, kHeroDevices));
+    if (hero->old_ship_model >= 0)
+        put("old_devices=" + JoinInts(hero->old_devices, kHeroDevices));
 
     int itemCount = 0;
-    for (const CShopItem* it = items ? items->head : nullptr; it; it = it->next, ++itemCount) {
+    for (const CShopItem* it = hero->items ? hero->items->head : nullptr; it;
+         it = it->next, ++itemCount) {
         const char* typeName =
             it->type && it->type->name && it->type->name->text ? it->type->name->text : "";
         put(Format("item.%s = %i, %i", typeName, it->level, it->trial));
     }
     for (int n = 0; n < kHeroWeaponSets; ++n) {
-        const CWeaponSet* set = weapon_sets[n];
+        const CWeaponSet* set = hero->weapon_sets[n];
         if (!set) {
             put(Format("ws.%i=-1", n));
             continue;
@@ -410,7 +411,7 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
             const CShopItem* mounted = set->slots.items[j];
             int index = -1;
             int k = 0;
-            for (const CShopItem* it = items ? items->head : nullptr;
+            for (const CShopItem* it = hero->items ? hero->items->head : nullptr;
                  mounted && it && k < itemCount; it = it->next, ++k) {
                 if (it == mounted) {
                     index = k;
@@ -425,8 +426,8 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
     if (g_BonusLevels)
         put(Format("bonus_level.%i=", g_BonusIndex) +
             JoinInts(g_BonusLevels->data, g_BonusLevels->count));
-    put(Format("curr_ws=%i", curr_ws));
-    put(Format("atarix=%i", atarix));
+    put(Format("curr_ws=%i", hero->curr_ws));
+    put(Format("atarix=%i", hero->atarix));
 
     int first = 0, second = 0;
     CheckValues(texts, checkLine, &first, &second);
@@ -456,7 +457,7 @@ int CHero::SaveProfile(int slot, const char* saveName, int checkX, int checkY) {
     return 0;
 }
 
-int CHero::LoadProfile(const char* path, bool checkpoint) {
+int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     CPZIniFile ini;
     if (ini.Open(path, kLoadCaller) != 0)
         return PZ_FAIL;
@@ -465,8 +466,8 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
         return PZ_FAIL;
 
     g_Difficulty = 0;
-    ClearInventory();
-    ResetEquipment(false);
+    hero->ClearInventory();
+    hero->ResetEquipment(false);
 
     CCheckPoint* record = checkpoint ? g_CheckPoint : nullptr;
     // The item of each item line in file order (null for an unknown type):
@@ -481,41 +482,41 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
                 const CExternalText* text = FindExternalText("HERO_DEFAULT_NAME");
                 source = text && text->text ? text->text : "";
             }
-            snprintf(name, sizeof name, "%.15s", source);
+            snprintf(hero->name, sizeof hero->name, "%.15s", source);
         } else if (l.Is("face")) {
-            face = ToInt(l.value);
+            hero->face = ToInt(l.value);
         } else if (l.Is("cheater")) {
             g_Cheater = ToInt(l.value);
             if (g_Cheater == 2)
                 g_Cheater = 0;
         } else if (l.Is("old_ship_model")) {
-            old_ship_model = ToInt(l.value);
+            hero->old_ship_model = ToInt(l.value);
         } else if (l.Is("ship_model")) {
             CHeroModel* chosen = g_HeroModels ? g_HeroModels->GetAt(ToInt(l.value)) : nullptr;
             if (!chosen)
                 chosen = g_HeroModels ? g_HeroModels->GetAt(0) : nullptr;
-            model = chosen;
+            hero->model = chosen;
         } else if (l.Is("difficulty")) {
             g_Difficulty = ToInt(l.value);
         } else if (l.Is("game_loop")) {
             g_GameLoop = ToInt(l.value);
         } else if (l.Is("score")) {
-            score = ToInt(l.value);
+            hero->score = ToInt(l.value);
         } else if (l.Is("level")) {
             g_LevelIndex = ToInt(l.value);
         } else if (l.Is("cash")) {
-            cash = ToInt(l.value);
+            hero->cash = ToInt(l.value);
         } else if (l.Is("curr_ws")) {
-            curr_ws = ToInt(l.value);
+            hero->curr_ws = ToInt(l.value);
         } else if (l.Is("totals")) {
-            totals[0] = At(v, 0);
-            totals[1] = At(v, 1);
+            hero->totals[0] = At(v, 0);
+            hero->totals[1] = At(v, 1);
             if (!checkpoint)
-                totals[2] = At(v, 2);
-            totals[3] = At(v, 3);
+                hero->totals[2] = At(v, 2);
+            hero->totals[3] = At(v, 3);
         } else if (l.Is("secrets")) {
-            secrets[0] = At(v, 0);
-            secrets[1] = At(v, 1);
+            hero->secrets[0] = At(v, 0);
+            hero->secrets[1] = At(v, 1);
         } else if (l.Is("check_pos")) {
             if (record) {
                 record->checkX[0] = At(v, 0);
@@ -538,19 +539,19 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
         } else if (l.Is("medals")) {
             for (int m = 0; m < kHeroMedals; ++m) {
                 const int count = At(v, static_cast<size_t>(m));
-                medals[m] = count < 0 ? 0 : count;
+                hero->medals[m] = count < 0 ? 0 : count;
             }
         } else if (l.Is("devices")) {
             for (int d = 0; d < kHeroDevices; ++d) {
-                const CShopItemType* type = devices[d] ? devices[d]->type : nullptr;
+                const CShopItemType* type = hero->devices[d] ? hero->devices[d]->type : nullptr;
                 int level = At(v, static_cast<size_t>(d));
                 if (level >= 0 && type)
                     level = ClampShopItemLevel(type, level);
-                SetDevice(d, level, type ? type->max_level : -1);
+                hero->SetDevice(d, level, type ? type->max_level : -1);
             }
         } else if (l.Is("old_devices")) {
             for (int d = 0; d < kHeroDevices; ++d)
-                old_devices[d] = At(v, static_cast<size_t>(d));
+                hero->old_devices[d] = At(v, static_cast<size_t>(d));
         } else if (l.Is("item")) {
             CShopItem* item = CreateShopItemByName(l.suffix.c_str());
             itemLines.push_back(item);
@@ -568,7 +569,7 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
             const int trial = At(v, 1);
             item->trial = trial < 0 ? 0 : trial;
             item->state = ITEM_STATE_CARGO;
-            items->Add(item, true);
+            hero->items->Add(item, true);
         } else if (l.Is("bonus_offer")) {
             for (int n = 0; n < kBonusOfferCount; ++n) {
                 const int offer = At(v, static_cast<size_t>(n));
@@ -583,9 +584,9 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
             for (int b : v)
                 g_BonusLevels->Add(b);
         } else if (l.Is("ws")) {
-            CWeaponSet* set = weapon_sets[l.index];
+            CWeaponSet* set = hero->weapon_sets[l.index];
             if (!set)
-                set = weapon_sets[l.index] = new CWeaponSet();
+                set = hero->weapon_sets[l.index] = new CWeaponSet();
             for (size_t j = 0; j < v.size(); ++j) {
                 const int slot = static_cast<int>(j);
                 CShopItem* item = v[j] >= 0 && static_cast<size_t>(v[j]) < itemLines.size()
@@ -610,37 +611,37 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
                 item->state = ITEM_STATE_MOUNTED;
             }
         } else if (l.Is("atarix")) {
-            atarix = At(v, 0);
+            hero->atarix = At(v, 0);
         }
     }
 
     if (!checkpoint && g_CheckPoint)
         g_CheckPoint->Reset();
-    return CheckDevices();
+    return hero->CheckDevices();
 }
 
-int CHero::Load(int slot, bool checkpoint) {
+int LoadHero(CHero* hero, int slot, bool checkpoint) {
     if (slot == -1) {
-        NewGame(false);
+        hero->NewGame(false);
     } else if (slot >= 0) {
         const std::string path = SaveSlotPath(checkpoint ? kCheckPointSaveSlot : slot);
-        const int missing = totals[2];
-        if (LoadProfile(path.c_str(), checkpoint) != 0)
+        const int missing = hero->totals[2];
+        if (LoadHeroProfile(hero, path.c_str(), checkpoint) != 0)
             return PZ_FAIL;
         if (slot == 0)
-            totals[2] = missing;
+            hero->totals[2] = missing;
     }
 
-    if (LoadDefs(HERO_DEFS_FILE) != 0)
+    if (hero->LoadDefs(HERO_DEFS_FILE) != 0)
         return PZ_FAIL;
-    if (BuildShipBitmaps() != 0)
+    if (hero->BuildShipBitmaps() != 0)
         return PZ_FAIL;
-    RecountWeaponSets();
-    SelectWeaponSet(curr_ws, true, false, false);
-    SetJetPackMode(g_JetpackLevel >= 0 ? 1 : 0, g_JetpackLevel);
+    hero->RecountWeaponSets();
+    hero->SelectWeaponSet(hero->curr_ws, true, false, false);
+    hero->SetJetPackMode(g_JetpackLevel >= 0 ? 1 : 0, g_JetpackLevel);
 
-    jetpack_gun = FindWeaponDef("JET_PACK_GUN");
-    if (jetpack_gun < 0) {
+    hero->jetpack_gun = FindWeaponDef("JET_PACK_GUN");
+    if (hero->jetpack_gun < 0) {
         LogError("Unable to init jet pack weapon for hero");
         return PZ_FAIL;
     }
@@ -649,20 +650,20 @@ int CHero::Load(int slot, bool checkpoint) {
         LogError("Unable to set hero jet pack emitor");
         return PZ_FAIL;
     }
-    maul_explosion = FindExplosionType("EXPL_MAUL");
-    if (maul_explosion < 0) {
+    hero->maul_explosion = FindExplosionType("EXPL_MAUL");
+    if (hero->maul_explosion < 0) {
         LogError("Maul explosion not defined");
         return PZ_FAIL;
     }
-    magneto_explosion = FindExplosionType("EXPL_MAGNETO");
-    if (magneto_explosion < 0) {
+    hero->magneto_explosion = FindExplosionType("EXPL_MAGNETO");
+    if (hero->magneto_explosion < 0) {
         LogError("Magneto explosion not defined");
         return PZ_FAIL;
     }
-    delete jetpack_emitor;
-    jetpack_emitor = new CEmitor();
-    jetpack_emitor->Init(g_EmitorTypes->items[emitorType]);
-    jetpack_emitor->x = -32;
-    jetpack_emitor->y = -12;
+    delete hero->jetpack_emitor;
+    hero->jetpack_emitor = new CEmitor();
+    hero->jetpack_emitor->Init(g_EmitorTypes->items[emitorType]);
+    hero->jetpack_emitor->x = -32;
+    hero->jetpack_emitor->y = -12;
     return 0;
 }

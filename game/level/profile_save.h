@@ -1,7 +1,7 @@
 // The hero's profile save files in the saves directory: the ten numbered
 // slots "save_%i.sav" (slot 0 the autosave) and the checkpoint file
-// "save_chp.sav". CHero::SaveProfile, LoadProfile and Load are defined in
-// this module; the game values kept in the files besides the hero are in
+// "save_chp.sav": writing, checking and reading them, and the hero's complete
+// load. The game values kept in the files besides the hero are in
 // game/state/profile_save.h.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 class CHero;
 
-constexpr int kCheckPointSaveSlot = -2; // SaveProfile's slot of "save_chp.sav"
+constexpr int kCheckPointSaveSlot = -2; // SaveHeroProfile's slot of "save_chp.sav"
 constexpr int kSaveLineMax = 255;       // longest line the reader takes, line end excluded
 
 // "%s/save_chp.sav" for slot -2, else "%s/save_%i.sav", in g_SavesDir.
@@ -43,6 +43,21 @@ struct SaveFileSummary {
 // 0 (and the summary when given), or PZ_FAIL after a message naming the
 // file; callerName prefixes the messages.
 int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* summary);
+
+// Writes the hero's save file in the saves directory (slot -2: the
+// checkpoint file) under the title saveName; x >= 0 adds the checkpoint
+// lines with the level position x, y. The old file stays on failure.
+// 0 or 0x80004005.
+int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int x, int y);
+// Reads the save file at path into the hero and the game globals, with
+// checkpoint also its check lines into g_CheckPoint. The file is read and
+// checked whole first: a missing or damaged file changes nothing.
+// 0 or 0x80004005.
+int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint);
+// The complete load: slot -1 a new game, 0 or above that slot's profile
+// (with checkpoint the checkpoint file), other slots keep the profile;
+// then definitions, ship pictures, weapon sets and jet pack. 0 or 0x80004005.
+int LoadHero(CHero* hero, int slot, bool checkpoint);
 
 // False while the title level (level type 2) is loaded: its hero is always a
 // fresh one, so a quit there must not write over the autosave slot.

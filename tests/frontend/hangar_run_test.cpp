@@ -3,9 +3,9 @@
 // sell), the hangar panels (cargo bay, weapon slots, weapon sets, devices,
 // ship change) and the ATARIX terminal (cracks and Tetrix). Each run starts
 // from a save that this process writes with the game's own writer
-// (CHero::SaveProfile) and that the title menu's Continue loads ("last_save"
+// (SaveHeroProfile) and that the title menu's Continue loads ("last_save"
 // in the settings); F10 in the hangar writes slot 0, which this process reads
-// back with the game's reader (CHero::LoadProfile). The window's pictures are
+// back with the game's reader (LoadHeroProfile). The window's pictures are
 // kept under test-artifacts/hangar_run_test/<test>/.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -184,7 +184,7 @@ protected:
         g_GameLoop = 0;
         g_Difficulty = 1;
         g_LevelIndex = kHangarLevel;
-        ASSERT_EQ(h->SaveProfile(kSlot, "Hangar run", -1, -1), 0);
+        ASSERT_EQ(SaveHeroProfile(h, kSlot, "Hangar run", -1, -1), 0);
         SaveFileSummary summary;
         ASSERT_EQ(CheckSaveFile(SaveSlotPath(kSlot).c_str(), "HangarRun", &summary), 0);
         ASSERT_EQ(summary.level, kHangarLevel);
@@ -192,7 +192,7 @@ protected:
     // Slot 0 as the game's reader takes it into a fresh hero.
     std::unique_ptr<CHero> ReadAutosave() {
         std::unique_ptr<CHero> h = NewHero();
-        if (h->LoadProfile(SaveSlotPath(0).c_str(), false) != 0)
+        if (LoadHeroProfile(h.get(), SaveSlotPath(0).c_str(), false) != 0)
             return nullptr;
         return h;
     }

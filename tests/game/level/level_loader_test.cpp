@@ -234,8 +234,8 @@ TEST_F(LevelLoaderTest, SaveSlotSummariesShowTheSlotFilesAtEveryLoad) {
     hero.score = 4200;
     hero.cash = 310;
     g_LevelIndex = 2;
-    ASSERT_EQ(hero.SaveProfile(3, "Before the storm", -1, -1), 0) << log_.Text();
-    ASSERT_EQ(hero.SaveProfile(5, "cut short", -1, -1), 0) << log_.Text();
+    ASSERT_EQ(SaveHeroProfile(&hero, 3, "Before the storm", -1, -1), 0) << log_.Text();
+    ASSERT_EQ(SaveHeroProfile(&hero, 5, "cut short", -1, -1), 0) << log_.Text();
     // Slot 5 keeps only the first half of what the writer wrote.
     const std::string whole = vtxtest::ReadFile(SaveSlotPath(5));
     ASSERT_TRUE(vtxtest::WriteFile(SaveSlotPath(5), whole.substr(0, whole.size() / 2)));
@@ -266,7 +266,7 @@ TEST_F(LevelLoaderTest, SaveSlotSummariesShowTheSlotFilesAtEveryLoad) {
     // The next load reads the directory again: slot 3 gone, slot 5 saved anew.
     ASSERT_EQ(remove(SaveSlotPath(3).c_str()), 0);
     hero.cash = 55;
-    ASSERT_EQ(hero.SaveProfile(5, "second try", -1, -1), 0) << log_.Text();
+    ASSERT_EQ(SaveHeroProfile(&hero, 5, "second try", -1, -1), 0) << log_.Text();
     ASSERT_EQ(LoadLevel(Level("good.txt").c_str()), 0) << log_.Text();
     EXPECT_EQ(g_LevelMenuData.saveSlots[3]->valid, 0);
     EXPECT_STREQ(g_LevelMenuData.saveSlots[3]->name, "- empty -");

@@ -17,6 +17,7 @@
 #include "game/state/game_settings.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_hooks.h"
+#include "game/level/profile_save.h"
 #include "game/level/level_settings.h"
 #include "game/level/save_game_info.h"
 #include "game/level/statistics.h"
@@ -488,7 +489,7 @@ TEST_F(LevelFlow, LoadingASaveSlot) {
     hero_->score = 777;
     g_LevelIndex = 2;
     OpenBonusLevels({0, 1}, 1);
-    ASSERT_EQ(hero_->SaveProfile(3, "Third", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(hero_, 3, "Third", -1, -1), 0);
     g_LevelIndex = 0;
     delete g_BonusLevels;
     g_BonusLevels = nullptr;
@@ -565,12 +566,12 @@ TEST_F(LevelFlow, EachFatalFailureEndsWithItsCode) {
                                   RunGameFlowCommand(kGameFlowNewGame, 0); },
          kExitGameDef},
         {"save slot picture", [] { g_LevelIndex = 2;
-                                    g_Heroes[0]->SaveProfile(3, "Third", -1, -1);
+                                    SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
                                     RefreshSaveSlots(); Remove(dir + "/l2.tga");
                                     RunGameFlowCommand(kGameFlowLoadSlot, 3); },
          kExitSlotPicture},
         {"save slot bonus picture", [] { g_LevelIndex = 2; OpenBonusLevels({0, 1}, 1);
-                                          g_Heroes[0]->SaveProfile(3, "Third", -1, -1);
+                                          SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
                                           RefreshSaveSlots(); Remove(dir + "/b1.tga");
                                           RunGameFlowCommand(kGameFlowLoadSlot, 3); },
          kExitSlotBonusPicture},

@@ -69,8 +69,8 @@ class ProfileSave : public savetest::SaveWorld {};
 TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     deftest::GameLog log;
     CHero* saved = Filled();
-    ASSERT_EQ(saved->SaveProfile(4, "Before the storm", -1, -1), 0) << log.Text();
-    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
+    ASSERT_EQ(SaveHeroProfile(saved, 4, "Before the storm", -1, -1), 0) << log.Text();
+    ASSERT_EQ(SaveHeroProfile(saved, kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
     const Globals want = Globals::Now();
 
     // On disk the file is not plain text; unscrambled it holds the lines in order.
@@ -114,7 +114,7 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     record_.checkX[0] = 777;
     CHero* loaded = Fresh();
     loaded->totals[2] = 99;
-    ASSERT_EQ(loaded->LoadProfile(Slot(4).c_str(), false), 0) << log.Text();
+    ASSERT_EQ(LoadHeroProfile(loaded, Slot(4).c_str(), false), 0) << log.Text();
     ExpectSameHero(*saved, *loaded, false);
     const Globals got = Globals::Now();
     EXPECT_EQ(got.cheater, want.cheater);
@@ -133,7 +133,7 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     Globals::Scramble();
     CHero* resumed = Fresh();
     resumed->totals[2] = 99;
-    ASSERT_EQ(resumed->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0) << log.Text();
+    ASSERT_EQ(LoadHeroProfile(resumed, Slot(kCheckPointSaveSlot).c_str(), true), 0) << log.Text();
     ExpectSameHero(*saved, *resumed, true);
     EXPECT_EQ(resumed->totals[2], 99);
     EXPECT_EQ(record_.checkX[0], 0);
@@ -149,8 +149,8 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     }
 
     // A checkpoint file without check lines keeps the record as it was.
-    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1), 0);
-    ASSERT_EQ(Fresh()->LoadProfile(Slot(kCheckPointSaveSlot).c_str(), true), 0);
+    ASSERT_EQ(SaveHeroProfile(saved, kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1), 0);
+    ASSERT_EQ(LoadHeroProfile(Fresh(), Slot(kCheckPointSaveSlot).c_str(), true), 0);
     EXPECT_EQ(record_.checkY[0], 250);
 }
 
@@ -158,13 +158,13 @@ TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
     CHero* h = Fresh();
     h->model = g_HeroModels->items[0];
     h->old_ship_model = -1;
-    ASSERT_EQ(h->SaveProfile(1, "x", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 1, "x", -1, -1), 0);
     const Lines lines = Plain(1);
     EXPECT_EQ(Find(lines, "old_ship_model"), -1);
     EXPECT_EQ(Find(lines, "old_devices"), -1);
     EXPECT_EQ(lines[Find(lines, "ship_model")], "ship_model=0");
     CHero* back = Fresh();
-    ASSERT_EQ(back->LoadProfile(Slot(1).c_str(), false), 0);
+    ASSERT_EQ(LoadHeroProfile(back, Slot(1).c_str(), false), 0);
     EXPECT_EQ(back->old_ship_model, -1);
     for (int d : back->old_devices)
         EXPECT_EQ(d, -1);
@@ -174,7 +174,7 @@ TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
 TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
     ASSERT_EQ(LoadExternalStrings((vtxtest::SourceDir() + "/data/defs/text_en.txt").c_str()), 0);
     CHero* source = Filled();
-    ASSERT_EQ(source->SaveProfile(5, "base", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(source, 5, "base", -1, -1), 0);
     const Lines base = Plain(5);
     auto replace = [](const std::string& prefix, const std::string& line) {
         return [prefix, line](Lines& l) { l[Find(l, prefix)] = line; };
@@ -266,7 +266,7 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
         CHero* h = Fresh();
         h->score = 4242;
         snprintf(h->name, sizeof h->name, "%s", "before");
-        const int result = h->LoadProfile(Slot(6).c_str(), false);
+        const int result = LoadHeroProfile(h, Slot(6).c_str(), false);
         EXPECT_EQ(result == 0, c.loads) << log.Text();
         if (c.message.empty()) {
             EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
@@ -286,7 +286,7 @@ TEST_F(ProfileSave, ReaderRulesOnEditedLines) {
 // by the loader, listed as damaged by its slot summary, and changes nothing.
 TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     CHero* source = Filled();
-    ASSERT_EQ(source->SaveProfile(2, "genuine", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(source, 2, "genuine", -1, -1), 0);
     const std::string genuine = vtxtest::ReadFile(Slot(2));
     const Lines lines = PlainLines(genuine);
     auto edited = [&](const std::function<void(Lines&)>& edit) {
@@ -332,14 +332,14 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
         SCOPED_TRACE(c.what);
         vtxtest::WriteFile(Slot(6), c.bytes);
         // A profile written before the load and after it is the same.
-        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        ASSERT_EQ(SaveHeroProfile(source, 7, "witness", -1, -1), 0);
         const std::string before = vtxtest::ReadFile(Slot(7));
         {
             deftest::GameLog log;
-            EXPECT_EQ(source->LoadProfile(Slot(6).c_str(), false), PZ_FAIL);
+            EXPECT_EQ(LoadHeroProfile(source, Slot(6).c_str(), false), PZ_FAIL);
             EXPECT_TRUE(log.Has(c.message)) << log.Text();
         }
-        ASSERT_EQ(source->SaveProfile(7, "witness", -1, -1), 0);
+        ASSERT_EQ(SaveHeroProfile(source, 7, "witness", -1, -1), 0);
         EXPECT_EQ(vtxtest::ReadFile(Slot(7)), before);
         deftest::GameLog log;
         // The slot list shows it as damaged.
@@ -364,7 +364,7 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
         CPZArray<CPZString>* definitions = g_GameDefPaths;
         CPZArray<CPZString> none;
         g_GameDefPaths = &none;
-        EXPECT_EQ(source->LoadProfile(Slot(2).c_str(), false), PZ_FAIL);
+        EXPECT_EQ(LoadHeroProfile(source, Slot(2).c_str(), false), PZ_FAIL);
         g_GameDefPaths = definitions;
         EXPECT_TRUE(log.Has("LoadProfile: No game definition for game loop 2 in file"))
             << log.Text();
@@ -375,7 +375,7 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     deftest::GameLog log;
     CHero* h = Fresh();
     h->score = 31;
-    EXPECT_EQ(h->LoadProfile(Slot(8).c_str(), false), PZ_FAIL);
+    EXPECT_EQ(LoadHeroProfile(h, Slot(8).c_str(), false), PZ_FAIL);
     EXPECT_EQ(h->score, 31);
     EXPECT_TRUE(log.Has("LoadProfile: Unable to open file")) << log.Text();
 }
@@ -416,9 +416,9 @@ std::string Fingerprint(const CHero& h) {
 // changes neither the hero nor another slot's file.
 TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
     CHero* source = Filled();
-    ASSERT_EQ(source->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
+    ASSERT_EQ(SaveHeroProfile(source, kCheckPointSaveSlot, "CHECK_POINT", 0, 250), 0);
     const std::string genuine = vtxtest::ReadFile(Slot(kCheckPointSaveSlot));
-    ASSERT_EQ(source->SaveProfile(2, "other slot", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(source, 2, "other slot", -1, -1), 0);
     const std::string other = vtxtest::ReadFile(Slot(2));
 
     CHero* hero = Fresh();
@@ -469,7 +469,7 @@ TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
         // The slot list's summary, the menu's load command, the loader.
         const int summary = listed->Load(6);
         const int command = RunGameFlowCommand(kGameFlowLoadSlot, 6);
-        const int load = hero->LoadProfile(path.c_str(), true);
+        const int load = LoadHeroProfile(hero, path.c_str(), true);
         const std::string log = newLogText();
         const std::string inFile = "in file '" + path + "'";
         const bool named = log.find("! CSaveGameInfo::Load: ") != std::string::npos &&
@@ -495,7 +495,7 @@ TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
     // The genuine file loads as the checkpoint it is.
     vtxtest::WriteFile(path, genuine);
     deftest::GameLog log;
-    ASSERT_EQ(hero->LoadProfile(path.c_str(), true), 0) << log.Text();
+    ASSERT_EQ(LoadHeroProfile(hero, path.c_str(), true), 0) << log.Text();
     EXPECT_STREQ(hero->name, "Ace Pilot");
     EXPECT_EQ(hero->cash, 67890);
     EXPECT_EQ(record_.checkY[0], 250);
@@ -506,7 +506,7 @@ TEST_F(ProfileSave, EveryFlippedBitAndCutOfARealSaveIsRefused) {
 // a file without a "chsm" line or with other values is damaged.
 TEST_F(ProfileSave, EarlierBuildsCheckValuesAndFilesWithoutThem) {
     CHero* source = Filled();
-    ASSERT_EQ(source->SaveProfile(2, "earlier", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(source, 2, "earlier", -1, -1), 0);
     Lines lines = Plain(2);
     const int check = Find(lines, "chsm=");
     ASSERT_EQ(check, 12);
@@ -568,7 +568,7 @@ TEST_F(ProfileSave, EarlierBuildsCheckValuesAndFilesWithoutThem) {
         deftest::GameLog log;
         CHero* h = Fresh();
         h->score = 4242;
-        EXPECT_EQ(h->LoadProfile(Slot(6).c_str(), false) == 0, c.loads) << log.Text();
+        EXPECT_EQ(LoadHeroProfile(h, Slot(6).c_str(), false) == 0, c.loads) << log.Text();
         if (c.loads) {
             EXPECT_EQ(h->cash, 67890);
             EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
@@ -588,11 +588,11 @@ TEST_F(ProfileSave, EarlierBuildsCheckValuesAndFilesWithoutThem) {
 TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
     CHero* h = Filled();
     h->cash = 1;
-    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 3, "kill", -1, -1), 0);
     const std::string first = vtxtest::ReadFile(Slot(3));
     vtxtest::WriteFile(dir_ + "/first.sav", first);
     h->cash = 2;
-    ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 3, "kill", -1, -1), 0);
     const std::string second = vtxtest::ReadFile(Slot(3));
     vtxtest::WriteFile(dir_ + "/second.sav", second);
     ASSERT_NE(first, second);
@@ -627,7 +627,7 @@ TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
         if (k % 100 == 99) {
             leftBehind += temporaries();
             // The next save of the slot clears what the killed writers left.
-            ASSERT_EQ(h->SaveProfile(3, "kill", -1, -1), 0);
+            ASSERT_EQ(SaveHeroProfile(h, 3, "kill", -1, -1), 0);
             EXPECT_EQ(temporaries(), 0) << "after kill " << k;
             EXPECT_EQ(vtxtest::ReadFile(target), second);
         }
@@ -640,16 +640,16 @@ TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
 TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
     deftest::GameLog log;
     CHero* h = Filled();
-    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 3, "old", -1, -1), 0);
     const std::string old = vtxtest::ReadFile(Slot(3));
     // "name=" and 250 characters is the longest line the reader takes.
     const std::string longest(250, 'n');
-    ASSERT_EQ(h->SaveProfile(5, longest.c_str(), -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 5, longest.c_str(), -1, -1), 0);
     SaveFileSummary summary;
     ASSERT_EQ(CheckSaveFile(Slot(5).c_str(), "test", &summary), 0) << log.Text();
     EXPECT_EQ(summary.name, longest);
     const std::string name(251, 'n');
-    EXPECT_EQ(h->SaveProfile(3, name.c_str(), -1, -1), PZ_FAIL);
+    EXPECT_EQ(SaveHeroProfile(h, 3, name.c_str(), -1, -1), PZ_FAIL);
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
     EXPECT_TRUE(log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) +
                         " (line 1 is longer than 255 characters)"))
@@ -660,7 +660,7 @@ TEST_F(ProfileSave, ALineTooLongFailsTheSaveAndKeepsTheOldFile) {
 // temporary file behind.
 TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
     CHero* h = Filled();
-    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 3, "old", -1, -1), 0);
     const std::string old = vtxtest::ReadFile(Slot(3));
     h->score = 1;
 
@@ -675,7 +675,7 @@ TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(h->SaveProfile(3, "new", -1, -1) == PZ_FAIL ? 0 : 1);
+        _exit(SaveHeroProfile(h, 3, "new", -1, -1) == PZ_FAIL ? 0 : 1);
     }
     close(pipeFds[1]);
     std::string err;
@@ -696,7 +696,7 @@ TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
     const std::string inTheWay = Slot(4);
     mkdir(inTheWay.c_str(), 0700);
     vtxtest::WriteFile(inTheWay + "/keep", "k");
-    EXPECT_EQ(h->SaveProfile(4, "new", -1, -1), PZ_FAIL);
+    EXPECT_EQ(SaveHeroProfile(h, 4, "new", -1, -1), PZ_FAIL);
     EXPECT_TRUE(
         log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
         << log.Text();
@@ -775,8 +775,8 @@ TEST_F(HeroLoad, MissingInActionRuleAndTheSetUp) {
     CHero* saved = Filled();
     saved->totals[2] = 13;
     for (int slot : {0, 5})
-        ASSERT_EQ(saved->SaveProfile(slot, "s", -1, -1), 0);
-    ASSERT_EQ(saved->SaveProfile(kCheckPointSaveSlot, "CHECK_POINT", 10, 20), 0);
+        ASSERT_EQ(SaveHeroProfile(saved, slot, "s", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(saved, kCheckPointSaveSlot, "CHECK_POINT", 10, 20), 0);
 
     struct Case {
         const char* what;
@@ -794,7 +794,7 @@ TEST_F(HeroLoad, MissingInActionRuleAndTheSetUp) {
         CHero* h = Fresh();
         h->model = g_HeroModels->items[0];
         h->totals[2] = 2;
-        ASSERT_EQ(h->Load(c.slot, c.checkpoint), 0) << log.Text();
+        ASSERT_EQ(LoadHero(h, c.slot, c.checkpoint), 0) << log.Text();
         EXPECT_EQ(h->totals[2], c.missing);
         EXPECT_EQ(h->score, 12345);
         EXPECT_EQ(h->model, g_HeroModels->items[1]);
@@ -821,13 +821,13 @@ TEST_F(HeroLoad, MissingInActionRuleAndTheSetUp) {
     h->model = g_HeroModels->items[0];
     h->score = 77;
     h->face = 4;
-    EXPECT_EQ(h->Load(3, false), PZ_FAIL);
+    EXPECT_EQ(LoadHero(h, 3, false), PZ_FAIL);
     EXPECT_EQ(h->score, 77);
     EXPECT_EQ(h->face, 4);
 
     // A level that flies the jet pack.
     g_JetpackLevel = 2;
-    EXPECT_EQ(h->Load(5, false), 0);
+    EXPECT_EQ(LoadHero(h, 5, false), 0);
     EXPECT_EQ(h->jetpack_mode, 1);
     g_JetpackLevel = -1;
 }
@@ -850,10 +850,10 @@ TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
         deftest::GameLog log;
         const std::string name = c.name;
         c.name[0] = '-';
-        EXPECT_EQ(h->Load(-2, false), PZ_FAIL);
+        EXPECT_EQ(LoadHero(h, -2, false), PZ_FAIL);
         EXPECT_TRUE(log.Has(std::string("! ") + c.message + " !")) << log.Text();
         c.name[0] = name[0];
-        EXPECT_EQ(h->Load(-2, false), 0) << log.Text();
+        EXPECT_EQ(LoadHero(h, -2, false), 0) << log.Text();
     }
 }
 
@@ -861,12 +861,12 @@ TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into a read-only directory";
     CHero* h = Filled();
-    ASSERT_EQ(h->SaveProfile(3, "old", -1, -1), 0);
+    ASSERT_EQ(SaveHeroProfile(h, 3, "old", -1, -1), 0);
     const std::string old = vtxtest::ReadFile(Slot(3));
     ASSERT_EQ(chmod(saves_.c_str(), 0500), 0);
     deftest::GameLog log;
     h->score = 1;
-    EXPECT_EQ(h->SaveProfile(3, "new", -1, -1), PZ_FAIL);
+    EXPECT_EQ(SaveHeroProfile(h, 3, "new", -1, -1), PZ_FAIL);
     chmod(saves_.c_str(), 0700);
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
     EXPECT_TRUE(

@@ -39,7 +39,7 @@ protected:
         h->score = 100 * slot + 1;
         h->cash = 1000 * slot + 2;
         g_LevelIndex = 1;
-        ASSERT_EQ(h->SaveProfile(slot, name, -1, -1), 0);
+        ASSERT_EQ(SaveHeroProfile(h, slot, name, -1, -1), 0);
         if (prefix.empty())
             return;
         Lines lines = Plain(slot);
@@ -146,7 +146,7 @@ TEST_F(SaveSlots, ASavedSlotsSummaryMatchesWhatItsFileReadsBack) {
         g_LevelIndex = 1;
         h->score = 5;
         h->cash = 6;
-        ASSERT_EQ(h->SaveProfile(8, "made now", -1, -1), 0);
+        ASSERT_EQ(SaveHeroProfile(h, 8, "made now", -1, -1), 0);
         CSaveGameInfo saved;
         saved.SetSaved(8, "made now", h->score, h->cash);
         CSaveGameInfo read;
