@@ -119,7 +119,7 @@ struct Scene {
             return;
         }
         unlink(cfg);
-        g_Fonts[0] = font.get();
+        g_Fonts[kFontSmall] = font.get();
         for (int i = 0; i < 40; i++)
             g_Console->Print("~ line %i of the console", i);
         g_Console->Toggle();
@@ -128,7 +128,7 @@ struct Scene {
     }
 
     ~Scene() {
-        g_Fonts[0] = nullptr;
+        g_Fonts[kFontSmall] = nullptr;
         delete g_Console;
         g_Console = nullptr;
         font.reset();

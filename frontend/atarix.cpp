@@ -67,8 +67,8 @@ bool Held(int code) {
 }
 
 void Print(int x, int y, const char* text, uint32_t colour, int align) {
-    if (g_Fonts[1] && text)
-        g_Fonts[1]->Print(x, y, text, colour, align);
+    if (g_Fonts[kFontMenu] && text)
+        g_Fonts[kFontMenu]->Print(x, y, text, colour, align);
 }
 
 const char* TextOf(const CExternalText* text) {

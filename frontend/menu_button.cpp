@@ -7,12 +7,6 @@
 #include "engine/screen.h"
 #include "game/state/game_fonts.h"
 
-namespace {
-
-constexpr int kButtonFont = 2;
-
-} // namespace
-
 CMenuButton::CMenuButton() = default;
 
 int CMenuButton::Draw(int x, int y) {
@@ -28,7 +22,7 @@ int CMenuButton::Draw(int x, int y) {
     const uint32_t colour = state <= 1
                                 ? Rgba(a, a, static_cast<unsigned>(alpha * 0.952381f), a)
                                 : Rgba(220, 220, 210, a);
-    CPZBitmapFont* font = g_Fonts[kButtonFont];
+    CPZBitmapFont* font = g_Fonts[kFontBig];
     if (!font)
         return 0;
     font->scaleX = font->scaleY = scale;

@@ -521,11 +521,11 @@ void CMenu::DoWeaponSlots() {
             label = SLOT_DESC_MISSILES;
         else if (S->kind == 5)
             label = SLOT_DESC_BOMBS;
-        if (label >= 0 && S->desc_offset > -999 && g_Fonts[3]) {
+        if (label >= 0 && S->desc_offset > -999 && g_Fonts[kFontShop]) {
             const uint32_t c = fit == 1   ? Rgba(255, 255, 150, alpha)
                                : fit == 2 ? Rgba(255, 255, 0, alpha)
                                           : Rgba(255, 0, 0, alpha);
-            g_Fonts[3]->Print(x + S->desc_offset, y - 16, Text(label), c, 2);
+            g_Fonts[kFontShop]->Print(x + S->desc_offset, y - 16, Text(label), c, 2);
         }
     }
 }

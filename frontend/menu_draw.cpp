@@ -36,9 +36,6 @@
 
 namespace {
 
-// Input codes of the menu's keys.
-
-constexpr int kHelpFont = 3;
 // Ending the campaign without the title level's loading picture.
 constexpr int kExitTitlePicture = 496;
 constexpr float kMessageSeconds = 3.0f;
@@ -155,7 +152,7 @@ void CMenu::Draw() {
 
     // 6. The hangar panels while the hero is in its ship in the hangar (a
     // mission's pause menu shows none), then the panel.
-    if (hero && hero->jetpack_mode == 0 && g_LevelType == 1) {
+    if (hero && hero->jetpack_mode == 0 && g_LevelType == kLevelHangar) {
         DrawHeroShip();
         DoWeaponSlots();
         DoDevicesPanel();
@@ -184,7 +181,7 @@ void CMenu::Draw() {
         helpAlpha = std::max(helpAlpha - 1000.0f * t, 0.0f);
     else if (helpState > 0)
         helpAlpha = std::min(helpAlpha + 2000.0f * t, 255.0f);
-    CPZBitmapFont* font = g_Fonts[kHelpFont];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     if (font && helpAlpha > 0.0f && helpAlpha <= 255.0f)
         font->Print(W / 2, H - 14, helpText,
                     Rgba(helpColour[0], helpColour[1], helpColour[2],

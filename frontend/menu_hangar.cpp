@@ -242,7 +242,7 @@ void CMenu::DrawShopKeeper() {
         typingChars += 1;
         typingTimer = 0.03f;
     }
-    CPZBitmapFont* font = g_Fonts[1];
+    CPZBitmapFont* font = g_Fonts[kFontMenu];
     const int x = static_cast<int>(panelX + 126.0f);
     const uint32_t green = Rgba(50, 210, 50, 255);
     for (int l = 0; l < kShopTextCount && l <= typingLine; l++) {

@@ -322,7 +322,7 @@ void CMenu::DrawSeparator(int y) {
 void CMenu::DrawCashPanel() {
     const int H = ScreenH();
     DrawSeparator(H - 100);
-    CPZBitmapFont* font = g_Fonts[3];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     CPZTexture* panel = textures[kMenuTexturePanel];
     if (!font || !hero)
         return;
@@ -347,8 +347,8 @@ void CMenu::DoItemPanel() {
     CPZTexture* panel = textures[kMenuTexturePanel];
     const int W = panel ? panel->imageW : 0;
     const float dt = FrameTime();
-    CPZBitmapFont* font0 = g_Fonts[0];
-    CPZBitmapFont* font3 = g_Fonts[3];
+    CPZBitmapFont* font0 = g_Fonts[kFontSmall];
+    CPZBitmapFont* font3 = g_Fonts[kFontShop];
     const int cash = hero ? hero->cash : 0;
 
     DrawPanelShade(99);
@@ -638,7 +638,7 @@ void CMenu::DoActionRow() {
     CPZTexture* panel = textures[kMenuTexturePanel];
     const int W = panel ? panel->imageW : 0;
     const float dt = FrameTime();
-    CPZBitmapFont* font = g_Fonts[2];
+    CPZBitmapFont* font = g_Fonts[kFontBig];
     const bool terminal = atarix && AtarixRunning();
     const bool cracking = atarix && AtarixManualCrack();
     const bool console = ConsoleVisible();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPageFont = 3;
 constexpr const char* kGameId = "Vortaxe";
 constexpr const char* kScoreTable = "Score";
 constexpr int kHigherIsBetter = 0;
@@ -36,7 +35,7 @@ const uint32_t kTextColour = Rgba(255, 255, 200, 255);
 const uint32_t kLabelColour = Rgba(255, 255, 20, 255);
 
 void Print(int x, int y, const char* text, uint32_t colour) {
-    if (CPZBitmapFont* font = g_Fonts[kPageFont])
+    if (CPZBitmapFont* font = g_Fonts[kFontShop])
         font->Print(x, y, text, colour, 0);
 }
 
@@ -107,7 +106,7 @@ void CMenu::DrawOnlineLogin(int active) {
     const char* label = GetText(MENU_SCORE);
     if (!label)
         label = "";
-    CPZBitmapFont* font = g_Fonts[kPageFont];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     const int w = font ? font->GetTextWidth(label) : 0;
     Print(x, 400, label, kLabelColour);
     Print(x + w + 10, 400, ":", kLabelColour);

@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kSmallFont = 0;
-constexpr int kBigFont = 2;
-constexpr int kShopFont = 3;
-
 constexpr int kKeyNameLength = 11;
 
 constexpr int kPanelTop = 46;
@@ -95,11 +91,11 @@ void CMenu::DoOptionsPage() {
 
     // 1.
     DrawPanelShade(kPanelTop);
-    Print(kBigFont, cx, 60, GetText(OPTIONS_OPTIONS), valueColour, 2);
+    Print(kFontBig, cx, 60, GetText(OPTIONS_OPTIONS), valueColour, 2);
     activeSlider = -1;
 
-    // 2. Effects volume, with the looping preview while the knob is held.
-    Print(kShopFont, cx, 130, GetText(OPTIONS_SOUND_VOLUME), labelColour, 2);
+    // Effects volume, with the looping preview while the knob is held.
+    Print(kFontShop, cx, 130, GetText(OPTIONS_SOUND_VOLUME), labelColour, 2);
     if (DoSlider(0, 150, 100, g_SfxVolume)) {
         if (!SoundIsActive(static_cast<uint32_t>(soundChannel)))
             soundChannel = static_cast<int>(PlaySound(sounds[kMenuSoundPreview], true, -1, -1));
@@ -108,21 +104,21 @@ void CMenu::DoOptionsPage() {
         soundChannel = 0;
     }
     snprintf(value, sizeof value, "%i%%", g_SfxVolume);
-    Print(kSmallFont, cx, 170, value, valueColour, 2);
+    Print(kFontSmall, cx, 170, value, valueColour, 2);
     BASS_SetConfig(BASS_CONFIG_SAMPLE_VOLUME, static_cast<uint32_t>(g_SfxVolume));
 
-    // 3. Music volume.
-    Print(kShopFont, cx, 200, GetText(OPTIONS_MUSIC_VOLUME), labelColour, 2);
+    // Music volume.
+    Print(kFontShop, cx, 200, GetText(OPTIONS_MUSIC_VOLUME), labelColour, 2);
     DoSlider(1, 220, 100, g_MusicVolume);
     snprintf(value, sizeof value, "%i%%", g_MusicVolume);
-    Print(kSmallFont, cx, 240, value, valueColour, 2);
+    Print(kFontSmall, cx, 240, value, valueColour, 2);
     BASS_SetConfig(BASS_CONFIG_STREAM_VOLUME, static_cast<uint32_t>(g_MusicVolume));
 
-    // 4. Detail level.
-    Print(kShopFont, cx, 270, GetText(OPTIONS_DETAILS), labelColour, 2);
+    // Detail level.
+    Print(kFontShop, cx, 270, GetText(OPTIONS_DETAILS), labelColour, 2);
     DoSlider(2, 290, 4, g_DetailLevel);
     if (g_DetailLevel >= 0 && g_DetailLevel <= 4)
-        Print(kSmallFont, cx, 310, GetText(OPTIONS_DETAILS_ULTRA_LOW + g_DetailLevel), valueColour,
+        Print(kFontSmall, cx, 310, GetText(OPTIONS_DETAILS_ULTRA_LOW + g_DetailLevel), valueColour,
               2);
 
     // 5. Full screen.
@@ -145,7 +141,7 @@ void CMenu::DoOptionsPage() {
         if (Hit(kInputMouseLeft) && g_Screen)
             g_Screen->ToggleFullscreen();
     }
-    Print(kShopFont, static_cast<int>(x + 25.0f), 355, GetText(OPTIONS_FULL_SCREEN),
+    Print(kFontShop, static_cast<int>(x + 25.0f), 355, GetText(OPTIONS_FULL_SCREEN),
           Rgba(255, 255, static_cast<unsigned>(rowGlow[0] + 20.0f), 255), 0);
 
     // 6. Gore.
@@ -158,7 +154,7 @@ void CMenu::DoOptionsPage() {
             g_BloodDisabled = g_BloodDisabled == 0 ? 1 : 0;
     }
     const unsigned v = static_cast<unsigned>(rowGlow[1] + 40.0f) & 0xff;
-    Print(kShopFont, static_cast<int>(x + 25.0f), 395, GetText(OPTIONS_GORE), Rgba(255, v, v, 255),
+    Print(kFontShop, static_cast<int>(x + 25.0f), 395, GetText(OPTIONS_GORE), Rgba(255, v, v, 255),
           0);
 
     // 7. The way to the controls page.
@@ -166,7 +162,7 @@ void CMenu::DoOptionsPage() {
     Glow(rowGlow[2], over, 220.0f, t);
     const float b = rowGlow[2];
     Print(
-        kShopFont, cx, 450, GetText(OPTIONS_CONTROLS),
+        kFontShop, cx, 450, GetText(OPTIONS_CONTROLS),
         Rgba(static_cast<unsigned>(b + 20.0f), static_cast<unsigned>(b * 0.2f + 200.0f), 255, 255),
         2);
     if (over) {
@@ -182,14 +178,14 @@ void CMenu::DoControlsPage() {
 
     // 1.
     DrawPanelShade(kPanelTop);
-    Print(kBigFont, static_cast<int>(panelX + 125.0f), 60, GetText(MENU_CONTROLS),
+    Print(kFontBig, static_cast<int>(panelX + 125.0f), 60, GetText(MENU_CONTROLS),
           Rgba(255, 255, 220, 255), 2);
     waitingForKey = 0;
 
     // 2.
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     for (int r = 0; r < kControlRows; r++) {
-        Print(kShopFont, static_cast<int>(panelX + 121.0f), 120 + 40 * r, GetText(kRows[r].label),
+        Print(kFontShop, static_cast<int>(panelX + 121.0f), 120 + 40 * r, GetText(kRows[r].label),
               Rgba(255, 255, 20, 255), 2);
         for (int c = 0; c < 3; c++) {
             const int slot = kRows[r].slots[c];
@@ -259,7 +255,7 @@ void CMenu::DoControlsPage() {
             if (g_Controls[slot] > 0 && g_Input)
                 g_Input->GetKeyName(g_Controls[slot], name, sizeof name);
             name[kKeyNameLength] = '\0';
-            Print(kSmallFont, left + 32, top + 5, name, Rgba(255, 255, 200, 255), 2);
+            Print(kFontSmall, left + 32, top + 5, name, Rgba(255, 255, 200, 255), 2);
         }
     }
 }
@@ -286,6 +282,6 @@ void CMenu::DoConfirmPage() {
     const unsigned a = static_cast<unsigned>(dialogAlpha);
     for (int i = 0; i < dialogLineCount && i < kMenuDialogLines; i++)
         if (dialogLines[i])
-            Print(kShopFont, static_cast<int>(panelX + 130.0f), 240 + 20 * i, dialogLines[i]->text,
+            Print(kFontShop, static_cast<int>(panelX + 130.0f), 240 + 20 * i, dialogLines[i]->text,
                   Rgba(255, 255, 200, a), 2);
 }

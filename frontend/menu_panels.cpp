@@ -55,7 +55,7 @@ void CMenu::DrawItemStats() {
     const float dt = FrameTime();
     const int* p = item->type->params[ClampShopItemLevel(item->type, item->level)];
     const int power = p[0], heat = p[1], speed = p[2];
-    CPZBitmapFont* font = g_Fonts[3];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     const uint32_t c = Rgba(255, 255, 200, 255);
     const int labels[3] = {ITEM_POWER, ITEM_HEAT, ITEM_SPEED};
     int widest = 0;
@@ -137,7 +137,7 @@ void CMenu::DrawProfile() {
         DrawAt(heroFaces, x, y, 1.0f, zy, hero->face, Rgba(255, 255, 255, a));
     }
 
-    if (CPZBitmapFont* font = g_Fonts[1]) {
+    if (CPZBitmapFont* font = g_Fonts[kFontMenu]) {
         const int dy = static_cast<int>(30.0f * zy);
         const uint32_t c = Rgba(50, 50, 0, a75);
         font->Print(S + 71, 133 + dy, Text(HERO_RANK_0 + GetHeroRank(hero->score)), c, 2);
@@ -149,7 +149,7 @@ void CMenu::DrawProfile() {
     }
 
     if (page == kPageItem) {
-        if (CPZBitmapFont* font = g_Fonts[3]) {
+        if (CPZBitmapFont* font = g_Fonts[kFontShop]) {
             char values[6][48];
             snprintf(values[0], sizeof values[0], "%i", hero->score);
             snprintf(values[1], sizeof values[1], "%i / %i", hero->secrets[1], hero->secrets[0]);

@@ -31,8 +31,6 @@ namespace {
 
 constexpr int kKeyedSlots = 8; // the keys 0..7 choose a slot; 8 and 9 do not
 
-constexpr int kSlotFont = 3;
-constexpr int kTitleFont = 2;
 constexpr int kSlotIconSheet = 1;
 constexpr int kSlotIconFrame = 86;
 constexpr int kRowWidth = 200;
@@ -126,7 +124,7 @@ void CMenu::DoSaveSlotList() {
 
     // 1.
     DrawPanelShade(46 - g_MenuExtraHeight);
-    Print(kTitleFont, x0 + 138, 50, GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME),
+    Print(kFontBig, x0 + 138, 50, GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME),
           Rgba(255, 255, 210, 255), 2);
 
     // 2. Every key is asked each frame, so that each latch sees its key up.
@@ -211,7 +209,7 @@ void CMenu::DoSaveSlotList() {
         // 3.5
         char label[4];
         snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
-        Print(kSlotFont, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
+        Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
 
         // 3.6
         if (glow > 0.0f && sheet) {
@@ -223,15 +221,15 @@ void CMenu::DoSaveSlotList() {
         const int g = static_cast<int>(glow);
         const int tx = x0 + 20 + panelW / 2;
         if (slot == 0)
-            Print(kSlotFont, tx, top + 16, GetText(MENU_QUICK_SAVE),
+            Print(kFontShop, tx, top + 16, GetText(MENU_QUICK_SAVE),
                   Rgba(50 + g, 150 + g, 200 + g, 255), 2);
         else if (valid)
-            Print(kSlotFont, tx, top + 16, info->name, Rgba(255, 255, 200 + g, 255), 2);
+            Print(kFontShop, tx, top + 16, info->name, Rgba(255, 255, 200 + g, 255), 2);
         else if (info && info->damaged)
-            Print(kSlotFont, tx, top + 16, Named("MENU_DAMAGED_SAVE"),
+            Print(kFontShop, tx, top + 16, Named("MENU_DAMAGED_SAVE"),
                   Rgba(200 + g, 110 + g, 110 + g, 255), 2);
         else
-            Print(kSlotFont, tx, top + 16, Named("MENU_EMPTY_SAVE"),
+            Print(kFontShop, tx, top + 16, Named("MENU_EMPTY_SAVE"),
                   Rgba(150 + g, 150 + g, 150 + g, 255), 2);
     }
 }
@@ -246,11 +244,11 @@ void CMenu::DrawSaveSlotPanel(int active) {
     // 1, 2.
     const char* scoreText = Named("MENU_SCORE");
     const char* cashText = Named("MENU_CASH");
-    Print(kSlotFont, x, 300, scoreText, label, 0);
-    Print(kSlotFont, x, 320, cashText, label, 0);
-    const int c = x + std::max(TextWidth(kSlotFont, scoreText), TextWidth(kSlotFont, cashText));
-    Print(kSlotFont, c + 10, 300, ":", label, 0);
-    Print(kSlotFont, c + 10, 320, ":", label, 0);
+    Print(kFontShop, x, 300, scoreText, label, 0);
+    Print(kFontShop, x, 320, cashText, label, 0);
+    const int c = x + std::max(TextWidth(kFontShop, scoreText), TextWidth(kFontShop, cashText));
+    Print(kFontShop, c + 10, 300, ":", label, 0);
+    Print(kFontShop, c + 10, 320, ":", label, 0);
 
     // 3. The saved values on the load page, the running game's on the save page.
     const bool load = loadMode != 0;
@@ -258,9 +256,9 @@ void CMenu::DrawSaveSlotPanel(int active) {
     const int cash = load ? selectedSave->cash : (hero ? hero->cash : 0);
     char number[kMoneyTextSize];
     snprintf(number, sizeof number, "%i", score);
-    Print(kSlotFont, c + 25, 300, number, value, 0);
+    Print(kFontShop, c + 25, 300, number, value, 0);
     FormatMoney(cash, number, sizeof number, "");
-    Print(kSlotFont, c + 25, 320, number, value, 0);
+    Print(kFontShop, c + 25, 320, number, value, 0);
 
     // 4.
     DoEditField(0, active != 0, false);

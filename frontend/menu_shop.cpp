@@ -77,8 +77,8 @@ bool CMenu::ShopItemVisible(const CShopItem* item) {
 void CMenu::DoShopPage() {
     const int S = static_cast<int>(panelX);
     const float dt = FrameTime();
-    CPZBitmapFont* font0 = g_Fonts[0];
-    CPZBitmapFont* font3 = g_Fonts[3];
+    CPZBitmapFont* font0 = g_Fonts[kFontSmall];
+    CPZBitmapFont* font3 = g_Fonts[kFontShop];
 
     DrawPanelShade(6);
 

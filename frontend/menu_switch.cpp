@@ -122,7 +122,7 @@ CMenuButton* CMenu::AddButton(const char* text, const char* help, bool backFlag)
     snprintf(b->text, sizeof b->text, "%s", text ? text : "");
     snprintf(b->help, sizeof b->help, "%s", help ? help : "");
     b->back = backFlag ? 1 : 0;
-    CPZBitmapFont* font = g_Fonts[2];
+    CPZBitmapFont* font = g_Fonts[kFontBig];
     const int w = font ? font->GetTextWidth(b->text) : 0;
     if (backFlag) {
         b->rect[0] = -w;

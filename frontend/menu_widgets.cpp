@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kSmallFont = 0;
-constexpr int kShopFont = 3;
-
 constexpr int kTrackLength = 139;
 constexpr int kHeroFaceCount = 35;
 
@@ -184,10 +181,10 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
         break;
     }
     const int S = static_cast<int>(panelX);
-    CPZBitmapFont* font = g_Fonts[kShopFont];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
 
-    // 1.
-    Print(kShopFont, static_cast<int>(panelX + 125.0f), k.labelY, label, Rgba(255, 255, 20, 255),
+    // The label.
+    Print(kFontShop, static_cast<int>(panelX + 125.0f), k.labelY, label, Rgba(255, 255, 20, 255),
           2);
 
     // 2.
@@ -213,9 +210,9 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
         const size_t n = std::min(strlen(text), sizeof shownText - 1);
         memset(shownText, 'X', n);
         shownText[n] = '\0';
-        Print(kShopFont, S + 125, top + 2, shownText, Rgba(255, 255, 200, 255), 2);
+        Print(kFontShop, S + 125, top + 2, shownText, Rgba(255, 255, 200, 255), 2);
     } else {
-        Print(kShopFont, S + 125, top + 2, text, Rgba(255, 255, 200, 255), 2);
+        Print(kFontShop, S + 125, top + 2, text, Rgba(255, 255, 200, 255), 2);
     }
 
     // 5.
@@ -332,7 +329,7 @@ void CMenu::DoNewGamePage() {
     // 5-8.
     activeSlider = -1;
     const int cx = static_cast<int>(panelX + 125.0f);
-    Print(kShopFont, cx, 400, GetText(MENU_GAME_DIFFICULTY), Rgba(255, 255, 20, 255), 2);
+    Print(kFontShop, cx, 400, GetText(MENU_GAME_DIFFICULTY), Rgba(255, 255, 20, 255), 2);
     DoSlider(3, 420, 2, g_Difficulty);
-    Print(kSmallFont, cx, 454, GetDifficultyName(g_Difficulty), Rgba(255, 255, 200, 255), 2);
+    Print(kFontSmall, cx, 454, GetDifficultyName(g_Difficulty), Rgba(255, 255, 200, 255), 2);
 }

@@ -32,8 +32,8 @@ const int kShapeCells[kTetrixShapes][8][2] = {
 };
 
 void Print(int x, int y, const char* text, uint32_t colour) {
-    if (g_Fonts[1] && text)
-        g_Fonts[1]->Print(x, y, text, colour, 2);
+    if (g_Fonts[kFontMenu] && text)
+        g_Fonts[kFontMenu]->Print(x, y, text, colour, 2);
 }
 
 void PrintNumber(int x, int y, int value, uint32_t colour) {

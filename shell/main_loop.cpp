@@ -341,7 +341,7 @@ void DrawFpsOverlay() {
         lastSecond = frames;
         frames = 0;
     }
-    CPZBitmapFont* font = g_Fonts[0];
+    CPZBitmapFont* font = g_Fonts[kFontSmall];
     if (!font || !g_Screen)
         return;
     const int x = g_Screen->width;

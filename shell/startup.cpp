@@ -360,7 +360,7 @@ int VortaxeMain(int argc, char** argv) {
         ShutDown(kExitFonts);
 
     g_Console = new CConsole();
-    if (g_Console->Init(g_Fonts[0]) != 0) {
+    if (g_Console->Init(g_Fonts[kFontSmall]) != 0) {
         LogError("Init console failed");
         return PZ_FAIL;
     }

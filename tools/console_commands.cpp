@@ -173,8 +173,8 @@ int LoadEach(CConsole& console, const CPZList<CPZString>* list, bool bonus) {
                       i, path);
         LoadLoadingScreen(i, bonus);
         DrawLoadingPicture();
-        if (g_Fonts[0])
-            g_Fonts[0]->Print(0, 0, path,
+        if (g_Fonts[kFontSmall])
+            g_Fonts[kFontSmall]->Print(0, 0, path,
                               bonus ? Rgba(150, 255, 220, 255) : Rgba(150, 255, 150, 255), 0);
         ShowFrame();
         if (LoadLevel(path) != 0) {

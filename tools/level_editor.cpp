@@ -73,7 +73,7 @@ int CLevelEditor::Init() {
     if (sideArrows->CreateSprite("DATA\\GUI\\sideex.bmp", 3, -1, -1) != 0) {
         return Fail("Editor init failed. Unable to load side arrow texture");
     }
-    font = g_Fonts[0];
+    font = g_Fonts[kFontSmall];
     scrollStep = 512;
     mouseState = kMouseIdle;
     rightButtonState = 0;

@@ -115,7 +115,7 @@ int CEnemy::FireEvent(int event, int value, int start) {
             }
             break;
         }
-        if (run && ExecuteCommand(record) > 2) {
+        if (run && ExecuteCommand(record) == kCommandNewBehavior) {
             result = -1;
             goto done;
         }
@@ -141,22 +141,22 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
     switch (code) {
     case BEH_CMD_SPEED:
         SetSpeed(static_cast<float>(r[2]), static_cast<float>(r[3]));
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ANIM_RANGE:
         if (CEnemyPart* p = partAt(index))
             if (p->state == PART_ALIVE || p->state == PART_HIDDEN)
                 p->sprite->SetFrames(r[3], r[4]);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_WRECK_RANGE:
         if (CEnemyPart* p = partAt(index)) {
             p->wreckFrom = r[3];
             p->wreckTo = r[4];
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ANIM_DELAY:
         if (CEnemyPart* p = partAt(index))
             p->sprite->frameTime = RandInt(r[3], r[4]) * 0.001f;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ANIM_FRAME:
         if (CEnemyPart* p = partAt(index)) {
             p->sprite->frame = r[3];
@@ -167,22 +167,22 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 p->sprite->finished = 0;
             }
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_IMMORTAL:
         if (CEnemyPart* p = partAt(index))
             p->immortal = r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ANIM_LOOP:
         if (CEnemyPart* p = partAt(index)) {
             p->sprite->pingPong = r[3];
             p->sprite->loops = r[4];
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_CRECT:
         if (CEnemyPart* p = partAt(index)) {
             const int rect = r[3];
             if (rect < 0 || rect >= PZ_SPRITE_MAX_RECTS)
-                return 1;
+                return kCommandDone;
             CPZSpriteObject* s = p->sprite;
             if (r.count() == 5) {
                 s->collRects[rect] = CPZRect{0, 0, -1, -1};
@@ -194,83 +194,83 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                     s->collCount = rect + 1;
             }
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_COLLISION:
         flags = DecodeEnemyCollision(r[2], r[3], r[4]);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_EXPLOSION:
         if (CEnemyPart* p = partAt(r[3]))
             p->Explode(index, r[4]);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_TRIGGER:
         if (ms)
             RunTriggerByIndex(index, static_cast<int>(ms->x + r[3]), static_cast<int>(ms->y + r[4]),
                               -1, this);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_RANDOM:
         randomRange = r[2];
         randomPeriod = randomTimer = r[3] * 0.001f;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_FLIP:
         if (CEnemyPart* p = partAt(index)) {
             const int v = r[3];
             p->sprite->flip = v == 1 ? 2 : v == 2 ? 4 : v == 3 ? 6 : 0;
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_GRAVITY:
         if (!ms)
-            return 1;
+            return kCommandDone;
         if (r[2] == -1) {
             ms->gravity = 0;
-            return 1;
+            return kCommandDone;
         }
         ms->gravity = r[2];
         if (r[3] != -1)
             ms->vx = static_cast<float>(RandInt(r[3], r[5]));
         if (r[4] != -1)
             ms->vy = static_cast<float>(RandInt(r[4], r[6]));
-        return 1;
+        return kCommandDone;
     case BEH_CMD_HOMING:
         homing = r[2];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_SHOT_COLLISION:
         shotLevelCollision = r[2];
         shotHitsEnemies = r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PATH: {
         CPath* p = g_Paths ? g_Paths->GetAt(index) : nullptr;
         if (!p) {
             EnemyConsoleLine("! Unable to set path = %i for enemy.", index);
-            return -1;
+            return kCommandNoPath;
         }
         SetPath(p);
         if (mainPart && mainPart->sprite)
             mainPart->sprite->gravity = 0;
-        return 1;
+        return kCommandDone;
     }
     case BEH_CMD_NODE_COUNTER:
         nodeCounter = r[2] - 1;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ROTATION_CENTER:
         if (CEnemyPart* p = partAt(index)) {
             p->sprite->hotX = r[3];
             p->sprite->hotY = r[4];
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_BEHAVIOR: {
         CBehavior* b = g_Behaviors ? g_Behaviors->GetAt(index) : nullptr;
         if (!b) {
             EnemyConsoleLine("! Unable to set behavior = %i for enemy.", index);
-            return 0;
+            return kCommandNoBehavior;
         }
         SetBehavior(b);
         behaviorChanged = 1;
-        return 3;
+        return kCommandNewBehavior;
     }
     case BEH_CMD_PATH_SCALE:
         pathScaleX = RandInt(r[2], r[4]) * 0.01f;
         pathScaleY = RandInt(r[3], r[5]) * 0.01f;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_SCALE_W:
     case BEH_CMD_SCALE_H:
         if (CEnemyPart* p = partAt(index)) {
@@ -283,23 +283,23 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 (w ? p->scaleSpeedX : p->scaleSpeedY) = r[4] * 0.01f;
             }
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PATH_ANGLE:
         if (r[2] >= 0 && r[2] <= 359)
             heading = r[2] * kDegToRad;
         else if (r[2] >= 360)
             heading = 0.0f;
         turnRate = r[3] * kDegToRad;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PATH_ROTATION:
         pathRotation = r[2] == 1 ? 2.0f : r[2] * kDegToRad;
         if (ms && !(r.count() > 3 && r[3] == -1))
             ms->angle = r[3] * kDegToRad;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PERMANENT_ROTATION:
         if (CEnemyPart* p = partAt(index))
             p->spin = RandInt(r[3], r[4]) * 0.01f;
-        return 1;
+        return kCommandDone;
     case BEH_CMD_GLOBAL:
     case BEH_CMD_PLUS_GLOBAL:
     case BEH_CMD_MINUS_GLOBAL: {
@@ -307,7 +307,7 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
         if (g_DebugFlags.debuger != 0)
             EnemyConsoleLine(kGlobalTraces[code - BEH_CMD_GLOBAL], index, v, EnemyTypeName(this));
         if (index < 0 || index >= kScriptGlobalCount)
-            return 1;
+            return kCommandDone;
         if (code == BEH_CMD_GLOBAL)
             g_ScriptGlobals[index] = v;
         else if (code == BEH_CMD_PLUS_GLOBAL)
@@ -315,11 +315,11 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
         else
             g_ScriptGlobals[index] -= v;
         g_ScriptGlobalChanged[index] = 1;
-        return 1;
+        return kCommandDone;
     }
     case BEH_CMD_GROUND:
         SetPositionMode(r[2]);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_RELATIVE_MOVE:
         if (ms) {
             ms->x += r[2];
@@ -327,7 +327,7 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
         }
         anchorX += r[2];
         anchorY += r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_DEST_ROTATION:
         if (CEnemyPart* p = partAt(index)) {
             const int angle = r[3], rate = r[4];
@@ -344,24 +344,24 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 p->rotationRate = rate * 0.01f;
             }
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_SHOOT:
         if (CEnemyPart* p = partAt(r[2]))
             p->SpawnShotAt(r[8], static_cast<float>(r[3]), static_cast<float>(r[4]), r[5], r[6],
                            static_cast<float>(r[7]));
-        return 1;
+        return kCommandDone;
     case BEH_CMD_SHOOT_XY:
         if (CEnemyPart* p = partAt(r[2]))
             p->SpawnShot(r[9], p->sprite->x + r[3], p->sprite->y + r[4], r[5], r[6],
                          static_cast<float>(r[7]), static_cast<float>(r[8]));
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PART_RESPAWN: {
         CEnemyPart* p = GetPart(index);
         if (!p)
             p = AddPart(index);
         if (p)
             p->state = r[3];
-        return 1;
+        return kCommandDone;
     }
     case BEH_CMD_PART_SOUND:
         if (CEnemyPart* p = partAt(r[3])) {
@@ -369,7 +369,7 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 SoundStopChannel(p->soundChannel);
             p->soundChannel = 0;
             if (index < 0)
-                return 1;
+                return kCommandDone;
             const float x = EnemyHotSpotX(p->sprite);
             if (r[4] > 0) {
                 p->soundChannel = PlaySoundAt(index, x, true, 0);
@@ -379,7 +379,7 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 p->volume = 100.0f;
             }
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PART_VOLUME:
         if (CEnemyPart* p = partAt(index)) {
             if (r[3] >= 0) {
@@ -390,26 +390,26 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
                 p->targetVolume = r[4];
             p->volumeSpeed = static_cast<float>(r[5]);
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PLAY_SOUND:
         if (ms)
             PlaySoundAt(index, EnemyHotSpotX(ms), false, -1);
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PART_STATE:
         if (CEnemyPart* p = partAt(index)) {
             p->state = r[3];
-            if (g_DebugFlags.debuger > 0 && type && type->enemyClass == 2)
+            if (g_DebugFlags.debuger > 0 && type && type->enemyClass == kEnemyClassBoss)
                 EnemyConsoleLine("@ part_state.%i = %i in [Enemy = %s]", index, r[3],
                                  EnemyTypeName(this));
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_EMITOR:
         if (index >= 0 && index < kEnemyEmitorSlots && emitors[index])
             emitors[index]->enabled = r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_TIMER_STATE:
         timerOn = r[2];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_CYCLE_TIMER:
         if (index >= 0 && index < kEnemyCycleCount) {
             cycleMin[index] = r[3];
@@ -417,7 +417,7 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
             cycleTimer[index] = RandInt(r[3], r[4]) * 0.001f;
             cycleCount[index] = 0;
         }
-        return 1;
+        return kCommandDone;
     case BEH_CMD_PATH_LIMIT: {
         const int mode = r[6];
         if (mode == 0) {
@@ -434,40 +434,40 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
             limitBottom = r[5];
             limitMode = mode == 1 ? 1 : 2;
         }
-        return 1;
+        return kCommandDone;
     }
     case BEH_CMD_HIDE_OFFSET:
         hideOffset = r[2];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_REMCON:
         remconValue = remconCount = static_cast<float>(r[2]);
         remconText = r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_ENEMY_DEF: {
         CEnemyType* t = g_EnemyTypes ? g_EnemyTypes->GetAt(index) : nullptr;
         if (!t) {
             EnemyConsoleLine("! Unable to change enemy_def to undefined type %i.", index);
-            return 1;
+            return kCommandDone;
         }
         CreateParts(t, true);
-        return 2;
+        return kCommandNewParts;
     }
     case BEH_CMD_BONUS_OFFER:
         if (index >= 0 && index < kBonusOfferCount)
             g_BonusOffers[index] = r[3];
-        return 1;
+        return kCommandDone;
     case BEH_CMD_BONUS_LEVEL: {
         delete g_BonusLevels;
         g_BonusLevels = new CPZIList();
         for (int i = 2; i < r.count(); ++i)
             g_BonusLevels->Add(r[i]);
         g_BonusIndex = -1;
-        return 1;
+        return kCommandDone;
     }
     case BEH_CMD_HP:
         if (CEnemyPart* p = partAt(index))
             p->hp = r[3];
-        return 1;
+        return kCommandDone;
     default:
         LogError("Unknown command %i", code);
         return PZ_FAIL;

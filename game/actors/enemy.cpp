@@ -75,7 +75,7 @@ float EnemyHotSpotY(const CPZSpriteObject* object) {
 
 bool EnemyTracesOn(const CEnemy* enemy) {
     return ConsoleExists() && g_DebugFlags.debuger > 1 && enemy && enemy->type &&
-           enemy->type->enemyClass == 2;
+           enemy->type->enemyClass == kEnemyClassBoss;
 }
 
 void EnemyConsoleLine(const char* format, ...) {
@@ -348,7 +348,7 @@ void CEnemy::Destroy(CEnemyPart* except) {
             const int pick = type->destroyItems->data[rand() % type->destroyItems->count];
             GiveItem(hero, pick);
         }
-        if (type->enemyClass == 2)
+        if (type->enemyClass == kEnemyClassBoss)
             hero->level_medals[1] = 1;
     }
     ramTimer = 0.0f;
@@ -384,9 +384,9 @@ CEnemy* SpawnEnemy(int typeIndex, bool atTail, int list) {
     g_EnemyLists[list]->Add(e, atTail);
     if (t->body == 1)
         ++g_LevelStats[kStatBodiesSpawned];
-    else if (t->enemyClass == 1)
+    else if (t->enemyClass == kEnemyClassGround)
         ++g_LevelStats[kStatGroundSpawned];
-    else if (t->enemyClass == 0)
+    else if (t->enemyClass == kEnemyClassAir)
         ++g_LevelStats[kStatAirSpawned];
     return e;
 }

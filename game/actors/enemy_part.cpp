@@ -155,9 +155,9 @@ void CEnemyPart::Kill(bool force) {
             }
         } else if (enemyType->body == 0 &&
                    (enemy->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS))) {
-            if (enemyType->enemyClass == 1)
+            if (enemyType->enemyClass == kEnemyClassGround)
                 ++g_LevelStats[kStatGroundKills];
-            else if (enemyType->enemyClass == 0)
+            else if (enemyType->enemyClass == kEnemyClassAir)
                 ++g_LevelStats[kStatAirKills];
         }
     }

@@ -16,6 +16,16 @@ constexpr int kEnemyPartExplosions = 4;
 constexpr int kEnemyHitPartMain = -666;  // hitPart default: becomes the main part's number
 constexpr int kEnemyShareAnimOwn = -666; // shareAnim default: the part animates itself
 
+// An enemy type's class (the enemy file's class key): which level counters
+// its spawns and kills add to; bosses also earn the boss medal and show the
+// boss bar and the debug traces.
+enum EnemyClass : int {
+    kEnemyClassNone = -1, // no class key: counted in neither
+    kEnemyClassAir = 0,
+    kEnemyClassGround = 1,
+    kEnemyClassBoss = 2,
+};
+
 // Enemy flag bits of the collision key a, b, c (the behaviour command of the
 // same name decodes its operands the same way).
 int DecodeEnemyCollision(int a, int b, int c);
@@ -96,7 +106,7 @@ public:
     int surfaceExplosion = 0;
     int weaponBlocker = -1;
     int body = 0;
-    int enemyClass = -1;
+    int enemyClass = kEnemyClassNone; // an EnemyClass
     int bossDetectorX = 0, bossDetectorY = 0;
     int pirateOffsetX = 0, pirateOffsetY = 0;
     bool validated = false;

@@ -272,7 +272,7 @@ int CEnemy::Update() {
         const int state = mainPart->state;
         int level = -1;
         const bool detector = HeroHoldsDevice(hero, kBossDetectorDevice, &level) && level >= 0 &&
-                              type->enemyClass == 2;
+                              type->enemyClass == kEnemyClassBoss;
         if ((state == PART_ALIVE || state == PART_HIDDEN) &&
             (detector || g_DebugFlags.superdetector != 0))
             HudDrawPercentBar(mainPart);
@@ -427,10 +427,10 @@ void CEnemy::UpdateParts() {
                                     : p->immortal == 0     ? 0x78e63296u
                                                            : 0x780000ffu;
             p->sprite->DrawCollision(colour);
-            if (g_Fonts[0]) {
+            if (g_Fonts[kFontSmall]) {
                 char label[16];
                 snprintf(label, sizeof label, "%i", p->type->number);
-                g_Fonts[0]->Print(static_cast<int>(EnemyHotSpotX(p->sprite)),
+                g_Fonts[kFontSmall]->Print(static_cast<int>(EnemyHotSpotX(p->sprite)),
                                   static_cast<int>(EnemyHotSpotY(p->sprite)), label, 0xdcffffffu,
                                   0);
             }

@@ -95,7 +95,7 @@ void ShowExpiredText(const CShopItem* item) {
     if (!g_LevelTexts)
         return;
     g_LevelTexts->Clear(true);
-    CLevelText* t = new CLevelText(g_Fonts[0]);
+    CLevelText* t = new CLevelText(g_Fonts[kFontSmall]);
     t->SetText(text);
     t->red = 255;
     t->green = 200;

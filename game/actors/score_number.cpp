@@ -72,7 +72,7 @@ int AddScore(CHero* hero, int points, int x, int y) {
     g_LevelStats[kStatMoney] += points;
     if (points >= 31 && g_ScoreNumbers)
         g_ScoreNumbers->Add(
-            new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[0]),
+            new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[kFontSmall]),
             true);
     return 0;
 }

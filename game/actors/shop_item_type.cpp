@@ -262,7 +262,7 @@ int CShopItemType::WrapDescription() {
     descLines->Add(new CPZString(""));
     std::string line;
     std::string measure;
-    const CPZBitmapFont* font = g_Fonts[0];
+    const CPZBitmapFont* font = g_Fonts[kFontSmall];
     int breaks = 0;
 
     std::string text = desc->text ? desc->text : "";

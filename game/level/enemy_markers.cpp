@@ -25,8 +25,6 @@ int g_ComboPopupKind = 0;
 
 namespace {
 
-constexpr int kSmallFont = 0;
-constexpr int kTitleFont = 3;
 constexpr float kComboPopupTime = 4.0f;
 constexpr float kBracketSpeed = 750.0f; // pixels per second
 constexpr float kBracketTextDistance = 200.0f;
@@ -80,7 +78,7 @@ void CHud::DrawPercentBar(CEnemyPart* part) {
     }
     if (bossBarFrame)
         bossBarFrame->BltAt(X - 1, Y - 1, nullptr, 0xffffffffu, 0);
-    CPZBitmapFont* small = g_Fonts[kSmallFont];
+    CPZBitmapFont* small = g_Fonts[kFontSmall];
     if (!small)
         return;
     char text[64];
@@ -143,7 +141,7 @@ void CHud::DrawRemconTarget(CEnemy* enemy) {
         snprintf(text, sizeof text, "%s (%.0f%%)", name, 100.0f - r * 100.0f);
     else
         snprintf(text, sizeof text, "%s", name);
-    if (CPZBitmapFont* small = g_Fonts[kSmallFont])
+    if (CPZBitmapFont* small = g_Fonts[kFontSmall])
         small->Print(x0 + w + 7, static_cast<int>(s->y - 12), text, Rgba(255, 255, 0, alpha), 1);
 }
 
@@ -181,7 +179,7 @@ void CHud::DrawKillCombo() {
     if (!h)
         return;
     const float dt = hud::FrameTime();
-    hud::PrintBundle(g_Fonts[kSmallFont], 3, 22, CTV_BODY_COUNT, {g_LevelStats[kStatBodyCount]},
+    hud::PrintBundle(g_Fonts[kFontSmall], 3, 22, CTV_BODY_COUNT, {g_LevelStats[kStatBodyCount]},
                      0xff3232ffu, 0);
 
     if (h->combo_time > 0.0f) {
@@ -209,13 +207,13 @@ void CHud::DrawKillCombo() {
 
     if (g_ComboPopupKind < 1 || g_ComboPopupKind > kComboKinds)
         return;
-    CPZBitmapFont* title = g_Fonts[kTitleFont];
+    CPZBitmapFont* title = g_Fonts[kFontShop];
     if (title) {
         title->additive = true;
         title->Print(2, 35, GetText(CTV_1 + g_ComboPopupKind - 1),
                      Rgba((a + 55) & 255, a, a / 2, 255), 0);
     }
-    if (CPZBitmapFont* small = g_Fonts[kSmallFont])
+    if (CPZBitmapFont* small = g_Fonts[kFontSmall])
         small->Print(2, 49, kComboSteps[g_ComboPopupKind - 1].money, Rgba(255, 200, 90, a), 0);
     if (title)
         title->additive = false;

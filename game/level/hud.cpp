@@ -30,9 +30,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegree = 0.017453292f;
-constexpr int kHudFont = 2;
-constexpr int kMeterFont = 3;
-constexpr int kMessageFont = 4;
 
 int LoadTexture(CPZTexture*& slot, const char* path) {
     slot = new CPZTexture();
@@ -124,7 +121,7 @@ int CHud::Load(CHero* shown) {
     if (LoadTexture(bossBar, "DATA\\HUD\\bossdetector.bmp") != 0 ||
         LoadTexture(bossBarFrame, "DATA\\HUD\\bossdetectorframe.bmp") != 0)
         return PZ_FAIL;
-    font = g_Fonts[kHudFont];
+    font = g_Fonts[kFontBig];
     return 0;
 }
 
@@ -144,7 +141,7 @@ void CHud::ShowMessage() {
     if (!g_LevelTexts)
         g_LevelTexts = new CPZList<CLevelText>();
     g_LevelTexts->Clear(true);
-    CLevelText* t = new CLevelText(g_Fonts[kMessageFont]);
+    CLevelText* t = new CLevelText(g_Fonts[kFontMessage]);
     t->SetText(GetText(HUD_INTEGRITY_CRITICAL));
     t->y = 260.0f;
     t->timer = 3.0f;
@@ -337,7 +334,7 @@ void CHud::Draw(CHero* needleHero) {
                 second = g_LoopCount;
             else if (g_MissionLength > 0)
                 first = std::min(99, static_cast<int>(g_LevelX / g_MissionLength * 100.0f));
-            hud::PrintBundle(g_Fonts[kMeterFont], hud::ScreenWidth() - 4, 4, HUD_MISSION_METER,
+            hud::PrintBundle(g_Fonts[kFontShop], hud::ScreenWidth() - 4, 4, HUD_MISSION_METER,
                              {first, second}, 0xa0dcffffu, 1);
         }
         if (cheatIcon) {

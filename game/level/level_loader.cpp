@@ -223,7 +223,7 @@ int ReadScrollSpeed(CPZIniFile& ini) {
 }
 
 int ReadLevelType(CPZIniFile& ini) {
-    ini.GetIntInRange("level_type", &g_LevelType, 0, kLevelSkippable);
+    ini.GetIntInRange("level_type", &g_LevelType, kLevelMission, kLevelSkippable);
     if (g_LevelType == kLevelHangar || g_LevelType == kLevelTitle)
         g_BriefingKey = 0;
     return 0;

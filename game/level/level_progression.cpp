@@ -43,7 +43,6 @@ namespace {
 
 constexpr int kMedalPassEasy = 10;  // a pass finished at difficulty 1
 constexpr int kMedalPassHard = 11;  // a pass finished above difficulty 1
-constexpr int kBriefingFont = 3;
 constexpr int kMenuPageHangar = 1;
 
 void DrawPicture(CPZTexture* picture, int alpha) {
@@ -83,7 +82,7 @@ void FreeMusicStream() {
 }
 
 void DrawPrompt(int alpha) {
-    CPZBitmapFont* font = g_Fonts[kBriefingFont];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     const char* text = GetText(MENU_KEY_TO_BEGIN);
     if (!font || !text || !g_Screen)
         return;

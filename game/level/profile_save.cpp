@@ -39,7 +39,9 @@ namespace {
 constexpr const char* kLoadCaller = "LoadProfile";
 
 // g_LevelStats counters in the order of the "check_values" line.
-constexpr int kFileCounterOrder[kLevelStatCount] = {0, 3, 2, 1, 8, 7, 6, 5, 4};
+constexpr LevelStat kFileCounterOrder[kLevelStatCount] = {
+    kStatMoney,     kStatAirSpawned, kStatGroundSpawned, kStatBodiesSpawned, kStatBodyCount,
+    kStatAirKills, kStatGroundKills, kStatShotsFired,   kStatSecrets};
 
 // The keys every save has, in the order the writer puts them; the five
 // weapon-set lines come between "devices" and "bonus_offer".

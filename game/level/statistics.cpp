@@ -41,8 +41,6 @@ namespace {
 
 constexpr float kLineStop = 310.0f;
 constexpr float kLineSpeed = 750.0f;
-constexpr int kLabelFont = 2;
-constexpr int kPromptFont = 3;
 constexpr uint32_t kValueColour = 0xFF64FFFFu;
 constexpr uint32_t kRecordColour = 0xFF0000FFu;
 constexpr uint32_t kLabelColour = 0xFFC8FFFFu;
@@ -275,7 +273,7 @@ void UpdateStatsScreen() {
         line.x += kLineSpeed * dt;
         const char* label = line.label ? line.label->text : nullptr;
         if (line.x < kLineStop) {
-            Print(kLabelFont, static_cast<int>(line.x), y, label, kLabelColour, 1);
+            Print(kFontBig, static_cast<int>(line.x), y, label, kLabelColour, 1);
         } else {
             line.x = kLineStop;
             if (count && line.shownValue < line.value) {
@@ -285,12 +283,12 @@ void UpdateStatsScreen() {
             }
             char text[kMoneyTextSize];
             FormatLine(i, text, sizeof text);
-            Print(kLabelFont, 330, y, text, kValueColour, 0);
+            Print(kFontBig, 330, y, text, kValueColour, 0);
             if ((i == 0 || i == 2 || i == 4) && line.shownValue > g_StatsLines[i + 1].shownValue &&
-                Font(kLabelFont))
-                Print(kLabelFont, 345 + Font(kLabelFont)->GetTextWidth(text), y,
+                Font(kFontBig))
+                Print(kFontBig, 345 + Font(kFontBig)->GetTextWidth(text), y,
                       GetText(STATS_RECORD), kRecordColour, 0);
-            Print(kLabelFont, static_cast<int>(line.x), y, label, kLabelColour, 1);
+            Print(kFontBig, static_cast<int>(line.x), y, label, kLabelColour, 1);
         }
         y += (i == 1 || i == 3 || i == 5) ? 40 : 30; // the level bests close a group
     }
@@ -309,7 +307,7 @@ void UpdateStatsScreen() {
     DrawMedalRow();
     const float alpha = 0.89f * g_StatsPromptFade + 25.0f * sinf(g_StatsPromptPhase);
     g_StatsPromptPhase += 3.0f * dt;
-    Print(kPromptFont, 400, 570, GetText(MENU_KEY_TO_CONTINUE), WithAlpha(0xC8C8C8u, alpha), 2);
+    Print(kFontShop, 400, 570, GetText(MENU_KEY_TO_CONTINUE), WithAlpha(0xC8C8C8u, alpha), 2);
 
     if (g_ScreenSlideSpeed < 0.0f || !KeyToLeave())
         return;
@@ -341,7 +339,7 @@ void DrawMedalRow() {
         for (int k = 0; k < hero->level_medals[m] && place <= g_MedalRevealCount; ++k, ++place)
             DrawMedal(sprite, m, place, place == g_MedalRevealCount);
     if (place > 0)
-        Print(kLabelFont, 120, 417, GetText(STATS_MEDALS), kLabelColour, 0);
+        Print(kFontBig, 120, 417, GetText(STATS_MEDALS), kLabelColour, 0);
 }
 
 void UpdateFailedScreen() {
@@ -356,9 +354,9 @@ void UpdateFailedScreen() {
         g_ScreenSlidePos = target;
         g_ScreenSlideSpeed = 0.0f;
     }
-    Print(kPromptFont, static_cast<int>(g_ScreenSlidePos - 200.0f), h - 50,
+    Print(kFontShop, static_cast<int>(g_ScreenSlidePos - 200.0f), h - 50,
           GetText(MENU_ESC_TO_ABORT), kFailedTextColour, 2);
-    Print(kPromptFont, static_cast<int>(w + 200.0f - g_ScreenSlidePos), h - 30,
+    Print(kFontShop, static_cast<int>(w + 200.0f - g_ScreenSlidePos), h - 30,
           GetText(MENU_SPACE_TO_RESTART), kFailedTextColour, 2);
 
     if (!g_Input || g_ScreenSlideSpeed < 0.0f || g_TransitionState == 3)

@@ -31,11 +31,9 @@
 namespace {
 
 constexpr int kHeroSlots = 2;
-constexpr int kSecretsStat = 4;         // slot of g_LevelStats
 constexpr int kPirateDevice = 18;       // the device that shows pirates
 constexpr int kGroundWithHero = 5;      // enemy type ground value: moves along with hero 0
 constexpr int kDamageKillBase = 100000; // kill values above it damage by the excess
-constexpr int kDefaultTextFont = 4;
 constexpr int kMaxMusicVolume = 100;
 constexpr float kDegreesToRadians = 0.017453294f;
 
@@ -43,7 +41,6 @@ constexpr float kDegreesToRadians = 0.017453294f;
 enum KillMode { KILL_IN_RECT = 1, KILL_PLACED = 2, KILL_ALL = 3 };
 // End-level command values; any other value goes on to the next level.
 enum EndLevelMode { END_LOST = 0, END_FLY_OUT = 1, END_TALLY = 2 };
-constexpr int kGameFlowNextLevel = 1;
 
 int g_TriggerDepth = 0; // runs in progress, over all triggers
 
@@ -127,7 +124,7 @@ void RunEnemy(CTrigger* trigger, const CTriggerCommand* c, int n, int runX, int 
 void RunText(const CTriggerCommand* c) {
     const int font = c->GetParam(PARAM_POS + 3);
     CLevelText* text =
-        new CLevelText(g_Fonts[font >= 0 && font < kGameFontCount ? font : kDefaultTextFont]);
+        new CLevelText(g_Fonts[font >= 0 && font < kGameFontCount ? font : kFontMessage]);
     text->SetText(c->text ? c->text->text : "");
     text->mode = c->GetParam(PARAM_STATE);
     text->red = c->GetParam(PARAM_COLOR);
@@ -356,7 +353,7 @@ int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower) {
                 field->SetDelay(c->GetParam(PARAM_TIMER), c->GetParam(PARAM_SPEED));
             break;
         case TRIG_SECRET:
-            g_LevelStats[kSecretsStat] += c->value;
+            g_LevelStats[kStatSecrets] += c->value;
             break;
         case TRIG_SLOW_TIME:
             g_SlowTimeMs = c->value;

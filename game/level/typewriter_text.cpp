@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kTypewriterFont = 3;
 constexpr int kLastLine = 2;
 constexpr float kTypingTime = 9.0f;
 constexpr float kCharDelay = 0.025f;
@@ -60,7 +59,7 @@ void DrawTypewriterText(bool reset) {
     const int a = s_state.timeLeft <= 1.0f ? static_cast<int>(s_state.timeLeft * 220.0f) : 220;
     const uint32_t colour = hud::Rgba(255, 255, 255, a);
     s_state.charTimer -= dt;
-    CPZBitmapFont* font = g_Fonts[kTypewriterFont];
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     if (font)
         font->additive = true;
 

@@ -3,12 +3,16 @@
 // globals - either a fresh start or the values saved at a checkpoint.
 #pragma once
 
+#include "game/state/level_state.h"
+
 constexpr int kCheckPointSlots = 2;
 constexpr int kCheckPointLevelValues = 9;
 constexpr int kCheckPointScriptGlobals = 5;
 
 // The g_LevelStats counter that each of the record's nine level values keeps.
-constexpr int kCheckPointCounterOrder[kCheckPointLevelValues] = {0, 8, 7, 6, 3, 2, 1, 5, 4};
+constexpr LevelStat kCheckPointCounterOrder[kCheckPointLevelValues] = {
+    kStatMoney,       kStatBodyCount,     kStatAirKills,      kStatGroundKills, kStatAirSpawned,
+    kStatGroundSpawned, kStatBodiesSpawned, kStatShotsFired, kStatSecrets};
 
 // The record's level value that keeps g_LevelStats counter counter; -1 outside 0..8.
 constexpr int CheckPointValueOfCounter(int counter) {

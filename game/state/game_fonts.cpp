@@ -11,7 +11,6 @@ const char* const kFontFiles[kGameFontCount] = {
     "DATA\\FONTS\\font_sml.txt",  "DATA\\FONTS\\font_sml_a.txt", "DATA\\FONTS\\font_big.txt",
     "DATA\\FONTS\\font_shop.txt", "DATA\\FONTS\\font_mgb.txt",
 };
-constexpr int kAdditiveFont = 4;
 
 } // namespace
 
@@ -22,7 +21,7 @@ int LoadGameFonts() {
         if (g_Fonts[i]->Load(kFontFiles[i]) != 0)
             return PZ_FAIL;
     }
-    g_Fonts[kAdditiveFont]->additive = true;
+    g_Fonts[kFontMessage]->additive = true;
     return 0;
 }
 

@@ -4,6 +4,14 @@
 // start-up, released at shut-down.
 #pragma once
 
+// Indices of g_Fonts; trigger texts name them by these numbers.
+enum GameFont : int {
+    kFontSmall = 0,   // small texts: score popups, enemy markers, console, editor
+    kFontMenu = 1,    // the hangar's and the terminals' texts
+    kFontBig = 2,     // the HUD's score line, page titles, buttons
+    kFontShop = 3,    // typewriter, briefing, shop and page texts
+    kFontMessage = 4, // floating texts, drawn additively
+};
 class CPZBitmapFont;
 
 constexpr int kGameFontCount = 5;

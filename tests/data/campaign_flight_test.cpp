@@ -87,7 +87,7 @@ void PrintTo(const Mission& m, std::ostream* os) {
 }
 
 bool IsBoss(const CEnemy* e) {
-    return e->type && e->type->enemyClass == 2;
+    return e->type && e->type->enemyClass == kEnemyClassBoss;
 }
 
 // One mission loaded and started, flown frame by frame.

@@ -223,7 +223,7 @@ TEST_F(Interpreter, BehavioursSwitchingBackAndForthStopAtTheNestingLimit) {
 
 TEST_F(Interpreter, TracesNameAPlaceholderForNoBehaviour) {
     g_DebugFlags.debuger = 2;
-    enemy->type->enemyClass = 2;
+    enemy->type->enemyClass = kEnemyClassBoss;
     enemy->SetBehavior(nullptr);
     ASSERT_NE(g_Console->lines, nullptr);
     EXPECT_STREQ(g_Console->lines->tail->text, "@ behavior = <none> in [Enemy = T1]");

@@ -92,7 +92,7 @@ protected:
             delete g_ScoreNumbers;
             g_ScoreNumbers = nullptr;
         }
-        g_Fonts[0] = nullptr;
+        g_Fonts[kFontSmall] = nullptr;
         delete g_CollisionLayers;
         g_CollisionLayers = nullptr;
         delete g_CollisionQuery;
@@ -166,7 +166,7 @@ TEST_F(EffectsScene, ShotBreaksTheCrateIntoEffects) {
 
     font.reset(new CPZBitmapFont());
     ASSERT_EQ(font->Load("data/fonts/font_big.txt"), 0) << g_LastError;
-    g_Fonts[0] = font.get();
+    g_Fonts[kFontSmall] = font.get();
 
     for (auto& layer : g_ParticleLayers)
         layer = new CPZList<CParticle>();

@@ -423,7 +423,7 @@ TEST_F(Paths, HudMarkersAndWeaponBlockers) {
     CEnemy* boss = Launch(path, 200, 100, 0.0f);
     int bossType = -1;
     CEnemyType* bt = AddType("BOSS", {Part(100, true)}, &bossType);
-    bt->enemyClass = 2;
+    bt->enemyClass = kEnemyClassBoss;
     bt->weaponBlocker = 1;
     boss->CreateParts(bt, true);
     boss->bounty = 1;

@@ -422,7 +422,7 @@ TEST_F(Enemies, DestroyGivesDropsAndTheBossMedalOnce) {
     hero->totals[3] = 7;
     int index = -1;
     CEnemyType* t = AddType("BOSS", {Part(10, true), Part(10)}, &index);
-    t->enemyClass = 2;
+    t->enemyClass = kEnemyClassBoss;
     t->bountyItem = 1;
     t->destroyItems = new CPZIList();
     t->destroyItems->Add(2);

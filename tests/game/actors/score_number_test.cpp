@@ -23,11 +23,11 @@ protected:
     void SetUp() override {
         font.reset(new CPZBitmapFont());
         font->cellH = 16;
-        g_Fonts[0] = font.get();
+        g_Fonts[kFontSmall] = font.get();
         g_LevelStats[0] = 0;
     }
     void TearDown() override {
-        g_Fonts[0] = nullptr;
+        g_Fonts[kFontSmall] = nullptr;
         g_LevelStats[0] = 0;
     }
     EffectWorld world;

@@ -42,9 +42,9 @@ public:
             g[2] = 10;
             g[3] = 10;
         }
-        g_Fonts[0] = &font;
+        g_Fonts[kFontSmall] = &font;
     }
-    ~FixedFont() { g_Fonts[0] = nullptr; }
+    ~FixedFont() { g_Fonts[kFontSmall] = nullptr; }
 
     CPZBitmapFont font;
 };

@@ -147,9 +147,9 @@ protected:
 TEST_F(Hud, LoadCutsThePicturesAndFreeIsSafeTwice) {
     CPZBitmapFont hudFontObject;
     CPZBitmapFont* const hudFont = &hudFontObject;
-    g_Fonts[2] = hudFont;
+    g_Fonts[kFontBig] = hudFont;
     ASSERT_EQ(hud_.Load(&hero_), 0) << g_LastError;
-    g_Fonts[2] = nullptr;
+    g_Fonts[kFontBig] = nullptr;
     EXPECT_EQ(hud_.hero, &hero_);
     EXPECT_EQ(hud_.font, hudFont);
     for (const void* p : Pictures(hud_))
@@ -273,7 +273,7 @@ TEST_F(Hud, HullWarningComesOncePerFallBelowASeventh) {
     const CLevelText* t = g_LevelTexts->head;
     ASSERT_NE(t->text, nullptr);
     EXPECT_STREQ(t->text->text, "HULL INTEGRITY CRITICAL");
-    EXPECT_EQ(t->font, g_Fonts[4]);
+    EXPECT_EQ(t->font, g_Fonts[kFontMessage]);
     EXPECT_FLOAT_EQ(t->y, 260.0f);
     EXPECT_EQ(t->mode, 1);
     EXPECT_EQ(t->red, 255);

@@ -336,7 +336,7 @@ TEST_F(TriggerRun, TextSlotsKeepRuleAndFont) {
     EXPECT_EQ(t->fadeSpeed, 300);
     EXPECT_FLOAT_EQ(t->timer, 2.5f);
     EXPECT_EQ(t->mode, 1);
-    EXPECT_EQ(t->font, g_Fonts[4]); // two pos values: the font slot repeats y (20)
+    EXPECT_EQ(t->font, g_Fonts[kFontMessage]); // two pos values: the font slot repeats y (20)
 
     // Two pos values keep the texts (the keep slot repeats x, 10).
     ASSERT_EQ(Run("FIRST"), 1);
@@ -349,7 +349,7 @@ TEST_F(TriggerRun, TextSlotsKeepRuleAndFont) {
     EXPECT_STREQ(t->text->text, "Good bye");
     EXPECT_EQ(t->x, 400.0f); // the centred default stays
     EXPECT_EQ(t->y, 100.0f);
-    EXPECT_EQ(t->font, g_Fonts[2]);
+    EXPECT_EQ(t->font, g_Fonts[kFontBig]);
     EXPECT_EQ(t->fadeSpeed, 0); // no speed line
     EXPECT_EQ(t->timer, 0.0f);
 

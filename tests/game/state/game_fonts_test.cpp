@@ -53,11 +53,11 @@ TEST_F(GameFonts, FiveFontsLoadAndFourIsAdditive) {
         EXPECT_EQ(g_Fonts[i]->additive, i == 4);
     }
     // The HUD's font 2 is the big one.
-    EXPECT_GT(g_Fonts[2]->cellH, g_Fonts[0]->cellH);
+    EXPECT_GT(g_Fonts[kFontBig]->cellH, g_Fonts[kFontSmall]->cellH);
 
     // Loading again replaces the fonts.
     ASSERT_EQ(LoadGameFonts(), 0);
-    EXPECT_TRUE(g_Fonts[4]->additive);
+    EXPECT_TRUE(g_Fonts[kFontMessage]->additive);
 
     ReleaseGameFonts();
     for (CPZBitmapFont* font : g_Fonts)
@@ -73,7 +73,7 @@ TEST_F(GameFonts, AMissingFontFailsAndKeepsTheEarlierOnes) {
         ASSERT_NE(g_Fonts[i], nullptr);
         EXPECT_NE(g_Fonts[i]->texture, nullptr);
     }
-    EXPECT_EQ(g_Fonts[4], nullptr);
+    EXPECT_EQ(g_Fonts[kFontMessage], nullptr);
     EXPECT_NE(std::string(g_LastError).find("font_shop.txt"), std::string::npos) << g_LastError;
 }
 
