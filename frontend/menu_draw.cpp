@@ -131,7 +131,8 @@ void CMenu::Draw() {
     const int P = panel ? panel->imageW : 0;
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
 
-    // 1-3.
+    // The help text of the last frame fades unless asked again; the cursor and
+    // the hotkeys.
     if (helpAlpha <= 0.0f)
         SetCursorText(nullptr);
     helpState = -1;
@@ -139,18 +140,18 @@ void CMenu::Draw() {
         cursor->Update();
     ProcessHotkeys();
 
-    // 4.
+    // The panel's fade follows how far it has slid in.
     const float fade = P > 0 ? (static_cast<float>(W) - panelX) / static_cast<float>(P) * 255.0f : 0.0f;
     panelFade = std::min(std::max(static_cast<int>(fade), 0), 255);
 
-    // 5. The playfield left of the panel darkens as the panel comes in.
+    // The playfield left of the panel darkens as the panel comes in.
     if (g_Freeze && sheet) {
         const CPZRect white = {16, 0, 32, 16};
         const int dest[4] = {0, 0, panelFade * (W - P) / 255, H};
         sheet->Blt(dest, &white, Rgba(0, 0, 40, static_cast<unsigned>(panelFade / 2)), 0);
     }
 
-    // 6. The hangar panels while the hero is in its ship in the hangar (a
+    // The hangar panels while the hero is in its ship in the hangar (a
     // mission's pause menu shows none), then the panel.
     if (hero && hero->jetpack_mode == 0 && g_LevelType == kLevelHangar) {
         DrawHeroShip();
@@ -165,18 +166,18 @@ void CMenu::Draw() {
     }
     UpdatePage();
 
-    // 7. The hover help over the HUD.
+    // The hover help over the HUD.
     if (g_LevelType == kLevelMission || g_LevelType == kLevelHangar)
         ShowHudHelp();
 
-    // 8. The help bar.
+    // The help bar.
     if (sheet) {
         const CPZRect pattern = {0, 0, 15, 15};
         const int dest[4] = {0, static_cast<int>(helpBarY), W, H};
         sheet->Blt(dest, &pattern, Rgba(30, 10, 0, 255), 0);
     }
 
-    // 9, 10. The help line.
+    // The help line and the message above it.
     if (helpState < 0)
         helpAlpha = std::max(helpAlpha - 1000.0f * t, 0.0f);
     else if (helpState > 0)
@@ -194,11 +195,11 @@ void CMenu::Draw() {
             font->Print(W / 2, H - 32, messageText, Rgba(255, 40, 40, static_cast<unsigned>(a)), 2);
     }
 
-    // 11. The HUD under the cursor.
+    // The HUD under the cursor.
     if ((g_LevelType == kLevelMission || g_LevelType == kLevelHangar) && g_Hud)
         g_Hud->Draw(hero);
 
-    // 12. The cursor fades in with the panel.
+    // The cursor fades in with the panel.
     if (cursor) {
         cursor->colour = Rgba(255, 255, 255, static_cast<unsigned>(panelFade));
         cursor->Draw(helpState > 0 ? 2 : 0);
@@ -252,7 +253,7 @@ void CMenu::ProcessPage() {
     int c = -1;
     const int count = buttons->count;
 
-    // 2. Keyboard navigation on the button pages.
+    // Keyboard navigation on the button pages.
     const bool buttonPage = page == kPageMain || page == kPageHangar || page == kPagePause ||
                             page == kPageSkip || page == kPageOnlineLogin;
     if (!(atarix && AtarixRunning()) && !ConsoleVisible() && buttonPage) {
@@ -277,7 +278,7 @@ void CMenu::ProcessPage() {
             c = selected;
     }
 
-    // 3. The buttons: hover, click, help, highlight, drawing.
+    // The buttons: hover, click, help, highlight, drawing.
     CPZTexture* panel = textures[kMenuTexturePanel];
     const int P = panel ? panel->imageW : 0;
     const int H = ScreenH();
@@ -311,7 +312,7 @@ void CMenu::ProcessPage() {
         b->Draw(x, y);
     }
 
-    // 4. The clicks of the button pages, by the button's role.
+    // The clicks of the button pages, by the button's role.
     CMenuButton* clicked = c >= 0 ? buttons->GetAt(c) : nullptr;
     const int role = clicked ? clicked->role : -1;
     switch (page) {
@@ -464,7 +465,7 @@ void CMenu::ProcessHotkeys() {
         ConsoleVisible() || waitingForKey)
         return;
 
-    // 1. The developer's shop key.
+    // The developer's shop key.
     if (g_DebugFlags.masterOfUniverse && page != kPageNewGame && PageOffered(kPageShop) &&
         Hit('h')) {
         if (page == kPageItem) {
@@ -476,7 +477,7 @@ void CMenu::ProcessHotkeys() {
         context = kMenuContextHangar;
     }
 
-    // 2. The options page.
+    // The options page's keys.
     if (page == kPageOptions) {
         if (Hit('c'))
             Go(*this, kPageControls);
@@ -484,7 +485,7 @@ void CMenu::ProcessHotkeys() {
             g_BloodDisabled = g_BloodDisabled ? 0 : 1;
     }
 
-    // 3. By context.
+    // The keys of the menu's context.
     if (context == kMenuContextHangar) {
         if (Hit(kKeyTab)) {
             const bool back = ShiftHeld();
@@ -572,7 +573,7 @@ void CMenu::ProcessHotkeys() {
         }
     }
 
-    // 4. The shown item's level keys on the item page.
+    // The shown item's level keys on the item page.
     // Read only here: the new-game page steps the face with the same keys.
     CShopItem* item = page == kPageItem ? shownItem : nullptr;
     if (!item || !item->type || !hero || item->state == ITEM_STATE_SHOP ||

@@ -89,7 +89,7 @@ void CMenu::DoOptionsPage() {
     const uint32_t valueColour = Rgba(255, 255, 220, 255);
     char value[16];
 
-    // 1.
+    // The panel and its title.
     DrawPanelShade(kPanelTop);
     Print(kFontBig, cx, 60, GetText(OPTIONS_OPTIONS), valueColour, 2);
     activeSlider = -1;
@@ -121,7 +121,7 @@ void CMenu::DoOptionsPage() {
         Print(kFontSmall, cx, 310, GetText(OPTIONS_DETAILS_ULTRA_LOW + g_DetailLevel), valueColour,
               2);
 
-    // 5. Full screen.
+    // Full screen.
     const float x = panelX + 57.0f;
     CPZSpriteObject* box = sprites[kMenuSpriteCheckbox];
     auto drawBox = [box, x](float y, int frame) {
@@ -144,7 +144,7 @@ void CMenu::DoOptionsPage() {
     Print(kFontShop, static_cast<int>(x + 25.0f), 355, GetText(OPTIONS_FULL_SCREEN),
           Rgba(255, 255, static_cast<unsigned>(rowGlow[0] + 20.0f), 255), 0);
 
-    // 6. Gore.
+    // Gore.
     drawBox(391.0f, g_BloodDisabled == 0 ? 1 : 0);
     over = cursor && cursor->IsIn(x - 1.0f, 395.0f, panelX + 200.0f, 415.0f);
     Glow(rowGlow[1], over, 200.0f, t);
@@ -157,7 +157,7 @@ void CMenu::DoOptionsPage() {
     Print(kFontShop, static_cast<int>(x + 25.0f), 395, GetText(OPTIONS_GORE), Rgba(255, v, v, 255),
           0);
 
-    // 7. The way to the controls page.
+    // The way to the controls page.
     over = cursor && cursor->IsIn(panelX + 20.0f, 445.0f, panelX + 220.0f, 465.0f);
     Glow(rowGlow[2], over, 220.0f, t);
     const float b = rowGlow[2];
@@ -176,13 +176,13 @@ void CMenu::DoControlsPage() {
     const float t = FrameTime();
     const int S = static_cast<int>(panelX);
 
-    // 1.
+    // The panel and its title; the waiting cell below sets the wait again.
     DrawPanelShade(kPanelTop);
     Print(kFontBig, static_cast<int>(panelX + 125.0f), 60, GetText(MENU_CONTROLS),
           Rgba(255, 255, 220, 255), 2);
     waitingForKey = 0;
 
-    // 2.
+    // The rows of controls, each with its three bound keys.
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     for (int r = 0; r < kControlRows; r++) {
         Print(kFontShop, static_cast<int>(panelX + 121.0f), 120 + 40 * r, GetText(kRows[r].label),
@@ -196,7 +196,7 @@ void CMenu::DoControlsPage() {
             float& glow = s_cellGlow[r + 10 * c];
 
             if (keyWaitSlot == slot) {
-                // a. This cell waits for a key, a mouse or a joystick button.
+                // This cell waits for a key, a mouse or a joystick button.
                 waitingForKey = 1;
                 s_blink += 5.0f * t;
                 glow = sinf(s_blink) * 40.0f + 170.0f;
@@ -225,7 +225,7 @@ void CMenu::DoControlsPage() {
                     waitingForKey = 0;
                 }
             } else if (keyWaitSlot < 0 && cursor && cursor->IsIn(left, top, right, bottom)) {
-                // b.
+                // Hovered: a click starts the wait for this cell's key.
                 glow = std::min(glow + 1000.0f * t, 150.0f);
                 if (Hit(kInputMouseLeft)) {
                     // The wait holds the page hotkeys and the main loop's
@@ -240,11 +240,11 @@ void CMenu::DoControlsPage() {
                     g_Input->GetKeyName(g_Controls[slot], name, sizeof name);
                 SetCursorText(GetText(CURSOR_CHANGE_CONTROL_KEY), {name});
             } else if (keyWaitSlot < 0) {
-                // c.
+                // Not hovered: the glow falls.
                 glow = std::max(glow - 1000.0f * t, 0.0f);
             }
 
-            // d.
+            // The cell and the name of its key.
             if (sheet) {
                 const CPZRect fill = {16, 0, 32, 16};
                 const int cell[4] = {left, top, right, bottom};

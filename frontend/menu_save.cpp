@@ -122,12 +122,12 @@ void CMenu::DoSaveSlotList() {
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     const int panelW = panel ? panel->imageW : 0;
 
-    // 1.
+    // The panel and its title.
     DrawPanelShade(46 - g_MenuExtraHeight);
     Print(kFontBig, x0 + 138, 50, GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME),
           Rgba(255, 255, 210, 255), 2);
 
-    // 2. Every key is asked each frame, so that each latch sees its key up.
+    // The number keys pick a slot (Q the quick save). Every key is asked each frame, so that each latch sees its key up.
     if (!ConsoleVisible()) {
         int chosen = -1;
         for (int s = 0; s < kKeyedSlots; ++s) {
@@ -144,7 +144,7 @@ void CMenu::DoSaveSlotList() {
         }
     }
 
-    // 3. The rows.
+    // The rows.
     const bool ctrl = CtrlHeld();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
         CSaveGameInfo* info = Summary(slot);
@@ -153,11 +153,11 @@ void CMenu::DoSaveSlotList() {
         const int left = x0 + 14;
         float& glow = rowGlow[slot];
 
-        // 3.1
+        // The row's frame.
         if (itemFrame)
             itemFrame->BltAt(left, top, nullptr, 0xffffffffu, 0);
 
-        // 3.2, 3.3
+        // Hover and click: Ctrl saves or loads at once, a click picks the slot.
         if (cursor && cursor->IsIn(left, top, left + kRowWidth, top + kRowHeight)) {
             if (Hit(kInputMouseLeft)) {
                 if (!loadMode) {
@@ -189,7 +189,7 @@ void CMenu::DoSaveSlotList() {
             glow = std::max(0.0f, glow - 150.0f * dt);
         }
 
-        // 3.4 The slot icon, brighter while the row glows.
+        // The slot icon, brighter while the row glows.
         CPZSpriteObject* icons = itemIcons ? itemIcons->GetAt(kSlotIconSheet) : nullptr;
         if (icons) {
             icons->x = static_cast<float>(left + 1);
@@ -206,18 +206,18 @@ void CMenu::DoSaveSlotList() {
             }
         }
 
-        // 3.5
+        // The slot's key.
         char label[4];
         snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
         Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
 
-        // 3.6
+        // The glow over the icon.
         if (glow > 0.0f && sheet) {
             const int box[4] = {left + 1, top + 1, left + 41, top + 41};
             sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.7692308f)), 0);
         }
 
-        // 3.7 The title; a file a load would refuse is listed as damaged.
+        // The title; a file a load would refuse is listed as damaged.
         const int g = static_cast<int>(glow);
         const int tx = x0 + 20 + panelW / 2;
         if (slot == 0)
@@ -241,7 +241,7 @@ void CMenu::DrawSaveSlotPanel(int active) {
     const uint32_t label = Rgba(255, 255, 20, 255);
     const uint32_t value = Rgba(255, 255, 200, 255);
 
-    // 1, 2.
+    // The score and cash labels.
     const char* scoreText = Named("MENU_SCORE");
     const char* cashText = Named("MENU_CASH");
     Print(kFontShop, x, 300, scoreText, label, 0);
@@ -250,7 +250,7 @@ void CMenu::DrawSaveSlotPanel(int active) {
     Print(kFontShop, c + 10, 300, ":", label, 0);
     Print(kFontShop, c + 10, 320, ":", label, 0);
 
-    // 3. The saved values on the load page, the running game's on the save page.
+    // The saved values on the load page, the running game's on the save page.
     const bool load = loadMode != 0;
     const int score = load ? selectedSave->score : (hero ? hero->score : 0);
     const int cash = load ? selectedSave->cash : (hero ? hero->cash : 0);
@@ -260,6 +260,6 @@ void CMenu::DrawSaveSlotPanel(int active) {
     FormatMoney(cash, number, sizeof number, "");
     Print(kFontShop, c + 25, 320, number, value, 0);
 
-    // 4.
+    // The save position's name.
     DoEditField(0, active != 0, false);
 }

@@ -159,7 +159,8 @@ void CMenu::SetMenu(int newPage, int subTab) {
     else if (newPage >= 0 && newPage < names)
         Log("Menu page '%s'", kPageNames[newPage]);
 
-    // 1.
+    // The first action takes the focus; the cursor position is kept and the
+    // page's looping sound stops.
     actionFocus = 0;
     if (cursor) {
         lastCursorX = cursor->x;
@@ -168,13 +169,14 @@ void CMenu::SetMenu(int newPage, int subTab) {
     SoundStopChannel(soundChannel);
     soundChannel = 0;
 
-    // 2.
+    // The old page's buttons go.
     if (buttons)
         buttons->DeleteAll();
     else
         buttons = new CPZArray<CMenuButton>();
 
-    // 3.
+    // Leaving the controls page ends the wait for a key; leaving the options
+    // page saves them and lets the sliders go.
     if (oldPage == kPageControls)
         EndKeyWait();
     if (oldPage == kPageOptions) {
@@ -183,7 +185,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
             d = 0;
     }
 
-    // 4.
+    // The new page's buttons, actions, context and sound.
     const bool panelStill = panelSlide == 0;
     const bool panelStillOnScreen = panelStill && panelX < static_cast<float>(W);
     auto play = [this](int slot) { PlaySound(sounds[slot], false, -1, -1); };
@@ -329,19 +331,20 @@ void CMenu::SetMenu(int newPage, int subTab) {
     }
 
     if (newPage != oldPage) {
-        // 6.
+        // The ship picture and the cargo bay slide out on the title and from a
+        // hidden or closing menu, else in.
         const int slide =
             (context == kMenuContextTitle || visibility == kMenuHidden || visibility == kMenuClosing)
                 ? -1
                 : 1;
         modelSlide = slide;
         cargoSlide = slide;
-        // 7.
+        // Every action is enabled again and unlit.
         for (int i = 0; i < kMenuActionSlots; i++) {
             actionEnabled[i] = 1;
             actionGlow[i] = 0.0f;
         }
-        // 8.
+        // Where Back goes from the new page.
         auto basePage = [this]() {
             if (context == kMenuContextHangar)
                 return static_cast<int>(kPageHangar);
@@ -359,7 +362,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
         page = newPage;
     }
 
-    // 9.
+    // Only the item, confirm and new-game pages keep the shown item.
     if (page != kPageItem && page != kPageSaveConfirm && page != kPageLoadConfirm &&
         page != kPageNewGame)
         shownItem = nullptr;

@@ -74,7 +74,7 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
     const int trackH = track ? track->imageH : 0;
     const float cx = cursor ? cursor->x : 0.0f;
 
-    // 1, 2.
+    // The knob's place on the track.
     const int trackX = static_cast<int>(panelX + 47.0f);
     uint32_t knobColour = Rgba(180, 180, 180, 255);
     int shown = -1;
@@ -84,14 +84,14 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
 
     if (activeSlider == -1 && cursor) {
         if (cursor->IsIn(knobX - 1, y - 1, knobX + knobW, y + knobH)) {
-            // 4. The knob.
+            // The knob.
             knobColour = Rgba(255, 255, 255, 255);
             if (Hit(kInputMouseLeft))
                 sliderDrag[id] = 1;
             else
                 hovered = true;
         } else if (cursor->IsIn(trackX, y - 1, trackX + kTrackLength + knobW, y + trackH)) {
-            // 5. The track: a step of at least one pixel whatever max is.
+            // The track: a step of at least one pixel whatever max is.
             const int q = std::max(kTrackLength / (max + 1), 1);
             shown = static_cast<int>((cx - static_cast<float>(trackX) - 6.0f) / q);
             shown = std::min(std::max(shown, 0), max);
@@ -99,7 +99,7 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
                 sliderDrag[id] = 1;
             hovered = true;
         }
-        // 6. A drag follows the cursor wherever it is.
+        // A drag follows the cursor wherever it is.
         if (sliderDrag[id] == 1) {
             activeSlider = id;
             if (!Held(kInputMouseLeft))
@@ -111,7 +111,7 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
             shown = v;
             hovered = true;
         }
-        // 7, 8. The help line.
+        // The help line.
         if (hovered) {
             if (shown < 0) {
                 SetCursorText(" ");
@@ -135,7 +135,7 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
         }
     }
 
-    // 9.
+    // The track and the knob.
     if (track)
         track->BltAt(static_cast<int>(panelX + 44.0f), y, nullptr, Rgba(255, 255, 255, 255), 0);
     if (knob)
@@ -187,7 +187,7 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     Print(kFontShop, static_cast<int>(panelX + 125.0f), k.labelY, label, Rgba(255, 255, 20, 255),
           2);
 
-    // 2.
+    // The box; the online fields are active while the cursor is over them.
     CPZTexture* panel = textures[kMenuTexturePanel];
     const int left = S + 11;
     const int top = k.boxTop;
@@ -196,7 +196,7 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     if (kind == 2 || kind == 3)
         active = cursor && cursor->IsIn(left, top, right, bottom);
 
-    // 3, 4.
+    // The box's fill and the text, masked for a password.
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     if (sheet) {
         const CPZRect fill = {16, 0, 32, 16};
@@ -215,16 +215,16 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
         Print(kFontShop, S + 125, top + 2, text, Rgba(255, 255, 200, 255), 2);
     }
 
-    // 5.
+    // Only the active field takes keys.
     if (!active)
         return;
     const int w = font ? font->GetTextWidth(text) : 0;
 
-    // 6.
+    // Delete clears the text.
     if (Hit(kKeyDelete))
         text[0] = '\0';
 
-    // 7. The caret blinks with the phase in row glow 0.
+    // The caret blinks with the phase in row glow 0.
     rowGlow[0] += 8.0f * FrameTime();
     const int alpha = static_cast<int>(sinf(rowGlow[0]) * 100.0f + 155.0f);
     if (sheet) {
@@ -233,8 +233,9 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
                      Rgba(255, 255, 220, static_cast<unsigned>(alpha)), 0);
     }
 
-    // 8 to 11, for every key typed since the last frame, in order; while the
-    // console is open its keys are its own.
+    // Every key typed since the last frame, in order: Backspace, then the
+    // accepted characters while the text has room; while the console is open
+    // its keys are its own.
     if (!g_Input || ConsoleVisible())
         return;
     for (;;) {
@@ -289,12 +290,12 @@ void CMenu::DoNewGamePage() {
     static float s_arrowGlow[2] = {155.0f, 155.0f};
     const float t = FrameTime();
 
-    // 1, 2.
+    // The hero's name and the face frame.
     DoEditField(1, true, false);
     if (CPZTexture* frame = textures[kMenuTextureShopFace])
         frame->BltAt(static_cast<int>(panelX + 100.0f), 295, nullptr, Rgba(200, 200, 200, 200), 0);
 
-    // 3. The arrows: previous face, next face.
+    // The arrows: previous face, next face.
     static const float kArrowX[2] = {58.0f, 168.0f};
     for (int i = 0; i < 2; i++) {
         const int x = static_cast<int>(panelX + kArrowX[i]);
@@ -317,7 +318,7 @@ void CMenu::DoNewGamePage() {
         }
     }
 
-    // 4.
+    // Plus and minus step the face too.
     if (Hit(kKeyKeypadPlus) || Hit(kKeyEquals)) {
         StepHeroFace(1);
         s_arrowGlow[1] = 255.0f;
@@ -326,7 +327,7 @@ void CMenu::DoNewGamePage() {
         s_arrowGlow[0] = 255.0f;
     }
 
-    // 5-8.
+    // The difficulty slider.
     activeSlider = -1;
     const int cx = static_cast<int>(panelX + 125.0f);
     Print(kFontShop, cx, 400, GetText(MENU_GAME_DIFFICULTY), Rgba(255, 255, 20, 255), 2);

@@ -30,14 +30,15 @@ void CLevelEditor::Update() {
     const int W = ScreenW(), H = ScreenH();
     const float t = FrameTime();
 
-    // 1.
+    // The hint is made anew each frame; a click's action ends once the
+    // button is up.
     hint[0] = '\0';
     if (mouseState == kMouseActionTaken && !LeftDown())
         mouseState = kMouseIdle;
     if (rightButtonState == 1 && !RightDown())
         rightButtonState = 0;
 
-    // 2-3: the keys, while the console is closed.
+    // The keys, while the console is closed.
     if (!ConsoleOpen()) {
         const bool ctrl = Ctrl(), shift = Shift();
         const float mx = MouseX(), my = MouseY();
@@ -134,7 +135,7 @@ void CLevelEditor::Update() {
                 SelectEditedLayer(*this, chosen);
         }
 
-        // 4: the brush steps through the listed tile types.
+        // The brush steps through the listed tile types.
         const int wheel = WheelDelta();
         const bool next = Hit('=');
         const bool previous = Hit('-');
@@ -157,7 +158,7 @@ void CLevelEditor::Update() {
         }
     }
 
-    // 5: the keypad shifts the starters; with Ctrl only beyond the mouse.
+    // The keypad shifts the starters; with Ctrl only beyond the mouse.
     {
         const int d = Shift() ? 10 : 1;
         const bool ctrl = Ctrl();
@@ -173,19 +174,19 @@ void CLevelEditor::Update() {
             ShiftTriggers(0, d, 0, yLimit);
     }
 
-    // 6: editing under the mouse.
+    // Editing under the mouse.
     if (mouseFree && !starterMode)
         EditMap();
     if (startersShown)
         EditStarters();
 
-    // 7: the 800 x 600 area of a larger screen.
+    // The 800 x 600 area of a larger screen.
     if (W > 800) {
         Panel(*this, 800, 0, 801, 600, Rgba(255, 255, 50, 100));
         Panel(*this, 0, 600, 801, 601, Rgba(255, 255, 50, 100));
     }
 
-    // 8-9: the windows, which take the mouse for the next frame.
+    // The windows, which take the mouse for the next frame.
     mouseFree = 1;
     if (showInfo)
         DrawTileInfo();
@@ -198,7 +199,7 @@ void CLevelEditor::Update() {
     DrawTriggerLayer();
     DrawLayerPanel();
 
-    // 10: the status line fades out.
+    // The status line fades out.
     if (statusAlpha > 0.0f) {
         statusAlpha -= 200.0f * t;
         if (statusAlpha < 0.0f)
@@ -206,7 +207,7 @@ void CLevelEditor::Update() {
         Text(*this, 2, 19, statusText, Rgba(20, 255, 20, static_cast<int>(statusAlpha)));
     }
 
-    // 11-12.
+    // The enemy held for placing, and the hint line.
     if (heldEnemy)
         heldEnemy->Update();
     Text(*this, W / 2, H - 36, hint, Rgba(255, 255, 200, 200), 2);

@@ -44,7 +44,7 @@ void CLevelEditor::EditMap() {
     if (tw <= 0 || th <= 0)
         return;
 
-    // 1-2: the mode and the cell under the mouse.
+    // The mode and the cell under the mouse.
     const bool shift = Shift(), ctrl = Ctrl();
     MapMode mode = kPaint;
     if (shift) {
@@ -58,7 +58,7 @@ void CLevelEditor::EditMap() {
     const int column = static_cast<int>(layer->scrollX + mx) / tw;
     const int row = static_cast<int>(layer->scrollY + my) / th;
 
-    // 3: blocks 1 to 9; with Ctrl a new block is chosen from this cell.
+    // Blocks 1 to 9; with Ctrl a new block is chosen from this cell.
     if (mouseState != kMouseOverStarter) {
         for (int k = 0; k < kTileBlockSlots; ++k) {
             if (!Hit('1' + k))
@@ -75,7 +75,7 @@ void CLevelEditor::EditMap() {
         }
     }
 
-    // 4: columns and rows; with Ctrl the map moves the starters too.
+    // Columns and rows; with Ctrl the map moves the starters too.
     if (Hit(kKeyInsert)) {
         if (!shift)
             layer->InsertColumn(column);
@@ -89,7 +89,7 @@ void CLevelEditor::EditMap() {
             layer->DeleteRow(row);
     }
 
-    // 5: cancel, or go on choosing a block.
+    // Cancel, or go on choosing a block.
     if (((blockSlot > 0 || pasteBlock) && RightClick()) ||
         (mouseState != kMouseOverStarter && Hit('0'))) {
         blockSlot = -1;
@@ -102,7 +102,7 @@ void CLevelEditor::EditMap() {
         return;
     }
 
-    // 6-7: the cell frame and the mode's work.
+    // The cell frame and the mode's work.
     const int x = column * tw - static_cast<int>(layer->scrollX);
     const int y = row * th - static_cast<int>(layer->scrollY);
     auto frame = [&](uint32_t colour) { Panel(*this, x - 1, y - 1, x + tw + 1, y + th + 1, colour); };
@@ -154,7 +154,7 @@ void CLevelEditor::EditMap() {
         selectedTile->Draw(-1);
     }
 
-    // 8-9.
+    // The position line; a paint stroke ends once both buttons are up.
     DrawPositionInfo(column, row);
     if ((mouseState == kMousePaint || rightButtonState == kMousePaint) && !LeftDown() &&
         !RightDown())

@@ -47,7 +47,7 @@ void CLevelEditor::DrawScrollBars() {
     const float Lh = main ? static_cast<float>(main->TileHeight() * main->height - H) : 0.0f;
     const float rx = Ratio(g_LevelX, Lw), ry = Ratio(g_LevelY, Lh);
 
-    // 1: horizontal.
+    // The horizontal scroll bar along the bottom edge.
     bool active = false;
     if (mouseState == kMouseIdle && my >= H - 16) {
         active = true;
@@ -69,7 +69,7 @@ void CLevelEditor::DrawScrollBars() {
     Button(*this, static_cast<int>(rx * (W - 16)), H - 16, kFrameThumbH,
            Rgba(200, 150, 10, alpha + 55));
 
-    // 2: vertical.
+    // The vertical scroll bar along the right edge.
     active = false;
     if (mouseState == kMouseIdle && mx >= W - 16) {
         active = true;
@@ -99,7 +99,7 @@ void CLevelEditor::DrawTriggerList() {
     const int xi = static_cast<int>(X), yi = static_cast<int>(Y);
     const int N = triggerListRows;
 
-    // 1-2: title bar and body.
+    // Title bar and body.
     uint32_t bar = Rgba(150, 50, 50, 200);
     if (mouseState == kMouseMoveTriggerList ||
         (mouseState == kMouseIdle && MouseIn(X, Y, X + 140, Y + 20))) {
@@ -112,7 +112,7 @@ void CLevelEditor::DrawTriggerList() {
     Text(*this, xi + 2, yi + 4, "TRIGGER LIST", Rgba(255, 150, 150, 255));
     Panel(*this, xi, yi + 20, xi + 140, yi + 20 + 14 * N, Rgba(150, 50, 50, 150));
 
-    // 3: the listed triggers from the first row on.
+    // The listed triggers from the first row on.
     int rowNumber = 0;
     for (int i = triggerListFirst < 0 ? 0 : triggerListFirst;
          g_Triggers && i < g_Triggers->count && rowNumber < N; ++i) {
@@ -137,7 +137,7 @@ void CLevelEditor::DrawTriggerList() {
         Text(*this, xi + 20, y + 2, t->name, colour);
     }
 
-    // 4: moving the window.
+    // Moving the window.
     if (mouseState == kMouseMoveTriggerList) {
         if (!LeftDown())
             mouseState = kMouseIdle;
@@ -149,7 +149,7 @@ void CLevelEditor::DrawTriggerList() {
 void CLevelEditor::DrawTileInfo() {
     const int X = static_cast<int>(infoX), Y = static_cast<int>(infoY);
 
-    // 1-3: panel, close button, title bar.
+    // Panel, close button, title bar.
     Panel(*this, X - 1, Y - 1, X + 128, Y + 128, Rgba(20, 100, 10, 150));
     uint32_t close = Rgba(20, 100, 10, 150);
     if (mouseState == kMouseIdle && MouseOnButton(X + 111, Y - 19)) {
@@ -179,7 +179,7 @@ void CLevelEditor::DrawTileInfo() {
             MoveWindow(infoX, infoY);
     }
 
-    // 4: title and close button.
+    // Title and close button.
     const CPZTileType* type = selectedTile ? selectedTile->type : nullptr;
     char text[128];
     if (type)
@@ -189,7 +189,7 @@ void CLevelEditor::DrawTileInfo() {
     Text(*this, X + 2, Y - 21, text, Rgba(100, 250, 100, 250));
     Button(*this, X + 111, Y - 19, kFrameClose, close);
 
-    // 5: the tile type's keys.
+    // The tile type's keys.
     if (!type)
         return;
     const uint32_t colour = Rgba(150, 255, 150, 250);

@@ -56,7 +56,7 @@ void CLevelEditor::EditStarters() {
     const float mx = MouseX(), my = MouseY();
     const int H = ScreenH();
 
-    // 1-2: the starters in view.
+    // The starters in view.
     hoveredStarter = -1;
     for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
         CStarter* s = g_Starters->items[i];
@@ -153,7 +153,7 @@ void CLevelEditor::EditStarters() {
     if (mouseState == kMouseOverStarter && hoveredStarter == -1)
         mouseState = kMouseIdle;
 
-    // 3: Delete removes the starter under the mouse.
+    // Delete removes the starter under the mouse.
     if (hoveredStarter >= 0 && g_Starters && hoveredStarter < g_Starters->count &&
         Hit(kKeyDelete)) {
         delete g_Starters->items[hoveredStarter];
@@ -165,7 +165,7 @@ void CLevelEditor::EditStarters() {
         draggedStarter = nullptr;
     }
 
-    // 4: the current trigger and the trigger list's first row.
+    // The current trigger and the trigger list's first row.
     const int N = triggerListRows;
     const int wheel = paletteShown ? 0 : WheelDelta();
     const bool minus = Hit(kKeyKeypadMinus);
@@ -204,7 +204,7 @@ void CLevelEditor::EditStarters() {
         }
     }
 
-    // 5.
+    // The position line.
     DrawPositionInfo(-1, -1);
 }
 

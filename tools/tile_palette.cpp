@@ -168,7 +168,7 @@ void CLevelEditor::DrawTilePalette() {
             font->Print(px, py, text, colour, 0);
     };
 
-    // 1-3: panel, resize button over the bottom bar.
+    // Panel, resize button over the bottom bar.
     panel(xi, yi, right, bottom, Rgba(200, 150, 10, 160));
     const int resizeX = right + 1, resizeY = bottom + 1;
     uint32_t resizeColour = Rgba(200, 150, 10, 100);
@@ -191,7 +191,7 @@ void CLevelEditor::DrawTilePalette() {
     panel(xi, bottom, right + 18, bottom + 18, Rgba(100, 80, 0, 140));
     button(resizeX, resizeY, kFrameResize, resizeColour);
 
-    // 4: the display switches.
+    // The display switches.
     struct Switch {
         int dx;
         int frame;
@@ -257,7 +257,7 @@ void CLevelEditor::DrawTilePalette() {
         button(bx, by, s.frame, colour);
     }
 
-    // 5-6: close button over the title bar.
+    // Close button over the title bar.
     const int closeX = right + 1, closeY = yi - 18;
     uint32_t closeColour = Rgba(200, 150, 10, 140);
     if (buttonUnderMouse(closeX, closeY)) {
@@ -284,7 +284,7 @@ void CLevelEditor::DrawTilePalette() {
     print(xi + 3, yi - 20, "Tile set", Rgba(230, 200, 150, 200));
     button(closeX, closeY, kFrameClose, closeColour);
 
-    // 7: scroll bar.
+    // Scroll bar.
     const int rows = TypeCount(layer) / C;
     const int firstRow = paletteFirst / C;
     uint32_t scrollColour = Rgba(210, 170, 10, 100);
@@ -303,7 +303,7 @@ void CLevelEditor::DrawTilePalette() {
     }
     button(right + 1, thumbY, kFrameThumb, Rgba(220, 170, 30, 255));
 
-    // 8: the cells, bottom row first.
+    // The cells, bottom row first.
     for (int row = R - 1; row >= 0; --row) {
         for (int column = 0; column < C; ++column) {
             CPZTile* tile =
@@ -347,7 +347,7 @@ void CLevelEditor::DrawTilePalette() {
         }
     }
 
-    // 9: moving the window.
+    // Moving the window.
     if (mouseState == kMouseMovePalette) {
         if (LeftUp()) {
             mouseState = kMouseIdle;

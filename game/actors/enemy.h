@@ -100,6 +100,8 @@ public:
     // Behaviour interpreter: runs the commands of event that match value from
     // start; the resume index (see the interpreter's source).
     int FireEvent(int event, int value, int start);
+    // Runs one command record; a CommandResult, or PZ_FAIL for an unknown
+    // command.
     int ExecuteCommand(const CPZIList* record);
 
     // Damages the alive parts that collide with object; the part hit (the

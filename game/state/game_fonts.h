@@ -1,8 +1,8 @@
-// The five game fonts every part of the program prints with: 0 small texts
-// (score popups, enemy markers), 1 menus, 2 the HUD's score line, 3
-// typewriter texts, 4 floating texts (drawn additively). Loaded once at
-// start-up, released at shut-down.
+// The five game fonts every part of the program prints with, indexed by
+// GameFont. Loaded once at start-up, released at shut-down.
 #pragma once
+
+class CPZBitmapFont;
 
 // Indices of g_Fonts; trigger texts name them by these numbers.
 enum GameFont : int {
@@ -12,14 +12,12 @@ enum GameFont : int {
     kFontShop = 3,    // typewriter, briefing, shop and page texts
     kFontMessage = 4, // floating texts, drawn additively
 };
-class CPZBitmapFont;
-
 constexpr int kGameFontCount = 5;
 
 extern CPZBitmapFont* g_Fonts[kGameFontCount]; // null until loaded
 
 // Deletes any fonts there are, then creates and loads the five in index
-// order and sets font 4's additive flag. 0, or 0x80004005 at the first font
+// order and sets kFontMessage's additive flag. 0, or 0x80004005 at the first font
 // that fails to load (the fonts made so far stay).
 int LoadGameFonts();
 
