@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include "engine/log.h"
+
 class CPZIList;
 
 // Ranges of the numbers read from data files. Each loader limits a value to
@@ -45,6 +47,20 @@ public:
     int ReadLine(bool scrambled = false);
     // Reads lines until one has a key: its line number, 0 at the end, -1 on error.
     int ReadKey(bool scrambled = false);
+    // Opens path and hands every line with a key (key, record and sub-record
+    // lines) to take() until the end of the file. 0; PZ_FAIL when the file
+    // does not open, a line cannot be read or take() returns a negative value.
+    template <class Take> int ReadKeys(const char* filePath, const char* caller, Take take) {
+        if (Open(filePath, caller) != 0)
+            return PZ_FAIL;
+        for (;;) {
+            const int read = ReadKey();
+            if (read == 0)
+                return 0;
+            if (read < 0 || take() < 0)
+                return PZ_FAIL;
+        }
+    }
 
     // 1 and out = the value as a base-10 integer when the key is name (no
     // regard to case); 0 for another key; PZ_FAIL for a null name.

@@ -1,6 +1,7 @@
 // CPZArray<T>: the growable table of pointers behind every definition table.
 // Slots may be null (gaps); the table never deletes its elements by itself.
-// FindByName is the shared rule of the tables' finders.
+// FindByName is the shared rule of the tables' finders; DeleteTable frees a
+// table its owner holds by pointer.
 #pragma once
 
 #include <stdlib.h>
@@ -61,6 +62,16 @@ public:
     int count = 0;
     T** items = nullptr;
 };
+
+// Deletes the table with every element it holds and leaves the pointer
+// null; a null table is left as it is.
+template <class T> void DeleteTable(CPZArray<T>*& table) {
+    if (!table)
+        return;
+    table->DeleteAll();
+    delete table;
+    table = nullptr;
+}
 
 // Index of the first non-null entry whose name (nameOf(const T&) gives a
 // C string) equals name without regard to case; -1 when none, also for a

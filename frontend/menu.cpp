@@ -37,14 +37,6 @@ template <class T> void Delete(T*& p) {
     p = nullptr;
 }
 
-template <class T> void DeleteList(CPZArray<T>*& list) {
-    if (!list)
-        return;
-    list->DeleteAll();
-    delete list;
-    list = nullptr;
-}
-
 } // namespace
 
 CMenu::CMenu() {
@@ -76,12 +68,12 @@ void CMenu::Release() {
     Delete(heroFaces);
     Delete(faceArrows);
     Delete(atarix);
-    DeleteList(itemIcons);
+    DeleteTable(itemIcons);
     shopList = nullptr;
-    DeleteList(shopWeapons);
-    DeleteList(shopOrdnance);
-    DeleteList(shopShips);
-    DeleteList(buttons);
+    DeleteTable(shopWeapons);
+    DeleteTable(shopOrdnance);
+    DeleteTable(shopShips);
+    DeleteTable(buttons);
     for (CPZString*& line : dialogLines)
         Delete(line);
 }

@@ -108,7 +108,8 @@ bool SkyroostParsePayload(const void* payload, size_t size, SkyroostPayload& out
     r.type = GetU32(p);
     auto need = [&](size_t n) { return size >= n; };
     switch (r.type) {
-    case 3: {
+    case 3:
+    case 7: {
         if (!need(12))
             return false;
         r.id = static_cast<int32_t>(GetU32(p + 4));
@@ -116,7 +117,10 @@ bool SkyroostParsePayload(const void* payload, size_t size, SkyroostPayload& out
         if (n > size - 12)
             return false;
         r.text.assign(c + 12, n);
-        r.number = SkyroostParseNumber(c + 12 + n, size - 12 - n);
+        size_t v = size - 12 - n;
+        if (r.type == 7 && v > kSkyroostValueChars)
+            v = kSkyroostValueChars; // a user message's value text is cut
+        r.number = SkyroostParseNumber(c + 12 + n, v);
         break;
     }
     case 4:
@@ -140,19 +144,6 @@ bool SkyroostParsePayload(const void* payload, size_t size, SkyroostPayload& out
             return false;
         r.id = static_cast<int32_t>(GetU32(p + 4));
         break;
-    case 7: {
-        if (!need(12))
-            return false;
-        r.id = static_cast<int32_t>(GetU32(p + 4));
-        uint32_t n = GetU32(p + 8);
-        if (n > size - 12)
-            return false;
-        r.text.assign(c + 12, n);
-        size_t v = size - 12 - n;
-        r.number =
-            SkyroostParseNumber(c + 12 + n, v < kSkyroostValueChars ? v : kSkyroostValueChars);
-        break;
-    }
     case 10:
     case 13:
         if (!need(8))

@@ -26,14 +26,6 @@
 
 namespace {
 
-template <class T> void DeleteTable(CPZArray<T>*& table) {
-    if (!table)
-        return;
-    table->DeleteAll();
-    delete table;
-    table = nullptr;
-}
-
 void EmptyEnemyLists() {
     for (CPZList<CEnemy>* list : g_EnemyLists)
         if (list)

@@ -418,16 +418,8 @@ void FreeEnemyData() {
         delete list;
         list = nullptr;
     }
-    if (g_EnemyTypes) {
-        g_EnemyTypes->DeleteAll();
-        delete g_EnemyTypes;
-        g_EnemyTypes = nullptr;
-    }
-    if (g_Behaviors) {
-        g_Behaviors->DeleteAll();
-        delete g_Behaviors;
-        g_Behaviors = nullptr;
-    }
+    DeleteTable(g_EnemyTypes);
+    DeleteTable(g_Behaviors);
 }
 
 void CEnemy::SetPath(CPath* newPath) {

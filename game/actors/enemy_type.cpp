@@ -529,11 +529,7 @@ CEnemyType::~CEnemyType() {
         delete e;
         e = nullptr;
     }
-    if (parts) {
-        parts->DeleteAll();
-        delete parts;
-        parts = nullptr;
-    }
+    DeleteTable(parts);
     delete remconTexts;
     remconTexts = nullptr;
     delete destroyItems;

@@ -92,19 +92,7 @@ void ShowExpiredText(const CShopItem* item) {
     else
         snprintf(text, sizeof text, "%s", format);
 
-    if (!g_LevelTexts)
-        return;
-    g_LevelTexts->Clear(true);
-    CLevelText* t = new CLevelText(g_Fonts[kFontSmall]);
-    t->SetText(text);
-    t->red = 255;
-    t->green = 200;
-    t->blue = 150;
-    t->y = 220.0f;
-    t->timer = 3.0f;
-    t->fadeSpeed = 2000;
-    t->mode = 1;
-    g_LevelTexts->Add(t, true);
+    ShowLevelMessage(g_Fonts[kFontSmall], text, 220.0f, 255, 200, 150);
 }
 
 } // namespace

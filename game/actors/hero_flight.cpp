@@ -110,47 +110,40 @@ int CHero::LoadDefs(const char* path) {
     if (ini.Open(path, "CHero::LoadDefs") != 0)
         return PZ_FAIL;
     int result = 0;
+    const char* name = ini.value;
+    // A type of a list key: appended, or the error for an unknown name.
+    auto addType = [&](CPZIList*& list, int type, const char* key) {
+        if (type < 0) {
+            ini.Error("Unable to set %s = %s.", key, name);
+            result = PZ_FAIL;
+            return;
+        }
+        if (!list)
+            list = new CPZIList();
+        list->Add(type);
+    };
+    // An emitter key, allowed once; repeated is the message for a second one.
+    auto setEmitor = [&](CEmitor*& emitor, int offsetX, const char* key, const char* repeated) {
+        if (emitor) {
+            ini.Error("%s", repeated);
+            result = PZ_FAIL;
+        } else if (!(emitor = NewEmitor(FindEmitorType(name), offsetX, 0))) {
+            ini.Error("Unable to set %s = %s.", key, name);
+            result = PZ_FAIL;
+        }
+    };
     while (result == 0 && ini.ReadKey(false) > 0) {
         if (ini.lineKind != CPZIniFile::KIND_KEY)
             continue;
-        const char* name = ini.value;
-        if (strcasecmp(ini.key, "particle_hit") == 0) {
-            const int type = FindParticleType(name);
-            if (type < 0) {
-                ini.Error("Unable to set particle_hit = %s.", name);
-                result = PZ_FAIL;
-            } else {
-                if (!particle_hit)
-                    particle_hit = new CPZIList();
-                particle_hit->Add(type);
-            }
-        } else if (strcasecmp(ini.key, "emitor_overheat") == 0) {
-            if (overheat_emitor) {
-                ini.Error("Key overheat_emitor is already defined");
-                result = PZ_FAIL;
-            } else if (!(overheat_emitor = NewEmitor(FindEmitorType(name), 27, 0))) {
-                ini.Error("Unable to set emitor_overheat = %s.", name);
-                result = PZ_FAIL;
-            }
-        } else if (strcasecmp(ini.key, "emitor_damage") == 0) {
-            if (damage_emitor) {
-                ini.Error("Key  emitor damage is already defined");
-                result = PZ_FAIL;
-            } else if (!(damage_emitor = NewEmitor(FindEmitorType(name), 0, 0))) {
-                ini.Error("Unable to set emitor_damage = %s.", name);
-                result = PZ_FAIL;
-            }
-        } else if (strcasecmp(ini.key, "explosion") == 0) {
-            const int type = FindExplosionType(name);
-            if (type < 0) {
-                ini.Error("Unable to set explosion = %s.", name);
-                result = PZ_FAIL;
-            } else {
-                if (!explosions)
-                    explosions = new CPZIList();
-                explosions->Add(type);
-            }
-        }
+        if (strcasecmp(ini.key, "particle_hit") == 0)
+            addType(particle_hit, FindParticleType(name), "particle_hit");
+        else if (strcasecmp(ini.key, "emitor_overheat") == 0)
+            setEmitor(overheat_emitor, 27, "emitor_overheat",
+                      "Key overheat_emitor is already defined");
+        else if (strcasecmp(ini.key, "emitor_damage") == 0)
+            setEmitor(damage_emitor, 0, "emitor_damage", "Key  emitor damage is already defined");
+        else if (strcasecmp(ini.key, "explosion") == 0)
+            addType(explosions, FindExplosionType(name), "explosion");
     }
     // The death sequence ejects or ends the level two explosions before its
     // end; with fewer than three it would have no room to show the death.
@@ -412,6 +405,23 @@ void CHero::UpdateFlyOut() {
         Animate();
 }
 
+namespace {
+
+// Aims the autopilot at its node; without one the autopilot ends and the
+// ship stops (false).
+bool AimAutopilot(CHero& hero) {
+    if (!hero.autopilot_node) {
+        hero.autopilot_path = nullptr;
+        hero.vx = hero.vy = 0.0f;
+        return false;
+    }
+    hero.autopilot_target[0] = static_cast<float>(hero.autopilot_node->x);
+    hero.autopilot_target[1] = static_cast<float>(hero.autopilot_node->y);
+    return true;
+}
+
+} // namespace
+
 void CHero::SetAutopilotPath(CPath* path, float speed) {
     autopilot_path = path;
     autopilot_speed = speed;
@@ -420,14 +430,7 @@ void CHero::SetAutopilotPath(CPath* path, float speed) {
         return;
     }
     autopilot_node = path->nodes ? path->nodes->head : nullptr;
-    if (!autopilot_node) {
-        // Nothing to fly to: the autopilot ends at once.
-        autopilot_path = nullptr;
-        vx = vy = 0.0f;
-        return;
-    }
-    autopilot_target[0] = static_cast<float>(autopilot_node->x);
-    autopilot_target[1] = static_cast<float>(autopilot_node->y);
+    AimAutopilot(*this); // nothing to fly to: the autopilot ends at once
 }
 
 void CHero::UpdateAutopilot() {
@@ -436,13 +439,8 @@ void CHero::UpdateAutopilot() {
     const float py = y + static_cast<int>(hotY * scaleY);
     if (fabsf(px - autopilot_target[0]) <= e && fabsf(py - autopilot_target[1]) <= e) {
         autopilot_node = autopilot_node ? autopilot_node->next : nullptr;
-        if (!autopilot_node) {
-            autopilot_path = nullptr;
-            vx = vy = 0.0f;
+        if (!AimAutopilot(*this))
             return;
-        }
-        autopilot_target[0] = static_cast<float>(autopilot_node->x);
-        autopilot_target[1] = static_cast<float>(autopilot_node->y);
     }
     const float t = atan2f(autopilot_target[1] - py, autopilot_target[0] - px);
     vx = autopilot_speed * cosf(t);

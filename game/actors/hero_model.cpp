@@ -238,29 +238,17 @@ struct ModelLoader {
     }
 
     int Run(const char* path) {
-        if (ini.Open(path, "LoadHeroModels") != 0)
+        const int read = ini.ReadKeys(path, "LoadHeroModels", [this] {
+            if (ini.lineKind == CPZIniFile::KIND_RECORD)
+                return Is("model") ? Record() : 0;
+            if (!model)
+                return 0;
+            if (ini.lineKind == CPZIniFile::KIND_SUBRECORD)
+                return Is("slot") ? SubRecord() : 0;
+            return slot ? SlotKey() : ModelKey();
+        });
+        if (read != 0)
             return PZ_FAIL;
-        for (;;) {
-            const int line = ini.ReadKey();
-            if (line == 0)
-                break;
-            if (line < 0)
-                return PZ_FAIL;
-            int r = 0;
-            if (ini.lineKind == CPZIniFile::KIND_RECORD) {
-                if (Is("model"))
-                    r = Record();
-            } else if (!model) {
-                continue;
-            } else if (ini.lineKind == CPZIniFile::KIND_SUBRECORD) {
-                if (Is("slot"))
-                    r = SubRecord();
-            } else {
-                r = slot ? SlotKey() : ModelKey();
-            }
-            if (r < 0)
-                return PZ_FAIL;
-        }
         if (models == 0) {
             ini.FileError("Not defined any hero model!");
             return PZ_FAIL;

@@ -321,26 +321,15 @@ struct Loader {
     }
 
     int Run(const char* path) {
-        if (ini.Open(path, "LoadWeapons") != 0)
+        const int read = ini.ReadKeys(path, "LoadWeapons", [this] {
+            // Headers of other kinds name nothing here.
+            if (ini.lineKind == CPZIniFile::KIND_RECORD)
+                return Is("weapon") ? Header() : 0;
+            const int r = WeaponKey();
+            return r == 0 ? StreamKey() : r;
+        });
+        if (read != 0)
             return PZ_FAIL;
-        for (;;) {
-            const int line = ini.ReadKey();
-            if (line == 0)
-                break;
-            if (line < 0)
-                return PZ_FAIL;
-            if (ini.lineKind == CPZIniFile::KIND_RECORD) {
-                // Headers of other kinds name nothing here.
-                if (Is("weapon") && Header() != 0)
-                    return PZ_FAIL;
-                continue;
-            }
-            int r = WeaponKey();
-            if (r == 0)
-                r = StreamKey();
-            if (r < 0)
-                return PZ_FAIL;
-        }
         Log("Loaded %i weapon and %i fire defs from file %s", weapons, streams, path);
         return 0;
     }

@@ -140,17 +140,7 @@ void CHud::ShowMessage() {
     warningState = kHudWarningWave;
     if (!g_LevelTexts)
         g_LevelTexts = new CPZList<CLevelText>();
-    g_LevelTexts->Clear(true);
-    CLevelText* t = new CLevelText(g_Fonts[kFontMessage]);
-    t->SetText(GetText(HUD_INTEGRITY_CRITICAL));
-    t->y = 260.0f;
-    t->timer = 3.0f;
-    t->mode = 1;
-    t->red = 255;
-    t->green = 50;
-    t->blue = 50;
-    t->fadeSpeed = 2000;
-    g_LevelTexts->Add(t, true);
+    ShowLevelMessage(g_Fonts[kFontMessage], GetText(HUD_INTEGRITY_CRITICAL), 260.0f, 255, 50, 50);
     if (hero)
         PlaySound(hero->sounds[HERO_SND_WARNING], false, -1, -1);
 }

@@ -36,14 +36,6 @@
 
 namespace {
 
-template <class T> void DeleteTable(CPZArray<T>*& table) {
-    if (!table)
-        return;
-    table->DeleteAll();
-    delete table;
-    table = nullptr;
-}
-
 template <class T> void DeleteList(CPZList<T>*& list) {
     if (!list)
         return;

@@ -55,3 +55,20 @@ void CLevelText::Update() {
     font->Print(static_cast<int>(x), static_cast<int>(y), text->text, colour, 2);
     font->scaleX = 1.0f;
 }
+
+void ShowLevelMessage(CPZBitmapFont* font, const char* message, float y, int red, int green,
+                      int blue) {
+    if (!g_LevelTexts)
+        return;
+    g_LevelTexts->Clear(true);
+    CLevelText* t = new CLevelText(font);
+    t->SetText(message);
+    t->red = red;
+    t->green = green;
+    t->blue = blue;
+    t->y = y;
+    t->timer = 3.0f;
+    t->fadeSpeed = 2000;
+    t->mode = 1;
+    g_LevelTexts->Add(t, true);
+}

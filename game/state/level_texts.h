@@ -33,3 +33,8 @@ public:
 };
 
 extern CPZList<CLevelText>* g_LevelTexts; // null while no level runs
+
+// Replaces the texts shown with one message at height y in red, green, blue:
+// 3 s, fade speed 2000, stretched while faint. Nothing without a text list.
+void ShowLevelMessage(CPZBitmapFont* font, const char* message, float y, int red, int green,
+                      int blue);

@@ -39,6 +39,8 @@ inline const std::vector<SkyroostPayloadCase> kSkyroostPayloadCases = {
     {"score of an empty table", PayloadBytes({3, 1, 0}, "-5"), 3, 1, "", -5.0, 0, 0, ""},
     {"score without score text", PayloadBytes({3, 1, 5}, "Score"), 3, 1, "Score", 0.0, 0, 0, ""},
     {"score nan", PayloadBytes({3, 1, 1}, "Snan"), 3, 1, "S", 0.0, 0, 0, ""},
+    {"score not cut at 30 characters", PayloadBytes({3, 1, 1}, "S1" + std::string(35, '0')), 3, 1,
+     "S", 1e35, 0, 0, ""},
     {"rank", PayloadBytes({4, 0, 42}, "Score"), 4, 0, "Score", 0.0, 42, 0, ""},
     {"rank of an empty table", PayloadBytes({4, 2, 1}), 4, 2, "", 0.0, 1, 0, ""},
     {"traversal address", PayloadBytes({5, 1999}, "127.0.0.1"), 5, 0, "127.0.0.1", 0.0, 0, 1999,

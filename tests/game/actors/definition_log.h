@@ -63,13 +63,7 @@ inline std::string FileError(const std::string& caller, const std::string& messa
     return "! " + caller + ": " + message + " in file '";
 }
 
-template <class T> void DeleteTable(CPZArray<T>*& table) {
-    if (!table)
-        return;
-    table->DeleteAll();
-    delete table;
-    table = nullptr;
-}
+using ::DeleteTable;
 
 // Explosions EXPL_SMALL (0) and EXPL_BIG (1); emitters SMOKE (0, layer 4)
 // and FIRE (1, the default layer); shots S0, S1, S2 and BULLET (3); one
