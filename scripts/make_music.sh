@@ -160,23 +160,57 @@ rep() { local i; for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done; }
 # The missions' tracks run 80 to 110 s before they loop, in sections: an
 # intro of bass and drums, the theme, a bridge on other chords, a quiet
 # breakdown and the theme again over busier drums.
+#
+# mission PREFIX STEP "BASSWAVE GAIN" "LEADWAVE GAIN" DRUMGAIN ROW...: renders
+# a mission's bass, lead and drums from its table of sections, one ROW a
+# section, into $tmp/PREFIX_bass.wav, _lead.wav and _drum.wav. A row is
+# "BASS | LEAD | DRUMS": BASS the name of a bass pattern and its roots, one bar
+# each ("/" and another name go on with that pattern); LEAD the names of the
+# lead's phrases, "-" a rest as long as the section; DRUMS one bar's pattern,
+# played for every bar of the section.
+HOLD="R*16"  # the breakdown's bass: each root held for the bar
+mission() {
+  local prefix=$1 step=$2 bass=($3) lead=($4) drumgain=$5 row
+  shift 5
+  local bassnotes=() leadnotes=() drumline=""
+  for row in "$@"; do
+    local b=${row%%|*} l d tok pat="" count=0
+    l=${row#*|}
+    d=${l#*|}
+    d=${d// /}
+    l=${l%%|*}
+    for tok in $b; do
+      if [ "$tok" = / ]; then pat=""
+      elif [ -z "$pat" ]; then pat=${!tok}
+      else bassnotes+=($(bars "$pat" "$tok")); count=$((count + 1))
+      fi
+    done
+    for tok in $l; do
+      if [ "$tok" = - ]; then leadnotes+=($(rest $((count * 16))))
+      else leadnotes+=(${!tok})
+      fi
+    done
+    drumline+=$(rep "$count" "$d")
+  done
+  voice "$tmp/${prefix}_bass.wav" "${bass[0]}" "$step" "${bass[1]}" "${bassnotes[@]}"
+  voice "$tmp/${prefix}_lead.wav" "${lead[0]}" "$step" "${lead[1]}" "${leadnotes[@]}"
+  drums "$tmp/${prefix}_drum.wav" "$step" "$drumgain" "$drumline"
+}
 
 # ---- Mission one (the ridge): E minor, driving, 138 bpm (steps of ~0.109 s),
 # 56 bars, ~98 s: cold bell arpeggios over a pulsing bass.
 S=0.109
 P1="R . R R U . R . R . R R U . R ."
 P2="R . R R U . R . R . R R . . R ."
-voice "$tmp/m1_bass.wav" bass $S -7 \
-  $(bars "$P1" e2 e2 c2 d2 e2 e2 g2 d2) \
-  $(bars "$P1" e2 e2 c2 d2 e2 e2 g2 d2) $(bars "$P2" a2 a2 c3 b2 e2 e2 g2 b2) \
-  $(bars "$P2" c3 c3 a2 a2 g2 g2 b2 b2) \
-  $(bars "R*16" e2 c2 g2 d2 e2 c2 a2 b2) \
-  $(bars "$P1" e2 e2 c2 d2 e2 e2 g2 d2) $(bars "$P2" a2 a2 c3 b2 e2 e2 g2 b2)
 M1A="b4*4 e5*4 g5*2 f#5*2 e5*4 d5*4 e5*2 d5*2 b4*8 c5*4 b4*4 a4*2 g4*2 a4*4 b4*8 $(rest 8)"
 M1B="e5*4 g5*4 a5*2 b5*2 a5*4 g5*4 f#5*2 e5*2 d5*8 e5*4 d5*4 b4*2 a4*2 g4*4 f#4*8 e4*8"
 M1C="g5*6 f#5*2 e5*8 c5*6 d5*2 e5*8 b4*6 c5*2 d5*8 f#5*8 d#5*8"
-voice "$tmp/m1_lead.wav" lead $S -13 \
-  $(rest 128) $M1A $M1B $M1A $M1B $M1C $M1C $(rest 128) $M1A $M1B $M1A $M1B
+mission m1 $S "bass -7" "lead -13" -5 \
+  "P1 e2 e2 c2 d2 e2 e2 g2 d2                                | -               | k...k...k...k..." \
+  "P1 e2 e2 c2 d2 e2 e2 g2 d2 / P2 a2 a2 c3 b2 e2 e2 g2 b2   | M1A M1B M1A M1B | k.h.s.hkk.h.s.hh" \
+  "P2 c3 c3 a2 a2 g2 g2 b2 b2                                | M1C M1C         | k.h.s.hkk.h.s.hh" \
+  "HOLD e2 c2 g2 d2 e2 c2 a2 b2                              | -               | ....h.......h..." \
+  "P1 e2 e2 c2 d2 e2 e2 g2 d2 / P2 a2 a2 c3 b2 e2 e2 g2 b2   | M1A M1B M1A M1B | k.hhs.hkk.hhs.ho"
 voice "$tmp/m1_bell.wav" pluck $S -15 \
   $(rest 512) \
   $(for ch in "e4 g4 b4 e5" "c4 e4 g4 c5" "g3 b3 d4 g4" "d4 f#4 a4 d5" "e4 g4 b4 e5" "c4 e4 a4 c5" "a3 c4 e4 a4" "b3 d#4 f#4 b4"; do for r in 1 2 3 4; do echo "$ch"; done; done) \
@@ -184,8 +218,6 @@ voice "$tmp/m1_bell.wav" pluck $S -15 \
 voice "$tmp/m1_stab.wav" pad 0.872 -16 \
   $(rep 6 "e4 c4 d4 e4 a3 c4 d4 b3 ") e4 e4 c4 c4 g3 g3 d4 d4 e4 e4 c4 c4 a3 a3 b3 b3 \
   $(rest 16) $(rep 4 "e4 c4 d4 e4 a3 c4 d4 b3 ")
-drums "$tmp/m1_drum.wav" $S -5 \
-  "$(rep 8 'k...k...k...k...')$(rep 24 'k.h.s.hkk.h.s.hh')$(rep 8 '....h.......h...')$(rep 16 'k.hhs.hkk.hhs.ho')"
 finish "krvtx - mission one.ogg" "$tmp/m1_bass.wav" "$tmp/m1_lead.wav" "$tmp/m1_bell.wav" "$tmp/m1_stab.wav" "$tmp/m1_drum.wav"
 
 # ---- Mission two (the outpost): C minor, mechanical, 128 bpm (steps of
@@ -202,12 +234,15 @@ arp() {  # arp CHORD...: each chord up and down over two bars
     for r in 1 2 3 4 5 6 7 8; do echo "$ch" | cut -d' ' -f$(( 4 - (r - 1) % 4 )); done
   done
 }
-voice "$tmp/m2_bass.wav" bass $S -7 \
-  $(bars "$Q1" c2 c2 ab1 bb1 c2 c2 eb2 g1) \
-  $(bars "$Q1" c2 c2 ab1 bb1 c2 c2 eb2 g1 f2 f2 ab1 bb1 c2 g1 ab1 g1) \
-  $(bars "$Q2" f2 f2 eb2 eb2 db2 db2 g1 g1) \
-  $(bars "R*16" c2 ab1 bb1 g1 c2 ab1 bb1 g1) \
-  $(bars "$Q2" c2 c2 ab1 bb1 c2 c2 eb2 g1 f2 f2 ab1 bb1 c2 g1 ab1 g1)
+M2A="g5*6 f5*2 eb5*4 d5*4 eb5*6 f5*2 g5*8 ab5*6 g5*2 f5*4 eb5*4 d5*8 b4*8"
+M2B="c5*6 d5*2 eb5*4 g5*4 f5*6 eb5*2 d5*8 eb5*4 d5*4 c5*4 b4*4 c5*16"
+M2C="f5*8 ab5*8 g5*4 f5*4 eb5*8 f5*8 eb5*4 d5*4 b4*16"
+mission m2 $S "bass -7" "lead -13" -5 \
+  "Q1 c2 c2 ab1 bb1 c2 c2 eb2 g1                                  | -               | k...k...k...k.h." \
+  "Q1 c2 c2 ab1 bb1 c2 c2 eb2 g1 f2 f2 ab1 bb1 c2 g1 ab1 g1       | M2A M2B M2A M2B | k..hs..hk.khs.hh" \
+  "Q2 f2 f2 eb2 eb2 db2 db2 g1 g1                                 | M2C M2C         | k.hhs.hhk.hhs.oh" \
+  "HOLD c2 ab1 bb1 g1 c2 ab1 bb1 g1                               | -               | ..h...h...h...h." \
+  "Q2 c2 c2 ab1 bb1 c2 c2 eb2 g1 f2 f2 ab1 bb1 c2 g1 ab1 g1       | M2A M2B M2A M2B | k.hhs.hhk.khs.oh"
 voice "$tmp/m2_arp.wav" square $S -17 \
   $(arp "c4 eb4 g4 c5" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4") \
   $(arp "c4 eb4 g4 c5" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4") \
@@ -216,14 +251,7 @@ voice "$tmp/m2_arp.wav" square $S -17 \
   $(rest 128) \
   $(arp "c4 eb4 g4 c5" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4") \
   $(arp "f3 ab3 c4 f4" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4")
-M2A="g5*6 f5*2 eb5*4 d5*4 eb5*6 f5*2 g5*8 ab5*6 g5*2 f5*4 eb5*4 d5*8 b4*8"
-M2B="c5*6 d5*2 eb5*4 g5*4 f5*6 eb5*2 d5*8 eb5*4 d5*4 c5*4 b4*4 c5*16"
-M2C="f5*8 ab5*8 g5*4 f5*4 eb5*8 f5*8 eb5*4 d5*4 b4*16"
-voice "$tmp/m2_lead.wav" lead $S -13 \
-  $(rest 128) $M2A $M2B $M2A $M2B $M2C $M2C $(rest 128) $M2A $M2B $M2A $M2B
 voice "$tmp/m2_pad.wav" pad 1.872 -17 $(rest 32) c4 ab3 bb3 g3 c4 ab3 bb3 g3 $(rest 16)
-drums "$tmp/m2_drum.wav" $S -5 \
-  "$(rep 8 'k...k...k...k.h.')$(rep 16 'k..hs..hk.khs.hh')$(rep 8 'k.hhs.hhk.hhs.oh')$(rep 8 '..h...h...h...h.')$(rep 16 'k.hhs.hhk.khs.oh')"
 finish "krvtx - mission two.ogg" "$tmp/m2_bass.wav" "$tmp/m2_arp.wav" "$tmp/m2_lead.wav" "$tmp/m2_pad.wav" "$tmp/m2_drum.wav"
 
 # ---- Mission three (the canyon): A Phrygian, dusty and fast, 150 bpm (steps
@@ -231,25 +259,21 @@ finish "krvtx - mission two.ogg" "$tmp/m2_bass.wav" "$tmp/m2_arp.wav" "$tmp/m2_l
 S=0.1
 C1="R . . R . . R . R . R . U . R ."
 C2="R R . R . R R . R . R R U . R ."
-voice "$tmp/m3_bass.wav" bass $S -7 \
-  $(bars "$C1" a1 a1 bb1 a1 a1 a1 g1 bb1) \
-  $(bars "$C1" a1 a1 bb1 a1 g1 g1 bb1 a1 a1 a1 bb1 a1 c2 bb1 g1 a1) \
-  $(bars "$C2" d2 d2 c2 c2 bb1 bb1 a1 a1) \
-  $(bars "R*16" a1 bb1 g1 a1 a1 bb1 c2 a1) \
-  $(bars "$C2" a1 a1 bb1 a1 g1 g1 bb1 a1 a1 a1 bb1 a1 c2 bb1 g1 a1)
 M3A="a4*2 bb4*2 c5*2 e5*4 d5*2 c5*2 bb4*2 a4*16 g4*4 bb4*4 c5*4 bb4*4 a4*16"
 M3B="e5*3 f5*1 e5*4 d5*4 c5*4 bb4*3 c5*1 bb4*4 a4*8 g4*2 a4*2 bb4*4 c5*4 d5*4 e5*16"
 M3C="d5*4 f5*4 a5*8 g5*4 f5*4 e5*8 f5*4 e5*4 d5*4 c5*4 bb4*8 a4*8"
-voice "$tmp/m3_lead.wav" pluck $S -9 \
-  $(rest 128) $M3A $M3B $M3A $M3B $M3C $M3C $(rest 128) $M3A $M3B $M3A $M3B
+mission m3 $S "bass -7" "pluck -9" -5 \
+  "C1 a1 a1 bb1 a1 a1 a1 g1 bb1                                   | -               | k..k..k.k..k..k." \
+  "C1 a1 a1 bb1 a1 g1 g1 bb1 a1 a1 a1 bb1 a1 c2 bb1 g1 a1         | M3A M3B M3A M3B | k.hks.hkk.hks.hh" \
+  "C2 d2 d2 c2 c2 bb1 bb1 a1 a1                                   | M3C M3C         | k.kks.kkk.kks.ko" \
+  "HOLD a1 bb1 g1 a1 a1 bb1 c2 a1                                 | -               | ....h.......h..h" \
+  "C2 a1 a1 bb1 a1 g1 g1 bb1 a1 a1 a1 bb1 a1 c2 bb1 g1 a1         | M3A M3B M3A M3B | k.hks.hkk.hks.ho"
 voice "$tmp/m3_drone.wav" pad 1.6 -17 $(rep 24 "a2 ") d3 d3 d3 d3 c3 c3 bb2 bb2 $(rep 3 "a2 bb2 ") a2 a2 $(rep 16 "a2 ")
 voice "$tmp/m3_flute.wav" sine $S -12 \
   $(rest 512) \
   a5*16 g5*8 f5*8 e5*16 . . . . . . . . . . . . . . . . \
   d5*8 e5*8 f5*16 e5*32 \
   $(rest 256)
-drums "$tmp/m3_drum.wav" $S -5 \
-  "$(rep 8 'k..k..k.k..k..k.')$(rep 16 'k.hks.hkk.hks.hh')$(rep 8 'k.kks.kkk.kks.ko')$(rep 8 '....h.......h..h')$(rep 16 'k.hks.hkk.hks.ho')"
 finish "krvtx - mission three.ogg" "$tmp/m3_bass.wav" "$tmp/m3_lead.wav" "$tmp/m3_drone.wav" "$tmp/m3_flute.wav" "$tmp/m3_drum.wav"
 
 # ---- Mission four (the fortress): D minor, a slow heavy march, 112 bpm
@@ -257,22 +281,18 @@ finish "krvtx - mission three.ogg" "$tmp/m3_bass.wav" "$tmp/m3_lead.wav" "$tmp/m
 S=0.134
 F1="R . . . R . R . R . . . R R R ."
 F2="R . R . R . R . U . R . R . R ."
-voice "$tmp/m4_bass.wav" dist $S -10 \
-  $(bars "$F1" d2 d2 bb1 a1) \
-  $(bars "$F1" d2 d2 bb1 a1 d2 d2 c2 a1 g1 g1 bb1 a1 d2 c2 bb1 a1) \
-  $(bars "$F2" g1 g1 bb1 bb1 c2 c2 a1 a1) \
-  $(bars "R*16" d2 bb1 c2 a1) \
-  $(bars "$F2" d2 d2 bb1 a1 d2 d2 c2 a1 g1 g1 bb1 a1 d2 c2 bb1 a1)
 M4A="d5*8 a4*4 d5*4 f5*8 e5*4 d5*4 c5*8 a4*8 d5*16"
 M4B="f5*8 g5*4 a5*4 bb5*8 a5*4 g5*4 a5*8 f5*8 e5*16"
 M4C="g5*8 f5*4 e5*4 f5*8 e5*4 d5*4 e5*8 c#5*8 a4*16"
-voice "$tmp/m4_lead.wav" lead $S -12 \
-  $(rest 64) $M4A $M4B $M4A $M4C $M4B $M4C $(rest 64) $M4A $M4B $M4A $M4C
+mission m4 $S "dist -10" "lead -12" -4 \
+  "F1 d2 d2 bb1 a1                                                | -               | k...s...k.k.s..." \
+  "F1 d2 d2 bb1 a1 d2 d2 c2 a1 g1 g1 bb1 a1 d2 c2 bb1 a1          | M4A M4B M4A M4C | k..ks..kk.kks.s." \
+  "F2 g1 g1 bb1 bb1 c2 c2 a1 a1                                   | M4B M4C         | k.k.s.k.k.k.s.so" \
+  "HOLD d2 bb1 c2 a1                                              | -               | k.......k......." \
+  "F2 d2 d2 bb1 a1 d2 d2 c2 a1 g1 g1 bb1 a1 d2 c2 bb1 a1          | M4A M4B M4A M4C | kk.ks.kkk.kks.so"
 voice "$tmp/m4_choir.wav" pad 2.144 -15 \
   d3 bb2 d3 bb2 $(rep 2 "d3 bb2 c3 a2 d3 c3 bb2 a2 ") g2 g2 bb2 bb2 c3 c3 a2 a2 \
   d3 bb2 c3 a2 $(rep 2 "d3 bb2 c3 a2 d3 c3 bb2 a2 ")
-drums "$tmp/m4_drum.wav" $S -4 \
-  "$(rep 4 'k...s...k.k.s...')$(rep 16 'k..ks..kk.kks.s.')$(rep 8 'k.k.s.k.k.k.s.so')$(rep 4 'k.......k.......')$(rep 16 'kk.ks.kkk.kks.so')"
 finish "krvtx - mission four.ogg" "$tmp/m4_bass.wav" "$tmp/m4_lead.wav" "$tmp/m4_choir.wav" "$tmp/m4_drum.wav"
 
 # ---- Boss: D minor, heavy, 150 bpm (steps of 0.1 s), ~26 s.
