@@ -14,10 +14,6 @@
 
 namespace {
 
-float ScreenFrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 // Whole pixels as the tile collision has them: cut toward zero, then one
 // lower for a negative position.
 int TilePixel(float v) {
@@ -140,7 +136,7 @@ int CountLoop(int& loops) {
 int CPZSpriteObject::Animate() {
     if (finished == 1)
         return 4;
-    frameTimer -= ScreenFrameTime();
+    frameTimer -= FrameTime();
     if (frameTimer > 0.0f)
         return 0;
     frameTimer += frameTime;
@@ -191,7 +187,7 @@ int CPZSpriteObject::Animate() {
 }
 
 void CPZSpriteObject::Move() {
-    const float dt = ScreenFrameTime();
+    const float dt = FrameTime();
     vy += gravity * dt;
     dx = vx * dt;
     dy = vy * dt;

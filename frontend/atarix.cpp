@@ -444,14 +444,14 @@ void CAtarix::DrawManualCrack(float dt) {
 }
 
 void CAtarix::UpdateTetrix() {
-    if (tetrix.Update(*this, g_Screen ? g_Screen->frameTime : 0.0f))
+    if (tetrix.Update(*this, FrameTime()))
         mode = ATARIX_MODE_MENU;
 }
 
 void CAtarix::Update() {
     if (!owner)
         return;
-    const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float dt = FrameTime();
     CShopItem* shown = g_Menu ? g_Menu->shownItem : nullptr;
     crackable = shown && shown->type && shown->type->atarixList ? 1 : 0;
 

@@ -10,7 +10,7 @@
 CMenuButton::CMenuButton() = default;
 
 int CMenuButton::Draw(int x, int y) {
-    const float t = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float t = FrameTime();
     if (state != 1) {
         alpha = std::max(alpha - 300.0f * t, 220.0f);
         scale = std::max(scale - 4.0f * t, 1.0f);

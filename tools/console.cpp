@@ -167,7 +167,7 @@ void CConsole::Slide(float t) {
 void CConsole::Update() {
     if (!visible)
         return;
-    const float t = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float t = FrameTime();
     Slide(t);
 
     const int panelTop = static_cast<int>(top);

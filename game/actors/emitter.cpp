@@ -182,7 +182,7 @@ void CEmitor::Update(CPZSpriteObject* owner) {
     if (!enabled || !t || !owner || (t->blood && g_BloodDisabled) || !t->particles ||
         t->particles->count == 0)
         return;
-    timer -= g_Screen ? g_Screen->frameTime : 0.0f;
+    timer -= FrameTime();
     if (timer > 0.0f)
         return;
     timer = RandFloat(t->delayMin, t->delayMax);

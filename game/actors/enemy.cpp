@@ -61,10 +61,6 @@ void GiveItem(CHero* hero, int itemType) {
 
 } // namespace
 
-float EnemyFrameTime() {
-    return g_Screen ? g_Screen->frameTime : 0.0f;
-}
-
 float EnemyHotSpotX(const CPZSpriteObject* object) {
     return object->x + static_cast<int>(object->hotX * object->scaleX);
 }
@@ -523,7 +519,7 @@ void CEnemy::Move() {
     if (!mainPart || !mainPart->sprite)
         return;
     CPZSpriteObject* s = mainPart->sprite;
-    const float dt = EnemyFrameTime();
+    const float dt = FrameTime();
 
     if (s->gravity != 0) {
         if (pathRotation != 0.0f)

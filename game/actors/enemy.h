@@ -206,7 +206,6 @@ CEnemy* FindNearestEnemy(float x, float y, CEnemy* exclude, int mode);
 // Helpers shared by the enemy sources.
 constexpr int kEnemyHeroDevices = 21;
 constexpr int kEnemyBlockerClasses = 4;
-float EnemyFrameTime(); // the screen's frame time, 0 without a screen
 // Hot-spot point of a sprite object: position plus hot spot times scale, each
 // product cut toward zero first.
 float EnemyHotSpotX(const CPZSpriteObject* object);

@@ -235,7 +235,7 @@ void CEnemyPart::AttachToParent(CEnemyPart* parent) {
 void CEnemyPart::Track() {
     if (!sprite)
         return;
-    const float dt = EnemyFrameTime();
+    const float dt = FrameTime();
     if (spin != 0.0f)
         sprite->angle += spin * dt;
     if (rotationRate == 0.0f)
@@ -270,7 +270,7 @@ void CEnemyPart::RotateToward(float target) {
         c += kTwoPi;
     while (c >= kTwoPi)
         c -= kTwoPi;
-    const float step = rotationRate * EnemyFrameTime();
+    const float step = rotationRate * FrameTime();
     const float stop = a < 0.0f ? target - kTwoPi : target;
 
     if (target > c && target - c < kPi) {
@@ -294,7 +294,7 @@ void CEnemyPart::RotateTowardPoint(float px, float py) {
 void CEnemyPart::UpdateScale() {
     if (!sprite)
         return;
-    const float dt = EnemyFrameTime();
+    const float dt = FrameTime();
     auto ease = [dt](float& value, float target, float& rate) {
         if (rate <= 0.0f)
             return;
@@ -319,7 +319,7 @@ void CEnemyPart::UpdateScale() {
 void CEnemyPart::Draw() {
     if (!type || !sprite)
         return;
-    const float dt = EnemyFrameTime();
+    const float dt = FrameTime();
     contactTimer -= dt;
     UpdateScale();
     flash -= 8.0f * dt;

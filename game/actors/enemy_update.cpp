@@ -61,7 +61,7 @@ int CEnemy::Update() {
         return -1;
 
     CHero* hero = EnemyHero0();
-    const float dt = EnemyFrameTime();
+    const float dt = FrameTime();
     // Events may rebuild the parts; the main sprite is fetched again after each.
     auto main = [this]() -> CPZSpriteObject* { return mainPart ? mainPart->sprite : nullptr; };
     auto gone = [this, &main]() {
@@ -323,7 +323,7 @@ static CEnemyPart* ParentOf(CEnemy* enemy, CEnemyPart* part) {
 
 void CEnemy::UpdateParts() {
     behaviorChanged = 0;
-    ramTimer -= EnemyFrameTime();
+    ramTimer -= FrameTime();
     int restarts = 0;
     auto restart = [&](int& i) {
         if (++restarts > kMaxPassRestarts)
@@ -624,7 +624,7 @@ int CEnemy::UpdateWreck() {
     }
 
     if (mainPart->wreckSpin != 0 && s->vy > 0.0f) {
-        const float step = type->wreckSpinSpeed * EnemyFrameTime();
+        const float step = type->wreckSpinSpeed * FrameTime();
         if (mainPart->wreckSpin < 0)
             s->angle = std::max(type->wreckAngle, s->angle - step);
         else

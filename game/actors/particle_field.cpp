@@ -77,7 +77,7 @@ void CParticleField::Update() {
     if (detailLevel > g_DetailLevel || !rects || rects->count == 0 || !particles ||
         particles->count == 0 || (delay <= 0.0f && targetDelay <= 0.0f))
         return;
-    const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float dt = FrameTime();
     if (delayChange != 0.0f) {
         if (delay < targetDelay) {
             delay += delayChange * dt;

@@ -39,7 +39,7 @@ CScoreNumber::CScoreNumber(int points, float px, float py, CPZBitmapFont* number
 }
 
 void CScoreNumber::Update() {
-    const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float dt = FrameTime();
     y += vy * dt;
     vy += 100.0f * dt;
     if (vy <= -40.0f) {

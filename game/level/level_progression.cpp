@@ -266,7 +266,7 @@ const LevelFlowServices kGameLevelFlowServices = {LoadLevel, StartLevel, StartLe
 LevelFlowServices g_LevelFlowServices = kGameLevelFlowServices;
 
 void UpdateLevelTransition() {
-    const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float dt = FrameTime();
     const int state = g_TransitionState;
     CPZTexture* picture = PictureOfState(state);
 

@@ -33,7 +33,7 @@ void CLevelText::SetText(const char* newText) {
 }
 
 void CLevelText::Update() {
-    const float dt = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float dt = FrameTime();
     timer -= dt;
     if (timer > 0.0f) {
         alpha = std::min(255.0f, alpha + fadeSpeed * dt);
