@@ -615,7 +615,7 @@ int CHero::LoadProfile(const char* path, bool checkpoint) {
     }
 
     if (!checkpoint && g_CheckPoint)
-        g_CheckPoint->Reset();
+        ResetCheckPoint(*g_CheckPoint);
     return CheckDevices();
 }
 
