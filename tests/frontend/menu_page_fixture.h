@@ -167,13 +167,9 @@ protected:
 
     int S() const { return static_cast<int>(menu_->panelX); }
 
-    // Whether the menu went to page: the page switch asked for it.
+    // Whether the menu went to page: it shows it, or a switch to it was asked for.
     bool Went(int page) const {
-        return menu_->page == page ||
-               vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 0)") +
-                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 1)") +
-                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 2)") >
-                   0;
+        return menu_->page == page || vtxtest::MenuCalls().Switched(page);
     }
 
     void ClearHelp() {

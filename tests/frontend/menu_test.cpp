@@ -49,26 +49,21 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/main_loop_doubles.h"
+#include "tests/support/menu_call_recorder.h"
 #include "tests/support/test_env.h"
 
-// The menu's game-flow commands are recorded (the test links with --wrap for
-// them): the real ones need a game definition and a level list and end the
-// program without them.
+// The menu's game-flow commands are recorded (vtxtest::RecordGameFlow for
+// each test): the real ones need a game definition and a level list and end
+// the program without them.
 namespace {
 std::vector<std::pair<int, int>>& FlowCalls() {
-    static std::vector<std::pair<int, int>> calls;
-    return calls;
+    return vtxtest::MenuCalls().flow;
 }
 void ResetServices() {
     vtxtest::HeroServices().Reset();
     FlowCalls().clear();
 }
 } // namespace
-
-extern "C" int __wrap__Z18RunGameFlowCommandii(int command, int slot) {
-    FlowCalls().push_back({command, slot});
-    return 0;
-}
 
 namespace {
 
@@ -245,6 +240,7 @@ protected:
     ConsoleHooks savedConsole_{};
     void (*savedShutDown_)(int) = nullptr;
     CMenu* menu_ = nullptr;
+    vtxtest::RecordGameFlow flow_;
 };
 
 TEST_F(MenuTest, StartsFromTheSampleMenuData) {

@@ -217,6 +217,7 @@ protected:
     CHero* savedHero_ = nullptr;
     CMenu* menu_ = nullptr;
     uint32_t ticks_ = 0;
+    vtxtest::RecordMenuCalls menuCalls_; // the page switches, closings and confirms asked for
 };
 
 } // namespace menutest
