@@ -20,7 +20,7 @@ bool MenuCallRecord::Switched(int page) const {
     return std::find(pages.begin(), pages.end(), page) != pages.end();
 }
 
-RecordMenuCalls::RecordMenuCalls() : saved_(g_MenuServices) {
+RecordMenuCalls::RecordMenuCalls() {
     g_MenuServices.setMenu = [](CMenu* menu, int page, int subTab) {
         MenuCalls().calls.push_back("SetMenu(" + std::to_string(page) + ", " +
                                     std::to_string(subTab) + ")");
@@ -34,19 +34,11 @@ RecordMenuCalls::RecordMenuCalls() : saved_(g_MenuServices) {
     g_MenuServices.onConfirm = [](CMenu*) { MenuCalls().calls.push_back("OnConfirm"); };
 }
 
-RecordMenuCalls::~RecordMenuCalls() {
-    g_MenuServices = saved_;
-}
-
-RecordGameFlow::RecordGameFlow() : saved_(g_MenuServices) {
+RecordGameFlow::RecordGameFlow() {
     g_MenuServices.runGameFlowCommand = [](int command, int slot) {
         MenuCalls().flow.push_back({command, slot});
         return command == kGameFlowLoadSlot && MenuCalls().refusedSlots.count(slot) ? PZ_FAIL : 0;
     };
-}
-
-RecordGameFlow::~RecordGameFlow() {
-    g_MenuServices = saved_;
 }
 
 } // namespace vtxtest

@@ -26,33 +26,33 @@ struct MenuCallRecord {
 
 MenuCallRecord& MenuCalls();
 
-// While it lives, a page switch and a closing are recorded, then run; the
-// confirm handler is only recorded (it starts games and ends the program).
-// The game-flow commands run as before.
-class RecordMenuCalls {
+// Puts g_MenuServices back at its end as it was at its start.
+class SavedMenuServices {
 public:
-    RecordMenuCalls();
-    ~RecordMenuCalls();
-    RecordMenuCalls(const RecordMenuCalls&) = delete;
-    RecordMenuCalls& operator=(const RecordMenuCalls&) = delete;
+    SavedMenuServices() : saved_(g_MenuServices) {}
+    ~SavedMenuServices() { g_MenuServices = saved_; }
+    SavedMenuServices(const SavedMenuServices&) = delete;
+    SavedMenuServices& operator=(const SavedMenuServices&) = delete;
 
 private:
     MenuServices saved_;
+};
+
+// While it lives, a page switch and a closing are recorded, then run; the
+// confirm handler is only recorded (it starts games and ends the program).
+// The game-flow commands run as before.
+class RecordMenuCalls : SavedMenuServices {
+public:
+    RecordMenuCalls();
 };
 
 // While it lives, the menu's game-flow commands are recorded and answered
 // without running (the real ones need a game definition and a level list,
 // and end the program without them): 0, or PZ_FAIL for a load of a refused
 // slot. Page switches, closings and the confirm handler run as before.
-class RecordGameFlow {
+class RecordGameFlow : SavedMenuServices {
 public:
     RecordGameFlow();
-    ~RecordGameFlow();
-    RecordGameFlow(const RecordGameFlow&) = delete;
-    RecordGameFlow& operator=(const RecordGameFlow&) = delete;
-
-private:
-    MenuServices saved_;
 };
 
 } // namespace vtxtest
