@@ -16,13 +16,13 @@ void CMenu::Open() {
         BASS_Pause();
     }
     switch (g_LevelType) {
-    case 0: SetMenu(kPagePause, 0); break;
+    case 0: g_MenuServices.setMenu(this, kPagePause, 0); break;
     case 1:
         if (openCount == 0)
-            SetMenu(kPageHangar, 0);
+            g_MenuServices.setMenu(this, kPageHangar, 0);
         break;
-    case 2: SetMenu(kPageMain, 0); break;
-    case 3: SetMenu(kPageSkip, 0); break;
+    case 2: g_MenuServices.setMenu(this, kPageMain, 0); break;
+    case 3: g_MenuServices.setMenu(this, kPageSkip, 0); break;
     default: break;
     }
     cargoSlide = 1;
