@@ -13,10 +13,19 @@
 #include "frontend/menu_button.h"
 #include "frontend/skyroost_client.h"
 #include "game/actors/shop_item.h"
+#include "game/level/level_progression.h"
 
 CMenu* g_Menu = nullptr;
 int g_MenuExtraHeight = 0;
 int g_ShopShowAll = 0;
+
+const MenuServices kGameMenuServices = {
+    [](CMenu* menu, int page, int subTab) { menu->SetMenu(page, subTab); },
+    [](CMenu* menu) { menu->Close(); },
+    [](CMenu* menu) { menu->OnConfirm(); },
+    RunGameFlowCommand,
+};
+MenuServices g_MenuServices = kGameMenuServices;
 
 const char* const kMenuSoundNames[kMenuSoundSlots] = {
     "MENU_MOVE",   "MENU_SWITCH", "MENU_UPGRADE",     "MENU_ITEM",

@@ -477,6 +477,19 @@ public:
     const char* medalTexts[kHeroMedals] = {};     // MEDAL_DESC_SHORT_0..23, the bundle's
 };
 
+// What the menu's pages, panels and frame call for a page switch, a
+// closing, the confirm handler and a game-flow command: the menu's own
+// members and RunGameFlowCommand (kGameMenuServices) unless a test records
+// them for its scope.
+struct MenuServices {
+    void (*setMenu)(CMenu* menu, int page, int subTab);
+    void (*close)(CMenu* menu);
+    void (*onConfirm)(CMenu* menu);
+    int (*runGameFlowCommand)(int command, int slot);
+};
+extern const MenuServices kGameMenuServices;
+extern MenuServices g_MenuServices;
+
 extern CMenu* g_Menu;          // null until start-up made the menu
 extern int g_MenuExtraHeight;  // screen height - 480, set by CMenu::Init
 extern int g_ShopShowAll;      // the debug shop key lists every stock item

@@ -125,7 +125,9 @@ void CMenu::DoCargoBay() {
     const int R = H - 60;
     const int W = TexW(bay1) + TexW(bay2);
     const bool selling = context == kMenuContextHangar && g_ShopType != 0;
-    const auto backPage = [this] { SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0); };
+    const auto backPage = [this] {
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
+    };
 
     if (modelPos > 0.0f && CtrlHeld() && Hit(kKeyR))
         AllToCargo();
@@ -225,7 +227,8 @@ void CMenu::DoCargoBay() {
             const bool ctrl = CtrlHeld();
             const auto pick = [this](CShopItem* item) {
                 shownItem = item;
-                SetMenu(kPageItem, item->type && item->type->type == ITEM_KIND_BOUNTY ? 4 : 2);
+                g_MenuServices.setMenu(this, kPageItem,
+                                       item->type && item->type->type == ITEM_KIND_BOUNTY ? 4 : 2);
             };
             if (P == C && !ctrl) {
                 SetCursorText(Text(CURSOR_ALREADY_SELECTED), {LongName(C)});
@@ -360,7 +363,9 @@ void CMenu::DoWeaponSlots() {
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     const bool selling = context == kMenuContextHangar && g_ShopType != 0;
     const int alpha = static_cast<int>(modelPos);
-    const auto backPage = [this] { SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0); };
+    const auto backPage = [this] {
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
+    };
 
     s_slotPulse += 4.0f * dt;
     const int v =
@@ -427,7 +432,7 @@ void CMenu::DoWeaponSlots() {
                 } else if (I != P) {
                     shownItem = I;
                     dropItem = i;
-                    SetMenu(kPageItem, 2);
+                    g_MenuServices.setMenu(this, kPageItem, 2);
                     actions[2] = kActionRemove;
                 }
             } else if (fit == 1 && (Hit(kInputMouseRight) || (!I && Hit(kInputMouseLeft)))) {
@@ -565,7 +570,7 @@ void CMenu::MoveItem(CShopItem* item, CShopItem* target, bool toSlot, int slotIn
             hero->ReplaceWeaponInSet(target, item);
         }
         hero->ReBuildWeaponsByWeaponSet();
-        SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0);
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
     }
     PlaySound(sounds[kMenuSoundUpgrade], false, -1, -1);
 }
@@ -581,7 +586,7 @@ void CMenu::UninstallItem(CShopItem* item) {
     hero->ReplaceWeaponInSet(item, nullptr);
     item->state = ITEM_STATE_CARGO;
     hero->ReBuildWeaponsByWeaponSet();
-    SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0);
+    g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
     RevealNewestCargoItem();
 }
 

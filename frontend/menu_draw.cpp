@@ -68,7 +68,7 @@ int ScreenH() {
 bool Go(CMenu& menu, int page, int subTab = 0) {
     if (!CMenu::PageOffered(page))
         return false;
-    menu.SetMenu(page, subTab);
+    g_MenuServices.setMenu(&menu, page, subTab);
     return true;
 }
 
@@ -333,8 +333,8 @@ void CMenu::ProcessPage() {
         break;
     case kPageHangar:
         if (role == 0) {
-            Close();
-            RunGameFlowCommand(1, 0);
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(1, 0);
         } else if ((role == 1 || role == 2) && PageOffered(kPageSaveSlots)) {
             loadMode = role == 1 ? 1 : 0;
             Go(*this, kPageSaveSlots);
@@ -348,13 +348,13 @@ void CMenu::ProcessPage() {
         break;
     case kPagePause:
         if (role == 0) {
-            Close();
+            g_MenuServices.close(this);
         } else if (role == 1) {
-            Close();
-            RunGameFlowCommand(4, 0);
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(4, 0);
         } else if (role == 2) {
-            Close();
-            RunGameFlowCommand(0, 0);
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(0, 0);
         } else if (role == 3) {
             Go(*this, kPageOptions);
         } else if (role == 4) {
@@ -363,8 +363,8 @@ void CMenu::ProcessPage() {
         break;
     case kPageSkip:
         if (role == 0) {
-            Close();
-            RunGameFlowCommand(1, 0);
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(1, 0);
         } else if (role == 1 && PageOffered(kPageSaveSlots)) {
             loadMode = 1;
             Go(*this, kPageSaveSlots);
@@ -471,7 +471,7 @@ void CMenu::ProcessHotkeys() {
         if (page == kPageItem) {
             returnPage = kPageShop;
         } else {
-            SetMenu(kPageShop, 0);
+            g_MenuServices.setMenu(this, kPageShop, 0);
             g_ShopShowAll = 1;
         }
         context = kMenuContextHangar;
@@ -514,8 +514,8 @@ void CMenu::ProcessHotkeys() {
         }
         if (page == kPageHangar) {
             if (Hit('n')) {
-                Close();
-                RunGameFlowCommand(1, 0);
+                g_MenuServices.close(this);
+                g_MenuServices.runGameFlowCommand(1, 0);
             } else if (Hit('o')) {
                 Go(*this, kPageOptions);
             } else if (Hit('l')) {
@@ -539,13 +539,13 @@ void CMenu::ProcessHotkeys() {
             Go(*this, kPagePause);
         if (!CtrlHeld()) {
             if (Hit('c')) {
-                Close();
+                g_MenuServices.close(this);
             } else if (Hit('r')) {
-                Close();
-                RunGameFlowCommand(4, 0);
+                g_MenuServices.close(this);
+                g_MenuServices.runGameFlowCommand(4, 0);
             } else if (Hit('a')) {
-                Close();
-                RunGameFlowCommand(0, 0);
+                g_MenuServices.close(this);
+                g_MenuServices.runGameFlowCommand(0, 0);
             } else if (Hit('o')) {
                 Go(*this, kPageOptions);
             } else if (Hit('e')) {
@@ -557,8 +557,8 @@ void CMenu::ProcessHotkeys() {
         if (page == kPageMain && Hit('n')) {
             Go(*this, kPageNewGame);
         } else if (page == kPageSkip && Hit('s')) {
-            Close();
-            RunGameFlowCommand(1, 0);
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(1, 0);
         } else if (Hit('l')) {
             if (PageOffered(kPageSaveSlots)) {
                 loadMode = 1;
@@ -612,7 +612,7 @@ void CMenu::OnConfirm() {
             // Back to the title level with a new game's hero: the level
             // load re-reads hero 0 from g_HeroLoadSlot, which must not
             // bring the campaign's autosave back.
-            Close();
+            g_MenuServices.close(this);
             if (hero)
                 LoadHero(hero, -1, false);
             g_HeroLoadSlot = -1;
@@ -623,15 +623,15 @@ void CMenu::OnConfirm() {
         }
         break;
     case kPageNewGame:
-        RunGameFlowCommand(2, 0);
-        Close();
+        g_MenuServices.runGameFlowCommand(2, 0);
+        g_MenuServices.close(this);
         break;
     case kPageControls:
         SaveControls();
         if (returnPage == kPageShop)
-            SetMenu(kPageShop, shopTab);
+            g_MenuServices.setMenu(this, kPageShop, shopTab);
         else
-            SetMenu(returnPage, 0);
+            g_MenuServices.setMenu(this, returnPage, 0);
         break;
     default:
         break;

@@ -71,7 +71,8 @@ void CMenu::DoWeaponSets() {
                     hero->SelectWeaponSet(i, false, false, true);
                     cargoItem = nullptr;
                     if (visibility != kMenuHidden && page == kPageItem)
-                        SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0);
+                        g_MenuServices.setMenu(this, returnPage,
+                                               returnPage == kPageShop ? shopTab : 0);
                 }
             }
         } else {
@@ -112,12 +113,12 @@ void CMenu::DoHangarTabs(float x, float y) {
         if (t == 0 && page != kPageHangar) {
             if (Hit(kInputMouseLeft)) {
                 clicked = true;
-                SetMenu(kPageHangar);
+                g_MenuServices.setMenu(this, kPageHangar, 0);
             }
         } else if (t > 0 && !(page == kPageShop && shopTab == t - 1)) {
             if (Hit(kInputMouseLeft)) {
                 clicked = true;
-                SetMenu(kPageShop, t - 1);
+                g_MenuServices.setMenu(this, kPageShop, t - 1);
             }
         }
     }
@@ -311,7 +312,7 @@ void CMenu::DoWeaponTestButton() {
         testButtonGlow = std::min(testButtonGlow + 400.0f * dt, 50.0f);
         SetCursorText(Text(CURSOR_WEAPON_TEST));
         if (Hit(kInputMouseLeft))
-            Close();
+            g_MenuServices.close(this);
     } else {
         testButtonGlow = std::max(testButtonGlow - 400.0f * dt, 0.0f);
     }

@@ -242,6 +242,6 @@ int CMenu::Init() {
     panelSlide = 0;
     cargoSlide = 0;
     hero = g_Heroes[0];
-    SetMenu(kPageHangar, 0);
+    g_MenuServices.setMenu(this, kPageHangar, 0);
     return 0;
 }

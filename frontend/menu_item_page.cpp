@@ -223,7 +223,7 @@ void CMenu::SellItem(CShopItem* item, float spread) {
     }
     hero->cash += price;
     if (wasShown)
-        SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0);
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
     PlaySound(sounds[kMenuSoundMoney], false, -1, -1);
 }
 
@@ -338,7 +338,7 @@ void CMenu::DoItemPanel() {
     priceHint = 0;
     CShopItem* item = shownItem;
     if (!item || !item->type) {
-        SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0);
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
         return;
     }
     const CShopItemType* type = item->type;
@@ -642,7 +642,9 @@ void CMenu::DoActionRow() {
     const bool terminal = atarix && AtarixRunning();
     const bool cracking = atarix && AtarixManualCrack();
     const bool console = ConsoleVisible();
-    auto goBack = [this]() { SetMenu(returnPage, returnPage == kPageShop ? shopTab : 0); };
+    auto goBack = [this]() {
+        g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
+    };
 
     if (!terminal) {
         const bool f0 = actions[0] != 0, f1 = actions[1] != 0, f2 = actions[2] != 0;
@@ -731,7 +733,7 @@ void CMenu::DoActionRow() {
         case kActionYes:
             label = Text(BTN_YES);
             if (Hit('y')) {
-                OnConfirm();
+                g_MenuServices.onConfirm(this);
                 return;
             }
             break;
@@ -908,7 +910,7 @@ void CMenu::DoActionRow() {
                 case kActionYes:
                 case kActionGo:
                 case kActionSaveControls:
-                    OnConfirm();
+                    g_MenuServices.onConfirm(this);
                     return;
                 case kActionDefault:
                     ResetControls();

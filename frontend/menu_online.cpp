@@ -89,10 +89,10 @@ void CMenu::SubmitOnlineScore() {
     if (onlineRank == -1) {
         snprintf(onlineError, sizeof onlineError, "%s", skyroost_error_text(skyroost_take_error()));
         Log("Online: score %i of '%s' not saved: %s", score, onlineName, onlineError);
-        SetMenu(kPageOnlineError, 0);
+        g_MenuServices.setMenu(this, kPageOnlineError, 0);
     } else {
         Log("Online: score %i of '%s' saved, rank %d", score, onlineName, onlineRank);
-        SetMenu(kPageOnlineSaved, 0);
+        g_MenuServices.setMenu(this, kPageOnlineSaved, 0);
     }
 }
 

@@ -16,13 +16,13 @@ void CMenu::Open() {
         BASS_Pause();
     }
     switch (g_LevelType) {
-    case kLevelMission: SetMenu(kPagePause, 0); break;
+    case kLevelMission: g_MenuServices.setMenu(this, kPagePause, 0); break;
     case kLevelHangar:
         if (openCount == 0)
-            SetMenu(kPageHangar, 0);
+            g_MenuServices.setMenu(this, kPageHangar, 0);
         break;
-    case kLevelTitle: SetMenu(kPageMain, 0); break;
-    case kLevelSkippable: SetMenu(kPageSkip, 0); break;
+    case kLevelTitle: g_MenuServices.setMenu(this, kPageMain, 0); break;
+    case kLevelSkippable: g_MenuServices.setMenu(this, kPageSkip, 0); break;
     default: break;
     }
     cargoSlide = 1;

@@ -168,7 +168,7 @@ void CMenu::DoOptionsPage() {
     if (over) {
         SetCursorText(GetText(CURSOR_CONFIG_CONTROLS));
         if (Hit(kInputMouseLeft) && PageOffered(kPageControls))
-            SetMenu(kPageControls, 0);
+            g_MenuServices.setMenu(this, kPageControls, 0);
     }
 }
 
@@ -272,7 +272,7 @@ void CMenu::OpenConfirmDialog(int kind) {
     dialogAlpha = 0.0f;
     confirmKind = kind;
     if (PageOffered(kPageConfirm))
-        SetMenu(kPageConfirm, 0);
+        g_MenuServices.setMenu(this, kPageConfirm, 0);
 }
 
 void CMenu::DoConfirmPage() {

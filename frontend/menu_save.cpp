@@ -86,7 +86,7 @@ int CMenu::SaveGame(int slot, const char* name) {
         snprintf(value, sizeof value, "%i", slot);
         WritePrivateProfileString("MISC", "last_save", value, g_IniPath);
     }
-    SetMenu(kPageHangar, 0);
+    g_MenuServices.setMenu(this, kPageHangar, 0);
     return 0;
 }
 
@@ -96,8 +96,8 @@ const char* CMenu::SlotName(int slot) const {
 }
 
 int CMenu::LoadSaveSlot(int slot) {
-    if (RunGameFlowCommand(3, slot) == 0) {
-        Close();
+    if (g_MenuServices.runGameFlowCommand(3, slot) == 0) {
+        g_MenuServices.close(this);
         return 0;
     }
     // Refused before anything changed: the menu stays on its page.
@@ -112,7 +112,7 @@ void CMenu::PickSaveSlot(int slot) {
         return;
     selectedSave = info;
     snprintf(saveName, sizeof saveName, "%s", slot == 0 && loadMode ? "AUTOSAVE" : info->name);
-    SetMenu(loadMode ? kPageLoadConfirm : kPageSaveConfirm, 0);
+    g_MenuServices.setMenu(this, loadMode ? kPageLoadConfirm : kPageSaveConfirm, 0);
 }
 
 void CMenu::DoSaveSlotList() {

@@ -218,7 +218,7 @@ void CMenu::DoDevicesPanel() {
                     if (Hit(kInputMouseLeft)) {
                         if (CShopItem* bought = BuyItem(D)) {
                             shownItem = bought;
-                            SetMenu(kPageItem, 2);
+                            g_MenuServices.setMenu(this, kPageItem, 2);
                         }
                     }
                 } else {
@@ -233,7 +233,7 @@ void CMenu::DoDevicesPanel() {
                     const int subTab = !owned                                       ? 1
                                        : d == DEV_FRAME && D->type->essential != -1 ? 3
                                                                                     : 2;
-                    SetMenu(kPageItem, subTab);
+                    g_MenuServices.setMenu(this, kPageItem, subTab);
                 }
                 glow = std::min(glow + 300.0f * dt, kDeviceGlow);
             }

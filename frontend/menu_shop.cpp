@@ -146,7 +146,7 @@ void CMenu::DoShopPage() {
                     SetCursorText(Text(CURSOR_SELECT_ITEM), {name});
                 if (Hit(kInputMouseLeft)) {
                     shownItem = item;
-                    SetMenu(kPageItem, 1);
+                    g_MenuServices.setMenu(this, kPageItem, 1);
                     return;
                 }
             } else if (cash < price) {

@@ -152,7 +152,7 @@ void InitApplication() {
 
     g_CollisionQuery = new CPZTileCollision();
     g_CheckPoint = new CCheckPoint();
-    g_CheckPoint->Reset();
+    ResetCheckPoint(*g_CheckPoint);
 }
 
 int InitDataFiles() {
@@ -267,7 +267,7 @@ int Preload() {
 
     g_BonusIndex = -1;
     g_LevelIndex = levelIndex;
-    g_CheckPoint->Reset();
+    ResetCheckPoint(*g_CheckPoint);
     return 0;
 }
 

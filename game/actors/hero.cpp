@@ -424,7 +424,14 @@ void CHero::NewGame(bool resetFace) {
     }
     CheckDevices();
     if (g_CheckPoint)
-        g_CheckPoint->Reset();
+        ResetCheckPoint(*g_CheckPoint);
+}
+
+void ResetCheckPoint(CCheckPoint& record) {
+    float hull[kCheckPointSlots];
+    for (int i = 0; i < kCheckPointSlots; ++i)
+        hull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
+    record.Reset(hull);
 }
 
 void CHero::RecountWeaponSets() {

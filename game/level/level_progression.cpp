@@ -354,7 +354,7 @@ int RunGameFlowCommand(int command, int slot) {
     }
     case kGameFlowNextLevel:
         if (g_CheckPoint)
-            g_CheckPoint->Reset();
+            ResetCheckPoint(*g_CheckPoint);
         AdvanceLevel();
         g_TransitionState = 1;
         g_HeroLoadSlot = 0;

@@ -618,7 +618,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     }
 
     if (!checkpoint && g_CheckPoint)
-        g_CheckPoint->Reset();
+        ResetCheckPoint(*g_CheckPoint);
     return hero->CheckDevices();
 }
 

@@ -1,19 +1,18 @@
 #include "game/state/checkpoint.h"
 
 #include "game/state/game_state.h"
-#include "game/actors/hero.h"
 
 CCheckPoint* g_CheckPoint = nullptr;
 
 CCheckPoint::CCheckPoint() {
-    Reset();
+    Reset({-1.0f, -1.0f});
 }
 
 CCheckPoint::~CCheckPoint() = default;
 
-void CCheckPoint::Reset() {
+void CCheckPoint::Reset(const float (&maxHull)[kCheckPointSlots]) {
     for (int i = 0; i < kCheckPointSlots; ++i) {
-        startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
+        startHull[i] = maxHull[i];
         startHeat[i] = 0.0f;
         checkX[i] = 0;
         checkY[i] = -1;

@@ -24,14 +24,15 @@ constexpr int CheckPointValueOfCounter(int counter) {
 
 class CCheckPoint {
 public:
-    // A fresh record (Reset).
+    // A fresh record with every hero slot empty.
     CCheckPoint();
     ~CCheckPoint();
 
-    // Fresh-start values: start hull = the slot's hero's max_hull (-1 for an
-    // empty slot), no heat, scroll 0, the level's own start height, counters
-    // and script globals 0.
-    void Reset();
+    // Fresh-start values: start hull = maxHull of the slot (the slot's hero's
+    // max_hull, -1 for an empty slot), no heat, scroll 0, the level's own
+    // start height, counters and script globals 0. ResetCheckPoint
+    // (game/actors/hero.h) passes the heroes' hulls.
+    void Reset(const float (&maxHull)[kCheckPointSlots]);
 
     float startHull[kCheckPointSlots];
     float startHeat[kCheckPointSlots];

@@ -1,4 +1,4 @@
-// The hangar panels in this process (tests/frontend/menu_world.h): the
+// The hangar panels in this process (tests/support/menu_world.h): the
 // ship models, the panels' menu pictures, help lines with known
 // placeholders, a hero flying the Hawk. Panel functions are called
 // directly, one frame at a time.
@@ -35,7 +35,9 @@
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_settings.h"
-#include "tests/frontend/menu_world.h"
+#include "tests/support/menu_call_recorder.h"
+#include "tests/support/menu_world.h"
+#include "tests/support/test_env.h"
 
 namespace hangartest {
 
@@ -71,22 +73,29 @@ inline const std::map<std::string, std::string>& TestTexts() {
     return texts;
 }
 
-using menutest::kDt;
-using menutest::kScreenH;
-using menutest::kScreenW;
-using menutest::Rgb;
+using vtxtest::Rgb;
+constexpr float kDt = 0.02f;
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 600;
 
-class HangarPanel : public menutest::MenuWorld {
+class HangarPanel : public vtxtest::MenuWorld {
 protected:
     HangarPanel() : MenuWorld("Vortaxe hangar") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenWorld(TestTexts()));
+        vtxtest::MenuWorldSetup setup;
+        setup.texts = TestTexts();
+        setup.sounds = false;
+        ASSERT_NO_FATAL_FAILURE(OpenWorld(setup));
         ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
         MakeHero();
+        hero_->cash = 100000;
         hero_->model = Model("Hawk");
         ASSERT_NE(hero_->model, nullptr);
-        MakeMenu();
+        MakeMenu(false);
+        vtxtest::MenuCalls().Reset();
+        frameTime_ = kDt;
+        g_Screen->frameTime = kDt;
         ASSERT_NO_FATAL_FAILURE(LoadMenuPictures());
         menu_->panelX = static_cast<float>(kScreenW - 250);
         menu_->page = kPageHangar;
@@ -218,6 +227,7 @@ protected:
     }
 
     int shots_ = 0;
+    vtxtest::RecordMenuCalls menuCalls_; // the page switches, closings and confirms asked for
 };
 
 } // namespace hangartest

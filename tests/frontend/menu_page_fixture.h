@@ -1,4 +1,4 @@
-// The shop and item pages in this process (tests/frontend/menu_world.h):
+// The shop and item pages in this process (tests/support/menu_world.h):
 // the menu pictures those pages draw and help lines with known
 // placeholders. Page functions are called directly, one frame at a time.
 #pragma once
@@ -35,9 +35,16 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
-#include "tests/frontend/menu_world.h"
+#include "tests/support/menu_call_recorder.h"
+#include "tests/support/menu_world.h"
+#include "tests/support/test_env.h"
 
 namespace menutest {
+
+using vtxtest::Rgb;
+constexpr float kDt = 0.02f;
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 600;
 
 // Help lines with known placeholders, in place of the project's wording.
 inline const std::map<std::string, std::string>& TestTexts() {
@@ -70,14 +77,21 @@ inline const std::map<std::string, std::string>& TestTexts() {
     return texts;
 }
 
-class MenuPage : public MenuWorld {
+class MenuPage : public vtxtest::MenuWorld {
 protected:
     MenuPage() : MenuWorld("Vortaxe menu") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenWorld(TestTexts()));
+        vtxtest::MenuWorldSetup setup;
+        setup.texts = TestTexts();
+        setup.sounds = false;
+        ASSERT_NO_FATAL_FAILURE(OpenWorld(setup));
         MakeHero();
-        MakeMenu();
+        hero_->cash = 100000;
+        MakeMenu(false);
+        vtxtest::MenuCalls().Reset();
+        frameTime_ = kDt;
+        g_Screen->frameTime = kDt;
         ASSERT_NO_FATAL_FAILURE(LoadMenuPictures());
         CPZTexture* panel = menu_->textures[kMenuTexturePanel];
         menu_->panelX = static_cast<float>(kScreenW - panel->imageW);
@@ -167,13 +181,9 @@ protected:
 
     int S() const { return static_cast<int>(menu_->panelX); }
 
-    // Whether the menu went to page: the page switch asked for it.
+    // Whether the menu went to page: it shows it, or a switch to it was asked for.
     bool Went(int page) const {
-        return menu_->page == page ||
-               vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 0)") +
-                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 1)") +
-                       vtxtest::MenuCalls().Count("SetMenu(" + std::to_string(page) + ", 2)") >
-                   0;
+        return menu_->page == page || vtxtest::MenuCalls().Switched(page);
     }
 
     void ClearHelp() {
@@ -183,6 +193,7 @@ protected:
         menu_->helpColour[2] = 100;
     }
 
+    vtxtest::RecordMenuCalls menuCalls_; // the page switches, closings and confirms asked for
 };
 
 } // namespace menutest

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,25 +30,20 @@
 #include "tests/frontend/menu_widgets_fixture.h"
 #include "shell/layer_hooks.h"
 #include "tests/support/hook_tables.h"
+#include "tests/support/menu_call_recorder.h"
 
 namespace {
 
-// Game-flow command 3 as the menu sees it: a slot it accepts or refuses.
+// Game-flow command 3 as the menu sees it (vtxtest::RecordGameFlow for each
+// test): a slot it accepts or refuses.
 std::vector<std::pair<int, int>>& FlowCalls() {
-    static std::vector<std::pair<int, int>> calls;
-    return calls;
+    return vtxtest::MenuCalls().flow;
 }
-std::map<int, int>& RefusedSlots() {
-    static std::map<int, int> refused;
-    return refused;
+std::set<int>& RefusedSlots() {
+    return vtxtest::MenuCalls().refusedSlots;
 }
 
 } // namespace
-
-extern "C" int __wrap__Z18RunGameFlowCommandii(int command, int slot) {
-    FlowCalls().push_back({command, slot});
-    return command == 3 && RefusedSlots().count(slot) ? 0x80004005 : 0;
-}
 
 namespace {
 
@@ -185,6 +180,7 @@ protected:
     void Confirm() { Tap({kKeyReturn}); }
 
     std::string dir_, saves_;
+    vtxtest::RecordGameFlow flow_;
 };
 
 // The digit keys, the keypad and "q" choose a slot by the list's mode.
@@ -286,7 +282,7 @@ TEST_F(MenuSave, RowsGlowHelpAndClicks) {
     EXPECT_EQ(menu_->page, kPageLoadConfirm);
     EXPECT_EQ(menu_->selectedSave, Summary(2));
     OpenList(true);
-    RefusedSlots()[5] = 1;
+    RefusedSlots().insert(5);
     ClickRow(5, true);
     EXPECT_EQ(menu_->page, kPageSaveSlots);
     EXPECT_EQ(menu_->visibility, kMenuOpen);
@@ -440,7 +436,7 @@ TEST_F(MenuSave, LoadsCloseOnlyWhenTheSlotIsAccepted) {
             vtxtest::WriteFile(SlotFile(6), "name=cut mid-li");
         else
             unlink(SlotFile(6).c_str());
-        RefusedSlots()[6] = 1;
+        RefusedSlots().insert(6);
         OpenList(true);
         Tap({'6'});
         ASSERT_EQ(menu_->page, kPageLoadConfirm);

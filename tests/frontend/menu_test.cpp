@@ -49,26 +49,22 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/main_loop_doubles.h"
+#include "tests/support/menu_call_recorder.h"
+#include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
 
-// The menu's game-flow commands are recorded (the test links with --wrap for
-// them): the real ones need a game definition and a level list and end the
-// program without them.
+// The menu's game-flow commands are recorded (vtxtest::RecordGameFlow for
+// each test): the real ones need a game definition and a level list and end
+// the program without them.
 namespace {
 std::vector<std::pair<int, int>>& FlowCalls() {
-    static std::vector<std::pair<int, int>> calls;
-    return calls;
+    return vtxtest::MenuCalls().flow;
 }
 void ResetServices() {
     vtxtest::HeroServices().Reset();
     FlowCalls().clear();
 }
 } // namespace
-
-extern "C" int __wrap__Z18RunGameFlowCommandii(int command, int slot) {
-    FlowCalls().push_back({command, slot});
-    return 0;
-}
 
 namespace {
 
@@ -93,48 +89,17 @@ void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-struct ShutDownCalled {
-    int code;
-};
+using vtxtest::ShutDownCalled;
 
-void ThrowingShutDown(int code) {
-    throw ShutDownCalled{code};
-}
-
-bool s_consoleShown = false;
-bool ConsoleShownForTest() {
-    return s_consoleShown;
-}
-
-class MenuTest : public testing::Test {
+class MenuTest : public vtxtest::MenuWorld {
 protected:
-    static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ALSOFT_CONF", "/dev/null", 1);
-        vtxtest::GlWindow::StartServer(1024, 768);
-    }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+    MenuTest() : MenuWorld("Menu") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
-            "Width 800\nHeight 600\nWindowed 1\nGrab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
-        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-        ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(BindFixedTexts(), 0);
-        ASSERT_EQ(LoadGameFonts(), 0) << g_LastError;
-        ASSERT_EQ(InitSound(), 0);
-        ASSERT_EQ(LoadSounds("DATA\\DEFS\\sound_full.txt"), 0) << g_LastError;
-        savedInput_ = g_Input;
-        g_Input = &input_;
-        input_.Enable(true, true, false);
+        vtxtest::MenuWorldSetup setup;
+        setup.itemTypes = false;
+        ASSERT_NO_FATAL_FAILURE(OpenWorld(setup));
         input_.SetLatches(1);
-        savedConsole_ = g_ConsoleHooks;
-        s_consoleShown = false;
-        g_ConsoleHooks.visible = ConsoleShownForTest;
-        savedShutDown_ = g_ShutDownHook;
-        g_ShutDownHook = ThrowingShutDown;
         g_LevelType = 2;
         g_Freeze = 0;
         g_ShopType = 0;
@@ -145,29 +110,12 @@ protected:
     }
 
     void TearDown() override {
-        delete menu_;
-        menu_ = nullptr;
-        g_Menu = nullptr;
-        g_Input = savedInput_;
-        g_ConsoleHooks = savedConsole_;
-        g_ShutDownHook = savedShutDown_;
-        g_Freeze = 0;
-        g_LevelType = 0;
         g_TransitionState = 0;
-        SoundShutdown();
-        ReleaseGameFonts();
-        FreeExternalStrings();
-        if (chdir(cwd_) != 0)
-            ADD_FAILURE() << "cannot return to " << cwd_;
-        window_.End();
+        CloseWorld();
     }
 
     // A menu made and started as the game's start-up does.
-    void MakeMenu() {
-        menu_ = new CMenu();
-        ASSERT_EQ(menu_->Init(), 0) << g_LastError;
-        g_Menu = menu_;
-    }
+    void MakeMenu() { MenuWorld::MakeMenu(true); }
 
     // One menu frame at the fixed frame time.
     void Frame(float dt = kDt) {
@@ -238,13 +186,7 @@ protected:
         }
     }
 
-    vtxtest::GlWindow window_{"Menu"};
-    char cwd_[4096] = {};
-    CPZInput input_;
-    CPZInput* savedInput_ = nullptr;
-    ConsoleHooks savedConsole_{};
-    void (*savedShutDown_)(int) = nullptr;
-    CMenu* menu_ = nullptr;
+    vtxtest::RecordGameFlow flow_;
 };
 
 TEST_F(MenuTest, StartsFromTheSampleMenuData) {
@@ -896,7 +838,7 @@ TEST_F(MenuTest, HotkeysByContext) {
     OpenAndArrive();
     for (int gate = 0; gate < 3; gate++) {
         SCOPED_TRACE(gate);
-        s_consoleShown = gate == 0;
+        vtxtest::ConsoleShown() = gate == 0;
         menu_->waitingForKey = gate == 2;
         menu_->SetMenu(gate == 1 ? 4 : 8, 0);
         ResetServices();
@@ -906,7 +848,7 @@ TEST_F(MenuTest, HotkeysByContext) {
         EXPECT_EQ(menu_->visibility, kMenuOpen);
         EXPECT_EQ(menu_->page, gate == 1 ? 4 : 8);
     }
-    s_consoleShown = false;
+    vtxtest::ConsoleShown() = false;
     menu_->waitingForKey = 0;
 
     // The blood key on the options page.

@@ -41,6 +41,7 @@
 #include "game/level/level_settings.h"
 #include "game/level/statistics.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -149,54 +150,19 @@ constexpr float kDt = 0.05f;
 // The menu panel's plate (menubgr.jpg at the right edge) above the help line.
 constexpr Rect kMenuPlate = {560, 10, 790, 585};
 
-class TextFit : public testing::Test {
+class TextFit : public vtxtest::MenuWorld {
 protected:
-    static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ALSOFT_CONF", "/dev/null", 1);
-        vtxtest::GlWindow::StartServer(1024, 768);
-    }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+    TextFit() : MenuWorld("text_fit_test") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
-            "Width 800\nHeight 600\nWindowed 1\nGrab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n", true));
-        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-        ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(BindFixedTexts(), 0);
-        ASSERT_EQ(LoadGameFonts(), 0) << g_LastError;
-        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0) << g_LastError;
-        ASSERT_EQ(InitSound(), 0);
-        ASSERT_EQ(LoadSounds("DATA\\DEFS\\sound_full.txt"), 0) << g_LastError;
-        savedInput_ = g_Input;
-        g_Input = &input_;
-        input_.Enable(true, true, false);
-
-        hero_ = new CHero();
-        hero_->items = new CPZList<CShopItem>();
-        for (int d = 0; d < kHeroDevices; d++) {
-            CShopItem* item = new CShopItem();
-            item->SetType(Type(("D" + std::to_string(d)).c_str()));
-            item->state = ITEM_STATE_DEVICE;
-            item->count = d == 0 || d == 19 ? 1 : 0;
-            hero_->devices[d] = item;
-        }
-        for (CWeaponSet*& set : hero_->weapon_sets)
-            set = new CWeaponSet();
+        ASSERT_NO_FATAL_FAILURE(OpenWorld());
+        MakeHero({0, 19});
         hero_->cash = 2000000000;
         hero_->score = 99999999;
         // The longest name the name field takes (15 characters) of letters
         // as wide as a name's usually are.
         snprintf(hero_->name, sizeof hero_->name, "%s", "Maximilian Hawk");
-        savedHero_ = g_Heroes[0];
-        g_Heroes[0] = hero_;
-
-        menu_ = new CMenu();
-        ASSERT_EQ(menu_->Init(), 0) << g_LastError;
-        g_Menu = menu_;
-        menu_->hero = hero_;
+        ASSERT_NO_FATAL_FAILURE(MakeMenu(true));
         for (CShopItem** item : {&g_LevelMenuData.menuItemSave, &g_LevelMenuData.menuItemLoad,
                                  &g_LevelMenuData.menuItemNewGame}) {
             const char* name = item == &g_LevelMenuData.menuItemSave   ? "MENU_SAVE"
@@ -218,23 +184,7 @@ protected:
             delete *item;
             *item = nullptr;
         }
-        g_Heroes[0] = savedHero_;
-        delete hero_;
-        g_Input = savedInput_;
-        g_ShopType = 0;
-        g_LevelType = 0;
-        SoundShutdown();
-        FreeShopItemTypes();
-        ReleaseGameFonts();
-        FreeExternalStrings();
-        if (chdir(cwd_) != 0)
-            ADD_FAILURE() << "cannot return to " << cwd_;
-        window_.End();
-    }
-
-    static CShopItemType* Type(const char* name) {
-        const int i = FindShopItemTypeIndex(name);
-        return i >= 0 ? g_ShopItemTypes->GetAt(i) : nullptr;
+        CloseWorld();
     }
 
     // The picture of every screen the test checks stays for a look, whether
@@ -325,14 +275,7 @@ protected:
         }
     }
 
-    vtxtest::GlWindow window_{"text_fit_test"};
     int shots_ = 0;
-    char cwd_[4096] = {};
-    CPZInput input_;
-    CPZInput* savedInput_ = nullptr;
-    CHero* hero_ = nullptr;
-    CHero* savedHero_ = nullptr;
-    CMenu* menu_ = nullptr;
 };
 
 TEST_F(TextFit, ButtonPagesKeepEveryLabelOnThePlate) {

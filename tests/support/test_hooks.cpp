@@ -1,9 +1,8 @@
 // Linked as an object into every test program: before any test runs, the
 // layers' hooks are installed as the game's start-up installs them, and the
 // hooks of services that are not built yet point at their recording doubles
-// (tests/support/*_doubles.cpp, weak where a real definition may replace
-// them). When a service is built, its layer's installer takes it over and its
-// line here goes.
+// (tests/support/*_doubles.cpp). When a service is built, its layer's
+// installer takes it over and its line here goes.
 #include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/level_progression.h"
