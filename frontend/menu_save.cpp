@@ -127,7 +127,8 @@ void CMenu::DoSaveSlotList() {
     Print(kFontBig, x0 + 138, 50, GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME),
           Rgba(255, 255, 210, 255), 2);
 
-    // The number keys pick a slot (Q the quick save). Every key is asked each frame, so that each latch sees its key up.
+    // The number keys pick a slot (Q the quick save). Every key is asked each frame, so that each
+    // latch sees its key up.
     if (!ConsoleVisible()) {
         int chosen = -1;
         for (int s = 0; s < kKeyedSlots; ++s) {

@@ -164,7 +164,8 @@ void CMenu::DoDevicesPanel() {
     const bool selling = context == kMenuContextHangar && g_ShopType != 0;
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     if (g_Fonts[kFontShop])
-        g_Fonts[kFontShop]->Print(278, 293, Text(MENU_SPECIAL_DEVICES), Rgba(255, 255, 0, alpha), 2);
+        g_Fonts[kFontShop]->Print(278, 293, Text(MENU_SPECIAL_DEVICES), Rgba(255, 255, 0, alpha),
+                                  2);
 
     int k = 0;
     for (int d = 0; d < kHeroDevices; d++)

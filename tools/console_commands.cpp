@@ -174,8 +174,8 @@ int LoadEach(CConsole& console, const CPZList<CPZString>* list, bool bonus) {
         LoadLoadingScreen(i, bonus);
         DrawLoadingPicture();
         if (g_Fonts[kFontSmall])
-            g_Fonts[kFontSmall]->Print(0, 0, path,
-                              bonus ? Rgba(150, 255, 220, 255) : Rgba(150, 255, 150, 255), 0);
+            g_Fonts[kFontSmall]->Print(
+                0, 0, path, bonus ? Rgba(150, 255, 220, 255) : Rgba(150, 255, 150, 255), 0);
         ShowFrame();
         if (LoadLevel(path) != 0) {
             console.Print(bonus ? "! Loading bonus level test failed on #%i - '%s'"

@@ -52,11 +52,11 @@ enum EnemyPartState {
 
 // What CEnemy::ExecuteCommand did with a command record.
 enum CommandResult : int {
-    kCommandNoPath = -1,       // path: no such path, nothing changed
-    kCommandNoBehavior = 0,    // behavior: no such behaviour, nothing changed
+    kCommandNoPath = -1,    // path: no such path, nothing changed
+    kCommandNoBehavior = 0, // behavior: no such behaviour, nothing changed
     kCommandDone = 1,
-    kCommandNewParts = 2,      // enemy_def: the parts were made anew from another type
-    kCommandNewBehavior = 3,   // behavior: the event's records are gone, the event stops
+    kCommandNewParts = 2,    // enemy_def: the parts were made anew from another type
+    kCommandNewBehavior = 3, // behavior: the event's records are gone, the event stops
 };
 
 class CEnemy {

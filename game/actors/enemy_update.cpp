@@ -431,8 +431,8 @@ void CEnemy::UpdateParts() {
                 char label[16];
                 snprintf(label, sizeof label, "%i", p->type->number);
                 g_Fonts[kFontSmall]->Print(static_cast<int>(EnemyHotSpotX(p->sprite)),
-                                  static_cast<int>(EnemyHotSpotY(p->sprite)), label, 0xdcffffffu,
-                                  0);
+                                           static_cast<int>(EnemyHotSpotY(p->sprite)), label,
+                                           0xdcffffffu, 0);
             }
         }
     }

@@ -71,9 +71,9 @@ int AddScore(CHero* hero, int points, int x, int y) {
         hero->score += points;
     g_LevelStats[kStatMoney] += points;
     if (points >= 31 && g_ScoreNumbers)
-        g_ScoreNumbers->Add(
-            new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y), g_Fonts[kFontSmall]),
-            true);
+        g_ScoreNumbers->Add(new CScoreNumber(points, static_cast<float>(x), static_cast<float>(y),
+                                             g_Fonts[kFontSmall]),
+                            true);
     return 0;
 }
 

@@ -40,8 +40,8 @@ constexpr const char* kLoadCaller = "LoadProfile";
 
 // g_LevelStats counters in the order of the "check_values" line.
 constexpr LevelStat kFileCounterOrder[kLevelStatCount] = {
-    kStatMoney,     kStatAirSpawned, kStatGroundSpawned, kStatBodiesSpawned, kStatBodyCount,
-    kStatAirKills, kStatGroundKills, kStatShotsFired,   kStatSecrets};
+    kStatMoney,    kStatAirSpawned,  kStatGroundSpawned, kStatBodiesSpawned, kStatBodyCount,
+    kStatAirKills, kStatGroundKills, kStatShotsFired,    kStatSecrets};
 
 // The keys every save has, in the order the writer puts them; the five
 // weapon-set lines come between "devices" and "bonus_offer".

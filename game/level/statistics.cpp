@@ -286,8 +286,8 @@ void UpdateStatsScreen() {
             Print(kFontBig, 330, y, text, kValueColour, 0);
             if ((i == 0 || i == 2 || i == 4) && line.shownValue > g_StatsLines[i + 1].shownValue &&
                 Font(kFontBig))
-                Print(kFontBig, 345 + Font(kFontBig)->GetTextWidth(text), y,
-                      GetText(STATS_RECORD), kRecordColour, 0);
+                Print(kFontBig, 345 + Font(kFontBig)->GetTextWidth(text), y, GetText(STATS_RECORD),
+                      kRecordColour, 0);
             Print(kFontBig, static_cast<int>(line.x), y, label, kLabelColour, 1);
         }
         y += (i == 1 || i == 3 || i == 5) ? 40 : 30; // the level bests close a group

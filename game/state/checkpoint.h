@@ -11,7 +11,7 @@ constexpr int kCheckPointScriptGlobals = 5;
 
 // The g_LevelStats counter that each of the record's nine level values keeps.
 constexpr LevelStat kCheckPointCounterOrder[kCheckPointLevelValues] = {
-    kStatMoney,       kStatBodyCount,     kStatAirKills,      kStatGroundKills, kStatAirSpawned,
+    kStatMoney,         kStatBodyCount,     kStatAirKills,   kStatGroundKills, kStatAirSpawned,
     kStatGroundSpawned, kStatBodiesSpawned, kStatShotsFired, kStatSecrets};
 
 // The record's level value that keeps g_LevelStats counter counter; -1 outside 0..8.
