@@ -102,6 +102,40 @@ TEST_F(IniFileTest, EveryKindOfLine) {
     CheckKeysFile(kLinesFixture);
 }
 
+// ReadKeys hands take() every line with a key in file order, skipping blank
+// and comment lines; a negative answer ends the read at that line, a missing
+// file ends it before any line.
+TEST_F(IniFileTest, ReadKeysVisitsEveryKeyLineUntilTakeRefuses) {
+    const std::string path =
+        Write("keys.txt", "[Weapon = GUN]\n// a comment\n\nspeed = 3\n<slot = 1>\nx = 2\n");
+    struct Case {
+        const char* what;
+        std::string path;
+        int refuseAt; // the line whose take() answers PZ_FAIL, 0 none
+        int result;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"whole file", path, 0, 0, {"2:Weapon", "1:speed", "3:slot", "1:x"}},
+        {"refused at the key line", path, 4, PZ_FAIL, {"2:Weapon", "1:speed"}},
+        {"refused at the last line", path, 6, PZ_FAIL, {"2:Weapon", "1:speed", "3:slot", "1:x"}},
+        {"missing file", dir_ + "/none.txt", 0, PZ_FAIL, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPZIniFile ini;
+        std::vector<std::string> seen;
+        testing::internal::CaptureStderr();
+        const int result = ini.ReadKeys(c.path.c_str(), "Keys", [&] {
+            seen.push_back(std::to_string(ini.lineKind) + ":" + ini.key);
+            return ini.lineNumber == c.refuseAt ? PZ_FAIL : 1;
+        });
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 // A plain line longer than 255 characters is one line error naming the file
 // and line, and nothing of it (its tail included) is read as a key; lines
 // that fit, up to 255 characters with or without their end, read whole.
