@@ -295,11 +295,26 @@ int tfp_gl_resolve(int throughSDL, void* glHandle, void* gluHandle) {
 
 namespace {
 
+typedef GLXContext (*GetContextFn)();
+typedef Display* (*GetDisplayFn)();
+typedef GLXDrawable (*GetDrawableFn)();
+
 void ProbeWhenPending() {
     if (!g_state.probePending)
         return;
     g_state.probePending = false;
+    // The probe makes its own context current: one the caller had is made
+    // current again afterwards.
+    auto getContext = reinterpret_cast<GetContextFn>(g_GL.glXGetCurrentContext);
+    auto getDisplay = reinterpret_cast<GetDisplayFn>(g_GL.glXGetCurrentDisplay);
+    auto getDrawable = reinterpret_cast<GetDrawableFn>(g_GL.glXGetCurrentDrawable);
+    auto makeCurrent = reinterpret_cast<MakeCurrentFn>(g_GL.glXMakeCurrent);
+    GLXContext context = getContext ? getContext() : nullptr;
+    Display* display = context && getDisplay ? getDisplay() : nullptr;
+    const GLXDrawable drawable = display && getDrawable ? getDrawable() : None;
     Probe();
+    if (display && makeCurrent)
+        makeCurrent(display, drawable, context);
 }
 
 } // namespace

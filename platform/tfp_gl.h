@@ -252,7 +252,8 @@ void* tfp_gl_get_handle();
 // 0 not tried, 1 loaded through SDL, -1 SDL loading failed.
 int tfp_gl_get_sdl_state();
 bool tfp_gl_has_extension(const char* name);
-// Probed texts, null before a successful probe or when it failed.
+// Probed texts, null before a successful probe or when it failed. The first
+// ask after a load probes; a context current then stays current.
 const char* tfp_gl_get_renderer();
 const char* tfp_gl_get_vendor();
 const char* tfp_gl_get_extensions();
