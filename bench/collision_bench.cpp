@@ -153,6 +153,8 @@ void BM_CollisionStep(benchmark::State& state) {
     state.counters["shots"] = n;
     state.counters["enemies"] = g_EnemyLists[0]->count;
     state.counters["pairs_tested"] = benchmark::Counter(stats.pairsTested, perFrame);
+    state.counters["visits"] = benchmark::Counter(stats.visits, perFrame);
+    state.counters["visits"] = benchmark::Counter(stats.visits, perFrame);
     state.counters["hits"] = benchmark::Counter(stats.hits, perFrame);
 }
 

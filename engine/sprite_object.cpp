@@ -276,16 +276,9 @@ int CPZSpriteObject::Collide(CPZSpriteObject* other) {
     if (!other)
         return -1;
     for (int i = 0; i < collCount; ++i) {
-        const CPZRect& a = collRects[i];
-        const float left = a.left * scaleX + x, right = a.right * scaleX + x;
-        const float top = a.top * scaleY + y, bottom = a.bottom * scaleY + y;
+        const CPZWorldRect a = WorldRect(i);
         for (int j = 0; j < other->collCount; ++j) {
-            const CPZRect& b = other->collRects[j];
-            const float oLeft = b.left * other->scaleX + other->x,
-                        oRight = b.right * other->scaleX + other->x;
-            const float oTop = b.top * other->scaleY + other->y,
-                        oBottom = b.bottom * other->scaleY + other->y;
-            if (oBottom > top && oTop < bottom && oLeft < right && oRight > left) {
+            if (Overlap(a, other->WorldRect(j))) {
                 lastHitRect = i;
                 return i;
             }

@@ -10,6 +10,11 @@
 
 class CPZTile;
 
+// A collision rectangle placed in the world: the sums Collide compares.
+struct CPZWorldRect {
+    float left, top, right, bottom;
+};
+
 class CPZSpriteObject {
 public:
     CPZSpriteObject();
@@ -43,6 +48,16 @@ public:
 
     // Index of this object's first rectangle that overlaps one of other's, -1.
     int Collide(CPZSpriteObject* other);
+    // Rectangle i (below collCount) where Collide places it.
+    CPZWorldRect WorldRect(int i) const {
+        const CPZRect& r = collRects[i];
+        return {r.left * scaleX + x, r.top * scaleY + y, r.right * scaleX + x,
+                r.bottom * scaleY + y};
+    }
+    // Collide's test of one pair of placed rectangles.
+    static bool Overlap(const CPZWorldRect& a, const CPZWorldRect& b) {
+        return b.bottom > a.top && b.top < a.bottom && b.left < a.right && b.right > a.left;
+    }
     int HitTileRect(CPZTile* tile, int index);
     int PointHitRect(float px, float py) const;
     int HitRect(float rx, float ry, float rw, float rh) const;

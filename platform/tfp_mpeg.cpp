@@ -51,6 +51,9 @@ int g_AudioMode = 0;
 int g_SavedAudioMode = 0;
 double g_Gain = 1.0;
 size_t g_ChunkSize = 8192;
+// The play loop's idle waits: far shorter than one chunk of sound plays.
+constexpr double kIdleWaitSeconds = 0.005;
+constexpr double kMinWaitSeconds = 0.0001;
 
 double Now()
 {
@@ -379,8 +382,14 @@ int PlayLoop(MovieState& m)
             if (refilled && state != AL_PLAYING && queued > 0)
                 alSourcePlay(m.source);
         }
-        if ((g_AudioMode == 3 && m.hasAudio) ? !refilled : !newPicture)
-            tfp_usleep(100);
+        if ((g_AudioMode == 3 && m.hasAudio) ? !refilled : !newPicture) {
+            // Until the next picture is due, and no longer than the sound's
+            // queue and a key press can wait.
+            double wait = kIdleWaitSeconds;
+            if (!videoEnded)
+                wait = std::min(wait, m.frameDuration * double(frames) - (Now() - start));
+            tfp_usleep(static_cast<long>(std::max(wait, kMinWaitSeconds) * 1e6));
+        }
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/pz_array.h"
 #include "engine/screen.h"
-#include "engine/sprite_object.h"
 #include "game/actors/enemy_part.h"
 
 CEnemyIndex g_EnemyIndex;
@@ -14,88 +14,8 @@ namespace {
 
 constexpr float kCellSize = 64.0f;
 constexpr int kMaxCellsPerAxis = 512;
-
-} // namespace
-
-bool CEnemyIndex::ObjectBox(const CPZSpriteObject* object, Box& box) {
-    if (!object || object->collCount <= 0)
-        return false;
-    box = {0.0f, 0.0f, 0.0f, 0.0f, false};
-    bool any = false;
-    const int n = std::min(object->collCount, PZ_SPRITE_MAX_RECTS);
-    for (int i = 0; i < n; ++i) {
-        const CPZRect& r = object->collRects[i];
-        // The sums CPZSpriteObject::Collide compares, in either order (a
-        // negative scale turns a rectangle around).
-        const float a = r.left * object->scaleX + object->x;
-        const float b = r.right * object->scaleX + object->x;
-        const float c = r.top * object->scaleY + object->y;
-        const float d = r.bottom * object->scaleY + object->y;
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) {
-            box.whole = true;
-            return true;
-        }
-        const float left = std::min(a, b), right = std::max(a, b);
-        const float top = std::min(c, d), bottom = std::max(c, d);
-        if (!any) {
-            box.left = left;
-            box.right = right;
-            box.top = top;
-            box.bottom = bottom;
-            any = true;
-        } else {
-            box.left = std::min(box.left, left);
-            box.right = std::max(box.right, right);
-            box.top = std::min(box.top, top);
-            box.bottom = std::max(box.bottom, bottom);
-        }
-    }
-    return any;
-}
-
-bool CEnemyIndex::EnemyBox(const CEnemy* enemy, Box& box) {
-    bool any = false;
-    const CPZArray<CEnemyPart>* parts = enemy->parts;
-    for (int i = 0; parts && i < parts->count; ++i) {
-        const CEnemyPart* p = parts->items[i];
-        // The parts CEnemy::HitTest looks at.
-        if (!p || p->state != PART_ALIVE || !p->sprite)
-            continue;
-        Box part;
-        if (!ObjectBox(p->sprite, part))
-            continue;
-        if (part.whole) {
-            box = part;
-            return true;
-        }
-        if (!any) {
-            box = part;
-            any = true;
-        } else {
-            box.left = std::min(box.left, part.left);
-            box.right = std::max(box.right, part.right);
-            box.top = std::min(box.top, part.top);
-            box.bottom = std::max(box.bottom, part.bottom);
-        }
-    }
-    return any;
-}
-
-bool CEnemyIndex::Meets(const Box& a, const Box& b) {
-    // Closed intervals: every pair the strict test of Collide accepts meets here.
-    return a.whole || b.whole ||
-           (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom);
-}
-
-bool CEnemyIndex::UpToDate() const {
-    if (!built_ || CPZList<CEnemy>::Changes() != listChanges_)
-        return false;
-    const int w = g_Screen ? g_Screen->width : 800;
-    const int h = g_Screen ? g_Screen->height : 600;
-    return w == fieldW_ && h == fieldH_;
-}
-
-namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr CPZWorldRect kEverywhere = {-kInf, -kInf, kInf, kInf};
 
 // Outside the field a coordinate falls into the border cells: clamping keeps
 // two boxes that meet in a cell they share. One function places both boxes,
@@ -109,7 +29,103 @@ int CellOf(float v, float perCell, int count) {
     return static_cast<int>(f);
 }
 
+void Grow(CPZWorldRect& box, const CPZWorldRect& other) {
+    box.left = std::min(box.left, other.left);
+    box.top = std::min(box.top, other.top);
+    box.right = std::max(box.right, other.right);
+    box.bottom = std::max(box.bottom, other.bottom);
+}
+
+bool Same(const CPZWorldRect& a, const CPZWorldRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
+
+bool CEnemyIndex::ObjectBox(const CPZSpriteObject* object, Box& box) {
+    if (!object || object->collCount <= 0)
+        return false;
+    const int n = std::min(object->collCount, PZ_SPRITE_MAX_RECTS);
+    for (int i = 0; i < n; ++i) {
+        const CPZWorldRect r = object->WorldRect(i);
+        if (!std::isfinite(r.left) || !std::isfinite(r.right) || !std::isfinite(r.top) ||
+            !std::isfinite(r.bottom)) {
+            box = kEverywhere; // cannot be placed: meets everything, Collide decides
+            return true;
+        }
+        // In either order: a negative scale turns a rectangle around.
+        const Box sorted = {std::min(r.left, r.right), std::min(r.top, r.bottom),
+                            std::max(r.left, r.right), std::max(r.top, r.bottom)};
+        if (i == 0)
+            box = sorted;
+        else
+            Grow(box, sorted);
+    }
+    return true;
+}
+
+bool CEnemyIndex::EnemyBox(const CEnemy* enemy, Box& box, std::vector<CPZWorldRect>& rects,
+                           bool& exact) {
+    bool any = false;
+    exact = true;
+    const CPZArray<CEnemyPart>* parts = enemy->parts;
+    for (int i = 0; parts && i < parts->count; ++i) {
+        const CEnemyPart* p = parts->items[i];
+        // The parts CEnemy::HitTest looks at.
+        if (!p || p->state != PART_ALIVE || !p->sprite)
+            continue;
+        const CPZSpriteObject* sprite = p->sprite;
+        Box part;
+        if (!ObjectBox(sprite, part))
+            continue;
+        if (sprite->collCount > PZ_SPRITE_MAX_RECTS)
+            exact = false;
+        const int n = std::min(sprite->collCount, PZ_SPRITE_MAX_RECTS);
+        for (int r = 0; r < n; ++r)
+            rects.push_back(sprite->WorldRect(r));
+        if (!any)
+            box = part;
+        else
+            Grow(box, part);
+        any = true;
+    }
+    return any;
+}
+
+bool CEnemyIndex::ObjectRects(const CPZSpriteObject* object, CPZWorldRect* rects, int& count) {
+    count = 0;
+    if (object->collCount > PZ_SPRITE_MAX_RECTS)
+        return false;
+    for (int i = 0; i < object->collCount; ++i)
+        rects[count++] = object->WorldRect(i);
+    return true;
+}
+
+bool CEnemyIndex::Touches(const Candidate& c, const CPZWorldRect* rects, int count) const {
+    if (c.boxIsRect) {
+        for (int j = 0; j < count; ++j)
+            if (CPZSpriteObject::Overlap(c.box, rects[j]))
+                return true;
+        return false;
+    }
+    const Entry& entry = entries_[c.slot];
+    if (!entry.exact)
+        return true;
+    const CPZWorldRect* own = rects_.data() + entry.firstRect;
+    for (int i = 0; i < entry.rectCount; ++i)
+        for (int j = 0; j < count; ++j)
+            if (CPZSpriteObject::Overlap(own[i], rects[j]))
+                return true;
+    return false;
+}
+
+bool CEnemyIndex::UpToDate() const {
+    if (!built_ || CPZList<CEnemy>::Changes() != listChanges_)
+        return false;
+    const int w = g_Screen ? g_Screen->width : 800;
+    const int h = g_Screen ? g_Screen->height : 600;
+    return w == fieldW_ && h == fieldH_;
+}
 
 int CEnemyIndex::Column(float x) const {
     return CellOf(x, perCellW_, columns_);
@@ -120,44 +136,43 @@ int CEnemyIndex::Row(float y) const {
 }
 
 void CEnemyIndex::CellRange(const Box& box, int& c0, int& r0, int& c1, int& r1) const {
-    if (box.whole) {
-        c0 = r0 = 0;
-        c1 = columns_ - 1;
-        r1 = rows_ - 1;
-        return;
-    }
     c0 = Column(box.left);
     c1 = Column(box.right);
     r0 = Row(box.top);
     r1 = Row(box.bottom);
 }
 
-bool CEnemyIndex::AddEntry(CEnemy* enemy, int order) {
+bool CEnemyIndex::BoxIsRect(const Box& box, size_t first, bool exact) const {
+    return exact && rects_.size() == first + 1 && Same(box, rects_[first]);
+}
+
+bool CEnemyIndex::AddEntry(CEnemy* enemy, int order, bool any, size_t first, bool exact) {
     ++version_;
     enemy->indexOrder = order;
     enemy->indexSlot = -1;
-    Box box;
-    if (!EnemyBox(enemy, box))
+    if (!any) {
+        rects_.resize(first);
         return false; // no alive part with a rectangle: nothing to hit
+    }
     enemy->indexSlot = static_cast<int>(entries_.size());
-    entries_.push_back({enemy, order, true, box});
+    entries_.push_back({enemy, order, static_cast<int>(first),
+                        static_cast<int>(rects_.size() - first), exact});
+    live_.push_back(1);
     return true;
 }
 
-void CEnemyIndex::Insert(CEnemy* enemy, int order) {
-    if (!AddEntry(enemy, order))
-        return;
-    const int slot = enemy->indexSlot;
-    const Box& box = entries_[slot].box;
+void CEnemyIndex::Insert(int slot, const Box& box, bool boxIsRect) {
+    const Item item = {box, entries_[slot].order, static_cast<uint32_t>(slot), boxIsRect};
     int c0, r0, c1, r1;
     CellRange(box, c0, r0, c1, r1);
-    const bool several = c0 != c1 || r0 != r1;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const size_t cell = static_cast<size_t>(r) * columns_ + c;
-            if (extra_[cell].empty())
+            if (!hasExtra_[cell]) {
+                hasExtra_[cell] = 1;
                 touched_.push_back(cell);
-            extra_[cell].push_back({box, slot, order, several});
+            }
+            extra_[cell].push_back(item);
         }
     }
 }
@@ -177,19 +192,34 @@ void CEnemyIndex::Build() {
             extra_[cell].clear();
     touched_.clear();
     extra_.resize(cellCount);
+    hasExtra_.assign(cellCount, 0);
     entries_.clear();
+    boxes_.clear();
+    live_.clear();
+    rects_.clear();
+    // One pass over the enemies: their boxes and rectangles.
+    std::vector<char> boxIsRect;
     int order = 0;
     for (CPZList<CEnemy>* list : g_EnemyLists) {
         if (!list)
             continue;
-        for (CEnemy* e = list->head; e; e = e->next)
-            AddEntry(e, order++);
+        for (CEnemy* e = list->head; e; e = e->next) {
+            const size_t first = rects_.size();
+            Box box;
+            bool exact = true;
+            const bool any = EnemyBox(e, box, rects_, exact);
+            if (any) {
+                boxes_.push_back(box);
+                boxIsRect.push_back(BoxIsRect(box, first, exact));
+            }
+            AddEntry(e, order++, any, first, exact);
+        }
     }
     // Every cell's boxes side by side in one array (counted, then placed).
     starts_.assign(cellCount + 1, 0);
-    for (const Entry& entry : entries_) {
+    for (const Box& box : boxes_) {
         int c0, r0, c1, r1;
-        CellRange(entry.box, c0, r0, c1, r1);
+        CellRange(box, c0, r0, c1, r1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 ++starts_[static_cast<size_t>(r) * columns_ + c + 1];
@@ -199,14 +229,14 @@ void CEnemyIndex::Build() {
     items_.resize(starts_[cellCount]);
     fill_.assign(starts_.begin(), starts_.end() - 1);
     for (size_t slot = 0; slot < entries_.size(); ++slot) {
-        const Entry& entry = entries_[slot];
+        const Box& box = boxes_[slot];
+        const Item item = {box, entries_[slot].order, static_cast<uint32_t>(slot),
+                           boxIsRect[slot] != 0};
         int c0, r0, c1, r1;
-        CellRange(entry.box, c0, r0, c1, r1);
-        const bool several = c0 != c1 || r0 != r1;
+        CellRange(box, c0, r0, c1, r1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                items_[fill_[static_cast<size_t>(r) * columns_ + c]++] = {
-                    entry.box, static_cast<int>(slot), entry.order, several};
+                items_[fill_[static_cast<size_t>(r) * columns_ + c]++] = item;
     }
     listChanges_ = CPZList<CEnemy>::Changes();
     built_ = true;
@@ -216,58 +246,63 @@ void CEnemyIndex::Collect(const Box& box, int after, std::vector<Candidate>& out
     out.clear();
     int c0, r0, c1, r1;
     CellRange(box, c0, r0, c1, r1);
-    const bool oneCell = c0 == c1 && r0 == r1;
+    auto take = [&](const Item& item) {
+        if (item.order > after && Meets(item.box, box) && live_[item.slot])
+            out.push_back({item.order, static_cast<int>(item.slot), item.boxIsRect != 0, item.box});
+    };
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            auto take = [&](const Item& item) {
-                if (item.order <= after || !Meets(item.box, box))
-                    return;
-                // A box met in several cells counts once: in the cell of the
-                // top left corner of what the two boxes share.
-                if (!oneCell && item.several) {
-                    int cornerC = 0, cornerR = 0;
-                    if (!item.box.whole || !box.whole) {
-                        const Box& a = item.box.whole ? box : item.box;
-                        const Box& b = box.whole ? item.box : box;
-                        cornerC = Column(std::max(a.left, b.left));
-                        cornerR = Row(std::max(a.top, b.top));
-                    }
-                    if (cornerC != c || cornerR != r)
-                        return;
-                }
-                const Entry& entry = entries_[item.slot];
-                if (entry.live)
-                    out.push_back({item.order, entry.enemy});
-            };
             const size_t cell = static_cast<size_t>(r) * columns_ + c;
-            for (size_t i = starts_[cell]; i < starts_[cell + 1]; ++i)
+            for (size_t i = starts_[cell], end = starts_[cell + 1]; i < end; ++i)
                 take(items_[i]);
-            for (const Item& item : extra_[cell])
-                take(item); // boxes renewed since the build
+            if (hasExtra_[cell])
+                for (const Item& item : extra_[cell])
+                    take(item); // boxes renewed since the build
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
+    if (out.size() < 2)
+        return;
+    // A box met in several cells was taken in each.
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+        return a.order != b.order ? a.order < b.order : a.slot < b.slot;
+    });
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const Candidate& a, const Candidate& b) { return a.slot == b.slot; }),
+              out.end());
+}
+
+bool CEnemyIndex::SameRects(const Entry& old, size_t first, bool exact) const {
+    if (exact != old.exact || rects_.size() - first != static_cast<size_t>(old.rectCount))
+        return false;
+    for (int i = 0; i < old.rectCount; ++i)
+        if (!Same(rects_[first + i], rects_[old.firstRect + i]))
+            return false;
+    return true;
 }
 
 void CEnemyIndex::Refresh(CEnemy* enemy) {
     if (!enemy || !UpToDate())
         return;
+    const size_t first = rects_.size();
+    Box box;
+    bool exact = true;
+    const bool any = EnemyBox(enemy, box, rects_, exact);
     if (enemy->indexSlot >= 0 && enemy->indexSlot < static_cast<int>(entries_.size()) &&
         entries_[enemy->indexSlot].enemy == enemy) {
-        Entry& old = entries_[enemy->indexSlot];
-        Box box;
-        const bool any = EnemyBox(enemy, box);
-        if (any && box.whole == old.box.whole && box.left == old.box.left &&
-            box.right == old.box.right && box.top == old.box.top && box.bottom == old.box.bottom)
-            return; // where it was
-        old.live = false;
+        if (any && live_[enemy->indexSlot] && SameRects(entries_[enemy->indexSlot], first, exact)) {
+            rects_.resize(first);
+            return; // where it was: the same rectangles make the same box
+        }
+        live_[enemy->indexSlot] = 0;
     }
     if (enemy->indexOrder < 0) {
+        rects_.resize(first);
         built_ = false; // not in the grid's walk: a build will place it
         return;
     }
-    Insert(enemy, enemy->indexOrder);
+    const bool single = any && BoxIsRect(box, first, exact);
+    if (AddEntry(enemy, enemy->indexOrder, any, first, exact))
+        Insert(enemy->indexSlot, box, single);
 }
 
 void CEnemyIndex::Forget(CEnemy* enemy) {
@@ -277,7 +312,7 @@ void CEnemyIndex::Forget(CEnemy* enemy) {
     }
     if (enemy->indexSlot >= 0 && enemy->indexSlot < static_cast<int>(entries_.size()) &&
         entries_[enemy->indexSlot].enemy == enemy)
-        entries_[enemy->indexSlot].live = false;
+        live_[enemy->indexSlot] = 0;
     enemy->indexSlot = -1;
     ++version_;
     forgetPending_ = true;

@@ -643,6 +643,22 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     g_Screen->Flip();
 }
 
+// The capabilities are probed with a context of the probe's own when first
+// asked: the window's context is the current one again afterwards.
+TEST_F(ScreenGL, AskingForTheCapabilitiesKeepsTheWindowsContext) {
+    OpenScreen("");
+    auto currentContext = reinterpret_cast<void* (*)()>(g_GL.glXGetCurrentContext);
+    auto currentDrawable = reinterpret_cast<unsigned long (*)()>(g_GL.glXGetCurrentDrawable);
+    ASSERT_TRUE(currentContext && currentDrawable);
+    void* context = currentContext();
+    const unsigned long drawable = currentDrawable();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(tfp_gl_resolve(0, tfp_gl_get_handle(), nullptr), 1); // the next ask probes
+    EXPECT_NE(tfp_gl_get_renderer(), nullptr);
+    EXPECT_EQ(currentContext(), context);
+    EXPECT_EQ(currentDrawable(), drawable);
+}
+
 TEST_F(ScreenGL, WiderFullScreenKeepsTheAspectWithBars) {
     OpenScreen("Windowed 0\nSwitch_Mode 0\n");
     EXPECT_FALSE(g_Screen->windowed);

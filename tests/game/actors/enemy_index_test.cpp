@@ -18,6 +18,8 @@ using enemytest::PartSpec;
 
 namespace {
 
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
 struct Hit {
     int object; // shot number, or 1000 * (enemy number + 1) + part slot
     int enemy;
@@ -278,22 +280,94 @@ TEST_F(EnemyIndexScene, BoxesOutsideTheFieldAndNonFiniteOnesMissNothing) {
             g_EnemyLists[0]->Clear(true);
         }
     }
-    // A probe at no number cannot be placed: it meets every enemy (Collide
-    // decides), and an enemy of such a part is met by every probe.
-    CEnemy* e = Spawn(index, 100, 100);
-    g_EnemyIndex.enabled = true;
-    g_EnemyIndex.Invalidate();
-    probe.x = std::nanf("");
-    int seen = 0;
-    g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) { return seen += v == e, false; });
-    EXPECT_EQ(seen, 1);
-    probe.x = 400;
-    probe.y = 400;
-    e->mainPart->sprite->y = std::numeric_limits<float>::infinity();
-    g_EnemyIndex.Invalidate();
-    seen = 0;
-    g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) { return seen += v == e, false; });
-    EXPECT_EQ(seen, 1);
+    // Rectangles at no number or reaching to infinity cannot be placed in a
+    // cell: they meet every box and the rectangles decide, as Collide does.
+    struct Odd {
+        const char* what;
+        float probeX, probeY, probeScaleX; // the probe's rectangle: -4..4 x 0..8
+        float enemyY, enemyScaleY;         // the enemy stands at x 100
+        int hits;
+    } odd[] = {
+        {"probe at no number", std::nanf(""), 104, 1, 100, 1, 0},
+        {"probe endless in x, in the enemy's rows", 5000, 104, kInf, 100, 1, 1},
+        {"probe endless in x, below the enemy", 5000, 400, kInf, 100, 1, 0},
+        {"enemy at infinity", 104, 104, 1, kInf, 1, 0},
+        {"enemy endless in y", 104, -7000, 1, 100, kInf, 1},
+        {"enemy endless in y, probe beside it", 400, -7000, 1, 100, kInf, 0},
+    };
+    for (const Odd& c : odd) {
+        SCOPED_TRACE(c.what);
+        int found[2] = {0, 0}, visits[2] = {0, 0};
+        for (bool grid : {false, true}) {
+            CEnemy* e = Spawn(index, 100, 100);
+            CPZSpriteObject* part = e->mainPart->sprite;
+            part->collRects[0] = {0, -16, 32, 16}; // reaches above and below its y
+            part->y = c.enemyY;
+            part->scaleY = c.enemyScaleY;
+            probe.collRects[0] = {-4, 0, 4, 8};
+            probe.collCount = 1;
+            probe.x = c.probeX;
+            probe.y = c.probeY;
+            probe.scaleX = c.probeScaleX;
+            g_EnemyIndex.enabled = grid;
+            g_EnemyIndex.Invalidate();
+            g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) {
+                ++visits[grid];
+                found[grid] += v == e && v->HitTest(&probe, 0, true) ? 1 : 0;
+                return false;
+            });
+            g_EnemyLists[0]->Clear(true);
+        }
+        EXPECT_EQ(found[0], c.hits) << "the walk";
+        EXPECT_EQ(found[1], c.hits) << "the grid";
+        EXPECT_EQ(visits[1], c.hits) << "the grid visits only enemies hit";
+    }
+}
+
+// The grid reads an enemy only when one of its parts' rectangles overlaps the
+// object: a probe inside the box of two parts but on neither, or on a part
+// that is no longer alive, visits nothing; one on any alive part visits it.
+TEST_F(EnemyIndexScene, OnlyEnemiesWithAPartUnderTheObjectAreVisited) {
+    int index = -1;
+    AddType("T", {Part(100, true), Part(50)}, &index);
+    CPZSpriteObject probe(MakeSheet(8, 8, 1));
+    struct Case {
+        const char* what;
+        float x, y;
+        bool secondDestroyed;
+        bool visited;
+    } cases[] = {
+        {"between the parts", 150, 150, false, false}, {"on the first part", 110, 110, false, true},
+        {"on the second part", 210, 210, false, true}, {"on the second, destroyed", 210, 210, true, false},
+        {"beside both", 400, 400, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool grid : {false, true}) {
+            CEnemy* e = Spawn(index, 100, 100);
+            ASSERT_EQ(e->parts->count, 2);
+            CPZSpriteObject* second = e->parts->items[1]->sprite;
+            e->mainPart->sprite->x = e->mainPart->sprite->y = 100;
+            second->x = second->y = 200;
+            if (c.secondDestroyed)
+                e->parts->items[1]->state = PART_DESTROYED;
+            probe.x = c.x;
+            probe.y = c.y;
+            g_EnemyIndex.enabled = grid;
+            g_EnemyIndex.Invalidate();
+            int visits = 0, hits = 0;
+            g_EnemyIndex.ForEach(&probe, [&](CEnemy* v) {
+                ++visits;
+                hits += v->HitTest(&probe, 0, true) ? 1 : 0;
+                return false;
+            });
+            EXPECT_EQ(hits, c.visited ? 1 : 0) << (grid ? "grid" : "walk");
+            if (grid) {
+                EXPECT_EQ(visits, c.visited ? 1 : 0);
+            }
+            g_EnemyLists[0]->Clear(true);
+        }
+    }
 }
 
 // Enemies spawned or placed by a visit are visited as the walk over the lists
