@@ -99,7 +99,7 @@ int DrawLayers(float x) {
     for (int i = g_Layers->count - 1; i >= 0; --i) {
         CPZTileMap* layer = g_Layers->items[i];
         if (layer && layer->visible) {
-            layer->Draw();
+            layer->Draw(g_Layers->items, i);
             tiles += layer->drawnTiles;
         }
     }
