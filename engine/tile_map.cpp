@@ -21,6 +21,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/write_name.h"
 #include "platform/atomic_file.h"
+#include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 
 namespace {
@@ -590,11 +591,18 @@ void CPZTileMap::Update() {
 }
 
 void CPZTileMap::MarkOpaqueTypes() {
+    // A sheet past the largest texture is uploaded scaled down, which blurs
+    // its cells' edges.
+    GLint maxSize = 0;
+    if (glGetIntegerv)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool fits = sheet && sheet->texture && sheet->texture->paddedW <= maxSize &&
+                      sheet->texture->paddedH <= maxSize;
     for (int i = 0; types && i < types->count; ++i) {
         CPZTileType* type = types->items[i];
         if (!type)
             continue;
-        type->opaque = sheet && sheet->texture && sheet->blendMode == 0 && type->colour >> 24 == 0xff;
+        type->opaque = fits && sheet->blendMode == 0 && type->colour >> 24 == 0xff;
         if (type->totalUp)
             canClimb = true;
         // A copied animation position past the type's list shows frame 0.
