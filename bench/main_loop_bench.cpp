@@ -1,7 +1,8 @@
 // The main loop's frame with its pacing on Mesa's software GL in a private
 // Xvfb, sound off: 600 frames of RunMainLoopFrame with the console up, and
 // the CPU they take (all threads), the interval between frame starts and the
-// CPU-seconds per 10 s of wall time, with no level loaded. Then the probe
+// CPU-seconds per 10 s of wall time, with no level loaded; again with the
+// console and overlay gone, so that a frame is a clear and a swap. Then the probe
 // (the game's own main) idle at the title level for 10 s of wall time, and
 // the CPU-seconds it took.
 #include <benchmark/benchmark.h>
@@ -143,11 +144,8 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-void BM_PacedFrames(benchmark::State& state) {
-    if (!g_scene || !g_scene->ok) {
-        state.SkipWithError("no GL screen");
-        return;
-    }
+// kFrames paced frames of the main loop; the counters of the whole run.
+void RunPacedFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         std::vector<double> starts;
@@ -184,7 +182,31 @@ void BM_PacedFrames(benchmark::State& state) {
     }
 }
 
+void BM_PacedFrames(benchmark::State& state) {
+    if (!g_scene || !g_scene->ok) {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    RunPacedFrames(state);
+}
+
 BENCHMARK(BM_PacedFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same frames with the console and the overlay gone: a clear and a buffer
+// swap each, what the driver costs a frame before anything is drawn.
+void BM_PacedEmptyFrames(benchmark::State& state) {
+    if (!g_scene || !g_scene->ok) {
+        state.SkipWithError("no GL screen");
+        return;
+    }
+    g_Console->Toggle();
+    g_ShowFps = 0;
+    RunPacedFrames(state);
+    g_ShowFps = 1;
+    g_Console->Toggle();
+}
+
+BENCHMARK(BM_PacedEmptyFrames)->Unit(benchmark::kSecond)->Iterations(1);
 
 // utime + stime of a process in seconds, -1 when unreadable.
 double ProcessCpuSeconds(pid_t pid) {

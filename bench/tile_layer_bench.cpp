@@ -7,8 +7,9 @@
 // side alone runs the same code with the GL entry points doing nothing, so
 // that it times the layers' loops and the batching without the driver.
 // Counters per frame: the process's CPU time (all threads), tiles drawn,
-// quads sent to the renderer, those drawn without blending and GL draw calls;
-// the run fails when no tile was drawn.
+// tiles left out under opaque cells of a later layer, quads sent to the renderer, those drawn without blending and GL draw calls;
+// the run fails when no tile was drawn. Argument cull: 0 every cell is drawn,
+// 1 cells under opaque cells of a later layer are left out.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -84,8 +85,10 @@ bool LoadWorld(Missions& m) {
 }
 
 // Positions and draws every visible layer back to front at level position x,
-// as the in-game frame does; the tiles drawn.
-int DrawLayers(float x) {
+// as the in-game frame does, each told the layers drawn after it (unless
+// cull is off, as before the cells under opaque cells were left out); the
+// tiles drawn, and in culled those left out under a later layer.
+int DrawLayers(float x, bool cull, double& culled) {
     int tiles = 0;
     for (int i = g_Layers->count - 1; i >= 0; --i) {
         CPZTileMap* layer = g_Layers->items[i];
@@ -99,8 +102,9 @@ int DrawLayers(float x) {
     for (int i = g_Layers->count - 1; i >= 0; --i) {
         CPZTileMap* layer = g_Layers->items[i];
         if (layer && layer->visible) {
-            layer->Draw();
+            layer->Draw(cull ? g_Layers->items : nullptr, cull ? i : 0);
             tiles += layer->drawnTiles;
+            culled += layer->culledTiles;
         }
     }
     return tiles;
@@ -120,7 +124,7 @@ double ProcessCpuSeconds() {
 
 // Each mission in turn, frame after frame through it; counters per frame.
 void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
-    double tiles = 0;
+    double tiles = 0, culled = 0;
     const uint64_t quads = CPZQuadBatch::QuadCount(), calls = CPZQuadBatch::DrawCallCount(),
                    opaque = CPZQuadBatch::OpaqueQuadCount();
     size_t index = 0;
@@ -144,7 +148,7 @@ void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
         const double cpu0 = ProcessCpuSeconds();
         if (gl)
             g_Screen->BeginFrame();
-        tiles += DrawLayers(x);
+        tiles += DrawLayers(x, state.range(0) != 0, culled);
         if (gl)
             glFinish();
         cpu += ProcessCpuSeconds() - cpu0;
@@ -154,6 +158,7 @@ void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
     state.counters["process_cpu_ms"] = cpu * 1000.0 / frames;
     state.counters["missions"] = static_cast<double>(m.levels.size());
     state.counters["tiles_drawn"] = tiles / frames;
+    state.counters["tiles_culled"] = culled / frames;
     state.counters["quads"] = static_cast<double>(CPZQuadBatch::QuadCount() - quads) / frames;
     state.counters["draw_calls"] =
         static_cast<double>(CPZQuadBatch::DrawCallCount() - calls) / frames;
@@ -248,10 +253,16 @@ bool UseGl() {
 const bool kRegistered = [] {
     if (UseGl())
         benchmark::RegisterBenchmark("BM_TileLayersGl", BM_TileLayersGl)
+            ->ArgName("cull")
+            ->Arg(0)
+            ->Arg(1)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
     else
         benchmark::RegisterBenchmark("BM_TileLayersCpu", BM_TileLayersCpu)
+            ->ArgName("cull")
+            ->Arg(0)
+            ->Arg(1)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
     return true;

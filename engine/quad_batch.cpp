@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/screen.h"
 #include "engine/texture.h"
 #include "platform/tfp_gl.h"
 
@@ -79,6 +80,7 @@ void CPZQuadBatch::Flush() {
         s.texture = nullptr;
         return;
     }
+    CPZScreen::ClearIfPending();
     if (s.opaque) {
         glDisable(GL_BLEND);
         glDisable(GL_ALPHA_TEST);

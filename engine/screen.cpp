@@ -34,6 +34,15 @@ namespace {
 unsigned int s_PrevFrameTicks = 0;
 bool s_IntroPlayed = false;
 
+// The clear BeginFrame asked for and the frame has not drawn over yet.
+struct PendingClear {
+    bool pending = false;
+    bool wholeWindow = false; // the viewport fills the window: no bars to clear
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    uint64_t done = 0;
+};
+PendingClear s_PendingClear;
+
 constexpr float kDefaultClear[3] = {0.0f, 0.0f, 255.0f / 256.0f};
 
 void ForEachTexture(void (CPZTexture::*op)()) {
@@ -50,6 +59,7 @@ CPZScreen::CPZScreen()
       viewW(800), viewH(600), timer(nullptr), desktopW(800), desktopH(600) {}
 
 CPZScreen::~CPZScreen() {
+    s_PendingClear.pending = false;
     delete renderer;
     delete timer;
 }
@@ -176,6 +186,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
             modeH = desktopH;
         }
     }
+    s_PendingClear.pending = false;
     SDL_Surface* surface = SDL_SetVideoMode(modeW, modeH, modeBpp, flags);
     if (!surface) {
         const char* display = getenv("DISPLAY");
@@ -241,14 +252,40 @@ int CPZScreen::BeginFrame() {
     CPZQuadBatch::Flush();
     UpdateFrameTime();
     if (clearBackbuf) {
-        glClearColor(clearColor[0], clearColor[1], clearColor[2], 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        memcpy(s_PendingClear.rgb, clearColor, sizeof clearColor);
+        const SDL_Surface* surface = SDL_GetVideoSurface();
+        s_PendingClear.wholeWindow = surface && viewX == 0 && viewY == 0 && viewW == surface->w &&
+                                     viewH == surface->h;
+        s_PendingClear.pending = true;
     }
     return 0;
 }
 
+bool CPZScreen::ClearPending() {
+    return s_PendingClear.pending;
+}
+
+void CPZScreen::DropClear() {
+    if (s_PendingClear.wholeWindow)
+        s_PendingClear.pending = false;
+}
+
+void CPZScreen::ClearIfPending() {
+    if (!s_PendingClear.pending)
+        return;
+    s_PendingClear.pending = false;
+    glClearColor(s_PendingClear.rgb[0], s_PendingClear.rgb[1], s_PendingClear.rgb[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++s_PendingClear.done;
+}
+
+uint64_t CPZScreen::ClearCount() {
+    return s_PendingClear.done;
+}
+
 void CPZScreen::Flip() {
     CPZQuadBatch::Flush();
+    ClearIfPending();
     glFinish();
     SDL_GL_SwapBuffers();
 }
@@ -290,6 +327,7 @@ int CPZScreen::SaveScreenshot() {
     if (viewW < 1 || viewH < 1)
         return -1;
     CPZQuadBatch::Flush();
+    ClearIfPending();
     std::vector<uint32_t> pixels(size_t(viewW) * viewH);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);

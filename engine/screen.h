@@ -24,7 +24,17 @@ public:
 
     // frameTime = seconds since the previous frame, at most 0.1.
     void UpdateFrameTime();
+    // With clearBackbuf the clear is left pending until the frame's first
+    // drawing (ClearIfPending), so that a layer that covers the whole screen
+    // with opaque cells can drop it (DropClear).
     int BeginFrame();
+    static bool ClearPending();
+    // Keeps the clear while the viewport leaves bars of the window uncovered.
+    static void DropClear();
+    // Clears now when a clear is pending; the renderer calls it before it draws.
+    static void ClearIfPending();
+    // Clears done since the program started.
+    static uint64_t ClearCount();
     void Flip();
     int ToggleFullscreen();
     void ToggleGrabInput();

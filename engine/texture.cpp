@@ -784,6 +784,7 @@ int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const floa
         return 0;
     }
     texture->Bind();
+    CPZScreen::ClearIfPending();
     BuildQuad(texture, source, scale, pivot, angle, position, v);
     glColor4ub(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff, colour >> 24);
     glBegin(GL_TRIANGLE_STRIP);

@@ -21,6 +21,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/write_name.h"
 #include "platform/atomic_file.h"
+#include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
 
 namespace {
@@ -28,6 +29,14 @@ namespace {
 constexpr int kCtrlRight = 305;
 constexpr int kCtrlLeft = 306;
 constexpr int kBlockColumns = 20;
+// Past this many cells on the screen a layer's own cells are not looked at
+// for the screen's cover.
+constexpr long long kCoverCellLimit = 4096;
+
+// Rounds towards minus infinity; d > 0.
+int FloorDiv(int n, int d) {
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
 
 int ScreenWidth() {
     return g_Screen ? g_Screen->width : 0;
@@ -77,6 +86,7 @@ void CPZTileMap::Free() {
     width = height = 0;
     offsetX = offsetY = 0;
     base = 0;
+    canClimb = false;
 }
 
 CPZTile* CPZTileMap::GetTile(int column, int row) const {
@@ -372,6 +382,7 @@ int CPZTileMap::Load(const char* name) {
         ini.Error("No [Tile] specified");
         return PZ_FAIL;
     }
+    MarkOpaqueTypes();
     if (keptMap[0])
         return ReLoadMap(keptMap);
     return 0;
@@ -579,12 +590,96 @@ void CPZTileMap::Update() {
     }
 }
 
-void CPZTileMap::Draw() {
+void CPZTileMap::MarkOpaqueTypes() {
+    // A sheet past the largest texture is uploaded scaled down, which blurs
+    // its cells' edges.
+    GLint maxSize = 0;
+    if (glGetIntegerv)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool fits = sheet && sheet->texture && sheet->texture->paddedW <= maxSize &&
+                      sheet->texture->paddedH <= maxSize;
+    for (int i = 0; types && i < types->count; ++i) {
+        CPZTileType* type = types->items[i];
+        if (!type)
+            continue;
+        type->opaque = fits && sheet->blendMode == 0 && type->colour >> 24 == 0xff;
+        if (type->totalUp)
+            canClimb = true;
+        // A copied animation position past the type's list shows frame 0.
+        const bool copies = type->frameSourceX || type->frameSourceY;
+        const int count = type->frames ? type->frames->count + (copies ? 1 : 0) : 1;
+        for (int k = 0; k < count && type->opaque; ++k) {
+            const int f = type->frames && k < type->frames->count ? type->frames->data[k] : 0;
+            if (f < 0 || f >= sheet->frameCount) {
+                type->opaque = false;
+                break;
+            }
+            const CPZRect& r = sheet->frames[f];
+            type->opaque = r.right - r.left == sheet->frameW && r.bottom - r.top == sheet->frameH &&
+                           sheet->texture->OpaqueRect(&r);
+        }
+    }
+}
+
+bool CPZTileMap::CoversRect(int x0, int y0, int x1, int y1) const {
+    const int tw = TileWidth(), th = TileHeight();
+    if (x0 >= x1 || y0 >= y1 || tw <= 0 || th <= 0 || !visible || !g_DrawTiles ||
+        detailLevel > g_DetailLevel || canClimb || !sheet || !sheet->texture ||
+        sheet->blendMode != 0)
+        return false;
+    const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
+    const int c0 = FloorDiv(x0 + sx, tw), c1 = FloorDiv(x1 - 1 + sx, tw);
+    const int r0 = FloorDiv(y0 + sy, th), r1 = FloorDiv(y1 - 1 + sy, th);
+    if (c0 < firstColumn || c1 >= endColumn || r0 < firstRow || r1 >= endRow)
+        return false;
+    for (int c = c0; c <= c1; ++c)
+        for (int r = r0; r <= r1; ++r) {
+            const CPZTile* t = grid[c * kMapMaxHeight + r];
+            if (!t || t->state == 0 || !t->type || !t->type->opaque ||
+                !t->type->Indestructible() || t->destroyTimer < kTileNotScheduled ||
+                t->colour >> 24 != 0xff || t->frame < 0 || t->pixelX != c * tw ||
+                t->pixelY != r * th)
+                return false;
+        }
+    return true;
+}
+
+bool CPZTileMap::CoveredBy(CPZTileMap* const* layers, int count, int x0, int y0, int x1,
+                           int y1) const {
+    for (int i = 0; i < count; ++i)
+        if (layers[i] && layers[i] != this && layers[i]->CoversRect(x0, y0, x1, y1))
+            return true;
+    return false;
+}
+
+bool CPZTileMap::CoversScreen(CPZTileMap* const* later, int laterCount) const {
+    const int sw = ScreenWidth(), sh = ScreenHeight();
+    const int tw = TileWidth(), th = TileHeight();
+    if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 ||
+        (static_cast<long long>(sw) / tw + 2) * (sh / th + 2) > kCoverCellLimit)
+        return CoveredBy(later, laterCount, 0, 0, sw, sh);
+    const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
+    // Cell by cell of this layer's grid: its own cell or a later layer's.
+    for (int y = FloorDiv(sy, th) * th - sy; y < sh; y += th)
+        for (int x = FloorDiv(sx, tw) * tw - sx; x < sw; x += tw) {
+            const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+            const int x1 = std::min(x + tw, sw), y1 = std::min(y + th, sh);
+            if (!CoversRect(x0, y0, x1, y1) && !CoveredBy(later, laterCount, x0, y0, x1, y1))
+                return false;
+        }
+    return true;
+}
+
+void CPZTileMap::Draw(CPZTileMap* const* later, int laterCount) {
     drawnTiles = 0;
+    culledTiles = 0;
     if (detailLevel > g_DetailLevel)
         return;
     const CPZQuadBatchScope batch;
     const int sw = ScreenWidth(), sh = ScreenHeight();
+    if (CPZScreen::ClearPending() && g_DrawTiles && CoversScreen(later, laterCount))
+        CPZScreen::DropClear();
+    const int tw = TileWidth(), th = TileHeight();
     const int sx = static_cast<int>(scrollX), sy = static_cast<int>(scrollY);
     for (int r = firstRow; r < endRow; ++r) {
         for (int c = firstColumn; c < endColumn; ++c) {
@@ -596,12 +691,20 @@ void CPZTileMap::Draw() {
             if (t->pixelX - sx >= sw)
                 break;
             if (g_DrawTiles && t->frame >= 0) {
-                t->x = static_cast<float>(t->pixelX - sx);
-                t->y = static_cast<float>(t->pixelY - sy);
+                const int x = t->pixelX - sx, y = t->pixelY - sy;
+                t->x = static_cast<float>(x);
+                t->y = static_cast<float>(y);
                 t->Update();
                 if (t->state != 0) {
-                    t->Draw(-1);
-                    ++drawnTiles;
+                    // Only the part on the screen has to be covered.
+                    if (laterCount > 0 &&
+                        CoveredBy(later, laterCount, std::max(x, 0), std::max(y, 0),
+                                  std::min(x + tw, sw), std::min(y + th, sh))) {
+                        ++culledTiles;
+                    } else {
+                        t->Draw(-1);
+                        ++drawnTiles;
+                    }
                 }
             }
             t->x = t->pixelX - scrollX;

@@ -41,8 +41,17 @@ public:
 
     void UpdateVisibleRange();
     void Update();
-    // Draws the visible cells as one batch; drawnTiles counts them.
-    void Draw();
+    // Draws the visible cells as one batch; drawnTiles counts them. later:
+    // the layers drawn after this one in the same frame. A cell that one of
+    // them covers (CoversRect) is updated but not drawn, and counted in
+    // culledTiles; a clear of the screen still pending (CPZScreen) is dropped
+    // when this layer and they together cover the whole screen.
+    void Draw(CPZTileMap* const* later = nullptr, int laterCount = 0);
+    // The screen rectangle [x0, x1) x [y0, y1) lies under cells that this
+    // frame's Draw will draw opaque whatever happens before it in the frame:
+    // indestructible, not scheduled to fall, of opaque types, one texel per
+    // pixel. Positions and the visible range must be this frame's.
+    bool CoversRect(int x0, int y0, int x1, int y1) const;
     void DrawCollision();
 
     // The live tile under a screen point, or null.
@@ -82,9 +91,19 @@ public:
     int endColumn = 0, endRow = 0;               // visible range, exclusive
     CPZTile* grid[kMapMaxWidth * kMapMaxHeight]; // column * kMapMaxHeight + row; owned
     float scrollX = 0.0f, scrollY = 0.0f;
-    int drawnTiles = 0; // cells the last Draw drew
+    int drawnTiles = 0;  // cells the last Draw drew
+    int culledTiles = 0; // cells the last Draw left out under a later layer
+    bool canClimb = false; // a type has total_up: indestructible cells above it may fall
     CPZSprite* sheet = nullptr;             // owned
     CPZArray<CPZTileType>* types = nullptr; // index = tile id; owned
     char tileSetFile[1024];
     char mapFile[1024];
+
+private:
+    // Sets each type's opaque flag and canClimb from the loaded tile set.
+    void MarkOpaqueTypes();
+    // One of the layers other than this one covers the rectangle.
+    bool CoveredBy(CPZTileMap* const* layers, int count, int x0, int y0, int x1, int y1) const;
+    // Every part of the screen is covered by this layer or by a later one.
+    bool CoversScreen(CPZTileMap* const* later, int laterCount) const;
 };

@@ -53,7 +53,7 @@ CPZTile::~CPZTile() {
 }
 
 static bool IsIndestructible(const CPZTileType* t) {
-    return t->solid == 1 || t->solid == 3;
+    return t->Indestructible();
 }
 
 static int FrameAt(const CPZIList* frames, int pos) {

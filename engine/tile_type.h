@@ -73,6 +73,12 @@ public:
     int flip = 0; // mirror flags of the tiles: 2 horizontal, 4 vertical
     int hitPower;
     uint32_t colour = 0xFFFFFFFFu; // 0xAABBGGRR
+    // Every frame of the type fills its cell with alpha 255 and the colour
+    // keeps it; the layer's Load sets it.
+    bool opaque = false;
+
+    // Shots cannot damage it, and no neighbour's destruction schedules it.
+    bool Indestructible() const { return solid == 1 || solid == 3; }
 };
 
 // A tile in one cell of a map layer, drawn with the layer's sheet (not owned).

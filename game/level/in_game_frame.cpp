@@ -92,8 +92,9 @@ void DrawLayersAndActors() {
             UpdateEnemyList(g_EnemyLists[2]);
             UpdateParticleLayer(g_ParticleLayers[3]);
         }
+        // Layers of lower index are drawn after this one.
         if (layer && layer->visible)
-            layer->Draw();
+            layer->Draw(g_Layers->items, i);
         if (main && i == last) {
             UpdateEnemyList(g_EnemyLists[2]);
             UpdateParticleLayer(g_ParticleLayers[3]);

@@ -128,6 +128,13 @@ TEST_F(QuadBatch, TilesSpritesAndTextLeaveTheSamePixels) {
         other_.BltAt(200, 20, nullptr, 0xffffffffu, 0);
         sheet_.BltAt(230, 60, &kOpaque, 0xffffffffu, 0);
         other_.BltAt(250, 100, &kOpaque, 0xffffffffu, PZ_FLIP_H | PZ_FLIP_V);
+        // Opaque white quads under a combining texture environment, where
+        // white does not leave the picture as it is.
+        CPZScreen::SetTexEnvCombine2x();
+        sheet_.BltAt(260, 140, &kOpaque, 0xffffffffu, 0);
+        sheet_.BltAt(284, 140, &kOpaque, 0xffffffffu, 0);
+        CPZScreen::SetTexEnvModulate();
+        sheet_.BltAt(260, 180, &kOpaque, 0xffffffffu, 0);
     });
 }
 
