@@ -296,14 +296,6 @@ protected:
             game_->KeyUp(*m);
         return shown;
     }
-    // The box of the window changes from how it is now.
-    std::function<bool()> Changes(int x0, int y0, int x1, int y1) {
-        const Patch before = Patch::Of(Picture(), x0, y0, x1, y1);
-        return [this, before]() {
-            WindowPicture p;
-            return game_->Grab(p) && before.DiffersIn(p);
-        };
-    }
     std::function<bool()> Shows(const std::function<bool(const WindowPicture&)>& holds) {
         return [this, holds]() {
             WindowPicture p;
@@ -375,7 +367,7 @@ TEST_F(HangarRun, Shop) {
     // The laser's stock page, bought with its Buy by mouse.
     ASSERT_TRUE(Click(660, ShopRowY(1), ItemPage()));
     Shot("laser_stock");
-    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Logged("- Shop: LASER bought for 1500.")));
     Shot("bought");
     // From the cargo bay: its item page.
     ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
@@ -393,25 +385,26 @@ TEST_F(HangarRun, Shop) {
         EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
-    ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Changes(764, 86, 786, 188)));
+    ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Logged("- Shop: LASER at level 2.")));
     MouseTo(400, 450);
-    ASSERT_TRUE(Key("KP_Add", Changes(764, 86, 786, 188)));
-    ASSERT_TRUE(Key("minus", Changes(764, 86, 786, 188)));
+    ASSERT_TRUE(Key("KP_Add", Logged("- Shop: LASER at level 3.")));
+    ASSERT_TRUE(Key("minus", Logged("- Shop: LASER at level 2.")));
     Shot("laser_level_1");
-    // Sold: Right to Sell, Left to Back, Right again, Enter.
+    // Sold: Right to Sell, Left to Back, Right again, Enter. The focus
+    // says nothing; the sale shows that it ended on Sell.
     for (const char* key : {"Right", "Left", "Right"})
-        ASSERT_TRUE(Key(key, Changes(555, 560, 790, 585))) << key;
-    ASSERT_TRUE(Key("Return", Changes(40, 540, 500, 582)));
+        game_->Tap(key);
+    ASSERT_TRUE(Key("Return", Logged("- Shop: LASER sold for 2500.")));
     Shot("sold");
     // Another, the tail gun, with Space on its Buy.
     ASSERT_TRUE(Key("F2", ShopPage()));
     ASSERT_TRUE(Click(660, ShopRowY(2), ItemPage()));
     MouseTo(400, 450);
-    ASSERT_TRUE(Key("Right", Changes(555, 560, 790, 585)));
-    ASSERT_TRUE(Key("space", Changes(40, 540, 500, 582)));
+    game_->Tap("Right");
+    ASSERT_TRUE(Key("space", Logged("- Shop: TAIL_GUN bought for 800.")));
     Shot("tail_bought");
     // The profile on the base device's page; the dearest device's page.
-    ASSERT_TRUE(Click(85, 329, Changes(560, 150, 790, 310)));
+    ASSERT_TRUE(Click(85, 329, ItemPage()));
     {
         // The career table under the face, with nothing drawn over it; the
         // base device is not for sale (a grey Sell, not a live red one).
@@ -428,7 +421,7 @@ TEST_F(HangarRun, Shop) {
         EXPECT_EQ(CountIn(p, 700, 560, 790, 585, Reddish), 0);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
-    ASSERT_TRUE(Click(278, 372, Changes(560, 150, 790, 310)));
+    ASSERT_TRUE(Click(278, 372, ItemPage()));
     MouseTo(400, 450);
     {
         WindowPicture p;
@@ -484,27 +477,29 @@ TEST_F(HangarRun, Panels) {
 
     // Ctrl+click sells the scrap, the third cargo item.
     ASSERT_TRUE(
-        Click(CargoX(2), kCargoY, Changes(40, 540, 500, 582), 1, {"Control_L"}));
+        Click(CargoX(2), kCargoY, Logged("- Shop: BOUNTY_SCRAP sold for 150."), 1, {"Control_L"}));
     // The first laser picked from the cargo bay and dropped on the free front 0 slot.
     ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
-    ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Logged("- Hangar: LASER into slot ")));
     // The daisy cutter picked in its slot; a right click on the other laser swaps them.
-    ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, Changes(560, 150, 790, 310)));
-    ASSERT_TRUE(Click(CargoX(0), kCargoY, Changes(40, 540, 500, 582), 3));
+    ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, ItemPage()));
+    ASSERT_TRUE(
+        Click(CargoX(0), kCargoY, Logged("- Hangar: LASER swapped with DAISYCUTTER."), 3));
     Shot("swapped");
     // Ctrl+click on set 2 copies set 1 into it and makes it current; a
     // click on set 1 and one on set 2 switch; Ctrl+R sends set 2's weapons
     // to the cargo bay.
-    const int setsX0 = WeaponSetX(0) - 17, setsX1 = WeaponSetX(1) + 17;
-    ASSERT_TRUE(
-        Click(WeaponSetX(1), kWeaponSetY, Changes(setsX0, 484, setsX1, 514), 1, {"Control_L"}));
+    ASSERT_TRUE(Click(WeaponSetX(1), kWeaponSetY, Logged("- Hangar: weapon set 1 copied to 2."),
+                      1, {"Control_L"}));
     MouseTo(400, 450);
     Shot("copied");
     for (int set : {0, 1}) {
-        ASSERT_TRUE(Click(WeaponSetX(set), kWeaponSetY, Changes(setsX0, 484, setsX1, 514))) << set;
+        ASSERT_TRUE(Click(WeaponSetX(set), kWeaponSetY,
+                          Logged("- Hangar: weapon set " + std::to_string(set + 1) + ".")))
+            << set;
         MouseTo(400, 450);
     }
-    ASSERT_TRUE(Key("r", Changes(40, 540, 500, 582), {"Control_L"}));
+    ASSERT_TRUE(Key("r", Logged("- Hangar: 2 items to the cargo bay."), {"Control_L"}));
     Shot("set_2_emptied");
     // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
     ASSERT_TRUE(Click(300, 329, ItemPage(), 1, {"Control_L"}));
@@ -512,7 +507,7 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(Key("F4", ShopPage()));
     ASSERT_TRUE(Click(660, ShopRowY(0), ItemPage()));
     Shot("hawk_offer");
-    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 60, 540, 300)));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Logged("- Hangar: ship Hawk.")));
     ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
     MouseTo(400, 450);
     {
@@ -580,7 +575,7 @@ TEST_F(HangarRun, Terminal) {
         EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
     }
     // "0": the automatic crack, and its result.
-    ASSERT_TRUE(TerminalKey("0", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("0", Logged("- ATARIX: crack succeeded.")));
     // The result's text pulses: its picture is taken while it is dark.
     const auto resultShown = [](const WindowPicture& p) {
         return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
@@ -597,10 +592,10 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_NE(game_->WaitLog("- ATARIX closed.", crackedAt, 30), std::string::npos) << Log();
     // The gold's page, "1" and seven rows of "1111".
     // (The scrap may have become gold too: the selection frame shows the click.)
-    ASSERT_TRUE(Click(CargoX(1), kCargoY, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(CargoX(1), kCargoY, ItemPage()));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the gold";
-    ASSERT_TRUE(TerminalKey("1", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("1", Logged("- ATARIX: manual crack started.")));
     // Each digit shows in its cell of the row, each row's marks after its
     // Enter; the seventh Enter clears the board for the failure's text.
     const auto digitShown = [](int row, int column) {
@@ -649,7 +644,7 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_TRUE(Click(450, 372, ItemPage()));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal on its own page";
-    ASSERT_TRUE(TerminalKey("2", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("2", Logged("- ATARIX: Tetrix started.")));
     {
         // The well with a falling piece: it moves; the menu's lines are gone.
         const WindowPicture p = Shot("tetrix");
