@@ -150,18 +150,16 @@ protected:
         const size_t from = game_->LogMark();
         return [this, text, from]() { return game_->Logged(text, from); };
     }
-    std::function<bool()> Shows(const std::function<bool(const Picture&)>& holds) {
-        return [this, holds]() {
-            Picture p;
-            return game_->Grab(p) && holds(p);
-        };
-    }
-    // The console's key, once, until the console is shown (or gone).
+    // The console's key, once, until the console says it opened (or closed);
+    // then its panel is waited for.
     void ToggleConsole(bool open) {
-        ASSERT_TRUE(game_->Press("grave", Shows([open](const Picture& p) {
-            return ConsoleOpen(p) == open;
-        }))) << "the console's key did not act\n"
-             << Log();
+        ASSERT_TRUE(game_->Press("grave", Says(open ? "- Console opened." : "- Console closed.")))
+            << "the console's key did not act\n"
+            << Log();
+        Picture pic;
+        EXPECT_TRUE(game_->WaitPicture(
+            pic, [open](const Picture& p) { return ConsoleOpen(p) == open; }, 20))
+            << "the console's panel";
     }
     // The login page by the hangar's Skyroost Save button, the fourth of
     // its list (Start level, Load game, Save game, Skyroost Save, Options).
@@ -192,7 +190,7 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ToggleConsole(true));
     game_->Type("setscore 4321");
-    game_->Tap("Return");
+    ASSERT_TRUE(game_->Press("Return", Says("- Console command: setscore 4321."))) << Log();
     ASSERT_NO_FATAL_FAILURE(ToggleConsole(false));
     ASSERT_EQ(Quit(), 0) << game_->Result().err << Log();
     ASSERT_TRUE(SaveHoldsScore(vtxtest::ReadFile(save), 4321)) << Log();

@@ -351,13 +351,11 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Press("c", Page("controls"))) << "no controls page";
     EXPECT_TRUE(WaitFor(ControlsPage));
     g.Keep("page12_controls");
-    // The button goes up before the wait would take it as the key.
-    g.ClickOnce(605, 303);
-    ASSERT_TRUE(WaitFor(FireCellLit)) << "no cell waits";
+    // The button, held until the wait began, is no key for it.
+    ASSERT_TRUE(g.Click(605, 303, Says(" waits for a key."))) << "no cell waits";
+    EXPECT_TRUE(WaitFor(FireCellLit));
     g.MoveTo(300, 300);
-    ASSERT_TRUE(g.Press("k", Shows([](const WindowPicture& p) {
-        return !FireCellLit(p); // the wait is over, the cell fades
-    }))) << "k not taken";
+    ASSERT_TRUE(g.Press("k", Says(" takes 'k'."))) << "k not taken";
     g.Keep("page12_fire_on_k");
     ASSERT_TRUE(g.Click(760, 572, Page("options"))) << "Save did not return";
     // Back (Backspace) leaves the options, which saves them.
