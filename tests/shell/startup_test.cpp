@@ -524,8 +524,6 @@ protected:
         id_ = game_->FindWindow("^Vortaxe", 30);
         ASSERT_FALSE(id_.empty()) << Log();
     }
-    // One press of a key whose effect is read later.
-    void Key(const std::string& key) { game_->Tap(key); }
     // One press of a key, held until done holds.
     bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 90) {
         return game_->Press(key, done, seconds);
@@ -664,20 +662,13 @@ TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
     Config("startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open;
-    // A slow frame can miss a short press: press again only when no panel
-    // came (a press while the panel slides in changes nothing).
-    bool shown = false;
-    for (int tries = 0; tries < 4 && !shown; ++tries) {
-        Key("grave");
-        shown = WaitForPicture(
-            open,
-            [](const WindowPicture& p) {
-                return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
-                       CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
-            },
-            5);
-    }
-    EXPECT_TRUE(shown) << "no console panel";
+    const size_t mark = game_->LogMark();
+    ASSERT_TRUE(Hold("grave", [&] { return game_->Logged("- Console opened.", mark); }))
+        << "the console's key did not act";
+    EXPECT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
+               CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
+    })) << "no console panel";
     Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
@@ -695,16 +686,12 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     Config("startup_wait 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open, pic;
-    // A slow frame can miss a short press: press again only when no panel came.
-    bool shown = false;
-    for (int tries = 0; tries < 4 && !shown; ++tries) {
-        Key("grave");
-        shown = WaitForPicture(
-            open,
-            [](const WindowPicture& p) { return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)); },
-            5);
-    }
-    ASSERT_TRUE(shown) << "no console panel";
+    const size_t mark = game_->LogMark();
+    ASSERT_TRUE(Hold("grave", [&] { return game_->Logged("- Console opened.", mark); }))
+        << "the console's key did not act";
+    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
+    })) << "no console panel";
     const int greenBefore = CountPixels(open, 0, 0, 800, 340, GreenText);
     ASSERT_NO_FATAL_FAILURE(TypeInConsole("level 1"));
     // Entry 1 of the game definition's level list.
