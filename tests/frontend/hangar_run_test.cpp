@@ -45,25 +45,7 @@ constexpr int kHangarLevel = 2; // the campaign's first hangar
 constexpr int kWindowW = 800, kWindowH = 600;
 constexpr int kS = 550; // the menu panel's left edge when open
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb ColourAt(const WindowPicture& p, int x, int y) {
-    const uint32_t v = p.At(x, y);
-    return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
-}
-
-// The count of pixels in the box whose colour passes the test.
-int CountIn(const WindowPicture& p, int x0, int y0, int x1, int y1,
-            const std::function<bool(const Rgb&)>& test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (test(ColourAt(p, x, y)))
-                ++n;
-    return n;
-}
+using vtxtest::Rgb;
 
 bool Reddish(const Rgb& c) {
     return c.r > 120 && c.g < 60 && c.b < 60;
@@ -354,15 +336,15 @@ TEST_F(HangarRun, Shop) {
         // Once the keeper has come into the TV.
         WindowPicture p;
         WaitForShot("shop", [](const WindowPicture& q) {
-            return CountIn(q, 572, 52, 634, 132, Skin) > 150 &&
-                   CountIn(q, 600, 160, 780, 310, Yellowish) > 150;
+            return q.Count(572, 52, 634, 132, Skin) > 150 &&
+                   q.Count(600, 160, 780, 310, Yellowish) > 150;
         }, p);
         // The keeper's face fills its TV and stays in it; the prices are
         // all affordable, so none is red.
-        EXPECT_GT(CountIn(p, 572, 52, 634, 132, Skin), 150);
-        EXPECT_LT(CountIn(p, 640, 150, 760, 250, Skin), 400);
-        EXPECT_GT(CountIn(p, 600, 160, 780, 310, Yellowish), 150);
-        EXPECT_EQ(CountIn(p, 600, 160, 780, 310, Reddish), 0);
+        EXPECT_GT(p.Count(572, 52, 634, 132, Skin), 150);
+        EXPECT_LT(p.Count(640, 150, 760, 250, Skin), 400);
+        EXPECT_GT(p.Count(600, 160, 780, 310, Yellowish), 150);
+        EXPECT_EQ(p.Count(600, 160, 780, 310, Reddish), 0);
     }
     // The laser's stock page, bought with its Buy by mouse.
     ASSERT_TRUE(Click(660, ShopRowY(1), ItemPage()));
@@ -375,14 +357,14 @@ TEST_F(HangarRun, Shop) {
         // The laser's own page: its statistics and a Sell label.
         WindowPicture p;
         WaitForShot("laser_page", [](const WindowPicture& q) {
-            return CountIn(q, 630, 195, 720, 215,
+            return q.Count(630, 195, 720, 215,
                            [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
-                   CountIn(q, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
+                   q.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
         }, p);
         EXPECT_GT(
-            CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
+            p.Count(630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
             10);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
+        EXPECT_GT(p.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
     ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Logged("- Shop: LASER at level 2.")));
@@ -413,12 +395,12 @@ TEST_F(HangarRun, Shop) {
         };
         WindowPicture p;
         WaitForShot("profile", [&](const WindowPicture& q) {
-            return CountIn(q, 560, 228, 660, 330, Bright) > 300 &&
-                   CountIn(q, 700, 560, 790, 585, grey) > 40;
+            return q.Count(560, 228, 660, 330, Bright) > 300 &&
+                   q.Count(700, 560, 790, 585, grey) > 40;
         }, p);
-        EXPECT_GT(CountIn(p, 560, 228, 660, 330, Bright), 300);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, grey), 40);
-        EXPECT_EQ(CountIn(p, 700, 560, 790, 585, Reddish), 0);
+        EXPECT_GT(p.Count(560, 228, 660, 330, Bright), 300);
+        EXPECT_GT(p.Count(700, 560, 790, 585, grey), 40);
+        EXPECT_EQ(p.Count(700, 560, 790, 585, Reddish), 0);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
     ASSERT_TRUE(Click(278, 372, ItemPage()));
@@ -426,11 +408,11 @@ TEST_F(HangarRun, Shop) {
     {
         WindowPicture p;
         WaitForShot("too_poor", [](const WindowPicture& q) {
-            return CountIn(q, 700, 560, 790, 585, Reddish) > 100 &&
-                   CountIn(q, 570, 512, 780, 530, Reddish) > 50;
+            return q.Count(700, 560, 790, 585, Reddish) > 100 &&
+                   q.Count(570, 512, 780, 530, Reddish) > 50;
         }, p);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
-        EXPECT_GT(CountIn(p, 570, 512, 780, 530, Reddish), 50); // its price line
+        EXPECT_GT(p.Count(700, 560, 790, 585, Reddish), 100);
+        EXPECT_GT(p.Count(570, 512, 780, 530, Reddish), 50); // its price line
     }
 
     ASSERT_NO_FATAL_FAILURE(QuitWithF10());
@@ -469,8 +451,8 @@ TEST_F(HangarRun, Panels) {
         EXPECT_TRUE(WaitForShot(
             "falcon",
             [](const WindowPicture& q) {
-                return CountIn(q, 60, 80, 300, 200, RedHull) > 1000 &&
-                       CountIn(q, 60, 80, 300, 200, GreyHull) < 600;
+                return q.Count(60, 80, 300, 200, RedHull) > 1000 &&
+                       q.Count(60, 80, 300, 200, GreyHull) < 600;
             },
             p, 20));
     }
@@ -516,8 +498,8 @@ TEST_F(HangarRun, Panels) {
         EXPECT_TRUE(WaitForShot(
             "hawk",
             [](const WindowPicture& q) {
-                return CountIn(q, 60, 80, 300, 200, RedHull) < 200 &&
-                       CountIn(q, 60, 80, 300, 200, GreyHull) > 1200;
+                return q.Count(60, 80, 300, 200, RedHull) < 200 &&
+                       q.Count(60, 80, 300, 200, GreyHull) > 1200;
             },
             p, 20));
     }
@@ -545,10 +527,10 @@ constexpr int kTermX0 = 354, kTermY0 = 356, kTermX1 = 558, kTermY1 = 522;
 
 // The terminal out with its keypad and menu, no result on its screen.
 bool TerminalMenu(const WindowPicture& p) {
-    return CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright) > 150 &&
-           CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark) > 100 &&
-           CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) < 10 &&
-           CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark) > 40;
+    return p.Count(kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright) > 150 &&
+           p.Count(kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark) > 100 &&
+           p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) < 10 &&
+           p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark) > 40;
 }
 
 TEST_F(HangarRun, Terminal) {
@@ -569,16 +551,16 @@ TEST_F(HangarRun, Terminal) {
         // Its keypad, and the menu's lines on the screen, none where a result goes.
         WindowPicture p;
         WaitForShot("terminal_menu", TerminalMenu, p);
-        EXPECT_GT(CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
-        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
-        EXPECT_LT(CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
-        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
+        EXPECT_GT(p.Count(kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
+        EXPECT_GT(p.Count(kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
+        EXPECT_LT(p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
+        EXPECT_GT(p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
     }
     // "0": the automatic crack, and its result.
     ASSERT_TRUE(TerminalKey("0", Logged("- ATARIX: crack succeeded.")));
     // The result's text pulses: its picture is taken while it is dark.
     const auto resultShown = [](const WindowPicture& p) {
-        return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
+        return p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
     };
     Patch cracked;
     {
@@ -601,13 +583,13 @@ TEST_F(HangarRun, Terminal) {
     const auto digitShown = [](int row, int column) {
         return [row, column](const WindowPicture& p) {
             const int x = kTermX0 + 80 + 9 * column, y = kTermY0 + 50 + 10 * row;
-            return CountIn(p, x, y, x + 8, y + 7, Dark) >= 6;
+            return p.Count(x, y, x + 8, y + 7, Dark) >= 6;
         };
     };
     const auto marksShown = [](int row) {
         return [row](const WindowPicture& p) {
             const int y = kTermY0 + 50 + 10 * row;
-            return CountIn(p, kTermX0 + 130, y, kTermX0 + 166, y + 7, Mark) > 5;
+            return p.Count(kTermX0 + 130, y, kTermX0 + 166, y + 7, Mark) > 5;
         };
     };
     WindowPicture failed;
@@ -618,7 +600,7 @@ TEST_F(HangarRun, Terminal) {
             ASSERT_TRUE(TerminalKey("Return", Shows(marksShown(row)))) << row;
         } else {
             ASSERT_TRUE(TerminalKey("Return", Shows([&](const WindowPicture& p) {
-                                if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
+                                if (p.Count(kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
                                             kTermY0 + 118, Dark) > 4 ||
                                     !resultShown(p))
                                     return false;
@@ -630,7 +612,7 @@ TEST_F(HangarRun, Terminal) {
             // Six rows of marks: "1" is in no code of four different digits
             // more than once, so no row is all green.
             const WindowPicture p = Shot("six_rows");
-            EXPECT_GT(CountIn(p, kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark),
+            EXPECT_GT(p.Count(kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark),
                       60);
         }
     }
@@ -650,7 +632,7 @@ TEST_F(HangarRun, Terminal) {
         const WindowPicture p = Shot("tetrix");
         const Patch well = Patch::Of(p, kTermX0 + 70, kTermY0 + 10, kTermX0 + 140, kTermY0 + 160);
         EXPECT_TRUE(WaitFor([&](const WindowPicture& q) { return well.DiffersIn(q); }, 10));
-        EXPECT_LT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 10);
+        EXPECT_LT(p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 10);
         Shot("tetrix_later");
     }
 

@@ -29,48 +29,32 @@ using Picture = vtxtest::WindowPicture;
 
 constexpr int kPanelX = 550; // the open panel's left edge on the 800 x 600 screen
 
-int Red(uint32_t p) {
-    return p >> 16 & 0xff;
-}
-int Green(uint32_t p) {
-    return p >> 8 & 0xff;
-}
-int Blue(uint32_t p) {
-    return p & 0xff;
-}
-
-template <class F> int Count(const Picture& pic, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1 && y < pic.h; ++y)
-        for (int x = x0; x < x1 && x < pic.w; ++x)
-            n += f(pic.At(x, y)) ? 1 : 0;
-    return n;
-}
+using vtxtest::Rgb;
 
 // The pages' texts (255, 255, 200).
-bool PaleYellow(uint32_t p) {
-    return Red(p) > 215 && Green(p) > 215 && Blue(p) > 150 && Blue(p) < 235;
+bool PaleYellow(Rgb p) {
+    return p.r > 215 && p.g > 215 && p.b > 150 && p.b < 235;
 }
-bool Black(uint32_t p) {
-    return Red(p) < 8 && Green(p) < 8 && Blue(p) < 8;
+bool Black(Rgb p) {
+    return p.r < 8 && p.g < 8 && p.b < 8;
 }
 // The debug console's blue panel over the top left of the playfield.
 bool ConsoleOpen(const Picture& p) {
-    return Count(p, 0, 0, 540, 300,
-                 [](uint32_t c) { return Blue(c) > 115 && Blue(c) - Red(c) > 75; }) > 540 * 300 / 2;
+    return p.Count(0, 0, 540, 300,
+                 [](Rgb c) { return c.b > 115 && c.b - c.r > 75; }) > 540 * 300 / 2;
 }
 // The login page's two black field boxes (left of their centred texts).
 bool LoginFields(const Picture& p) {
-    return Count(p, kPanelX + 14, 250, kPanelX + 60, 263, Black) > 500 &&
-           Count(p, kPanelX + 14, 290, kPanelX + 60, 303, Black) > 500;
+    return p.Count(kPanelX + 14, 250, kPanelX + 60, 263, Black) > 500 &&
+           p.Count(kPanelX + 14, 290, kPanelX + 60, 303, Black) > 500;
 }
 // Text rows of the saved page's position lines (y 350 to 400).
 int PositionText(const Picture& p) {
-    return Count(p, kPanelX + 16, 348, kPanelX + 240, 402, PaleYellow);
+    return p.Count(kPanelX + 16, 348, kPanelX + 240, 402, PaleYellow);
 }
 // Text of the first line of the result pages (y 315).
 int FirstLineText(const Picture& p) {
-    return Count(p, kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
+    return p.Count(kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
 }
 
 // The score line of a save file, its lines unscrambled one by one.
