@@ -276,8 +276,9 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     EXPECT_GT(marks.CountInclusive(X + 139, y, X + 147, y + 12, Yellow), 3);
     EXPECT_GT(marks.CountInclusive(X + 148, y, X + 156, y + 12, Red), 3);
     EXPECT_GT(marks.CountInclusive(X + 157, y, X + 165, y + 12, Red), 3);
-    EXPECT_EQ(0, marks.CountInclusive(X + 130, y + 12, X + 170, y + 22, Red)); // nothing in row 1 yet
-    EXPECT_GT(marks.CountInclusive(X + 80, y, X + 116, y + 12, Ink), 10);      // the guessed digits
+    EXPECT_EQ(0,
+              marks.CountInclusive(X + 130, y + 12, X + 170, y + 22, Red)); // nothing in row 1 yet
+    EXPECT_GT(marks.CountInclusive(X + 80, y, X + 116, y + 12, Ink), 10);   // the guessed digits
     // The red flare of a running crack at the terminal's top right.
     EXPECT_EQ(0, menu.CountInclusive(X + 150, Y - 5, X + 198, Y + 19, Flare));
     EXPECT_GT(marks.CountInclusive(X + 150, Y - 5, X + 198, Y + 19, Flare), 20);

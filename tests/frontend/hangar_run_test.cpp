@@ -335,10 +335,13 @@ TEST_F(HangarRun, Shop) {
     {
         // Once the keeper has come into the TV.
         WindowPicture p;
-        WaitForShot("shop", [](const WindowPicture& q) {
-            return q.Count(572, 52, 634, 132, Skin) > 150 &&
-                   q.Count(600, 160, 780, 310, Yellowish) > 150;
-        }, p);
+        WaitForShot(
+            "shop",
+            [](const WindowPicture& q) {
+                return q.Count(572, 52, 634, 132, Skin) > 150 &&
+                       q.Count(600, 160, 780, 310, Yellowish) > 150;
+            },
+            p);
         // The keeper's face fills its TV and stays in it; the prices are
         // all affordable, so none is red.
         EXPECT_GT(p.Count(572, 52, 634, 132, Skin), 150);
@@ -356,14 +359,16 @@ TEST_F(HangarRun, Shop) {
     {
         // The laser's own page: its statistics and a Sell label.
         WindowPicture p;
-        WaitForShot("laser_page", [](const WindowPicture& q) {
-            return q.Count(630, 195, 720, 215,
-                           [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
-                   q.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
-        }, p);
-        EXPECT_GT(
-            p.Count(630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
-            10);
+        WaitForShot(
+            "laser_page",
+            [](const WindowPicture& q) {
+                return q.Count(630, 195, 720, 215,
+                               [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
+                       q.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
+            },
+            p);
+        EXPECT_GT(p.Count(630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
+                  10);
         EXPECT_GT(p.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
@@ -394,10 +399,13 @@ TEST_F(HangarRun, Shop) {
             return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r >= 70 && c.r <= 150;
         };
         WindowPicture p;
-        WaitForShot("profile", [&](const WindowPicture& q) {
-            return q.Count(560, 228, 660, 330, Bright) > 300 &&
-                   q.Count(700, 560, 790, 585, grey) > 40;
-        }, p);
+        WaitForShot(
+            "profile",
+            [&](const WindowPicture& q) {
+                return q.Count(560, 228, 660, 330, Bright) > 300 &&
+                       q.Count(700, 560, 790, 585, grey) > 40;
+            },
+            p);
         EXPECT_GT(p.Count(560, 228, 660, 330, Bright), 300);
         EXPECT_GT(p.Count(700, 560, 790, 585, grey), 40);
         EXPECT_EQ(p.Count(700, 560, 790, 585, Reddish), 0);
@@ -407,10 +415,13 @@ TEST_F(HangarRun, Shop) {
     MouseTo(400, 450);
     {
         WindowPicture p;
-        WaitForShot("too_poor", [](const WindowPicture& q) {
-            return q.Count(700, 560, 790, 585, Reddish) > 100 &&
-                   q.Count(570, 512, 780, 530, Reddish) > 50;
-        }, p);
+        WaitForShot(
+            "too_poor",
+            [](const WindowPicture& q) {
+                return q.Count(700, 560, 790, 585, Reddish) > 100 &&
+                       q.Count(570, 512, 780, 530, Reddish) > 50;
+            },
+            p);
         EXPECT_GT(p.Count(700, 560, 790, 585, Reddish), 100);
         EXPECT_GT(p.Count(570, 512, 780, 530, Reddish), 50); // its price line
     }
@@ -465,14 +476,13 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Logged("- Hangar: LASER into slot ")));
     // The daisy cutter picked in its slot; a right click on the other laser swaps them.
     ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, ItemPage()));
-    ASSERT_TRUE(
-        Click(CargoX(0), kCargoY, Logged("- Hangar: LASER swapped with DAISYCUTTER."), 3));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, Logged("- Hangar: LASER swapped with DAISYCUTTER."), 3));
     Shot("swapped");
     // Ctrl+click on set 2 copies set 1 into it and makes it current; a
     // click on set 1 and one on set 2 switch; Ctrl+R sends set 2's weapons
     // to the cargo bay.
-    ASSERT_TRUE(Click(WeaponSetX(1), kWeaponSetY, Logged("- Hangar: weapon set 1 copied to 2."),
-                      1, {"Control_L"}));
+    ASSERT_TRUE(Click(WeaponSetX(1), kWeaponSetY, Logged("- Hangar: weapon set 1 copied to 2."), 1,
+                      {"Control_L"}));
     MouseTo(400, 450);
     Shot("copied");
     for (int set : {0, 1}) {
@@ -600,20 +610,19 @@ TEST_F(HangarRun, Terminal) {
             ASSERT_TRUE(TerminalKey("Return", Shows(marksShown(row)))) << row;
         } else {
             ASSERT_TRUE(TerminalKey("Return", Shows([&](const WindowPicture& p) {
-                                if (p.Count(kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
-                                            kTermY0 + 118, Dark) > 4 ||
-                                    !resultShown(p))
-                                    return false;
-                                failed = p;
-                                return true;
-                            })));
+                                        if (p.Count(kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
+                                                    kTermY0 + 118, Dark) > 4 ||
+                                            !resultShown(p))
+                                            return false;
+                                        failed = p;
+                                        return true;
+                                    })));
         }
         if (row == 5) {
             // Six rows of marks: "1" is in no code of four different digits
             // more than once, so no row is all green.
             const WindowPicture p = Shot("six_rows");
-            EXPECT_GT(p.Count(kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark),
-                      60);
+            EXPECT_GT(p.Count(kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark), 60);
         }
     }
     // The failure's text is another than the success's.

@@ -40,8 +40,8 @@ bool Black(Rgb p) {
 }
 // The debug console's blue panel over the top left of the playfield.
 bool ConsoleOpen(const Picture& p) {
-    return p.Count(0, 0, 540, 300,
-                 [](Rgb c) { return c.b > 115 && c.b - c.r > 75; }) > 540 * 300 / 2;
+    return p.Count(0, 0, 540, 300, [](Rgb c) { return c.b > 115 && c.b - c.r > 75; }) >
+           540 * 300 / 2;
 }
 // The login page's two black field boxes (left of their centred texts).
 bool LoginFields(const Picture& p) {

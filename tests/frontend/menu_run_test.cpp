@@ -44,9 +44,8 @@ bool Bright(Rgb c) {
 }
 // The hangar's tab (green) lit in the tab strip at the panel's top.
 bool HangarTabLit(const WindowPicture& p) {
-    return p.Count(kPanelX, 0, kPanelX + 50, 30, [](Rgb c) {
-               return c.g > c.r + 40 && c.g > c.b + 20;
-           }) > 300;
+    return p.Count(kPanelX, 0, kPanelX + 50, 30,
+                   [](Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }) > 300;
 }
 // Pixels of the panel's column between two rows that pass the test.
 template <class F> int Band(const WindowPicture& p, int y0, int y1, F f) {
@@ -86,17 +85,15 @@ bool Selected(const WindowPicture& p, int i) {
 }
 // The help line's text (255, 255, 100) over the help bar at the bottom.
 bool HelpLine(const WindowPicture& p) {
-    return p.Count(100, 576, 700, 598, [](Rgb c) {
-               return c.r > 200 && c.g > 200 && c.b < 160;
-           }) > 30;
+    return p.Count(100, 576, 700, 598, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 160; }) >
+           30;
 }
 // The cargo bay at the bottom left at rest (it slides in with the menu, the
 // ship picture, devices and weapon slots ahead of it): its bright left edge
 // at x 0 and its label ("CARGO BAY", x 45 to 110) with nothing left of it.
 bool CargoBayAtRest(const WindowPicture& p) {
     const auto light = [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; };
-    return p.Count(0, 526, 1, 542, light) > 10 &&
-           p.Count(44, 530, 112, 538, light) > 100 &&
+    return p.Count(0, 526, 1, 542, light) > 10 && p.Count(44, 530, 112, 538, light) > 100 &&
            p.Count(1, 530, 44, 538, light) == 0;
 }
 // The playfield left of the panel, the mouse cursor's corner left out.
@@ -110,9 +107,8 @@ bool SamePlayfield(const WindowPicture& a, const WindowPicture& b) {
 
 // A slider's knob (12 x 16, grey to white) with its left edge at x.
 bool KnobAt(const WindowPicture& p, int x, int y) {
-    return p.Count(x + 2, y + 3, x + 10, y + 13, [](Rgb c) {
-               return c.r > 140 && c.b > 140 && c.b < c.r + 30;
-           }) > 40;
+    return p.Count(x + 2, y + 3, x + 10, y + 13,
+                   [](Rgb c) { return c.r > 140 && c.b > 140 && c.b < c.r + 30; }) > 40;
 }
 // The knob of a slider at y for value v of max (the track starts at 597).
 bool SliderShows(const WindowPicture& p, int y, int max, int v) {
@@ -122,20 +118,18 @@ bool SliderShows(const WindowPicture& p, int y, int max, int v) {
 bool SliderIdle(const WindowPicture& p, int y, int max, int v) {
     const int x = 597 + 139 * v / max;
     return KnobAt(p, x, y) && p.Count(x, y, x + 12, y + 16, [](Rgb c) {
-                                  return c.r > 195 && c.g > 195 && c.b > 195;
-                              }) == 0;
+        return c.r > 195 && c.g > 195 && c.b > 195;
+    }) == 0;
 }
 // The gore box's check mark (green) shows blood on.
 bool BloodShown(const WindowPicture& p) {
-    return p.Count(606, 391, 627, 412, [](Rgb c) {
-               return c.g > 200 && c.r < 160 && c.b < 160;
-           }) > 10;
+    return p.Count(606, 391, 627, 412, [](Rgb c) { return c.g > 200 && c.r < 160 && c.b < 160; }) >
+           10;
 }
 // Fire's first cell on the controls page lit (waiting or under the mouse).
 bool FireCellLit(const WindowPicture& p) {
-    return p.Count(576, 297, 634, 311, [](Rgb c) {
-               return c.r > 90 && c.g > 90 && c.b < c.r - 20;
-           }) > 300;
+    return p.Count(576, 297, 634, 311,
+                   [](Rgb c) { return c.r > 90 && c.g > 90 && c.b < c.r - 20; }) > 300;
 }
 // The hero profile's face on the new-game page.
 std::vector<uint32_t> Face(const WindowPicture& p) {
@@ -148,16 +142,13 @@ std::vector<uint32_t> Face(const WindowPicture& p) {
 
 // The briefing prompt in white along the loading picture's bottom edge.
 bool BriefingPrompt(const WindowPicture& p) {
-    return p.Count(250, 565, 550, 598, [](Rgb c) {
-               return c.r > 170 && c.g > 170 && c.b > 170;
-           }) > 50;
+    return p.Count(250, 565, 550, 598, [](Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; }) >
+           50;
 }
 
 // The hero's shots: yellow dashes along its flight line in front of it.
 int Shots(const WindowPicture& p) {
-    return p.Count(220, 215, 800, 245, [](Rgb c) {
-        return c.r > 180 && c.g > 140 && c.b < 90;
-    });
+    return p.Count(220, 215, 800, 245, [](Rgb c) { return c.r > 180 && c.g > 140 && c.b < 90; });
 }
 
 // The plain lines of a save file (each line is scrambled on its own).

@@ -801,11 +801,14 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     // marks and the medal row's label.
     size_t mark = game_->WaitLog("- Statistics screen shown.", 0, 90);
     ASSERT_NE(mark, std::string::npos) << Log();
-    const bool shown = WaitForPicture(stats, [](const WindowPicture& p) {
-        return p.Count(0, 95, 311, 390, PaleYellow) > 300 &&
-               p.Count(340, 95, 800, 290, PureRed) > 30 &&
-               p.Count(110, 410, 300, 440, PaleYellow) > 20;
-    }, 30);
+    const bool shown = WaitForPicture(
+        stats,
+        [](const WindowPicture& p) {
+            return p.Count(0, 95, 311, 390, PaleYellow) > 300 &&
+                   p.Count(340, 95, 800, 290, PureRed) > 30 &&
+                   p.Count(110, 410, 300, 440, PaleYellow) > 20;
+        },
+        30);
     Keep(stats, "statistics");
     EXPECT_TRUE(shown) << "the statistics screen without its lines, record marks or medals: labels "
                        << stats.Count(0, 95, 311, 390, PaleYellow) << ", marks "

@@ -381,8 +381,7 @@ TEST_F(HudScreen, EnemyMarkers) {
     EXPECT_TRUE(s.Any(380, 438, 547, 452, Yellowish));
     EXPECT_EQ(s.RightmostLit(548, 438, 560, 448), -1);
     // Pirate marker: the skull in the middle of the 64 x 64 target at (138, 138).
-    EXPECT_TRUE(s.Near(170, 168, [](Rgb p) { return p.r > 150 && p.g > 130; }))
-        << s.Dump(170, 168);
+    EXPECT_TRUE(s.Near(170, 168, [](Rgb p) { return p.r > 150 && p.g > 130; })) << s.Dump(170, 168);
     EXPECT_TRUE(s.Near(138 + 8, 170, [](Rgb p) { return p.r > 150 && p.g < 140; }))
         << s.Dump(146, 170);
 }
