@@ -211,10 +211,11 @@ void CPZInput::ApplyEvents(uint32_t ticks) {
         if (code >= kInputMouseLeft && !mouse_enabled)
             continue;
         if (down && !raw[code]) {
-            // Up between two frames where no KeyHit could see it: the new
-            // press counts as one seen after an up.
-            if (states[code] != kKeyUp)
-                latches[code] = 1;
+            // A key that goes down after being up is a press, whether or not
+            // a KeyHit saw it up: a key polled only on one page (the text
+            // field's Delete) is hit by the first press after the page opens,
+            // and a key let go and pressed again between two frames counts too.
+            latches[code] = 1;
             began[code] = true;
             if (code < kInputMouseLeft)
                 presses.push_back(code);

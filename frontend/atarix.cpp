@@ -297,6 +297,7 @@ void CAtarix::OnKey(int value, int slot) {
         }
     } else if (mode == ATARIX_MODE_MENU) {
         if (value == 2) {
+            Log("ATARIX: Tetrix started");
             mode = ATARIX_MODE_TETRIX;
             tetrix.gameState = TETRIX_START;
         } else if (crackable && value == 0) {
@@ -307,6 +308,7 @@ void CAtarix::OnKey(int value, int slot) {
             else
                 CrackSucceeded(false);
         } else if (crackable && value == 1) {
+            Log("ATARIX: manual crack started");
             mode = ATARIX_MODE_MANUAL;
             StartManualCrack();
         }

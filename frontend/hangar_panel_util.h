@@ -44,6 +44,11 @@ inline const char* LongName(const CShopItem* item) {
     return item && item->type && item->type->longName ? item->type->longName->text : "";
 }
 
+// The item's type name as the shop's files and the saves spell it ("LASER").
+inline const char* TypeName(const CShopItem* item) {
+    return item && item->type && item->type->name ? item->type->name->text : "";
+}
+
 // The mission or the hangar: the levels that show the hangar panels.
 inline bool PanelLevel() {
     return g_LevelType == kLevelMission || g_LevelType == kLevelHangar;

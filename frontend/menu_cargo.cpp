@@ -8,6 +8,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/sound.h"
@@ -545,6 +546,10 @@ void CMenu::MoveItem(CShopItem* item, CShopItem* target, bool toSlot, int slotIn
             set->slots.SetAt(slotIndex, item);
             set->Count();
         };
+        if (target)
+            Log("Hangar: %s swapped with %s", TypeName(item), TypeName(target));
+        else if (toSlot && slotIndex >= 0)
+            Log("Hangar: %s into slot %i", TypeName(item), slotIndex + 1);
         if (item->state == ITEM_STATE_CARGO) {
             const int k = IndexInList(hero->items, item);
             if (target) {
@@ -585,6 +590,7 @@ void CMenu::UninstallItem(CShopItem* item) {
     }
     hero->ReplaceWeaponInSet(item, nullptr);
     item->state = ITEM_STATE_CARGO;
+    Log("Hangar: %s to the cargo bay", TypeName(item));
     hero->ReBuildWeaponsByWeaponSet();
     g_MenuServices.setMenu(this, returnPage, returnPage == kPageShop ? shopTab : 0);
     RevealNewestCargoItem();
@@ -611,6 +617,7 @@ void CMenu::AllToCargo() {
         it = following;
     }
     if (moved > 0) {
+        Log("Hangar: %i items to the cargo bay", moved);
         hero->ReBuildWeaponsByWeaponSet();
         RevealNewestCargoItem();
         PlaySound(sounds[kMenuSoundUpgrade], false, -1, -1);

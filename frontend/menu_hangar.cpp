@@ -8,6 +8,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
+#include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
@@ -63,11 +64,14 @@ void CMenu::DoWeaponSets() {
             glow = std::min(glow + 1000.0f * dt, modelPos);
             if (CtrlHeld()) {
                 SetCursorText(Text(COPY_WS_2_WS), {i + 1});
-                if (Hit(kInputMouseLeft))
+                if (Hit(kInputMouseLeft)) {
+                    Log("Hangar: weapon set %i copied to %i", hero->curr_ws + 1, i + 1);
                     hero->CopyWeaponSet(hero->curr_ws, i);
+                }
             } else {
                 SetCursorText(Text(b == 255 ? CURSOR_SELECT_WS : CURSOR_SELECT_WS_EMPTY), {i + 1});
                 if (Hit(kInputMouseLeft)) {
+                    Log("Hangar: weapon set %i", i + 1);
                     hero->SelectWeaponSet(i, false, false, true);
                     cargoItem = nullptr;
                     if (visibility != kMenuHidden && page == kPageItem)

@@ -20,6 +20,7 @@
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "engine/texture.h"
+#include "frontend/hangar_panel_util.h"
 #include "frontend/menu.h"
 #include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
@@ -190,6 +191,7 @@ CShopItem* CMenu::BuyItem(CShopItem* stockItem) {
         }
     }
     hero->cash -= price;
+    Log("Shop: %s bought for %i", hangar::TypeName(stockItem), price);
     PlaySound(sounds[kMenuSoundMoney], false, -1, -1);
     return result;
 }
@@ -210,6 +212,8 @@ void CMenu::SellItem(CShopItem* item, float spread) {
         price = RandInt(static_cast<int>(p - p * spread), static_cast<int>(p + p * spread));
     }
     const bool wasShown = item == shownItem;
+    // The name is read before an inventory item is freed.
+    Log("Shop: %s sold for %i", hangar::TypeName(item), price);
     if (device) {
         SetItemLevel(-1, item, true, -1);
     } else {
@@ -236,6 +240,7 @@ int CMenu::SetItemLevel(int newLevel, CShopItem* item, bool refresh, int soundSl
     const bool changed = newLevel != item->level;
     if (changed && newLevel >= 0) {
         item->level = newLevel;
+        Log("Shop: %s at level %i", hangar::TypeName(item), newLevel + 1);
         if (refresh)
             LoadItemPicture(0);
     }

@@ -12,6 +12,7 @@
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
@@ -221,6 +222,9 @@ void CMenu::DoControlsPage() {
                 if (code != 0) {
                     g_Input->KeyHit(code, false);
                     Bind(slot, code);
+                    char name[64] = "";
+                    g_Input->GetKeyName(code, name, sizeof name);
+                    Log("Controls: control %i takes '%s'", slot, name);
                     keyWaitSlot = -1;
                     waitingForKey = 0;
                 }
@@ -230,6 +234,7 @@ void CMenu::DoControlsPage() {
                 if (Hit(kInputMouseLeft)) {
                     // The wait holds the page hotkeys and the main loop's
                     // menu keys from this frame on.
+                    Log("Controls: control %i waits for a key", slot);
                     keyWaitSlot = slot;
                     keyWaitOldCode = g_Controls[slot];
                     s_blink = 0.0f;

@@ -99,6 +99,7 @@ void CMenu::ChangeShipModel(CHeroModel* model) {
     if (!model || !hero)
         return;
     hero->SetShipModel(model);
+    Log("Hangar: ship %s", model->name ? model->name->text : "");
     LoadHeroShipBitmaps();
     hero->BuildShipBitmaps();
 }

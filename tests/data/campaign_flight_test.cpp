@@ -28,18 +28,11 @@
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/checkpoint.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/level/game_defs.h"
@@ -51,14 +44,23 @@
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/level_setup.h"
 
 namespace {
 
 constexpr float kDt = 0.04f;
-constexpr int kFireKey = 102;
-constexpr int kUpKey = 200, kDownKey = 201, kLeftKey = 202, kRightKey = 203;
+constexpr int kFireKey = vtxtest::kLevelFireKey;
+constexpr int kUpKey = vtxtest::kLevelUpKey, kDownKey = vtxtest::kLevelDownKey;
+constexpr int kLeftKey = vtxtest::kLevelLeftKey, kRightKey = vtxtest::kLevelRightKey;
 constexpr int kWonState = 11; // the statistics tally
 constexpr int kAirSpawnedStat = 3; // g_LevelStats: air enemies spawned
 // Outside this box an enemy has left the play field; it must be freed soon.
@@ -99,79 +101,14 @@ protected:
     static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
-        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
-        ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(
-            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
-        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
-        srand(11);
-        g_DrawTiles = 1;
         g_DebugFlags.immortal = 1;
-        g_Input = new CPZInput();
-        memset(g_Input->states, 0, sizeof g_Input->states);
-        memset(g_Input->latches, 1, sizeof g_Input->latches);
-        g_Controls[12] = kFireKey;
-        g_Controls[0] = kUpKey;
-        g_Controls[3] = kDownKey;
-        g_Controls[6] = kLeftKey;
-        g_Controls[9] = kRightKey;
-        g_Difficulty = 1;
-        g_TransitionState = 0;
-        g_CollisionQuery = new CPZTileCollision();
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
-        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
-        ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
-        ASSERT_EQ(SelectGameDef(0), 0);
-        g_CheckPoint = &record_;
-        g_Heroes[0] = new CHero();
-        ASSERT_EQ(g_Heroes[0]->Init(), 0);
-        ASSERT_EQ(LoadLevel(Flown().file), 0) << window_.Log();
-        CHero* hero = g_Heroes[0];
-        hero->NewGame(true);
-        ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
-        hero->SelectWeaponSet(0, true, false, false);
-        ASSERT_EQ(BindFixedTexts(), 0);
-        ASSERT_EQ(LoadGameFonts(), 0) << window_.Log();
-        for (int i = 0; i < kCheckPointSlots; ++i) {
-            record_.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1;
-            record_.startHeat[i] = 0.0f;
-            record_.checkX[i] = 0;
-            record_.checkY[i] = -1;
-            memset(record_.levelValues[i], 0, sizeof record_.levelValues[i]);
-            memset(record_.scriptGlobals[i], 0, sizeof record_.scriptGlobals[i]);
-            memset(record_.changedFlags[i], 0, sizeof record_.changedFlags[i]);
-        }
+        ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {Flown().file, 11, true}));
         ASSERT_EQ(StartLevel(), 0) << window_.Log();
     }
 
     void TearDown() override {
-        ReleaseGameFonts();
-        FreeLevel();
-        delete g_Heroes[0];
-        g_Heroes[0] = nullptr;
-        if (g_LevelTexts) {
-            g_LevelTexts->Clear(true);
-            delete g_LevelTexts;
-            g_LevelTexts = nullptr;
-        }
-        g_CheckPoint = nullptr;
-        g_TransitionState = 0;
-        FreeGameDefLists();
-        FreeGameDefPaths();
-        FreeLevelMenuData();
-        FreeShopItemTypes();
-        FreeHeroModels();
-        FreeExternalStrings();
-        delete g_CollisionQuery;
-        g_CollisionQuery = nullptr;
-        delete g_Input;
-        g_Input = nullptr;
-        g_Controls[12] = g_Controls[0] = g_Controls[3] = g_Controls[6] = g_Controls[9] = 0;
-        g_Difficulty = 0;
+        level_.Free(window_);
         g_DebugFlags.immortal = 0;
-        pkio_close_all();
-        window_.End();
     }
 
     // The player: fire held (unless told not to), up or down toward the
@@ -251,7 +188,7 @@ protected:
     }
 
     vtxtest::GlWindow window_{"Vortaxe campaign flight"};
-    CCheckPoint record_;
+    vtxtest::LevelStart level_;
     float clock_ = 0.0f;
     std::map<const CEnemy*, float> outside_;
     bool reported_ = false;

@@ -778,6 +778,28 @@ TEST_F(InputEventTest, EveryQueuedPressCountsOnceAndStatesFollow) {
     }
 }
 
+TEST_F(InputEventTest, APressCountsWhenNoFrameAskedForTheKeyBefore) {
+    // A key that only a newly opened page asks for, pressed before that
+    // page's first frame: one hit; held on, no second one.
+    Frame();
+    Frame();
+    Push(SDLK_DELETE, true);
+    Frame();
+    EXPECT_TRUE(in_.KeyHit(SDLK_DELETE, false));
+    Frame();
+    EXPECT_FALSE(in_.KeyHit(SDLK_DELETE, false)) << "held: no second hit";
+    // A key held while the latches are cleared (a menu opening) stays no
+    // press until it goes down again.
+    in_.SetLatches(0);
+    Frame();
+    EXPECT_FALSE(in_.KeyHit(SDLK_DELETE, false));
+    Push(SDLK_DELETE, false);
+    Frame();
+    Push(SDLK_DELETE, true);
+    Frame();
+    EXPECT_TRUE(in_.KeyHit(SDLK_DELETE, false));
+}
+
 TEST_F(InputEventTest, TypingFasterThanTheFrameRateLosesNoKey) {
     // 20 keys a second at 5 frames a second: four keys a frame, each key
     // going down before the one before it is let go.

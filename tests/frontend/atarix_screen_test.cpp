@@ -38,22 +38,12 @@ constexpr float kDt = 1.0f / 64.0f;
 constexpr int X = 354, Y = 356; // int(550 - 255 x 0.7763975 + 2), 356
 constexpr int kScrap = 21, kGun = 22;
 
-struct Rgb {
-    int r, g, b;
-};
+using vtxtest::Rgb;
 
 struct Shot : vtxtest::Screenshot {
-    Rgb Px(int x, int y) const {
-        const uint32_t c = At(x, y);
-        return {static_cast<int>(c >> 16 & 0xff), static_cast<int>(c >> 8 & 0xff),
-                static_cast<int>(c & 0xff)};
-    }
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                n += test(Px(x, y)) ? 1 : 0;
-        return n;
+    // The box's pixels that pass the test, both ends in.
+    int CountInclusive(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
+        return Count(x0, y0, x1 + 1, y1 + 1, test);
     }
     int Brightness(int x, int y) const {
         const Rgb p = Px(x, y);
@@ -253,8 +243,8 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     EXPECT_GT(menu.Brightness(X + 12, Y + 84), 450); // key "7"
     EXPECT_LT(menu.Brightness(X - 4, Y + 84), 30);   // left of it, the black screen
     // Its menu lines in dark ink on the screen.
-    EXPECT_GT(menu.Count(X + 90, Y + 17, X + 170, Y + 30, Ink), 20);
-    EXPECT_GT(menu.Count(X + 80, Y + 57, X + 130, Y + 70, Ink), 10);
+    EXPECT_GT(menu.CountInclusive(X + 90, Y + 17, X + 170, Y + 30, Ink), 20);
+    EXPECT_GT(menu.CountInclusive(X + 80, Y + 57, X + 130, Y + 70, Ink), 10);
 
     // A hovered key darkens (glow 90 of 255).
     cursor_.x = static_cast<float>(X + 33);
@@ -282,15 +272,16 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     ASSERT_EQ(1, atarix_.row);
     Shot marks = Frame({}, false, 2);
     const int y = Y + 48;
-    EXPECT_GT(marks.Count(X + 130, y, X + 138, y + 12, Green), 3);
-    EXPECT_GT(marks.Count(X + 139, y, X + 147, y + 12, Yellow), 3);
-    EXPECT_GT(marks.Count(X + 148, y, X + 156, y + 12, Red), 3);
-    EXPECT_GT(marks.Count(X + 157, y, X + 165, y + 12, Red), 3);
-    EXPECT_EQ(0, marks.Count(X + 130, y + 12, X + 170, y + 22, Red)); // nothing in row 1 yet
-    EXPECT_GT(marks.Count(X + 80, y, X + 116, y + 12, Ink), 10);      // the guessed digits
+    EXPECT_GT(marks.CountInclusive(X + 130, y, X + 138, y + 12, Green), 3);
+    EXPECT_GT(marks.CountInclusive(X + 139, y, X + 147, y + 12, Yellow), 3);
+    EXPECT_GT(marks.CountInclusive(X + 148, y, X + 156, y + 12, Red), 3);
+    EXPECT_GT(marks.CountInclusive(X + 157, y, X + 165, y + 12, Red), 3);
+    EXPECT_EQ(0,
+              marks.CountInclusive(X + 130, y + 12, X + 170, y + 22, Red)); // nothing in row 1 yet
+    EXPECT_GT(marks.CountInclusive(X + 80, y, X + 116, y + 12, Ink), 10);   // the guessed digits
     // The red flare of a running crack at the terminal's top right.
-    EXPECT_EQ(0, menu.Count(X + 150, Y - 5, X + 198, Y + 19, Flare));
-    EXPECT_GT(marks.Count(X + 150, Y - 5, X + 198, Y + 19, Flare), 20);
+    EXPECT_EQ(0, menu.CountInclusive(X + 150, Y - 5, X + 198, Y + 19, Flare));
+    EXPECT_GT(marks.CountInclusive(X + 150, Y - 5, X + 198, Y + 19, Flare), 20);
 
     // The code itself cracks it: the result text pulses on the screen.
     for (int key : {'5', '0', '2', '7'})
@@ -299,8 +290,8 @@ TEST_F(AtarixScreen, MenuKeypadMarksAndResult) {
     Press(13);
     ASSERT_EQ(ATARIX_SUCCESS, atarix_.state);
     Shot result = Frame({}, false, 3);
-    EXPECT_GT(result.Count(X + 95, Y + 66, X + 165, Y + 92, Ink), 20);
-    EXPECT_EQ(0, result.Count(X + 130, Y + 48, X + 170, Y + 70, Green));
+    EXPECT_GT(result.CountInclusive(X + 95, Y + 66, X + 165, Y + 92, Ink), 20);
+    EXPECT_EQ(0, result.CountInclusive(X + 130, Y + 48, X + 170, Y + 70, Green));
     EXPECT_EQ(1, hero_.atarix);
     ASSERT_NE(nullptr, hero_.items->head);
     EXPECT_EQ(g_ShopItemTypes->items[kGun], hero_.items->head->type);
@@ -328,8 +319,8 @@ TEST_F(AtarixScreen, TetrixDrawsItsPiecesInTheWell) {
     EXPECT_GT(bricks, 0);
     EXPECT_FALSE(Brick(shot.Px(X + 73 + 3, Y + 12 + 7 * 19 + 3)));
     // "NEXT", the score and level labels at the right of the well.
-    EXPECT_GT(shot.Count(X + 150, Y + 18, X + 195, Y + 30, Ink), 10);
-    EXPECT_GT(shot.Count(X + 150, Y + 62, X + 195, Y + 86, Ink), 10);
+    EXPECT_GT(shot.CountInclusive(X + 150, Y + 18, X + 195, Y + 30, Ink), 10);
+    EXPECT_GT(shot.CountInclusive(X + 150, Y + 62, X + 195, Y + 86, Ink), 10);
 
     // The game over screen replaces the well.
     for (int c = 0; c < kTetrixWellWidth; ++c)
@@ -338,7 +329,7 @@ TEST_F(AtarixScreen, TetrixDrawsItsPiecesInTheWell) {
     atarix_.tetrix.gameState = TETRIX_SPAWN;
     Shot over = Frame({}, false, 1);
     EXPECT_EQ(TETRIX_GAME_OVER, game.gameState);
-    EXPECT_GT(over.Count(X + 90, Y + 50, X + 165, Y + 95, Ink), 30);
+    EXPECT_GT(over.CountInclusive(X + 90, Y + 50, X + 165, Y + 95, Ink), 30);
     EXPECT_FALSE(Brick(over.Px(X + 73 + 3, Y + 12 + 3)));
     Press('.');
     EXPECT_EQ(ATARIX_MODE_MENU, atarix_.mode);

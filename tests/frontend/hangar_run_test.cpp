@@ -45,25 +45,7 @@ constexpr int kHangarLevel = 2; // the campaign's first hangar
 constexpr int kWindowW = 800, kWindowH = 600;
 constexpr int kS = 550; // the menu panel's left edge when open
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb ColourAt(const WindowPicture& p, int x, int y) {
-    const uint32_t v = p.At(x, y);
-    return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
-}
-
-// The count of pixels in the box whose colour passes the test.
-int CountIn(const WindowPicture& p, int x0, int y0, int x1, int y1,
-            const std::function<bool(const Rgb&)>& test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (test(ColourAt(p, x, y)))
-                ++n;
-    return n;
-}
+using vtxtest::Rgb;
 
 bool Reddish(const Rgb& c) {
     return c.r > 120 && c.g < 60 && c.b < 60;
@@ -296,14 +278,6 @@ protected:
             game_->KeyUp(*m);
         return shown;
     }
-    // The box of the window changes from how it is now.
-    std::function<bool()> Changes(int x0, int y0, int x1, int y1) {
-        const Patch before = Patch::Of(Picture(), x0, y0, x1, y1);
-        return [this, before]() {
-            WindowPicture p;
-            return game_->Grab(p) && before.DiffersIn(p);
-        };
-    }
     std::function<bool()> Shows(const std::function<bool(const WindowPicture&)>& holds) {
         return [this, holds]() {
             WindowPicture p;
@@ -361,57 +335,63 @@ TEST_F(HangarRun, Shop) {
     {
         // Once the keeper has come into the TV.
         WindowPicture p;
-        WaitForShot("shop", [](const WindowPicture& q) {
-            return CountIn(q, 572, 52, 634, 132, Skin) > 150 &&
-                   CountIn(q, 600, 160, 780, 310, Yellowish) > 150;
-        }, p);
+        WaitForShot(
+            "shop",
+            [](const WindowPicture& q) {
+                return q.Count(572, 52, 634, 132, Skin) > 150 &&
+                       q.Count(600, 160, 780, 310, Yellowish) > 150;
+            },
+            p);
         // The keeper's face fills its TV and stays in it; the prices are
         // all affordable, so none is red.
-        EXPECT_GT(CountIn(p, 572, 52, 634, 132, Skin), 150);
-        EXPECT_LT(CountIn(p, 640, 150, 760, 250, Skin), 400);
-        EXPECT_GT(CountIn(p, 600, 160, 780, 310, Yellowish), 150);
-        EXPECT_EQ(CountIn(p, 600, 160, 780, 310, Reddish), 0);
+        EXPECT_GT(p.Count(572, 52, 634, 132, Skin), 150);
+        EXPECT_LT(p.Count(640, 150, 760, 250, Skin), 400);
+        EXPECT_GT(p.Count(600, 160, 780, 310, Yellowish), 150);
+        EXPECT_EQ(p.Count(600, 160, 780, 310, Reddish), 0);
     }
     // The laser's stock page, bought with its Buy by mouse.
     ASSERT_TRUE(Click(660, ShopRowY(1), ItemPage()));
     Shot("laser_stock");
-    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Logged("- Shop: LASER bought for 1500.")));
     Shot("bought");
     // From the cargo bay: its item page.
     ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
     {
         // The laser's own page: its statistics and a Sell label.
         WindowPicture p;
-        WaitForShot("laser_page", [](const WindowPicture& q) {
-            return CountIn(q, 630, 195, 720, 215,
-                           [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
-                   CountIn(q, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
-        }, p);
-        EXPECT_GT(
-            CountIn(p, 630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
-            10);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
+        WaitForShot(
+            "laser_page",
+            [](const WindowPicture& q) {
+                return q.Count(630, 195, 720, 215,
+                               [](const Rgb& c) { return c.r > 200 && c.g > 120; }) > 10 &&
+                       q.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }) > 100;
+            },
+            p);
+        EXPECT_GT(p.Count(630, 195, 720, 215, [](const Rgb& c) { return c.r > 200 && c.g > 120; }),
+                  10);
+        EXPECT_GT(p.Count(700, 560, 790, 585, [](const Rgb& c) { return c.r > 100; }), 100);
     }
     // Up with the level button, up with "+", down with "-".
-    ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Changes(764, 86, 786, 188)));
+    ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Logged("- Shop: LASER at level 2.")));
     MouseTo(400, 450);
-    ASSERT_TRUE(Key("KP_Add", Changes(764, 86, 786, 188)));
-    ASSERT_TRUE(Key("minus", Changes(764, 86, 786, 188)));
+    ASSERT_TRUE(Key("KP_Add", Logged("- Shop: LASER at level 3.")));
+    ASSERT_TRUE(Key("minus", Logged("- Shop: LASER at level 2.")));
     Shot("laser_level_1");
-    // Sold: Right to Sell, Left to Back, Right again, Enter.
+    // Sold: Right to Sell, Left to Back, Right again, Enter. The focus
+    // says nothing; the sale shows that it ended on Sell.
     for (const char* key : {"Right", "Left", "Right"})
-        ASSERT_TRUE(Key(key, Changes(555, 560, 790, 585))) << key;
-    ASSERT_TRUE(Key("Return", Changes(40, 540, 500, 582)));
+        game_->Tap(key);
+    ASSERT_TRUE(Key("Return", Logged("- Shop: LASER sold for 2500.")));
     Shot("sold");
     // Another, the tail gun, with Space on its Buy.
     ASSERT_TRUE(Key("F2", ShopPage()));
     ASSERT_TRUE(Click(660, ShopRowY(2), ItemPage()));
     MouseTo(400, 450);
-    ASSERT_TRUE(Key("Right", Changes(555, 560, 790, 585)));
-    ASSERT_TRUE(Key("space", Changes(40, 540, 500, 582)));
+    game_->Tap("Right");
+    ASSERT_TRUE(Key("space", Logged("- Shop: TAIL_GUN bought for 800.")));
     Shot("tail_bought");
     // The profile on the base device's page; the dearest device's page.
-    ASSERT_TRUE(Click(85, 329, Changes(560, 150, 790, 310)));
+    ASSERT_TRUE(Click(85, 329, ItemPage()));
     {
         // The career table under the face, with nothing drawn over it; the
         // base device is not for sale (a grey Sell, not a live red one).
@@ -419,25 +399,31 @@ TEST_F(HangarRun, Shop) {
             return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r >= 70 && c.r <= 150;
         };
         WindowPicture p;
-        WaitForShot("profile", [&](const WindowPicture& q) {
-            return CountIn(q, 560, 228, 660, 330, Bright) > 300 &&
-                   CountIn(q, 700, 560, 790, 585, grey) > 40;
-        }, p);
-        EXPECT_GT(CountIn(p, 560, 228, 660, 330, Bright), 300);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, grey), 40);
-        EXPECT_EQ(CountIn(p, 700, 560, 790, 585, Reddish), 0);
+        WaitForShot(
+            "profile",
+            [&](const WindowPicture& q) {
+                return q.Count(560, 228, 660, 330, Bright) > 300 &&
+                       q.Count(700, 560, 790, 585, grey) > 40;
+            },
+            p);
+        EXPECT_GT(p.Count(560, 228, 660, 330, Bright), 300);
+        EXPECT_GT(p.Count(700, 560, 790, 585, grey), 40);
+        EXPECT_EQ(p.Count(700, 560, 790, 585, Reddish), 0);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
-    ASSERT_TRUE(Click(278, 372, Changes(560, 150, 790, 310)));
+    ASSERT_TRUE(Click(278, 372, ItemPage()));
     MouseTo(400, 450);
     {
         WindowPicture p;
-        WaitForShot("too_poor", [](const WindowPicture& q) {
-            return CountIn(q, 700, 560, 790, 585, Reddish) > 100 &&
-                   CountIn(q, 570, 512, 780, 530, Reddish) > 50;
-        }, p);
-        EXPECT_GT(CountIn(p, 700, 560, 790, 585, Reddish), 100);
-        EXPECT_GT(CountIn(p, 570, 512, 780, 530, Reddish), 50); // its price line
+        WaitForShot(
+            "too_poor",
+            [](const WindowPicture& q) {
+                return q.Count(700, 560, 790, 585, Reddish) > 100 &&
+                       q.Count(570, 512, 780, 530, Reddish) > 50;
+            },
+            p);
+        EXPECT_GT(p.Count(700, 560, 790, 585, Reddish), 100);
+        EXPECT_GT(p.Count(570, 512, 780, 530, Reddish), 50); // its price line
     }
 
     ASSERT_NO_FATAL_FAILURE(QuitWithF10());
@@ -476,35 +462,36 @@ TEST_F(HangarRun, Panels) {
         EXPECT_TRUE(WaitForShot(
             "falcon",
             [](const WindowPicture& q) {
-                return CountIn(q, 60, 80, 300, 200, RedHull) > 1000 &&
-                       CountIn(q, 60, 80, 300, 200, GreyHull) < 600;
+                return q.Count(60, 80, 300, 200, RedHull) > 1000 &&
+                       q.Count(60, 80, 300, 200, GreyHull) < 600;
             },
             p, 20));
     }
 
     // Ctrl+click sells the scrap, the third cargo item.
     ASSERT_TRUE(
-        Click(CargoX(2), kCargoY, Changes(40, 540, 500, 582), 1, {"Control_L"}));
+        Click(CargoX(2), kCargoY, Logged("- Shop: BOUNTY_SCRAP sold for 150."), 1, {"Control_L"}));
     // The first laser picked from the cargo bay and dropped on the free front 0 slot.
     ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
-    ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(kFalconFront0X, kFalconFront0Y, Logged("- Hangar: LASER into slot ")));
     // The daisy cutter picked in its slot; a right click on the other laser swaps them.
-    ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, Changes(560, 150, 790, 310)));
-    ASSERT_TRUE(Click(CargoX(0), kCargoY, Changes(40, 540, 500, 582), 3));
+    ASSERT_TRUE(Click(kFalconFront2X, kFalconFront2Y, ItemPage()));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, Logged("- Hangar: LASER swapped with DAISYCUTTER."), 3));
     Shot("swapped");
     // Ctrl+click on set 2 copies set 1 into it and makes it current; a
     // click on set 1 and one on set 2 switch; Ctrl+R sends set 2's weapons
     // to the cargo bay.
-    const int setsX0 = WeaponSetX(0) - 17, setsX1 = WeaponSetX(1) + 17;
-    ASSERT_TRUE(
-        Click(WeaponSetX(1), kWeaponSetY, Changes(setsX0, 484, setsX1, 514), 1, {"Control_L"}));
+    ASSERT_TRUE(Click(WeaponSetX(1), kWeaponSetY, Logged("- Hangar: weapon set 1 copied to 2."), 1,
+                      {"Control_L"}));
     MouseTo(400, 450);
     Shot("copied");
     for (int set : {0, 1}) {
-        ASSERT_TRUE(Click(WeaponSetX(set), kWeaponSetY, Changes(setsX0, 484, setsX1, 514))) << set;
+        ASSERT_TRUE(Click(WeaponSetX(set), kWeaponSetY,
+                          Logged("- Hangar: weapon set " + std::to_string(set + 1) + ".")))
+            << set;
         MouseTo(400, 450);
     }
-    ASSERT_TRUE(Key("r", Changes(40, 540, 500, 582), {"Control_L"}));
+    ASSERT_TRUE(Key("r", Logged("- Hangar: 2 items to the cargo bay."), {"Control_L"}));
     Shot("set_2_emptied");
     // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
     ASSERT_TRUE(Click(300, 329, ItemPage(), 1, {"Control_L"}));
@@ -512,7 +499,7 @@ TEST_F(HangarRun, Panels) {
     ASSERT_TRUE(Key("F4", ShopPage()));
     ASSERT_TRUE(Click(660, ShopRowY(0), ItemPage()));
     Shot("hawk_offer");
-    ASSERT_TRUE(Click(kActionRightX, kActionY, Changes(40, 60, 540, 300)));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Logged("- Hangar: ship Hawk.")));
     ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
     MouseTo(400, 450);
     {
@@ -521,8 +508,8 @@ TEST_F(HangarRun, Panels) {
         EXPECT_TRUE(WaitForShot(
             "hawk",
             [](const WindowPicture& q) {
-                return CountIn(q, 60, 80, 300, 200, RedHull) < 200 &&
-                       CountIn(q, 60, 80, 300, 200, GreyHull) > 1200;
+                return q.Count(60, 80, 300, 200, RedHull) < 200 &&
+                       q.Count(60, 80, 300, 200, GreyHull) > 1200;
             },
             p, 20));
     }
@@ -550,10 +537,10 @@ constexpr int kTermX0 = 354, kTermY0 = 356, kTermX1 = 558, kTermY1 = 522;
 
 // The terminal out with its keypad and menu, no result on its screen.
 bool TerminalMenu(const WindowPicture& p) {
-    return CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright) > 150 &&
-           CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark) > 100 &&
-           CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) < 10 &&
-           CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark) > 40;
+    return p.Count(kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright) > 150 &&
+           p.Count(kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark) > 100 &&
+           p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) < 10 &&
+           p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark) > 40;
 }
 
 TEST_F(HangarRun, Terminal) {
@@ -574,16 +561,16 @@ TEST_F(HangarRun, Terminal) {
         // Its keypad, and the menu's lines on the screen, none where a result goes.
         WindowPicture p;
         WaitForShot("terminal_menu", TerminalMenu, p);
-        EXPECT_GT(CountIn(p, kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
-        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
-        EXPECT_LT(CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
-        EXPECT_GT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
+        EXPECT_GT(p.Count(kTermX0 + 7, kTermY0 + 79, kTermX0 + 60, kTermY0 + 150, Bright), 150);
+        EXPECT_GT(p.Count(kTermX0 + 76, kTermY0 + 26, kTermX1 - 10, kTermY0 + 70, Dark), 100);
+        EXPECT_LT(p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark), 10);
+        EXPECT_GT(p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 40);
     }
     // "0": the automatic crack, and its result.
-    ASSERT_TRUE(TerminalKey("0", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("0", Logged("- ATARIX: crack succeeded.")));
     // The result's text pulses: its picture is taken while it is dark.
     const auto resultShown = [](const WindowPicture& p) {
-        return CountIn(p, kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
+        return p.Count(kTermX0 + 90, kTermY0 + 69, kTermX0 + 170, kTermY0 + 94, Dark) > 30;
     };
     Patch cracked;
     {
@@ -597,22 +584,22 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_NE(game_->WaitLog("- ATARIX closed.", crackedAt, 30), std::string::npos) << Log();
     // The gold's page, "1" and seven rows of "1111".
     // (The scrap may have become gold too: the selection frame shows the click.)
-    ASSERT_TRUE(Click(CargoX(1), kCargoY, Changes(40, 540, 500, 582)));
+    ASSERT_TRUE(Click(CargoX(1), kCargoY, ItemPage()));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the gold";
-    ASSERT_TRUE(TerminalKey("1", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("1", Logged("- ATARIX: manual crack started.")));
     // Each digit shows in its cell of the row, each row's marks after its
     // Enter; the seventh Enter clears the board for the failure's text.
     const auto digitShown = [](int row, int column) {
         return [row, column](const WindowPicture& p) {
             const int x = kTermX0 + 80 + 9 * column, y = kTermY0 + 50 + 10 * row;
-            return CountIn(p, x, y, x + 8, y + 7, Dark) >= 6;
+            return p.Count(x, y, x + 8, y + 7, Dark) >= 6;
         };
     };
     const auto marksShown = [](int row) {
         return [row](const WindowPicture& p) {
             const int y = kTermY0 + 50 + 10 * row;
-            return CountIn(p, kTermX0 + 130, y, kTermX0 + 166, y + 7, Mark) > 5;
+            return p.Count(kTermX0 + 130, y, kTermX0 + 166, y + 7, Mark) > 5;
         };
     };
     WindowPicture failed;
@@ -623,20 +610,19 @@ TEST_F(HangarRun, Terminal) {
             ASSERT_TRUE(TerminalKey("Return", Shows(marksShown(row)))) << row;
         } else {
             ASSERT_TRUE(TerminalKey("Return", Shows([&](const WindowPicture& p) {
-                                if (CountIn(p, kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
-                                            kTermY0 + 118, Dark) > 4 ||
-                                    !resultShown(p))
-                                    return false;
-                                failed = p;
-                                return true;
-                            })));
+                                        if (p.Count(kTermX0 + 80, kTermY0 + 50, kTermX0 + 100,
+                                                    kTermY0 + 118, Dark) > 4 ||
+                                            !resultShown(p))
+                                            return false;
+                                        failed = p;
+                                        return true;
+                                    })));
         }
         if (row == 5) {
             // Six rows of marks: "1" is in no code of four different digits
             // more than once, so no row is all green.
             const WindowPicture p = Shot("six_rows");
-            EXPECT_GT(CountIn(p, kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark),
-                      60);
+            EXPECT_GT(p.Count(kTermX0 + 128, kTermY0 + 46, kTermX0 + 168, kTermY0 + 108, Mark), 60);
         }
     }
     // The failure's text is another than the success's.
@@ -649,13 +635,13 @@ TEST_F(HangarRun, Terminal) {
     ASSERT_TRUE(Click(450, 372, ItemPage()));
     MouseTo(400, 250);
     ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal on its own page";
-    ASSERT_TRUE(TerminalKey("2", Changes(kTermX0, kTermY0, kTermX1, kTermY1)));
+    ASSERT_TRUE(TerminalKey("2", Logged("- ATARIX: Tetrix started.")));
     {
         // The well with a falling piece: it moves; the menu's lines are gone.
         const WindowPicture p = Shot("tetrix");
         const Patch well = Patch::Of(p, kTermX0 + 70, kTermY0 + 10, kTermX0 + 140, kTermY0 + 160);
         EXPECT_TRUE(WaitFor([&](const WindowPicture& q) { return well.DiffersIn(q); }, 10));
-        EXPECT_LT(CountIn(p, kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 10);
+        EXPECT_LT(p.Count(kTermX0 + 76, kTermY0 + 144, kTermX1 - 10, kTermY0 + 154, Dark), 10);
         Shot("tetrix_later");
     }
 

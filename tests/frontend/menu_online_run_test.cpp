@@ -29,48 +29,32 @@ using Picture = vtxtest::WindowPicture;
 
 constexpr int kPanelX = 550; // the open panel's left edge on the 800 x 600 screen
 
-int Red(uint32_t p) {
-    return p >> 16 & 0xff;
-}
-int Green(uint32_t p) {
-    return p >> 8 & 0xff;
-}
-int Blue(uint32_t p) {
-    return p & 0xff;
-}
-
-template <class F> int Count(const Picture& pic, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1 && y < pic.h; ++y)
-        for (int x = x0; x < x1 && x < pic.w; ++x)
-            n += f(pic.At(x, y)) ? 1 : 0;
-    return n;
-}
+using vtxtest::Rgb;
 
 // The pages' texts (255, 255, 200).
-bool PaleYellow(uint32_t p) {
-    return Red(p) > 215 && Green(p) > 215 && Blue(p) > 150 && Blue(p) < 235;
+bool PaleYellow(Rgb p) {
+    return p.r > 215 && p.g > 215 && p.b > 150 && p.b < 235;
 }
-bool Black(uint32_t p) {
-    return Red(p) < 8 && Green(p) < 8 && Blue(p) < 8;
+bool Black(Rgb p) {
+    return p.r < 8 && p.g < 8 && p.b < 8;
 }
 // The debug console's blue panel over the top left of the playfield.
 bool ConsoleOpen(const Picture& p) {
-    return Count(p, 0, 0, 540, 300,
-                 [](uint32_t c) { return Blue(c) > 115 && Blue(c) - Red(c) > 75; }) > 540 * 300 / 2;
+    return p.Count(0, 0, 540, 300, [](Rgb c) { return c.b > 115 && c.b - c.r > 75; }) >
+           540 * 300 / 2;
 }
 // The login page's two black field boxes (left of their centred texts).
 bool LoginFields(const Picture& p) {
-    return Count(p, kPanelX + 14, 250, kPanelX + 60, 263, Black) > 500 &&
-           Count(p, kPanelX + 14, 290, kPanelX + 60, 303, Black) > 500;
+    return p.Count(kPanelX + 14, 250, kPanelX + 60, 263, Black) > 500 &&
+           p.Count(kPanelX + 14, 290, kPanelX + 60, 303, Black) > 500;
 }
 // Text rows of the saved page's position lines (y 350 to 400).
 int PositionText(const Picture& p) {
-    return Count(p, kPanelX + 16, 348, kPanelX + 240, 402, PaleYellow);
+    return p.Count(kPanelX + 16, 348, kPanelX + 240, 402, PaleYellow);
 }
 // Text of the first line of the result pages (y 315).
 int FirstLineText(const Picture& p) {
-    return Count(p, kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
+    return p.Count(kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
 }
 
 // The score line of a save file, its lines unscrambled one by one.
@@ -150,18 +134,16 @@ protected:
         const size_t from = game_->LogMark();
         return [this, text, from]() { return game_->Logged(text, from); };
     }
-    std::function<bool()> Shows(const std::function<bool(const Picture&)>& holds) {
-        return [this, holds]() {
-            Picture p;
-            return game_->Grab(p) && holds(p);
-        };
-    }
-    // The console's key, once, until the console is shown (or gone).
+    // The console's key, once, until the console says it opened (or closed);
+    // then its panel is waited for.
     void ToggleConsole(bool open) {
-        ASSERT_TRUE(game_->Press("grave", Shows([open](const Picture& p) {
-            return ConsoleOpen(p) == open;
-        }))) << "the console's key did not act\n"
-             << Log();
+        ASSERT_TRUE(game_->Press("grave", Says(open ? "- Console opened." : "- Console closed.")))
+            << "the console's key did not act\n"
+            << Log();
+        Picture pic;
+        EXPECT_TRUE(game_->WaitPicture(
+            pic, [open](const Picture& p) { return ConsoleOpen(p) == open; }, 20))
+            << "the console's panel";
     }
     // The login page by the hangar's Skyroost Save button, the fourth of
     // its list (Start level, Load game, Save game, Skyroost Save, Options).
@@ -192,7 +174,7 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ToggleConsole(true));
     game_->Type("setscore 4321");
-    game_->Tap("Return");
+    ASSERT_TRUE(game_->Press("Return", Says("- Console command: setscore 4321."))) << Log();
     ASSERT_NO_FATAL_FAILURE(ToggleConsole(false));
     ASSERT_EQ(Quit(), 0) << game_->Result().err << Log();
     ASSERT_TRUE(SaveHoldsScore(vtxtest::ReadFile(save), 4321)) << Log();

@@ -30,43 +30,26 @@ using Clock = std::chrono::steady_clock;
 
 using vtxtest::WindowPicture;
 
-int Red(uint32_t p) {
-    return p >> 16 & 0xff;
-}
-int Green(uint32_t p) {
-    return p >> 8 & 0xff;
-}
-int Blue(uint32_t p) {
-    return p & 0xff;
-}
-
-template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1 && y < pic.h; ++y)
-        for (int x = x0; x < x1 && x < pic.w; ++x)
-            n += f(pic.At(x, y)) ? 1 : 0;
-    return n;
-}
+using vtxtest::Rgb;
 
 // The menu panel is 250 pixels wide; open, it starts at x 550.
 constexpr int kPanelX = 550;
 
-bool Yellow(uint32_t c) {
-    return Red(c) > 200 && Green(c) > 200 && Blue(c) < 90;
+bool Yellow(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b < 90;
 }
 // The text buttons' labels, white to light grey.
-bool Bright(uint32_t c) {
-    return Red(c) > 160 && Green(c) > 160 && Blue(c) > Red(c) - 20;
+bool Bright(Rgb c) {
+    return c.r > 160 && c.g > 160 && c.b > c.r - 20;
 }
 // The hangar's tab (green) lit in the tab strip at the panel's top.
 bool HangarTabLit(const WindowPicture& p) {
-    return CountPixels(p, kPanelX, 0, kPanelX + 50, 30, [](uint32_t c) {
-               return Green(c) > Red(c) + 40 && Green(c) > Blue(c) + 20;
-           }) > 300;
+    return p.Count(kPanelX, 0, kPanelX + 50, 30,
+                   [](Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }) > 300;
 }
 // Pixels of the panel's column between two rows that pass the test.
 template <class F> int Band(const WindowPicture& p, int y0, int y1, F f) {
-    return CountPixels(p, kPanelX + 12, y0, 790, y1, f);
+    return p.Count(kPanelX + 12, y0, 790, y1, f);
 }
 // The bright labels of the list buttons in their rows (260 + 30 i).
 int ButtonRows(const WindowPicture& p) {
@@ -91,7 +74,7 @@ bool NewGamePage(const WindowPicture& p) {
 // full brightness and larger.
 int Highlit(const WindowPicture& p, int i) {
     return Band(p, 260 + 30 * i, 290 + 30 * i,
-                [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 225; });
+                [](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 225; });
 }
 // List button i is the selected one, the only one lit.
 bool Selected(const WindowPicture& p, int i) {
@@ -102,18 +85,16 @@ bool Selected(const WindowPicture& p, int i) {
 }
 // The help line's text (255, 255, 100) over the help bar at the bottom.
 bool HelpLine(const WindowPicture& p) {
-    return CountPixels(p, 100, 576, 700, 598, [](uint32_t c) {
-               return Red(c) > 200 && Green(c) > 200 && Blue(c) < 160;
-           }) > 30;
+    return p.Count(100, 576, 700, 598, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 160; }) >
+           30;
 }
 // The cargo bay at the bottom left at rest (it slides in with the menu, the
 // ship picture, devices and weapon slots ahead of it): its bright left edge
 // at x 0 and its label ("CARGO BAY", x 45 to 110) with nothing left of it.
 bool CargoBayAtRest(const WindowPicture& p) {
-    const auto light = [](uint32_t c) { return Red(c) > 150 && Green(c) > 150 && Blue(c) > 150; };
-    return CountPixels(p, 0, 526, 1, 542, light) > 10 &&
-           CountPixels(p, 44, 530, 112, 538, light) > 100 &&
-           CountPixels(p, 1, 530, 44, 538, light) == 0;
+    const auto light = [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+    return p.Count(0, 526, 1, 542, light) > 10 && p.Count(44, 530, 112, 538, light) > 100 &&
+           p.Count(1, 530, 44, 538, light) == 0;
 }
 // The playfield left of the panel, the mouse cursor's corner left out.
 bool SamePlayfield(const WindowPicture& a, const WindowPicture& b) {
@@ -126,9 +107,8 @@ bool SamePlayfield(const WindowPicture& a, const WindowPicture& b) {
 
 // A slider's knob (12 x 16, grey to white) with its left edge at x.
 bool KnobAt(const WindowPicture& p, int x, int y) {
-    return CountPixels(p, x + 2, y + 3, x + 10, y + 13, [](uint32_t c) {
-               return Red(c) > 140 && Blue(c) > 140 && Blue(c) < Red(c) + 30;
-           }) > 40;
+    return p.Count(x + 2, y + 3, x + 10, y + 13,
+                   [](Rgb c) { return c.r > 140 && c.b > 140 && c.b < c.r + 30; }) > 40;
 }
 // The knob of a slider at y for value v of max (the track starts at 597).
 bool SliderShows(const WindowPicture& p, int y, int max, int v) {
@@ -137,21 +117,19 @@ bool SliderShows(const WindowPicture& p, int y, int max, int v) {
 // The same knob drawn idle (grey, not lit as under the pointer or held).
 bool SliderIdle(const WindowPicture& p, int y, int max, int v) {
     const int x = 597 + 139 * v / max;
-    return KnobAt(p, x, y) && CountPixels(p, x, y, x + 12, y + 16, [](uint32_t c) {
-                                  return Red(c) > 195 && Green(c) > 195 && Blue(c) > 195;
-                              }) == 0;
+    return KnobAt(p, x, y) && p.Count(x, y, x + 12, y + 16, [](Rgb c) {
+        return c.r > 195 && c.g > 195 && c.b > 195;
+    }) == 0;
 }
 // The gore box's check mark (green) shows blood on.
 bool BloodShown(const WindowPicture& p) {
-    return CountPixels(p, 606, 391, 627, 412, [](uint32_t c) {
-               return Green(c) > 200 && Red(c) < 160 && Blue(c) < 160;
-           }) > 10;
+    return p.Count(606, 391, 627, 412, [](Rgb c) { return c.g > 200 && c.r < 160 && c.b < 160; }) >
+           10;
 }
 // Fire's first cell on the controls page lit (waiting or under the mouse).
 bool FireCellLit(const WindowPicture& p) {
-    return CountPixels(p, 576, 297, 634, 311, [](uint32_t c) {
-               return Red(c) > 90 && Green(c) > 90 && Blue(c) < Red(c) - 20;
-           }) > 300;
+    return p.Count(576, 297, 634, 311,
+                   [](Rgb c) { return c.r > 90 && c.g > 90 && c.b < c.r - 20; }) > 300;
 }
 // The hero profile's face on the new-game page.
 std::vector<uint32_t> Face(const WindowPicture& p) {
@@ -164,16 +142,13 @@ std::vector<uint32_t> Face(const WindowPicture& p) {
 
 // The briefing prompt in white along the loading picture's bottom edge.
 bool BriefingPrompt(const WindowPicture& p) {
-    return CountPixels(p, 250, 565, 550, 598, [](uint32_t c) {
-               return Red(c) > 170 && Green(c) > 170 && Blue(c) > 170;
-           }) > 50;
+    return p.Count(250, 565, 550, 598, [](Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; }) >
+           50;
 }
 
 // The hero's shots: yellow dashes along its flight line in front of it.
 int Shots(const WindowPicture& p) {
-    return CountPixels(p, 220, 215, 800, 245, [](uint32_t c) {
-        return Red(c) > 180 && Green(c) > 140 && Blue(c) < 90;
-    });
+    return p.Count(220, 215, 800, 245, [](Rgb c) { return c.r > 180 && c.g > 140 && c.b < 90; });
 }
 
 // The plain lines of a save file (each line is scrambled on its own).
@@ -351,13 +326,11 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(g.Press("c", Page("controls"))) << "no controls page";
     EXPECT_TRUE(WaitFor(ControlsPage));
     g.Keep("page12_controls");
-    // The button goes up before the wait would take it as the key.
-    g.ClickOnce(605, 303);
-    ASSERT_TRUE(WaitFor(FireCellLit)) << "no cell waits";
+    // The button, held until the wait began, is no key for it.
+    ASSERT_TRUE(g.Click(605, 303, Says(" waits for a key."))) << "no cell waits";
+    EXPECT_TRUE(WaitFor(FireCellLit));
     g.MoveTo(300, 300);
-    ASSERT_TRUE(g.Press("k", Shows([](const WindowPicture& p) {
-        return !FireCellLit(p); // the wait is over, the cell fades
-    }))) << "k not taken";
+    ASSERT_TRUE(g.Press("k", Says(" takes 'k'."))) << "k not taken";
     g.Keep("page12_fire_on_k");
     ASSERT_TRUE(g.Click(760, 572, Page("options"))) << "Save did not return";
     // Back (Backspace) leaves the options, which saves them.

@@ -103,14 +103,22 @@ protected:
             k = {-1, 0, 0};
     }
 
-    void Keys(std::initializer_list<int> down) {
-        uint8_t keys[kInputCodeCount] = {};
-        for (int code : down)
-            keys[code] = 1;
+    // The key table of a frame with the codes down.
+    static std::vector<uint8_t> Down(std::initializer_list<int> codes) {
+        std::vector<uint8_t> keys(kInputCodeCount, 0);
+        for (int code : codes)
+            keys[static_cast<size_t>(code)] = 1;
+        return keys;
+    }
+    // The input's poll of a frame with that key table.
+    void Poll(const uint8_t* keys) {
         CPZInputFrame frame;
         frame.keys = keys;
         frame.keyCount = kInputCodeCount;
         input_.Apply(frame);
+    }
+    void Keys(std::initializer_list<int> down) {
+        Poll(Down(down).data());
         HandleGameKeys();
     }
     void Press(int code, std::initializer_list<int> held = {}) {
@@ -128,10 +136,7 @@ protected:
         Apply(keys);
     }
     void Apply(const uint8_t* keys) {
-        CPZInputFrame frame;
-        frame.keys = keys;
-        frame.keyCount = kInputCodeCount;
-        input_.Apply(frame);
+        Poll(keys);
         HandleGameKeys();
     }
     const std::vector<std::string>& Calls() { return MainLoopServices().calls; }
@@ -442,22 +447,33 @@ protected:
     }
     // The keys down before a frame, as the previous frame's poll left them.
     int FrameAfter(std::initializer_list<int> down) {
-        uint8_t keys[kInputCodeCount] = {};
-        for (int code : down)
-            keys[code] = 1;
-        CPZInputFrame frame;
-        frame.keys = keys;
-        frame.keyCount = kInputCodeCount;
-        input_.Apply(frame);
+        Poll(Down(down).data());
         return RunMainLoopFrame();
     }
     vtxtest::GlWindow window_{"main_loop"};
 };
 
-TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
-    for (int freeze = 0; freeze < 2; freeze++) {
-        SCOPED_TRACE(freeze);
-        g_Freeze = freeze;
+// The phase's frame time: zero while the menu freezes the game or the open
+// console holds it (the screen's own frame time kept), the frame's time else.
+TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) {
+    struct Case {
+        const char* name;
+        int freeze, consoleOpen;
+        bool still;
+    };
+    const Case cases[] = {
+        {"running", 0, 0, false},
+        {"frozen by the menu", 1, 0, true},
+        {"under the open console", 0, 1, true},
+    };
+    CConsole console;
+    CConsole* saved = g_Console;
+    g_Console = &console;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Freeze = c.freeze;
+        console.visible = c.consoleOpen;
+        console.slide = 0;
         MainLoopServices().Reset();
         CFramePacer pacer;
         for (int i = 0; i < 4; i++) {
@@ -467,17 +483,20 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
         const auto& times = MainLoopServices().frameTimes;
         ASSERT_EQ(times.size(), 4u);
         for (size_t i = 1; i < times.size(); i++) {
-            if (freeze) {
-                EXPECT_EQ(times[i], 0.0f);
+            if (c.still) {
+                EXPECT_EQ(times[i], 0.0f) << i;
             } else {
-                EXPECT_GT(times[i], 0.0f);
+                EXPECT_GT(times[i], 0.0f) << i;
             }
         }
-        if (freeze) {
-            EXPECT_GT(g_Screen->frameTime, 0.0f); // restored after the phase
-        }
+        EXPECT_GT(g_Screen->frameTime, 0.0f); // restored after the phase
     }
-    // The phase follows g_GamePhase; the menu draws while it is visible.
+    g_Console = saved;
+    g_Freeze = 0;
+}
+
+// The phase follows g_GamePhase; the menu draws while it is visible.
+TEST_F(MainLoopFrameTest, ThePhaseFollowsTheGamePhaseAndTheMenuDraws) {
     g_Freeze = 0;
     for (int phase : {1, -1, 0}) {
         MainLoopServices().Reset();
@@ -499,34 +518,9 @@ TEST_F(MainLoopFrameTest, FreezeRunsThePhaseWithFrameTimeZero) {
     EXPECT_EQ(MainLoopServices().Count("CMenu::Draw"), 1);
 }
 
-// The open console holds the game still, as the menu does; a latched quit
-// key ends the loop at the next frame, whatever screen is up.
-TEST_F(MainLoopFrameTest, ConsoleHoldsTheGameAndAQuitKeyEndsTheLoop) {
-    CConsole console;
-    CConsole* saved = g_Console;
-    g_Console = &console;
+// A latched quit key ends the loop at the next frame, whatever screen is up.
+TEST_F(MainLoopFrameTest, ALatchedQuitKeyEndsTheLoop) {
     g_Freeze = 0;
-    CFramePacer pacer;
-    for (int open = 1; open >= 0; open--) {
-        SCOPED_TRACE(open);
-        console.visible = open;
-        console.slide = 0;
-        MainLoopServices().Reset();
-        for (int i = 0; i < 3; i++) {
-            ASSERT_EQ(RunMainLoopFrame(), 0);
-            pacer.Wait();
-        }
-        const auto& times = MainLoopServices().frameTimes;
-        ASSERT_EQ(times.size(), 3u);
-        for (size_t i = 1; i < times.size(); i++) {
-            if (open) {
-                EXPECT_EQ(times[i], 0.0f);
-            } else {
-                EXPECT_GT(times[i], 0.0f);
-            }
-        }
-    }
-    g_Console = saved;
     tfp_quit_request(TFP_QUIT_KEY);
     EXPECT_EQ(RunMainLoopFrame(), 1);
     tfp_quit_reset();

@@ -83,24 +83,7 @@ void SendDeleteWindow(const std::string& display, const std::string& id) {
     XCloseDisplay(dpy);
 }
 
-int Red(uint32_t p) {
-    return (p >> 16) & 0xff;
-}
-int Green(uint32_t p) {
-    return (p >> 8) & 0xff;
-}
-int Blue(uint32_t p) {
-    return p & 0xff;
-}
-
-// Pixels of a rectangle that pass the test.
-template <class F> int CountPixels(const WindowPicture& pic, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1 && y < pic.h; ++y)
-        for (int x = x0; x < x1 && x < pic.w; ++x)
-            n += f(pic.At(x, y)) ? 1 : 0;
-    return n;
-}
+using vtxtest::Rgb;
 
 class Startup : public ::testing::Test {
 protected:
@@ -524,8 +507,6 @@ protected:
         id_ = game_->FindWindow("^Vortaxe", 30);
         ASSERT_FALSE(id_.empty()) << Log();
     }
-    // One press of a key whose effect is read later.
-    void Key(const std::string& key) { game_->Tap(key); }
     // One press of a key, held until done holds.
     bool Hold(const std::string& key, const std::function<bool()>& done, int seconds = 90) {
         return game_->Press(key, done, seconds);
@@ -591,20 +572,20 @@ protected:
     std::string id_;
 };
 
-bool Tinted(uint32_t p) {
-    return Blue(p) > Red(p) + 40 && Blue(p) > Green(p);
+bool Tinted(Rgb p) {
+    return p.b > p.r + 40 && p.b > p.g;
 }
-bool Cyan(uint32_t p) {
-    return Red(p) < 90 && Green(p) > 170 && Blue(p) > 170;
+bool Cyan(Rgb p) {
+    return p.r < 90 && p.g > 170 && p.b > 170;
 }
-bool Yellow(uint32_t p) {
-    return Red(p) > 170 && Green(p) > 170 && Blue(p) < 110;
+bool Yellow(Rgb p) {
+    return p.r > 170 && p.g > 170 && p.b < 110;
 }
-bool White(uint32_t p) {
-    return Red(p) > 170 && Green(p) > 170 && Blue(p) > 170;
+bool White(Rgb p) {
+    return p.r > 170 && p.g > 170 && p.b > 170;
 }
-bool Reddish(uint32_t p) {
-    return Red(p) > 170 && Green(p) < 90 && Blue(p) < 130;
+bool Reddish(Rgb p) {
+    return p.r > 170 && p.g < 90 && p.b < 130;
 }
 
 TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
@@ -617,28 +598,28 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
         before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
 
     ASSERT_TRUE(HoldUntilPicture("grave", open, [](const WindowPicture& p) {
-        return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350));
+        return Tinted(p.Px(400, 200)) && Tinted(p.Px(790, 350));
     })) << "no console panel";
     // The panel is 360 rows; the rows below it are as before.
-    EXPECT_TRUE(Tinted(open.At(400, 355)));
+    EXPECT_TRUE(Tinted(open.Px(400, 355)));
     for (int y : {362, 400, 599})
         for (int x : {0, 400, 799})
             EXPECT_EQ(open.At(x, y), before.At(x, y)) << x << "," << y;
     // Log lines in their colours: the section lines cyan, the others yellow.
-    EXPECT_GT(CountPixels(open, 0, 0, 800, 340, Cyan), 20);
-    EXPECT_GT(CountPixels(open, 0, 0, 800, 340, Yellow), 100);
-    const int redBefore = CountPixels(open, 0, 0, 800, 340, Reddish);
+    EXPECT_GT(open.Count(0, 0, 800, 340, Cyan), 20);
+    EXPECT_GT(open.Count(0, 0, 800, 340, Yellow), 100);
+    const int redBefore = open.Count(0, 0, 800, 340, Reddish);
 
     ASSERT_NO_FATAL_FAILURE(TypeInConsole("hello"));
     // The echo in white and the reply in red join the lines.
     EXPECT_TRUE(HoldUntilPicture("Return", pic, [&](const WindowPicture& p) {
-        return CountPixels(p, 0, 0, 800, 340, Reddish) > redBefore + 30;
+        return p.Count(0, 0, 800, 340, Reddish) > redBefore + 30;
     })) << "no reply line";
     // The input row: "- " alone, then the recalled line.
     const int rowTop = 360 - 2 - 20, rowBottom = 359;
-    const int emptyRow = CountPixels(pic, 0, rowTop, 400, rowBottom, White);
+    const int emptyRow = pic.Count(0, rowTop, 400, rowBottom, White);
     EXPECT_TRUE(HoldUntilPicture("Up", pic, [&](const WindowPicture& p) {
-        return CountPixels(p, 0, rowTop, 400, rowBottom, White) > emptyRow + 30;
+        return p.Count(0, rowTop, 400, rowBottom, White) > emptyRow + 30;
     })) << "Up recalled nothing";
 
     EXPECT_TRUE(HoldUntilPicture("Escape", pic, [&](const WindowPicture& p) {
@@ -664,28 +645,21 @@ TEST_F(MainLoopRun, TheConsoleShowsOverAMission) {
     Config("startup_wait 0\nstart_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open;
-    // A slow frame can miss a short press: press again only when no panel
-    // came (a press while the panel slides in changes nothing).
-    bool shown = false;
-    for (int tries = 0; tries < 4 && !shown; ++tries) {
-        Key("grave");
-        shown = WaitForPicture(
-            open,
-            [](const WindowPicture& p) {
-                return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)) &&
-                       CountPixels(p, 0, 0, 800, 340, Yellow) > 100;
-            },
-            5);
-    }
-    EXPECT_TRUE(shown) << "no console panel";
+    const size_t mark = game_->LogMark();
+    ASSERT_TRUE(Hold("grave", [&] { return game_->Logged("- Console opened.", mark); }))
+        << "the console's key did not act";
+    EXPECT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.Px(400, 200)) && Tinted(p.Px(790, 350)) &&
+               p.Count(0, 0, 800, 340, Yellow) > 100;
+    })) << "no console panel";
     Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(EndsWith(Log(), "- Error(s): 0\n")) << Log();
 }
 
-bool GreenText(uint32_t p) {
-    return Red(p) < 90 && Green(p) > 170 && Blue(p) < 90;
+bool GreenText(Rgb p) {
+    return p.r < 90 && p.g > 170 && p.b < 90;
 }
 
 // A command typed into the console: level 1 loads entry 1 of the level list
@@ -695,17 +669,13 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     Config("startup_wait 0\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture open, pic;
-    // A slow frame can miss a short press: press again only when no panel came.
-    bool shown = false;
-    for (int tries = 0; tries < 4 && !shown; ++tries) {
-        Key("grave");
-        shown = WaitForPicture(
-            open,
-            [](const WindowPicture& p) { return Tinted(p.At(400, 200)) && Tinted(p.At(790, 350)); },
-            5);
-    }
-    ASSERT_TRUE(shown) << "no console panel";
-    const int greenBefore = CountPixels(open, 0, 0, 800, 340, GreenText);
+    const size_t mark = game_->LogMark();
+    ASSERT_TRUE(Hold("grave", [&] { return game_->Logged("- Console opened.", mark); }))
+        << "the console's key did not act";
+    ASSERT_TRUE(WaitForPicture(open, [](const WindowPicture& p) {
+        return Tinted(p.Px(400, 200)) && Tinted(p.Px(790, 350));
+    })) << "no console panel";
+    const int greenBefore = open.Count(0, 0, 800, 340, GreenText);
     ASSERT_NO_FATAL_FAILURE(TypeInConsole("level 1"));
     // Entry 1 of the game definition's level list.
     std::vector<std::string> levels;
@@ -719,7 +689,7 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
     EXPECT_TRUE(Hold("Return", [&] { return Log().find(loaded) != std::string::npos; }, 120))
         << Log();
     EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
-        return CountPixels(p, 0, 0, 800, 340, GreenText) > greenBefore + 30;
+        return p.Count(0, 0, 800, 340, GreenText) > greenBefore + 30;
     })) << "no progress line";
     Quit();
     vtxtest::ProcessResult r = Finish();
@@ -816,11 +786,11 @@ protected:
     }
 };
 
-bool PaleYellow(uint32_t p) {
-    return Red(p) > 215 && Green(p) > 215 && Blue(p) > 150 && Blue(p) < 235;
+bool PaleYellow(Rgb p) {
+    return p.r > 215 && p.g > 215 && p.b > 150 && p.b < 235;
 }
-bool PureRed(uint32_t p) {
-    return Red(p) > 190 && Green(p) < 70 && Blue(p) < 70;
+bool PureRed(Rgb p) {
+    return p.r > 190 && p.g < 70 && p.b < 70;
 }
 
 TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
@@ -831,16 +801,19 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     // marks and the medal row's label.
     size_t mark = game_->WaitLog("- Statistics screen shown.", 0, 90);
     ASSERT_NE(mark, std::string::npos) << Log();
-    const bool shown = WaitForPicture(stats, [](const WindowPicture& p) {
-        return CountPixels(p, 0, 95, 311, 390, PaleYellow) > 300 &&
-               CountPixels(p, 340, 95, 800, 290, PureRed) > 30 &&
-               CountPixels(p, 110, 410, 300, 440, PaleYellow) > 20;
-    }, 30);
+    const bool shown = WaitForPicture(
+        stats,
+        [](const WindowPicture& p) {
+            return p.Count(0, 95, 311, 390, PaleYellow) > 300 &&
+                   p.Count(340, 95, 800, 290, PureRed) > 30 &&
+                   p.Count(110, 410, 300, 440, PaleYellow) > 20;
+        },
+        30);
     Keep(stats, "statistics");
     EXPECT_TRUE(shown) << "the statistics screen without its lines, record marks or medals: labels "
-                       << CountPixels(stats, 0, 95, 311, 390, PaleYellow) << ", marks "
-                       << CountPixels(stats, 340, 95, 800, 290, PureRed) << ", medals "
-                       << CountPixels(stats, 110, 410, 300, 440, PaleYellow);
+                       << stats.Count(0, 95, 311, 390, PaleYellow) << ", marks "
+                       << stats.Count(340, 95, 800, 290, PureRed) << ", medals "
+                       << stats.Count(110, 410, 300, 440, PaleYellow);
 
     // Space: the next mission's loading picture with the briefing prompt in white.
     ASSERT_TRUE(Hold("space", Logged("- Statistics screen left.", mark))) << Log();
@@ -848,7 +821,7 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     EXPECT_TRUE(game_->Logged(Loaded("LOST")));
     // The prompt fades in over frames drawn after Space went up.
     ASSERT_TRUE(WaitForPicture(prompt, [](const WindowPicture& p) {
-        return CountPixels(p, 250, 565, 550, 598, White) > 50;
+        return p.Count(250, 565, 550, 598, White) > 50;
     })) << "no briefing prompt";
     Keep(prompt, "briefing");
     // The record was kept: this run's money beat it.
@@ -864,7 +837,7 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     ASSERT_NE(mark = game_->WaitLog("- Failed screen shown.", mark, 120), std::string::npos)
         << Log();
     ASSERT_TRUE(WaitForPicture(failed, [](const WindowPicture& p) {
-        return CountPixels(p, 200, 540, 600, 580, White) > 50;
+        return p.Count(200, 540, 600, 580, White) > 50;
     })) << "no failed screen texts";
     Keep(failed, "failed");
 
@@ -880,7 +853,7 @@ TEST_F(LevelFlowRun, WonLostRestartAndAbort) {
     // Once the texts are in, Escape aborts: back to the won mission, which
     // shows its statistics again.
     ASSERT_TRUE(WaitForPicture(pic, [](const WindowPicture& p) {
-        return CountPixels(p, 200, 540, 600, 580, White) > 50;
+        return p.Count(200, 540, 600, 580, White) > 50;
     })) << "no failed screen texts";
     ASSERT_TRUE(Hold("Escape", Logged("- Failed screen left: abort.", mark))) << Log();
     ASSERT_NE(mark = game_->WaitLog(Loaded("WON"), mark, 120), std::string::npos) << Log();

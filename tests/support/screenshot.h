@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pixels.h"
+
 namespace vtxtest {
 
-struct Screenshot {
+struct Screenshot : PixelReads<Screenshot> {
     int w = 0, h = 0;
     std::vector<uint32_t> px; // 0xAARRGGBB, bottom row first
     // The pixel at (x, y) counted from the top-left corner.

@@ -27,29 +27,27 @@
 namespace {
 
 using Picture = vtxtest::WindowPicture;
+using vtxtest::Rgb;
 
 // The palette's panel tint between two of its pictures.
-bool Orange(uint32_t p) {
-    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
-    return r > 60 && r > g && g > b + 20;
+bool Orange(Rgb p) {
+    return p.r > 60 && p.r > p.g && p.g > p.b + 20;
 }
 // The same gap under the frame of the palette's chosen cell; the editor's readout.
-bool Yellow(uint32_t p) {
-    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
-    return r > 180 && g > 180 && b < 100;
+bool Yellow(Rgb p) {
+    return p.r > 180 && p.g > 180 && p.b < 100;
 }
 // The same gap under the frame of the cell under the mouse.
-bool Blue(uint32_t p) {
-    const int r = p >> 16 & 0xff, b = p & 0xff;
-    return b > r + 80;
+bool Blue(Rgb p) {
+    return p.b > p.r + 80;
 }
 
 // A tile of ground (grass or earth), not the night sky, its stars or the
 // starters' red lines.
 // A pixel of the ridge's snowy rock (grey with a little blue, darker than
 // its sky) or of a green ground.
-bool Ground(uint32_t p) {
-    const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+bool Ground(Rgb p) {
+    const int r = p.r, g = p.g, b = p.b;
     return (g > b + 10 && r > b) || (r < 150 && g >= r && b > r && b - r < 32);
 }
 // The trigger list's red panel, left of the map below the palette.
@@ -57,9 +55,8 @@ bool TriggerList(const vtxtest::WindowPicture& p) {
     int red = 0;
     for (int y = 300; y < 470; y += 5)
         for (int x = 45; x < 175; x += 5) {
-            const uint32_t c = p.At(x, y);
-            const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
-            red += r > g + 30 && r > b + 30;
+            const Rgb c = p.Px(x, y);
+            red += c.r > c.g + 30 && c.r > c.b + 30;
         }
     return red > 34 * 26 / 2;
 }
@@ -193,7 +190,7 @@ protected:
             return {};
         std::vector<uint32_t> text = Area(pic, 480, 12, 800, 44); // below the frame rate
         for (uint32_t& p : text)
-            p = Yellow(p);
+            p = Yellow(vtxtest::RgbOf(p));
         return text;
     }
     // Waits until the readout differs from before: a frame has seen the mouse's
@@ -265,7 +262,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
 
     // 1. Left Ctrl+E: the editor with its palette at 40, 40.
     ASSERT_TRUE(Hold("Control_L+e", [&] {
-        return Shows([](const Picture& p) { return Orange(p.At(72, 60)); });
+        return Shows([](const Picture& p) { return Orange(p.Px(72, 60)); });
     })) << "no palette";
     Shot();
 
@@ -274,13 +271,13 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     // mouse is away. The button stays down until two frames have seen it.
     const int rowY = 300, fromX = 420, toX = 620;
     MouseTo(40 + 33 + 16, 56);
-    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.At(72, 60)); }))
+    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Blue(p.Px(72, 60)); }))
         << "the palette's cell is not framed under the mouse";
     game_->Xdo({"mousedown", "1"});
     EXPECT_TRUE(FramesPass(2));
     game_->Xdo({"mouseup", "1"});
     MouseTo(fromX, rowY);
-    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Yellow(p.At(72, 60)); }))
+    ASSERT_TRUE(WaitForPicture([](const Picture& p) { return Yellow(p.Px(72, 60)); }))
         << "no brush chosen";
     Shot();
 
@@ -305,7 +302,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
         for (int x = fromX - 60; x < 800; ++x) {
             int ground = 0;
             for (int y = rowY - 15; y <= rowY + 15; ++y)
-                ground += Ground(p.At(x, y));
+                ground += Ground(p.Px(x, y));
             if (ground > 20)
                 return x;
         }

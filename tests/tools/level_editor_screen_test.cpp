@@ -38,29 +38,8 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-struct Shot : vtxtest::Screenshot {
-    Rgb Px(int x, int y) const {
-        const uint32_t c = At(x, y);
-        return {static_cast<int>(c >> 16 & 0xff), static_cast<int>(c >> 8 & 0xff),
-                static_cast<int>(c & 0xff)};
-    }
-    bool Any(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
-        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
-            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x)
-                if (test(Px(x, y)))
-                    return true;
-        return false;
-    }
-    std::string Dump(int x, int y) const {
-        const Rgb p = Px(x, y);
-        return "(" + std::to_string(x) + "," + std::to_string(y) + ")=" + std::to_string(p.r) +
-               "," + std::to_string(p.g) + "," + std::to_string(p.b);
-    }
-};
+using vtxtest::Rgb;
+using Shot = vtxtest::Screenshot;
 
 bool Orange(Rgb p) {
     return p.r > 60 && p.g > 30 && p.b < p.g && p.r > p.g && p.r > p.b + 40;

@@ -28,15 +28,7 @@ namespace {
 
 constexpr int kX = 100, kY = 120; // the palette's place in the settings file
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb Px(const vtxtest::Screenshot& s, int x, int y) {
-    const uint32_t c = s.At(x, y);
-    return {static_cast<int>(c >> 16 & 0xff), static_cast<int>(c >> 8 & 0xff),
-            static_cast<int>(c & 0xff)};
-}
+using vtxtest::Rgb;
 
 bool Dark(Rgb p) {
     return p.r < 12 && p.g < 12 && p.b < 12;
@@ -46,10 +38,6 @@ bool Yellow(Rgb p) {
 }
 bool Blue(Rgb p) {
     return p.b > 150 && p.b > p.r + 80;
-}
-
-std::string Dump(Rgb p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
 }
 
 class TilePalette : public testing::Test {
@@ -138,21 +126,21 @@ TEST_F(TilePalette, CellsAtTheSettingsPlaceAndAClickPicksTheBrush) {
     vtxtest::Screenshot shot = Frame();
     // Left of the panel is the black screen; the cell's tile is drawn at
     // 32 x 32 from the panel's corner: its middle shows the sheet's picture.
-    EXPECT_TRUE(Dark(Px(shot, kX - 1, kY + 16))) << Dump(Px(shot, kX - 1, kY + 16));
+    EXPECT_TRUE(Dark(shot.Px(kX - 1, kY + 16))) << shot.Dump(kX - 1, kY + 16);
     CPZTile* cell = editor_.palette[0][0];
     ASSERT_NE(cell, nullptr);
     const CPZRect& f = map_.sheet->frames[cell->frame];
     const uint32_t want = map_.sheet->texture->GetPixel(f.left + 20, f.top + 20, true);
-    const Rgb got = Px(shot, kX + 16, kY + 16);
-    EXPECT_NEAR(got.r, static_cast<int>(want & 0xff), 48) << Dump(got);
-    EXPECT_NEAR(got.g, static_cast<int>(want >> 8 & 0xff), 48) << Dump(got);
-    EXPECT_NEAR(got.b, static_cast<int>(want >> 16 & 0xff), 48) << Dump(got);
+    const Rgb got = shot.Px(kX + 16, kY + 16);
+    EXPECT_NEAR(got.r, static_cast<int>(want & 0xff), 48) << shot.Dump(kX + 16, kY + 16);
+    EXPECT_NEAR(got.g, static_cast<int>(want >> 8 & 0xff), 48) << shot.Dump(kX + 16, kY + 16);
+    EXPECT_NEAR(got.b, static_cast<int>(want >> 16 & 0xff), 48) << shot.Dump(kX + 16, kY + 16);
 
     // The mouse over cell (1, 0): the blue hover frame, its hint.
     const int x1 = kX + 33, y1 = kY;
     Mouse(x1 + 10, y1 + 10, false);
     shot = Frame();
-    EXPECT_TRUE(Blue(Px(shot, x1 - 1, y1 + 16))) << Dump(Px(shot, x1 - 1, y1 + 16));
+    EXPECT_TRUE(Blue(shot.Px(x1 - 1, y1 + 16))) << shot.Dump(x1 - 1, y1 + 16);
     EXPECT_EQ(std::string(editor_.hint),
               "Pick tile #" + std::to_string(editor_.palette[1][0]->type->id));
     EXPECT_EQ(editor_.mouseFree, 0);
@@ -166,9 +154,9 @@ TEST_F(TilePalette, CellsAtTheSettingsPlaceAndAClickPicksTheBrush) {
     EXPECT_EQ(editor_.starterMode, 0);
     Mouse(790, 590, false);
     shot = Frame();
-    EXPECT_TRUE(Yellow(Px(shot, x1 - 1, y1 + 16))) << Dump(Px(shot, x1 - 1, y1 + 16));
-    EXPECT_TRUE(Yellow(Px(shot, x1 + 32, y1 + 16))) << Dump(Px(shot, x1 + 32, y1 + 16));
-    EXPECT_FALSE(Yellow(Px(shot, kX + 98, kY + 16))) << "the other cells have no frame";
+    EXPECT_TRUE(Yellow(shot.Px(x1 - 1, y1 + 16))) << shot.Dump(x1 - 1, y1 + 16);
+    EXPECT_TRUE(Yellow(shot.Px(x1 + 32, y1 + 16))) << shot.Dump(x1 + 32, y1 + 16);
+    EXPECT_FALSE(Yellow(shot.Px(kX + 98, kY + 16))) << "the other cells have no frame";
 }
 
 TEST_F(TilePalette, TheResizeButtonSetsColumnsAndRowsFromTheMouse) {

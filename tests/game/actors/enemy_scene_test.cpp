@@ -47,13 +47,10 @@ constexpr float kDt = 0.02f;
 
 using Picture = vtxtest::Screenshot;
 
-struct Rgb {
-    int r, g, b;
-};
+using vtxtest::Rgb;
 
 Rgb ColourAt(const Picture& pic, float x, float y) {
-    const uint32_t c = pic.At(static_cast<int>(x), static_cast<int>(y));
-    return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
+    return pic.Px(static_cast<int>(x), static_cast<int>(y));
 }
 
 bool Near(Rgb c, int r, int g, int b, int tolerance = 40) {

@@ -46,47 +46,8 @@ namespace {
 constexpr float kDt = 0.01f;
 constexpr int kBaseY = 600 - 48 - 4; // the instruments' row without the menu
 
-struct Rgb {
-    int r, g, b;
-};
-
-struct Shot : vtxtest::Screenshot {
-    Rgb Px(int x, int y) const {
-        const uint32_t c = At(x, y);
-        return {static_cast<int>(c >> 16 & 0xff), static_cast<int>(c >> 8 & 0xff),
-                static_cast<int>(c & 0xff)};
-    }
-    // Whether a pixel of the box [x0, x1] x [y0, y1] passes the test.
-    bool Any(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
-        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
-            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x)
-                if (test(Px(x, y)))
-                    return true;
-        return false;
-    }
-    bool Near(int x, int y, const std::function<bool(Rgb)>& test, int r = 1) const {
-        return Any(x - r, y - r, x + r, y + r, test);
-    }
-    // Leftmost column of the box with a pixel brighter than level, -1 none.
-    int LeftmostLit(int x0, int y0, int x1, int y1, int level = 40) const {
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) {
-                const Rgb p = Px(x, y);
-                if (std::max({p.r, p.g, p.b}) > level)
-                    return x;
-            }
-        return -1;
-    }
-    int RightmostLit(int x0, int y0, int x1, int y1, int level = 40) const {
-        for (int x = x1; x >= x0; --x)
-            for (int y = y0; y <= y1; ++y) {
-                const Rgb p = Px(x, y);
-                if (std::max({p.r, p.g, p.b}) > level)
-                    return x;
-            }
-        return -1;
-    }
-};
+using vtxtest::Rgb;
+using Shot = vtxtest::Screenshot;
 
 bool Needle(Rgb p) {
     return p.r >= 200 && p.b <= 170 && p.r > p.b + 60;
@@ -108,12 +69,6 @@ bool Reddish(Rgb p) {
 }
 bool Bluish(Rgb p) {
     return p.b > 150 && p.b > p.r + 40;
-}
-
-std::string Dump(const Shot& s, int x, int y) {
-    const Rgb p = s.Px(x, y);
-    return "(" + std::to_string(x) + "," + std::to_string(y) + ")=" + std::to_string(p.r) + "," +
-           std::to_string(p.g) + "," + std::to_string(p.b);
 }
 
 class HudScreen : public testing::Test {
@@ -224,15 +179,15 @@ TEST_F(HudScreen, HullNeedleStandsAtZeroHalfAndFullHull) {
             int x, y;
             NeedlePoint(28, kBaseY + 24, other.deg, 12.0f, x, y);
             if (other.hull == c.hull) {
-                EXPECT_TRUE(s.Near(x, y, Needle)) << Dump(s, x, y);
+                EXPECT_TRUE(s.Near(x, y, Needle)) << s.Dump(x, y);
             } else {
-                EXPECT_FALSE(s.Near(x, y, Needle)) << Dump(s, x, y);
+                EXPECT_FALSE(s.Near(x, y, Needle)) << s.Dump(x, y);
             }
         }
         // The heat needle at zero heat, 422 degrees.
         int x, y;
         NeedlePoint(77, kBaseY + 24, 422.0f, 12.0f, x, y);
-        EXPECT_TRUE(s.Near(x, y, Needle)) << Dump(s, x, y);
+        EXPECT_TRUE(s.Near(x, y, Needle)) << s.Dump(x, y);
     }
     // A maximum hull of 0 reads as empty, not as a turn by NaN.
     hero_.max_hull = 0;
@@ -240,7 +195,7 @@ TEST_F(HudScreen, HullNeedleStandsAtZeroHalfAndFullHull) {
     Shot s = HudFrame(n);
     int x, y;
     NeedlePoint(28, kBaseY + 24, 57.0f, 12.0f, x, y);
-    EXPECT_TRUE(s.Near(x, y, Needle)) << Dump(s, x, y);
+    EXPECT_TRUE(s.Near(x, y, Needle)) << s.Dump(x, y);
 }
 
 TEST_F(HudScreen, ShipInstrumentsAndTheCheatIcon) {
@@ -264,29 +219,29 @@ TEST_F(HudScreen, ShipInstrumentsAndTheCheatIcon) {
     EXPECT_TRUE(s.Any(2, 2, 150, 26, Yellowish));
     // The weapon-set number on its blue field beside the heat clock.
     EXPECT_TRUE(s.Near(51, kBaseY - 3, [](Rgb p) { return p.b > 35 && p.b < 70 && p.r < 30; }))
-        << Dump(s, 51, kBaseY - 3);
+        << s.Dump(51, kBaseY - 3);
     EXPECT_TRUE(s.Any(50, kBaseY - 4, 59, kBaseY + 7, Yellowish));
     // Two angle arrows about (85, base + 24), at plus and minus the fire angle.
     for (float a : {0.3f, -0.3f}) {
         const int x = static_cast<int>(std::lround(85 + 31 * std::cos(a)));
         const int y = static_cast<int>(std::lround(kBaseY + 24 - 31 * std::sin(a)));
-        EXPECT_TRUE(s.Near(x, y, Greenish)) << Dump(s, x, y);
+        EXPECT_TRUE(s.Near(x, y, Greenish)) << s.Dump(x, y);
     }
-    EXPECT_FALSE(s.Near(116, kBaseY + 24, Greenish)) << Dump(s, 116, kBaseY + 24);
+    EXPECT_FALSE(s.Near(116, kBaseY + 24, Greenish)) << s.Dump(116, kBaseY + 24);
     // The bomb meter's lower half is filled, its upper half and the bomb are not.
     const int barX = 2 * shift + 101 + 9;
-    EXPECT_TRUE(s.Near(barX, kBaseY + 12 + 24, Lit)) << Dump(s, barX, kBaseY + 36);
-    EXPECT_FALSE(s.Near(barX, kBaseY + 12 + 6, Lit)) << Dump(s, barX, kBaseY + 18);
+    EXPECT_TRUE(s.Near(barX, kBaseY + 12 + 24, Lit)) << s.Dump(barX, kBaseY + 36);
+    EXPECT_FALSE(s.Near(barX, kBaseY + 12 + 6, Lit)) << s.Dump(barX, kBaseY + 18);
     EXPECT_FALSE(s.Near(2 * shift + 111, kBaseY + 6, Lit));
     // The cheat icon while immortal.
     EXPECT_TRUE(s.Near(2 * shift + 134, kBaseY + 16 + 8, Yellowish))
-        << Dump(s, 2 * shift + 134, kBaseY + 24);
+        << s.Dump(2 * shift + 134, kBaseY + 24);
 
     // A full magazine shows the bomb; no cheat, no icon.
     bomb.rounds = 1;
     g_DebugFlags.immortal = 0;
     s = HudFrame(1);
-    EXPECT_TRUE(s.Near(2 * shift + 111, kBaseY + 6, Lit)) << Dump(s, 2 * shift + 111, kBaseY + 6);
+    EXPECT_TRUE(s.Near(2 * shift + 111, kBaseY + 6, Lit)) << s.Dump(2 * shift + 111, kBaseY + 6);
     EXPECT_TRUE(s.Near(barX, kBaseY + 12 + 6, Lit));
     EXPECT_FALSE(s.Any(2 * shift + 128, kBaseY + 18, 2 * shift + 140, kBaseY + 30, Yellowish));
 }
@@ -300,9 +255,9 @@ TEST_F(HudScreen, JetPackHeroShowsTheReducedHud) {
     Shot jet = HudFrame(1);
     // The heat clock's rim and the weapon-set field go; the hull clock stays.
     const int rimX = 77, rimY = kBaseY + 2;
-    EXPECT_TRUE(ship.Near(rimX, rimY, Lit)) << Dump(ship, rimX, rimY);
-    EXPECT_FALSE(jet.Near(rimX, rimY, Lit)) << Dump(jet, rimX, rimY);
-    EXPECT_TRUE(jet.Near(28, kBaseY + 2, Lit)) << Dump(jet, 28, kBaseY + 2);
+    EXPECT_TRUE(ship.Near(rimX, rimY, Lit)) << ship.Dump(rimX, rimY);
+    EXPECT_FALSE(jet.Near(rimX, rimY, Lit)) << jet.Dump(rimX, rimY);
+    EXPECT_TRUE(jet.Near(28, kBaseY + 2, Lit)) << jet.Dump(28, kBaseY + 2);
     EXPECT_FALSE(jet.Any(50, kBaseY - 4, 59, kBaseY + 7, Yellowish));
     // The score line and the mission meter stay.
     EXPECT_TRUE(jet.Any(2, 2, 150, 26, Yellowish));
@@ -342,9 +297,9 @@ TEST_F(HudScreen, WarningWaveGrowsFromTheHullClock) {
     for (int f = 0; f < 9; ++f)
         HudFrame(f);
     Shot s = HudFrame(9); // scale 0.2 + 10 x 0.3 = 3.2: the ring's middle at radius 179
-    EXPECT_TRUE(s.Near(28 + 179, kBaseY + 22, Reddish, 3)) << Dump(s, 207, kBaseY + 22);
-    EXPECT_TRUE(s.Near(28, kBaseY + 22 - 179, Reddish, 3)) << Dump(s, 28, kBaseY - 157);
-    EXPECT_TRUE(s.Near(28 + 100, kBaseY + 22, Dark, 0)) << Dump(s, 128, kBaseY + 22);
+    EXPECT_TRUE(s.Near(28 + 179, kBaseY + 22, Reddish, 3)) << s.Dump(207, kBaseY + 22);
+    EXPECT_TRUE(s.Near(28, kBaseY + 22 - 179, Reddish, 3)) << s.Dump(28, kBaseY - 157);
+    EXPECT_TRUE(s.Near(28 + 100, kBaseY + 22, Dark, 0)) << s.Dump(128, kBaseY + 22);
 }
 
 TEST_F(HudScreen, MenuOnPageZeroDrawsNothing) {
@@ -361,7 +316,7 @@ TEST_F(HudScreen, MenuOnPageZeroDrawsNothing) {
     hud_.warningState = kHudWarningShown;
     s = HudFrame(1);
     EXPECT_FALSE(s.Any(2, 2, 150, 26, Yellowish));
-    EXPECT_TRUE(s.Near(28, 600 - 48 - 82 + 2, Lit)) << Dump(s, 28, 600 - 48 - 82 + 2);
+    EXPECT_TRUE(s.Near(28, 600 - 48 - 82 + 2, Lit)) << s.Dump(28, 600 - 48 - 82 + 2);
 }
 
 TEST_F(HudScreen, EnemyMarkers) {
@@ -411,25 +366,24 @@ TEST_F(HudScreen, EnemyMarkers) {
         hud_.DrawPercentBar(&wreckPart);
     });
     // Boss bar at (400, 280): filled over its left half, the text "50%" in blue.
-    EXPECT_TRUE(s.Near(410, 283, [](Rgb p) { return p.r > 150; })) << Dump(s, 410, 283);
-    EXPECT_TRUE(s.Near(455, 283, Dark, 0)) << Dump(s, 455, 283);
+    EXPECT_TRUE(s.Near(410, 283, [](Rgb p) { return p.r > 150; })) << s.Dump(410, 283);
+    EXPECT_TRUE(s.Near(455, 283, Dark, 0)) << s.Dump(455, 283);
     EXPECT_TRUE(s.Any(415, 280, 450, 295, Bluish));
-    EXPECT_TRUE(s.Near(399, 279, Lit, 0)) << Dump(s, 399, 279); // the frame
-    EXPECT_TRUE(s.Near(599, 129, Lit, 0)) << Dump(s, 599, 129);
+    EXPECT_TRUE(s.Near(399, 279, Lit, 0)) << s.Dump(399, 279); // the frame
+    EXPECT_TRUE(s.Near(599, 129, Lit, 0)) << s.Dump(599, 129);
     EXPECT_FALSE(s.Any(601, 131, 612, 134, [](Rgb p) { return p.r > 150; }));
     EXPECT_TRUE(s.Any(620, 130, 644, 145, Bluish));
     // Remote-control target at (500, 450), 40 x 40, brackets closed.
-    EXPECT_TRUE(s.Near(496, 441, Greenish)) << Dump(s, 496, 441);
-    EXPECT_TRUE(s.Near(534 + 13, 450 - 6 + 40 + 14, Greenish)) << Dump(s, 547, 498);
-    EXPECT_TRUE(s.Near(500, 493, Lit, 0)) << Dump(s, 500, 493);  // meter, half
-    EXPECT_TRUE(s.Near(540, 493, Dark, 0)) << Dump(s, 540, 493); // its empty half
+    EXPECT_TRUE(s.Near(496, 441, Greenish)) << s.Dump(496, 441);
+    EXPECT_TRUE(s.Near(534 + 13, 450 - 6 + 40 + 14, Greenish)) << s.Dump(547, 498);
+    EXPECT_TRUE(s.Near(500, 493, Lit, 0)) << s.Dump(500, 493);  // meter, half
+    EXPECT_TRUE(s.Near(540, 493, Dark, 0)) << s.Dump(540, 493); // its empty half
     EXPECT_TRUE(s.Any(380, 438, 547, 452, Yellowish));
     EXPECT_EQ(s.RightmostLit(548, 438, 560, 448), -1);
     // Pirate marker: the skull in the middle of the 64 x 64 target at (138, 138).
-    EXPECT_TRUE(s.Near(170, 168, [](Rgb p) { return p.r > 150 && p.g > 130; }))
-        << Dump(s, 170, 168);
+    EXPECT_TRUE(s.Near(170, 168, [](Rgb p) { return p.r > 150 && p.g > 130; })) << s.Dump(170, 168);
     EXPECT_TRUE(s.Near(138 + 8, 170, [](Rgb p) { return p.r > 150 && p.g < 140; }))
-        << Dump(s, 146, 170);
+        << s.Dump(146, 170);
 }
 
 TEST_F(HudScreen, KillComboPopUp) {
@@ -536,7 +490,7 @@ TEST_F(HudScreen, TypewriterLinesWithTheBlockCursor) {
     EXPECT_TRUE(s.Near(
         w + 8, y1 + 5,
         [](Rgb p) { return p.r > 150 && std::abs(p.r - p.g) < 30 && std::abs(p.r - p.b) < 30; }, 1))
-        << Dump(s, w + 8, y1 + 5) << " typed " << typed;
+        << s.Dump(w + 8, y1 + 5) << " typed " << typed;
     EXPECT_LE(s.RightmostLit(0, y1, 799, y1 + cell - 2), w + 13);
     EXPECT_FALSE(font->additive);
 }

@@ -20,12 +20,8 @@
 #include "engine/tile_type.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
@@ -35,9 +31,14 @@
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
+#include "tests/support/level_setup.h"
 #include "tests/support/tile_service_doubles.h"
 
 namespace {
@@ -65,26 +66,13 @@ protected:
         g_Screen->width = 800;
         g_Screen->height = 600;
         g_Screen->frameTime = 0.02f;
-        g_Input = new CPZInput();
-        memset(g_Input->states, 0, sizeof g_Input->states);
-        memset(g_Input->latches, 1, sizeof g_Input->latches);
-        g_CollisionQuery = new CPZTileCollision();
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
-        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        ASSERT_NO_FATAL_FAILURE(vtxtest::LoadLevelDefinitions());
     }
     void TearDown() override {
         FreeLevel();
         delete g_Heroes[0]; // outlives the level: nothing of it reads a freed definition
         g_Heroes[0] = nullptr;
-        FreeLevelMenuData();
-        FreeShopItemTypes();
-        FreeHeroModels();
-        FreeExternalStrings();
-        delete g_CollisionQuery;
-        g_CollisionQuery = nullptr;
-        delete g_Input;
-        g_Input = nullptr;
+        vtxtest::FreeLevelDefinitions();
         delete g_Screen;
         g_Screen = nullptr;
         glGenTextures = nullptr;

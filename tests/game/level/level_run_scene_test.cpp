@@ -27,19 +27,12 @@
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/checkpoint.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
@@ -51,31 +44,32 @@
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/level_setup.h"
 
 namespace {
 
 constexpr const char* kSample = "DATA\\LEVEL\\SAMPLE\\lvl.txt";
 constexpr float kDt = 0.02f;
-constexpr int kFireKey = 102; // held for the whole run
-constexpr int kUpKey = 200, kDownKey = 201;
+constexpr int kFireKey = vtxtest::kLevelFireKey; // held for the whole run
+constexpr int kUpKey = vtxtest::kLevelUpKey, kDownKey = vtxtest::kLevelDownKey;
 constexpr int kFrames = 1500;
 
 CPZTexture* s_barPatch = nullptr;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb Pixel(const vtxtest::Screenshot& pic, int x, int y) {
-    const uint32_t c = pic.At(x, y);
-    return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff)};
-}
+using vtxtest::Rgb;
 
 ::testing::AssertionResult Looks(const vtxtest::Screenshot& pic, int x, int y, Rgb want,
                                  const char* what) {
-    const Rgb c = Pixel(pic, x, y);
+    const Rgb c = pic.Px(x, y);
     if (std::abs(c.r - want.r) <= 40 && std::abs(c.g - want.g) <= 40 &&
         std::abs(c.b - want.b) <= 40)
         return ::testing::AssertionSuccess();
@@ -97,45 +91,9 @@ protected:
     static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
-        ASSERT_EQ(0, chdir(VTX_SOURCE_DIR));
-        ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(
-            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
-        ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
-        srand(7);
-        g_DrawTiles = 1;
-        g_Input = new CPZInput();
-        memset(g_Input->states, 0, sizeof g_Input->states);
-        memset(g_Input->latches, 1, sizeof g_Input->latches);
-        g_Controls[12] = kFireKey;
-        g_Controls[0] = kUpKey;
-        g_Controls[3] = kDownKey;
-        g_Difficulty = 1;
-        g_CollisionQuery = new CPZTileCollision();
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
-        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
-        g_CheckPoint = &record_;
-        g_Heroes[0] = new CHero();
-        ASSERT_EQ(g_Heroes[0]->Init(), 0);
-        ASSERT_EQ(LoadLevel(kSample), 0) << window_.Log();
-        CHero* hero = g_Heroes[0];
-        hero->NewGame(true);
-        ASSERT_EQ(hero->LoadDefs("DATA\\DEFS\\Hero.txt"), 0) << window_.Log();
-        hero->SelectWeaponSet(0, true, false, false);
-        ASSERT_EQ(BindFixedTexts(), 0);
-        ASSERT_EQ(LoadGameFonts(), 0) << window_.Log();
+        ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {kSample, 7, false}));
         hud_.reset(new CHud());
-        ASSERT_EQ(hud_->Load(hero), 0) << window_.Log();
-        for (int i = 0; i < kCheckPointSlots; ++i) {
-            record_.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1;
-            record_.startHeat[i] = 0.0f;
-            record_.checkX[i] = 0;
-            record_.checkY[i] = -1;
-            memset(record_.levelValues[i], 0, sizeof record_.levelValues[i]);
-            memset(record_.scriptGlobals[i], 0, sizeof record_.scriptGlobals[i]);
-            memset(record_.changedFlags[i], 0, sizeof record_.changedFlags[i]);
-        }
+        ASSERT_EQ(hud_->Load(g_Heroes[0]), 0) << window_.Log();
         barPatch_.reset(new CPZTexture());
         ASSERT_EQ(barPatch_->Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY), 0);
         s_barPatch = barPatch_.get();
@@ -148,29 +106,8 @@ protected:
     void TearDown() override {
         g_MenuHooks = savedMenu_;
         hud_.reset();
-        ReleaseGameFonts();
-        FreeLevel();
-        delete g_Heroes[0];
-        g_Heroes[0] = nullptr;
-        if (g_LevelTexts) {
-            g_LevelTexts->Clear(true);
-            delete g_LevelTexts;
-            g_LevelTexts = nullptr;
-        }
-        g_CheckPoint = nullptr;
         barPatch_.reset();
-        FreeLevelMenuData();
-        FreeShopItemTypes();
-        FreeHeroModels();
-        FreeExternalStrings();
-        delete g_CollisionQuery;
-        g_CollisionQuery = nullptr;
-        delete g_Input;
-        g_Input = nullptr;
-        g_Controls[12] = g_Controls[0] = g_Controls[3] = 0;
-        g_Difficulty = 0;
-        pkio_close_all();
-        window_.End();
+        level_.Free(window_);
     }
 
     std::unique_ptr<CHud> hud_;
@@ -300,7 +237,7 @@ protected:
     }
 
     vtxtest::GlWindow window_{"Vortaxe sample scene"};
-    CCheckPoint record_;
+    vtxtest::LevelStart level_;
     std::unique_ptr<CPZTexture> barPatch_;
     MenuHooks savedMenu_;
 };

@@ -16,30 +16,31 @@
 #include "engine/screen.h"
 #include "engine/tile_type.h"
 #include "game/actors/behavior_interpreter.h"
-#include "game/state/checkpoint.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
 #include "game/actors/particle.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_hooks.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
+#include "tests/support/level_setup.h"
 
 namespace {
 
@@ -57,19 +58,6 @@ struct MenuCalls {
 };
 MenuCalls s_menu;
 
-void FreshRecord(CCheckPoint& r) {
-    for (int i = 0; i < kCheckPointSlots; ++i) {
-        r.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
-        r.startHeat[i] = 0.0f;
-        r.checkX[i] = 0;
-        r.checkY[i] = -1;
-        for (int& v : r.levelValues[i])
-            v = 0;
-        for (int g = 0; g < kCheckPointScriptGlobals; ++g)
-            r.scriptGlobals[i][g] = r.changedFlags[i][g] = 0;
-    }
-}
-
 class LevelStart : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -84,13 +72,7 @@ protected:
         g_Screen->width = 800;
         g_Screen->height = 600;
         g_Screen->frameTime = 0.02f;
-        g_Input = new CPZInput();
-        memset(g_Input->states, 0, sizeof g_Input->states);
-        memset(g_Input->latches, 1, sizeof g_Input->latches);
-        g_CollisionQuery = new CPZTileCollision();
-        ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0);
-        ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
-        ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
+        ASSERT_NO_FATAL_FAILURE(vtxtest::LoadLevelDefinitions());
         savedMenu_ = g_LevelMenuHooks;
         s_menu = MenuCalls();
         g_LevelMenuHooks.resetForLevel = [] { ++s_menu.resets; };
@@ -105,7 +87,7 @@ protected:
         ASSERT_EQ(g_Heroes[0]->Init(), 0) << log_.Text();
         ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
         ASSERT_NO_FATAL_FAILURE(Rearm(g_Heroes[0]));
-        FreshRecord(record_);
+        vtxtest::FreshCheckPoint(record_);
     }
     void TearDown() override {
         FreeLevel();
@@ -120,14 +102,7 @@ protected:
         }
         g_CheckPoint = nullptr;
         g_LevelMenuHooks = savedMenu_;
-        FreeLevelMenuData();
-        FreeShopItemTypes();
-        FreeHeroModels();
-        FreeExternalStrings();
-        delete g_CollisionQuery;
-        g_CollisionQuery = nullptr;
-        delete g_Input;
-        g_Input = nullptr;
+        vtxtest::FreeLevelDefinitions();
         delete g_Screen;
         g_Screen = nullptr;
         glGenTextures = nullptr;

@@ -36,13 +36,8 @@ using Clock = std::chrono::steady_clock;
 // The briefing prompt in white along the loading picture's bottom edge: it
 // fades in over frames drawn after the key that led here went up.
 bool BriefingPrompt(const WindowPicture& p) {
-    int n = 0;
-    for (int y = 565; y < 598; ++y)
-        for (int x = 250; x < 550; ++x) {
-            const uint32_t c = p.At(x, y);
-            n += (c >> 16 & 0xff) > 170 && (c >> 8 & 0xff) > 170 && (c & 0xff) > 170;
-        }
-    return n > 50;
+    return p.Count(250, 565, 550, 598,
+                   [](vtxtest::Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; }) > 50;
 }
 
 std::string Loaded(const std::string& level) {
