@@ -232,18 +232,12 @@ Screenshot MenuWorld::Frame(int number, const std::function<void()>& draw) {
 }
 
 Rgb MenuWorld::Px(const Screenshot& s, int x, int y) {
-    const uint32_t c = s.At(x, y);
-    return {static_cast<int>(c >> 16 & 0xff), static_cast<int>(c >> 8 & 0xff),
-            static_cast<int>(c & 0xff)};
+    return s.Px(x, y);
 }
 
 bool MenuWorld::Any(const Screenshot& s, int x0, int y0, int x1, int y1,
                     const std::function<bool(Rgb)>& test) {
-    for (int y = std::max(0, y0); y <= std::min(s.h - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(s.w - 1, x1); ++x)
-            if (test(Px(s, x, y)))
-                return true;
-    return false;
+    return s.Any(x0, y0, x1, y1, test);
 }
 
 } // namespace vtxtest

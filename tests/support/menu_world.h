@@ -49,10 +49,6 @@ struct ShutDownCalled {
 // each OpenWorld.
 bool& ConsoleShown();
 
-struct Rgb {
-    int r, g, b;
-};
-
 class MenuWorld : public testing::Test {
 protected:
     static void SetUpTestSuite();
