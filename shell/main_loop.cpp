@@ -333,7 +333,7 @@ void DrawFpsOverlay() {
     static double accumulator = 0.0;
     static int frames = 0;
     static int lastSecond = 0;
-    accumulator += g_Screen ? g_Screen->frameTime : 0.0f;
+    accumulator += FrameTime();
     if (accumulator < 1.0) {
         frames++;
     } else {
@@ -379,12 +379,12 @@ int RunMainLoopFrame() {
     }
     if (g_Screen)
         g_Screen->BeginFrame();
-    const float frameTime = g_Screen ? g_Screen->frameTime : 0.0f;
+    const float frameTime = FrameTime();
     // The open console holds the game still, as the menu does.
     const bool still = g_Freeze || ConsoleShown();
     if (still && g_Screen)
         g_Screen->frameTime = 0.0f;
-    UpdateSlowTime(g_Screen ? g_Screen->frameTime : 0.0f);
+    UpdateSlowTime(FrameTime());
     if (g_Screen)
         g_Screen->frameTime *= g_TimeScale;
     if (g_GamePhase > 0)

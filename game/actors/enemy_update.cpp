@@ -35,10 +35,6 @@
 
 namespace {
 
-constexpr int kBossDetectorDevice = 14;
-constexpr int kRemconDevice = 13;
-constexpr int kPirateDevice = 18;
-constexpr int kMaulDevice = 7;
 constexpr int kMaxPassRestarts = 16;
 
 int RandomSide() {
@@ -271,15 +267,15 @@ int CEnemy::Update() {
     if (HudExists()) {
         const int state = mainPart->state;
         int level = -1;
-        const bool detector = HeroHoldsDevice(hero, kBossDetectorDevice, &level) && level >= 0 &&
+        const bool detector = HeroHoldsDevice(hero, DEV_BOSS_BAR, &level) && level >= 0 &&
                               type->enemyClass == kEnemyClassBoss;
         if ((state == PART_ALIVE || state == PART_HIDDEN) &&
             (detector || g_DebugFlags.superdetector != 0))
             HudDrawPercentBar(mainPart);
         if (state == PART_ALIVE) {
-            if (HeroHoldsDevice(hero, kRemconDevice, nullptr) && remconValue >= 0.0f)
+            if (HeroHoldsDevice(hero, DEV_REMCON, nullptr) && remconValue >= 0.0f)
                 HudDrawRemconTarget(this);
-            if (HeroHoldsDevice(hero, kPirateDevice, nullptr) && bounty > 0)
+            if (HeroHoldsDevice(hero, DEV_BOUNTY, nullptr) && bounty > 0)
                 HudDrawPirateMarker(this);
         }
     }
@@ -455,7 +451,7 @@ int CEnemyPart::CheckCollisions() {
                 continue;
             int level = -1;
             if (flash <= 0.0f && hero->jetpack_mode == 0 &&
-                HeroHoldsDevice(hero, kMaulDevice, &level) && level >= 0) {
+                HeroHoldsDevice(hero, DEV_MAUL, &level) && level >= 0) {
                 for (int k = 0; k <= std::min(level, 2); ++k) {
                     if (enemyType->bonus != 0 || !hero->maul[k] ||
                         sprite->Collide(hero->maul[k]) < 0)

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kHeroSlots = 2;
-constexpr int kPirateDevice = 18;       // the device that shows pirates
 constexpr int kGroundWithHero = 5;      // enemy type ground value: moves along with hero 0
 constexpr int kDamageKillBase = 100000; // kill values above it damage by the excess
 constexpr int kMaxMusicVolume = 100;
@@ -112,7 +111,7 @@ void RunEnemy(CTrigger* trigger, const CTriggerCommand* c, int n, int runX, int 
 
     const int pirate = c->GetParam(PARAM_PIRATE);
     for (int i = 0; i < kHeroSlots && pirate > 0; ++i) {
-        if (!g_Heroes[i] || !HeroHoldsDevice(g_Heroes[i], kPirateDevice, nullptr))
+        if (!g_Heroes[i] || !HeroHoldsDevice(g_Heroes[i], DEV_BOUNTY, nullptr))
             continue;
         if (pirate == 1 || rand() % pirate == 0) {
             enemy->bounty = 1;

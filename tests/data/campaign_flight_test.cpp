@@ -93,12 +93,9 @@ bool IsBoss(const CEnemy* e) {
 }
 
 // One mission loaded and started, flown frame by frame.
-class FlightFixture : public ::testing::Test {
+class FlightFixture : public vtxtest::GlWindowTest {
 protected:
     virtual const Mission& Flown() const = 0;
-
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         g_DebugFlags.immortal = 1;

@@ -193,10 +193,8 @@ TEST_F(BitmapFontTest, ExtremeWidthsAreLimited) {
 }
 
 // Fonts drawn on a real GL screen under a private Xvfb, checked on a screenshot.
-class FontScreenTest : public ::testing::Test {
+class FontScreenTest : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

@@ -66,10 +66,8 @@ const char kFrontTypes[] = "[Tile = 0]\nframes = 1\nsolid = 1\n"               /
                            "[Tile = 3]\nframes = 1, 2\nanim_delay = 20\nsolid = 3\n" // animated, opaque
                            "[Tile = 4]\nframes = 1\nsolid = 1\ncolor = 255, 255, 255, 128\n";
 
-class TileCover : public ::testing::Test {
+class TileCover : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

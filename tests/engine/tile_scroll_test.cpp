@@ -75,10 +75,8 @@ void PinLoadedLibraries() {
         nullptr);
 }
 
-class TileScroll : public ::testing::Test {
+class TileScroll : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

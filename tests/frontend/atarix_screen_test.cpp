@@ -72,10 +72,8 @@ bool Brick(Rgb p) {
     return p.r < 60 && p.g > p.r && p.g < 80 && p.b < 60;
 }
 
-class AtarixScreen : public testing::Test {
+class AtarixScreen : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     MenuHooks savedHooks_{};
     void SetUp() override {

@@ -7,6 +7,8 @@
 // name or crashes on. Programs without a window keep leak checking.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -53,6 +55,13 @@ private:
     std::unique_ptr<CPZString> captionText_;
     std::string dir_;
     bool begun_ = false;
+};
+
+// A fixture whose test suite starts the program's X server and stops it.
+class GlWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { GlWindow::StopServer(); }
 };
 
 } // namespace vtxtest

@@ -73,10 +73,8 @@ constexpr int kStarterX = 330, kStarterY = 250; // trigger 0, blue, spawns the d
 constexpr int kOtherX = 560, kOtherY = 280;     // trigger 1, red
 constexpr int kEnemyDX = 150, kEnemyDY = 40;    // the drone from its starter
 
-class EditorScreen : public testing::Test {
+class EditorScreen : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

@@ -40,10 +40,8 @@ bool Blue(Rgb p) {
     return p.b > 150 && p.b > p.r + 80;
 }
 
-class TilePalette : public testing::Test {
+class TilePalette : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

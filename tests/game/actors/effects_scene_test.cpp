@@ -62,10 +62,8 @@ bool IsSmoke(int r, int g, int b) {
     return r > 30 && std::abs(r - g) < 8 && std::abs(g - b) < 8 && !Near(r, g, b, 120, 120, 130, 4);
 }
 
-class EffectsScene : public ::testing::Test {
+class EffectsScene : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window.Begin());

@@ -75,10 +75,8 @@ float HotY(const CPZSpriteObject* s) {
     return s->y + static_cast<int>(s->hotY * s->scaleY);
 }
 
-class EnemyScene : public ::testing::Test {
+class EnemyScene : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

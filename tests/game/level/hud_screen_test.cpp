@@ -71,10 +71,8 @@ bool Bluish(Rgb p) {
     return p.b > 150 && p.b > p.r + 40;
 }
 
-class HudScreen : public testing::Test {
+class HudScreen : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

@@ -101,10 +101,8 @@ struct Layout {
     int movieBars = 0;
 };
 
-class FrameDepth : public ::testing::Test {
+class FrameDepth : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());

@@ -85,10 +85,8 @@ Rgb SheetColour(const CPZSprite* sheet, int frame, int fx, int fy) {
     return {int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)};
 }
 
-class SampleScene : public ::testing::Test {
+class SampleScene : public vtxtest::GlWindowTest {
 protected:
-    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
-    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {kSample, 7, false}));
