@@ -157,15 +157,7 @@ bool StartLevelFile(const std::string& level) {
     if (hero->LoadDefs("DATA\\DEFS\\Hero.txt") != 0)
         return false;
     hero->SelectWeaponSet(0, true, false, false);
-    for (int i = 0; i < kCheckPointSlots; ++i) {
-        s_record.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
-        s_record.startHeat[i] = 0.0f;
-        s_record.checkX[i] = 0;
-        s_record.checkY[i] = -1;
-        memset(s_record.levelValues[i], 0, sizeof s_record.levelValues[i]);
-        memset(s_record.scriptGlobals[i], 0, sizeof s_record.scriptGlobals[i]);
-        memset(s_record.changedFlags[i], 0, sizeof s_record.changedFlags[i]);
-    }
+    ResetCheckPoint(s_record);
     return StartLevel() == 0;
 }
 

@@ -55,18 +55,6 @@ void FreeLevelDefinitions() {
     g_Input = nullptr;
 }
 
-void FreshCheckPoint(CCheckPoint& record) {
-    for (int i = 0; i < kCheckPointSlots; ++i) {
-        record.startHull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
-        record.startHeat[i] = 0.0f;
-        record.checkX[i] = 0;
-        record.checkY[i] = -1;
-        memset(record.levelValues[i], 0, sizeof record.levelValues[i]);
-        memset(record.scriptGlobals[i], 0, sizeof record.scriptGlobals[i]);
-        memset(record.changedFlags[i], 0, sizeof record.changedFlags[i]);
-    }
-}
-
 void LevelStart::Load(GlWindow& window, const LevelStartOptions& options) {
     ASSERT_EQ(0, chdir(SourceDir().c_str()));
     ASSERT_NO_FATAL_FAILURE(window.Begin());
@@ -97,7 +85,7 @@ void LevelStart::Load(GlWindow& window, const LevelStartOptions& options) {
     hero->SelectWeaponSet(0, true, false, false);
     ASSERT_EQ(BindFixedTexts(), 0);
     ASSERT_EQ(LoadGameFonts(), 0) << window.Log();
-    FreshCheckPoint(record_);
+    ResetCheckPoint(record_);
 }
 
 void LevelStart::Free(GlWindow& window) {

@@ -31,9 +31,6 @@ struct LevelStartOptions {
 void LoadLevelDefinitions();
 // Frees them, and the level menu's data the level made.
 void FreeLevelDefinitions();
-// The record as a level's start finds it: each hero's full hull, no
-// checkpoint, no level values.
-void FreshCheckPoint(CCheckPoint& record);
 
 // LoadLevelDefinitions and the rest in a window, the level loaded.
 class LevelStart {
