@@ -39,41 +39,7 @@ namespace {
 
 constexpr int kFrames = 600;
 
-pid_t g_xvfb = -1;
-
-bool StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
-               "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string num;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        num += c;
-    close(fds[0]);
-    if (num.empty())
-        return false;
-    setenv("DISPLAY", (":" + num).c_str(), 1);
-    return true;
-}
-
-void StopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
+vtxtest::XvfbServer g_xvfb;
 
 double CpuSeconds() {
     rusage u{};
@@ -283,12 +249,14 @@ BENCHMARK(BM_ProbeIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!StartXvfb())
+    if (g_xvfb.Start())
+        g_xvfb.UseInThisProcess();
+    else
         fprintf(stderr, "main_loop_bench: no X display\n");
     g_scene = new Scene();
     benchmark::RunSpecifiedBenchmarks();
     delete g_scene;
     benchmark::Shutdown();
-    StopXvfb();
+    g_xvfb.Stop();
     return 0;
 }

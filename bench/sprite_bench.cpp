@@ -1,6 +1,5 @@
 // Drawing 5,000 animated sprite objects a frame on Mesa's software GL: the
-// CPU time of one frame (update, draw, finish and flip). Starts a private
-// Xvfb unless DISPLAY is set.
+// CPU time of one frame (update, draw, finish and flip), in a private Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -26,48 +25,13 @@
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tools/level_editor.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 constexpr int kObjects = 5000;
 
-pid_t g_xvfb = -1;
-
-bool StartXvfb() {
-    if (getenv("DISPLAY") && getenv("DISPLAY")[0])
-        return true;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
-               "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string num;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        num += c;
-    close(fds[0]);
-    if (num.empty())
-        return false;
-    setenv("DISPLAY", (":" + num).c_str(), 1);
-    return true;
-}
-
-void StopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
+vtxtest::XvfbServer g_xvfb;
 
 struct Scene {
     bool ok = false;
@@ -187,12 +151,14 @@ BENCHMARK(BM_Draw5000RotatedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!StartXvfb())
+    if (g_xvfb.Start())
+        g_xvfb.UseInThisProcess();
+    else
         fprintf(stderr, "sprite_bench: no X display\n");
     g_scene = new Scene();
     benchmark::RunSpecifiedBenchmarks();
     delete g_scene;
     benchmark::Shutdown();
-    StopXvfb();
+    g_xvfb.Stop();
     return 0;
 }
