@@ -26,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStarts = 10;
 // Starts at once: each game draws with Mesa's software GL on its own server.
 constexpr int kSideBySide = 5;
-// From the key press or the signal to the process's end.
+// From the key press or the signal to the game's end: its window closed and
+// its log's last line written. What the process does after that (the
+// sanitizers' exit scans) is not the game's and is not timed.
 constexpr double kQuitSeconds = 2.0;
 
 enum class Scene { kIntro, kTitle, kMission };
@@ -111,10 +113,16 @@ std::string Why(const std::string& what, vtxtest::GameRun& run) {
 // Ends the run with one action (a key or a signal) and times the exit.
 Outcome EndOnce(vtxtest::GameRun& run, const std::function<void()>& act) {
     Outcome out;
+    const size_t mark = run.LogMark();
     act(); // returns once the key went down and up, or the signal was sent
     const Clock::time_point t0 = Clock::now();
-    const int code = run.WaitExit(60);
+    const bool ended = run.WaitLog("- Logging stopped.", mark, 60) != std::string::npos;
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int code = run.WaitExit(60);
+    if (!ended) {
+        out.why = Why("the log was not closed", run);
+        return out;
+    }
     if (code != 0) {
         out.why = Why("exit code " + std::to_string(code), run);
         return out;
