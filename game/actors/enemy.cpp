@@ -515,6 +515,16 @@ void CEnemy::SetSpeed(float newSpeed, float newAcceleration) {
     targetSpeed = newSpeed;
 }
 
+void CEnemy::HoldToSideLimits(CPZSpriteObject* s) {
+    if (limitLeft != -1 && limitLeft >= s->x) {
+        s->x = static_cast<float>(limitLeft);
+        FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
+    } else if (limitRight != -1 && limitRight <= s->x) {
+        s->x = static_cast<float>(limitRight);
+        FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
+    }
+}
+
 void CEnemy::Move() {
     if (!mainPart || !mainPart->sprite)
         return;
@@ -524,13 +534,7 @@ void CEnemy::Move() {
     if (s->gravity != 0) {
         if (pathRotation != 0.0f)
             heading = std::atan2(s->vx, s->vy);
-        if (limitLeft != -1 && limitLeft >= s->x) {
-            s->x = static_cast<float>(limitLeft);
-            FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
-        } else if (limitRight != -1 && limitRight <= s->x) {
-            s->x = static_cast<float>(limitRight);
-            FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
-        }
+        HoldToSideLimits(s);
         if (!mainPart || !(s = mainPart->sprite))
             return;
         const float screenH = g_Screen ? static_cast<float>(g_Screen->height) : 600.0f;

@@ -100,6 +100,9 @@ public:
     // Behaviour interpreter: runs the commands of event that match value from
     // start; the resume index (see the interpreter's source).
     int FireEvent(int event, int value, int start);
+    // Holds s (the main part's sprite) to limitLeft/limitRight (-1: none),
+    // firing the limit's event when it was reached.
+    void HoldToSideLimits(CPZSpriteObject* s);
     // Runs one command record; a CommandResult, or PZ_FAIL for an unknown
     // command.
     int ExecuteCommand(const CPZIList* record);

@@ -138,13 +138,7 @@ int CEnemy::Update() {
                 return -1;
             s = main();
             if (limitMode == 2) {
-                if (limitLeft != -1 && limitLeft >= s->x) {
-                    s->x = static_cast<float>(limitLeft);
-                    FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
-                } else if (limitRight != -1 && limitRight <= s->x) {
-                    s->x = static_cast<float>(limitRight);
-                    FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
-                }
+                HoldToSideLimits(s);
             } else {
                 if (limitLeft >= 0 && limitLeft >= s->x + g_LevelX)
                     FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
