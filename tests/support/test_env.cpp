@@ -45,16 +45,6 @@ std::string BinaryDir()
 #endif
 }
 
-std::string MakeTempDir(const std::string& tag)
-{
-    std::string tmpl = EnvOr("TMPDIR", "/tmp") + "/vtx_" + tag + "_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        return "";
-    return buf.data();
-}
-
 static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return remove(path);
@@ -66,11 +56,49 @@ void RemoveTree(const std::string& path)
         nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+// Temporary paths and the process that made each, removed when that process
+// exits (a forked child inherits the list and the handler, not the paths).
+static std::vector<std::pair<pid_t, std::string>>* g_TempPaths = nullptr;
+
+static void RemoveTempPaths()
+{
+    for (const auto& made : *g_TempPaths)
+        if (made.first == getpid())
+            RemoveTree(made.second);
+}
+
+static void RemoveAtExit(const std::string& path)
+{
+    if (!g_TempPaths) {
+        g_TempPaths = new std::vector<std::pair<pid_t, std::string>>;
+        atexit(RemoveTempPaths);
+    }
+    g_TempPaths->emplace_back(getpid(), path);
+}
+
+std::string MakeTempDir(const std::string& tag)
+{
+    std::string tmpl = EnvOr("TMPDIR", "/tmp") + "/vtx_" + tag + "_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    // No empty path back: callers build paths on it, and "" + "/etc/..." is
+    // the real system's (a full disk was seen to do that).
+    if (!mkdtemp(buf.data())) {
+        fprintf(stderr, "cannot make a temporary directory %s: %s\n", tmpl.c_str(),
+                strerror(errno));
+        abort();
+    }
+    RemoveAtExit(buf.data());
+    return buf.data();
+}
+
 std::string MakeFakeHome(const std::string& tag)
 {
     std::string root = MakeTempDir(tag);
-    if (root.empty() || mkdir((root + "/home").c_str(), 0700) != 0)
-        return "";
+    if (mkdir((root + "/home").c_str(), 0700) != 0) {
+        fprintf(stderr, "cannot make %s/home: %s\n", root.c_str(), strerror(errno));
+        abort();
+    }
     return root + "/home";
 }
 
@@ -242,6 +270,8 @@ std::vector<std::string> FakeUserEnv(const std::string& home)
     WriteFile(passwd, "vtxtest:x:" + std::to_string(uid) + ":" + std::to_string(gid) +
                           ":Vortaxe Test:" + home + ":/bin/sh\n");
     WriteFile(group, "vtxtest:x:" + std::to_string(gid) + ":\n");
+    RemoveAtExit(passwd);
+    RemoveAtExit(group);
     std::vector<std::string> env = {"HOME=" + home, "NSS_WRAPPER_PASSWD=" + passwd,
                                     "NSS_WRAPPER_GROUP=" + group, "USER=vtxtest",
                                     "LOGNAME=vtxtest"};

@@ -12,7 +12,9 @@ namespace vtxtest {
 std::string SourceDir();
 std::string BinaryDir();
 
-// A fresh directory under $TMPDIR (or /tmp), removed by the caller if wanted.
+// A fresh directory under $TMPDIR (or /tmp); RemoveTree frees it early, and
+// the process removes it when it exits. A directory that cannot be made
+// aborts the test program.
 std::string MakeTempDir(const std::string& tag);
 void RemoveTree(const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vtxtest;
 
@@ -12,6 +14,37 @@ TEST(TestEnv, ChildSeesFakeUserHome)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(":" + home + ":"), std::string::npos) << r.out;
     RemoveTree(home);
+}
+
+// A forked child that makes a directory removes it when it exits; the
+// parent's directory outlives the child's exit.
+TEST(TestEnv, TemporaryDirectoriesGoWithTheProcessThatMadeThem)
+{
+    const std::string mine = MakeTempDir("owner");
+    ASSERT_FALSE(mine.empty());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        const std::string made = MakeTempDir("child") + "\n";
+        ssize_t written = write(fds[1], made.data(), made.size());
+        exit(written == static_cast<ssize_t>(made.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string made;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        made.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(made.size(), 1u);
+    made.pop_back();
+    EXPECT_FALSE(FileExists(made)) << made;
+    EXPECT_TRUE(FileExists(mine)) << mine;
 }
 
 TEST(TestEnv, ReportsExitCodesSignalsAndTimeouts)
