@@ -10,6 +10,7 @@
 #include <fstream>
 #include <ftw.h>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -58,10 +59,19 @@ void RemoveTree(const std::string& path)
 
 // Temporary paths and the process that made each, removed when that process
 // exits (a forked child inherits the list and the handler, not the paths).
+// Runs make their directories from several threads at once.
+static std::mutex g_TempPathsLock;
 static std::vector<std::pair<pid_t, std::string>>* g_TempPaths = nullptr;
+static pid_t g_TempPathsOwner = 0;
 
 static void RemoveTempPaths()
 {
+    // A child forked while another thread held the lock must not wait for it.
+    std::unique_lock<std::mutex> hold(g_TempPathsLock, std::defer_lock);
+    if (getpid() == g_TempPathsOwner)
+        hold.lock();
+    else if (!hold.try_lock())
+        return;
     for (const auto& made : *g_TempPaths)
         if (made.first == getpid())
             RemoveTree(made.second);
@@ -69,8 +79,10 @@ static void RemoveTempPaths()
 
 static void RemoveAtExit(const std::string& path)
 {
+    std::lock_guard<std::mutex> hold(g_TempPathsLock);
     if (!g_TempPaths) {
         g_TempPaths = new std::vector<std::pair<pid_t, std::string>>;
+        g_TempPathsOwner = getpid();
         atexit(RemoveTempPaths);
     }
     g_TempPaths->emplace_back(getpid(), path);
