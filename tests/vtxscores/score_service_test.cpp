@@ -108,9 +108,10 @@ public: // the attacks of the table below reach the server and the logins
             << server_.Output();
     }
     // The good client's whole Save: directory, login, stored score, upload, rank.
-    double RoundTrip() {
+    double RoundTrip() { return RoundTripOn(server_); }
+    double RoundTripOn(vtxtest::ScoreServer& server) {
         double ms = 0;
-        bool ok = vtxtest::ScoreRoundTrip(server_.DirectoryPort(), server_.LobbyPort(),
+        bool ok = vtxtest::ScoreRoundTrip(server.DirectoryPort(), server.LobbyPort(),
                                           certs_->caText, "127.0.0.1", "good", "good-pw",
                                           static_cast<double>(++round_), kTimeoutMs, ms);
         EXPECT_TRUE(ok) << "round trip " << round_ << " after " << ms << " ms";
@@ -210,10 +211,19 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
          },
          48},
     };
+    int n = 0;
     for (Attack& attack : attacks) {
         SCOPED_TRACE(attack.name);
         StartServer(attack.serverOptions);
         RoundTrip(); // makes the account
+        // A second service that no one attacks: its round trips, taken in turn
+        // with the attacked one's, show what the attack's load on the machine
+        // alone costs a client.
+        vtxtest::ScoreServer control;
+        ASSERT_TRUE(control.Start(certs_->Cert("srv"), certs_->Key("srv"),
+                                  root_ + "/control" + std::to_string(n++), {}))
+            << control.Output();
+        RoundTripOn(control);
         std::vector<double> baseline;
         for (int i = 0; i < 5; ++i)
             baseline.push_back(RoundTrip());
@@ -226,18 +236,26 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
         while (progress < attack.readyProgress && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_GE(progress, attack.readyProgress);
-        std::vector<double> attacked;
-        for (int i = 0; i < 5; ++i)
+        std::vector<double> attacked, unattacked;
+        for (int i = 0; i < 5; ++i) {
+            unattacked.push_back(RoundTripOn(control));
             attacked.push_back(RoundTrip());
+        }
         stop = true;
         for (auto& th : threads)
             th.join();
         for (int fd : fds)
             close(fd);
         double worstBefore = *std::max_element(baseline.begin(), baseline.end());
+        double worstControl = *std::max_element(unattacked.begin(), unattacked.end());
         double worstDuring = *std::max_element(attacked.begin(), attacked.end());
-        EXPECT_LE(worstDuring, std::max(worstBefore + 1000.0, 10.0 * worstBefore))
-            << "round trips before " << worstBefore << " ms, during " << worstDuring << " ms";
+        // A service that waits on a hostile client waits for its login
+        // deadline (5 s) or for ever, far beyond what the load alone costs.
+        double reference = std::max(worstBefore, worstControl);
+        EXPECT_LE(worstDuring, std::max(reference + 1000.0, 10.0 * reference))
+            << "round trips before " << worstBefore << " ms, beside the attack "
+            << worstControl << " ms, during it " << worstDuring << " ms";
+        control.Stop();
         if (attack.readyProgress == 1000) {
             // Every idle connection was still held: the service kept them all.
             int open = 0;
