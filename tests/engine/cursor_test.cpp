@@ -17,6 +17,7 @@
 #include "platform/tfp_gl.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -67,10 +68,8 @@ protected:
 
 
     static void Xdo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        vtxtest::ProcessResult r =
-            vtxtest::RunProcess(argv, vtxtest::GlWindow::Server()->Env(), "", 10);
+        const vtxtest::ProcessResult r =
+            vtxtest::RunXdoTool(vtxtest::GlWindow::Server()->Display(), args, 10);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void Settle() {

@@ -19,6 +19,7 @@
 #include "shell/shutdown.h"
 #include "platform/quit_request.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
 #include "tools/level_editor.h"
 
 // The event pump ends the program when the window is closed; no test closes it.
@@ -465,9 +466,7 @@ protected:
     }
 
     static void Xdo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        vtxtest::ProcessResult r = vtxtest::RunProcess(argv, xvfb_->Env(), "", 10);
+        const vtxtest::ProcessResult r = vtxtest::RunXdoTool(xvfb_->Display(), args, 10);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     // One frame of the main loop: drain the queue, then poll.

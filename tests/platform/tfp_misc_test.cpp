@@ -2,6 +2,7 @@
 
 #include "platform/tfp_utils.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,9 @@
 
 #include <chrono>
 #include <future>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-// Xlib's macros (None, Bool, ...) clash with gtest's names; include it last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -316,70 +311,12 @@ TEST(Utilities, ForkMarksTheChild) {
 
 // ---- message box
 
-struct BoxRun {
-    std::future<vtxtest::ProcessResult> result;
-};
-
-std::string XdoTool(const std::string& display, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    vtxtest::ProcessResult r = vtxtest::RunProcess(argv, {"DISPLAY=" + display}, "", 15);
-    std::string out = r.out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-// Writes the window's area as a PPM and returns how many pixels are dark.
-int ShotOfWindow(const std::string& display, unsigned long window, const std::string& ppm) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy)
-        return -1;
-    XWindowAttributes attrs;
-    int dark = -1;
-    Window child;
-    int x = 0, y = 0;
-    if (XGetWindowAttributes(dpy, window, &attrs) &&
-        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
-        XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, attrs.width, attrs.height,
-                                AllPlanes, ZPixmap);
-        if (img) {
-            dark = 0;
-            std::ostringstream out;
-            out << "P6\n" << attrs.width << " " << attrs.height << "\n255\n";
-            for (int j = 0; j < attrs.height; ++j) {
-                for (int i = 0; i < attrs.width; ++i) {
-                    unsigned long p = XGetPixel(img, i, j);
-                    unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                            static_cast<unsigned char>(p >> 8),
-                                            static_cast<unsigned char>(p)};
-                    if (rgb[0] + rgb[1] + rgb[2] < 200)
-                        ++dark;
-                    out.write(reinterpret_cast<char*>(rgb), 3);
-                }
-            }
-            vtxtest::WriteFile(ppm, out.str());
-            XDestroyImage(img);
-        }
-    }
-    XCloseDisplay(dpy);
+// How many of the picture's pixels are dark.
+int DarkPixels(const vtxtest::WindowPicture& pic) {
+    int dark = 0;
+    for (uint32_t p : pic.px)
+        dark += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
     return dark;
-}
-
-void SendDeleteWindow(const std::string& display, unsigned long window) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    ASSERT_NE(dpy, nullptr);
-    XEvent ev;
-    memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = window;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, window, False, NoEventMask, &ev);
-    XFlush(dpy);
-    XCloseDisplay(dpy);
 }
 
 TEST(MessageBox, WithoutDisplayWritesToStderrAndReturns) {
@@ -427,25 +364,25 @@ TEST(MessageBox, ShowsTitleAndTextAndReturnsWhenClosed) {
             return vtxtest::RunProcess(
                 {MESSAGE_BOX_PROBE, title, "Sound device initialization failed."}, env, "", 40);
         });
-        std::string id = XdoTool(
+        std::string id = vtxtest::XdoTool(
             xvfb.Display(), {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
         if (id.empty()) {
             vtxtest::ProcessResult r = run.get();
             FAIL() << closer << ": no box window; probe said: " << r.out << r.err;
         }
-        id = id.substr(0, id.find('\n'));
-        unsigned long window = strtoul(id.c_str(), nullptr, 10);
-        EXPECT_EQ(XdoTool(xvfb.Display(), {"getwindowname", id}), title);
+        EXPECT_EQ(vtxtest::XdoTool(xvfb.Display(), {"getwindowname", id}), title);
         // Let the box draw before the picture is taken.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        int dark = ShotOfWindow(xvfb.Display(), window, dir + "/" + closer + ".ppm");
-        EXPECT_GT(dark, 100) << "no text drawn in the box";
+        vtxtest::WindowPicture pic;
+        ASSERT_TRUE(vtxtest::GrabWindow(xvfb.Display(), id, pic)) << closer;
+        vtxtest::WritePpm(dir + "/" + closer + ".ppm", pic);
+        EXPECT_GT(DarkPixels(pic), 100) << "no text drawn in the box";
         EXPECT_EQ(run.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
             << "the box returned before it was closed";
         if (std::string(closer) == "ok-button")
-            XdoTool(xvfb.Display(), {"windowfocus", "--sync", id, "key", "Return"});
+            vtxtest::XdoTool(xvfb.Display(), {"windowfocus", "--sync", id, "key", "Return"});
         else
-            SendDeleteWindow(xvfb.Display(), window);
+            EXPECT_TRUE(vtxtest::SendDeleteWindow(xvfb.Display(), id));
         vtxtest::ProcessResult r = run.get();
         EXPECT_FALSE(r.timedOut) << closer;
         EXPECT_EQ(r.status, 0) << closer;

@@ -1,5 +1,6 @@
 #include "platform/tfp_mpeg.h"
 #include "tests/support/test_env.h"
+#include "tests/support/x_window.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ struct Sample {
     Colour c;
 };
 
-// Runs the probe while sampling the middle of the screen; returns the samples.
+// Runs the probe while sampling the middle of the screen (one pixel of the
+// root every 20 ms, too often for a whole window's picture); the samples.
 std::vector<Sample> PlayAndWatch(XvfbServer& x, const std::vector<std::string>& args,
                                  const std::vector<std::string>& env, ProcessResult& result,
                                  double& wallSeconds, const std::string& keyOnColourOf = "")
@@ -96,9 +98,7 @@ std::vector<Sample> PlayAndWatch(XvfbServer& x, const std::vector<std::string>& 
             XDestroyImage(img);
             if (!keyOnColourOf.empty() && !keySent && c == kYellow && t > 0.0) {
                 keySent = true;
-                RunProcess({"/usr/bin/xdotool", "mousemove", "320", "240", "key",
-                            keyOnColourOf},
-                           x.Env());
+                RunXdoTool(x.Display(), {"mousemove", "320", "240", "key", keyOnColourOf});
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

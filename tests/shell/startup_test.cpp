@@ -16,10 +16,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/game_run.h"
 #include "tests/support/test_env.h"
-
-// Xlib's macros (None, Bool, ...) clash with gtest's names; include it last.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/x_window.h"
 
 namespace {
 
@@ -65,22 +62,6 @@ std::string MissingInOrder(const std::string& text, const std::vector<std::strin
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-void SendDeleteWindow(const std::string& display, const std::string& id) {
-    Display* dpy = XOpenDisplay(display.c_str());
-    ASSERT_NE(dpy, nullptr);
-    XEvent ev;
-    memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = strtoul(id.c_str(), nullptr, 10);
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
-    XFlush(dpy);
-    XCloseDisplay(dpy);
 }
 
 using vtxtest::Rgb;
@@ -709,7 +690,7 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
 
 TEST_F(MainLoopRun, AWindowCloseEndsWithZeroAndNoBox) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    SendDeleteWindow(game_->Display(), id_);
+    ASSERT_TRUE(vtxtest::SendDeleteWindow(game_->Display(), id_));
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();

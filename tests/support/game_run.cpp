@@ -66,17 +66,6 @@ std::vector<std::string> ChordDown(const std::vector<std::string>& chord, double
 
 } // namespace
 
-bool WritePpm(const std::string& path, const WindowPicture& pic) {
-    std::string ppm = "P6\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
-    ppm.reserve(ppm.size() + pic.px.size() * 3);
-    for (uint32_t c : pic.px) {
-        ppm += static_cast<char>((c >> 16) & 0xff);
-        ppm += static_cast<char>((c >> 8) & 0xff);
-        ppm += static_cast<char>(c & 0xff);
-    }
-    return WriteFile(path, ppm);
-}
-
 GameRun::GameRun(const std::string& artifacts, GameRunOptions options)
     : options_(std::move(options)) {
     std::string tag = artifacts;

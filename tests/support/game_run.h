@@ -75,6 +75,8 @@ public:
     // empty when none came. The program's own window ("^Vortaxe") becomes Window().
     std::string FindWindow(const std::string& pattern = "^Vortaxe", int seconds = 180);
     bool Running();
+    // The running program's process id, -1 when none runs.
+    pid_t Pid() const { return pid_; }
     // The program's end within seconds; its exit code (128 + signal), -1 on
     // a timeout. Stdout and stderr are in Result() afterwards.
     int WaitExit(int seconds = 90);
@@ -168,8 +170,5 @@ private:
     int starts_ = 0;
     ProcessResult result_;
 };
-
-// Keeps a picture as a binary PPM.
-bool WritePpm(const std::string& path, const WindowPicture& pic);
 
 } // namespace vtxtest

@@ -1,6 +1,7 @@
 #include "tests/support/x_window.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "tests/support/test_env.h"
 
@@ -10,11 +11,16 @@
 
 namespace vtxtest {
 
-std::string XdoTool(const std::string& display, const std::vector<std::string>& args,
-                    int timeout) {
+ProcessResult RunXdoTool(const std::string& display, const std::vector<std::string>& args,
+                         int timeout) {
     std::vector<std::string> argv = {"/usr/bin/xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const ProcessResult r = RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
+    return RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
+}
+
+std::string XdoTool(const std::string& display, const std::vector<std::string>& args,
+                    int timeout) {
+    const ProcessResult r = RunXdoTool(display, args, timeout);
     const size_t nl = r.out.find('\n');
     return nl == std::string::npos ? r.out : r.out.substr(0, nl);
 }
@@ -57,6 +63,35 @@ bool GrabWindow(const std::string& display, const std::string& id, WindowPicture
     XSetErrorHandler(previous);
     XCloseDisplay(dpy);
     return ok;
+}
+
+bool WritePpm(const std::string& path, const WindowPicture& pic) {
+    std::string ppm = "P6\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
+    ppm.reserve(ppm.size() + pic.px.size() * 3);
+    for (uint32_t c : pic.px) {
+        ppm += static_cast<char>((c >> 16) & 0xff);
+        ppm += static_cast<char>((c >> 8) & 0xff);
+        ppm += static_cast<char>(c & 0xff);
+    }
+    return WriteFile(path, ppm);
+}
+
+bool SendDeleteWindow(const std::string& display, const std::string& id) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return false;
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = strtoul(id.c_str(), nullptr, 10);
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, ev.xclient.window, False, NoEventMask, &ev);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    return true;
 }
 
 } // namespace vtxtest

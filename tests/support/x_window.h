@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "tests/support/pixels.h"
+#include "tests/support/test_env.h"
 
 namespace vtxtest {
 
-// Runs xdotool on the display; the first line of its output.
+// Runs xdotool on the display: its status and output.
+ProcessResult RunXdoTool(const std::string& display, const std::vector<std::string>& args,
+                         int timeout = 20);
+// The same; the first line of its output.
 std::string XdoTool(const std::string& display, const std::vector<std::string>& args,
                     int timeout = 20);
 
@@ -24,5 +28,12 @@ struct WindowPicture : PixelReads<WindowPicture> {
 
 // Reads the window (an X id in decimal) from the screen; false when it cannot.
 bool GrabWindow(const std::string& display, const std::string& id, WindowPicture& out);
+
+// Keeps a picture as a binary PPM.
+bool WritePpm(const std::string& path, const WindowPicture& pic);
+
+// Asks the window to close as a window manager's close button does
+// (WM_DELETE_WINDOW); false when the display cannot be opened.
+bool SendDeleteWindow(const std::string& display, const std::string& id);
 
 } // namespace vtxtest

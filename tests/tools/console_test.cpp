@@ -354,7 +354,7 @@ protected:
             "Width 800\nHeight 600\nWindowed 1\nGrab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"
             "max_history 3\nhistory_1 cshow\n"));
         ASSERT_TRUE(getcwd(here_, sizeof here_));
-        ASSERT_EQ(chdir(getenv("VTX_SOURCE_DIR")), 0);
+        ASSERT_EQ(chdir(vtxtest::SourceDir().c_str()), 0);
     }
     void TearDown() override {
         EXPECT_EQ(chdir(here_), 0);
