@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "game/actors/enemy.h"
@@ -171,4 +172,4 @@ BENCHMARK(BM_CollisionStep)
 
 } // namespace
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

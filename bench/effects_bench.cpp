@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "engine/game_config.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
@@ -165,4 +166,4 @@ BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

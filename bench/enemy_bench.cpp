@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "bench/bench_main.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
@@ -132,4 +133,4 @@ BENCHMARK(BM_EnemyFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
@@ -272,4 +273,4 @@ BENCHMARK(BM_GameFrameAtTheBusiestStretch)->Iterations(40)->Unit(benchmark::kMil
 
 } // namespace
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "bench/bench_main.h"
 #include "engine/ini_file.h"
 #include "engine/pz_ilist.h"
 #include "platform/pkio.h"
@@ -137,7 +138,7 @@ BENCHMARK(BM_IniArchive)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     benchmark::Shutdown();
     pkio_close_all();
     std::string dir = TempDir();
@@ -150,5 +151,5 @@ int main(int argc, char** argv) {
         unlink((dir + "/bench.dat").c_str());
         rmdir(dir.c_str());
     }
-    return 0;
+    return status;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/bench_main.h"
 #include "engine/external_text.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -76,4 +77,4 @@ BENCHMARK(BM_LoadAndFreeSampleLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
@@ -32,14 +34,13 @@
 #include "shell/main_loop.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "tests/support/game_run.h"
 #include "tests/support/test_env.h"
 #include "tools/console.h"
 
 namespace {
 
 constexpr int kFrames = 600;
-
-vtxtest::XvfbServer g_xvfb;
 
 double CpuSeconds() {
     rusage u{};
@@ -49,29 +50,12 @@ double CpuSeconds() {
 
 struct Scene {
     bool ok = false;
-    std::unique_ptr<CPZString> caption;
     std::unique_ptr<CPZBitmapFont> font;
 
     Scene() {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        char cfg[] = "/tmp/main_loop_bench_XXXXXX";
-        const int fd = mkstemp(cfg);
-        if (fd < 0)
-            return;
-        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\nhistory_0 stats\n";
-        if (write(fd, text, sizeof text - 1) < 0)
-            return;
-        close(fd);
-        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
-            fprintf(stderr, "main_loop_bench: no SDL video or GL (%s)\n", SDL_GetError());
-            return;
-        }
-        caption.reset(new CPZString("main loop bench"));
-        g_WindowCaption = caption.get();
-        g_Screen = new CPZScreen();
-        const bool screen = g_Screen->Init(true, false) == 0;
-        if (!screen) {
+        if (!vtxbench::OpenBenchWindow(
+                "main loop bench",
+                "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\nhistory_0 stats\n")) {
             fprintf(stderr, "main_loop_bench: the screen did not open\n");
             return;
         }
@@ -85,7 +69,6 @@ struct Scene {
             fprintf(stderr, "main_loop_bench: no console\n");
             return;
         }
-        unlink(cfg);
         g_Fonts[kFontSmall] = font.get();
         for (int i = 0; i < 40; i++)
             g_Console->Print("~ line %i of the console", i);
@@ -101,10 +84,6 @@ struct Scene {
         font.reset();
         delete g_Input;
         g_Input = nullptr;
-        delete g_Screen;
-        g_Screen = nullptr;
-        g_WindowCaption = nullptr;
-        SDL_Quit();
     }
 };
 
@@ -195,51 +174,26 @@ double ProcessCpuSeconds(pid_t pid) {
 }
 
 void BM_ProbeIdle(benchmark::State& state) {
-    const std::string probe = std::string(VTX_BINARY_DIR) + "/vortaxe_probe";
-    if (access(probe.c_str(), X_OK) != 0) {
+    vtxtest::GameRunOptions options;
+    options.program = std::string(VTX_BINARY_DIR) + "/vortaxe_probe";
+    options.data = vtxtest::GameData::kSourceTree;
+    if (access(options.program.c_str(), X_OK) != 0) {
         state.SkipWithError("no vortaxe_probe");
         return;
     }
     for (auto _ : state) {
-        const std::string home = vtxtest::MakeFakeHome("main_loop_bench");
-        const std::string user = home + "/.tfp/vort";
-        vtxtest::RunProcess({"/bin/mkdir", "-p", user});
-        vtxtest::WriteFile(user + "/game.cfg", "startup_wait 0\n");
-        std::vector<std::string> env = vtxtest::FakeUserEnv(home);
-        env.push_back(std::string("DISPLAY=") + getenv("DISPLAY"));
-        env.push_back(std::string("VORT_DATA=") + VTX_SOURCE_DIR);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            for (const std::string& e : env)
-                putenv(strdup(e.c_str()));
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execl(probe.c_str(), probe.c_str(), "-s", (char*)nullptr);
-            _exit(127);
-        }
-        bool looping = false;
-        for (int i = 0; i < 600 && !looping; i++) {
-            looping =
-                vtxtest::ReadFile(user + "/game.log").find("[Main loop]") != std::string::npos;
-            if (!looping)
-                usleep(100000);
-        }
-        if (!looping) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+        vtxtest::GameRun game("main_loop_bench", options);
+        if (!game.Ready() || !game.Config("startup_wait 0\n") || !game.Start() ||
+            game.WaitLog("[Main loop]", 0, 180) == std::string::npos) {
             state.SkipWithError("the probe's main loop did not start");
             return;
         }
-        const double cpu0 = ProcessCpuSeconds(pid);
+        const double cpu0 = ProcessCpuSeconds(game.Pid());
         sleep(10);
-        const double cpu1 = ProcessCpuSeconds(pid);
-        kill(pid, SIGTERM); // SDL turns it into a quit event
-        waitpid(pid, nullptr, 0);
+        const double cpu1 = ProcessCpuSeconds(game.Pid());
         state.counters["probe_idle_cpu_s_per_10s"] = cpu1 - cpu0;
         if (cpu1 - cpu0 <= 0.0)
             state.SkipWithError("the probe used no CPU: it ran no frame");
-        vtxtest::RemoveTree(home.substr(0, home.rfind('/')));
     }
 }
 
@@ -249,14 +203,10 @@ BENCHMARK(BM_ProbeIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (g_xvfb.Start())
-        g_xvfb.UseInThisProcess();
-    else
-        fprintf(stderr, "main_loop_bench: no X display\n");
     g_scene = new Scene();
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     delete g_scene;
     benchmark::Shutdown();
-    g_xvfb.Stop();
-    return 0;
+    vtxbench::CloseBenchWindow();
+    return status;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "platform/pkio.h"
 
 extern char** environ;
@@ -181,7 +182,7 @@ BENCHMARK(BM_LzoDecompressOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     pkio_close_all();
     Fixture& fx = Get();
     if (!fx.archive.empty())
@@ -189,5 +190,5 @@ int main(int argc, char** argv) {
     if (!fx.dir.empty())
         rmdir(fx.dir.c_str());
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

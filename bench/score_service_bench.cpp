@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "tests/support/score_client.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
@@ -95,4 +96,4 @@ void BM_LoginAndSubmit200(benchmark::State& state) {
 
 BENCHMARK(BM_LoginAndSubmit200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+VTX_BENCHMARK_MAIN()

@@ -2,64 +2,34 @@
 // CPU time of one frame (update, draw, finish and flip), in a private Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <SDL/SDL.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "engine/game_config.h"
-#include "engine/pz_string.h"
 #include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "platform/profile.h"
-#include "platform/tfp_gl.h"
 #include "tools/level_editor.h"
-#include "tests/support/test_env.h"
 
 namespace {
 
 constexpr int kObjects = 5000;
 
-vtxtest::XvfbServer g_xvfb;
-
 struct Scene {
     bool ok = false;
-    std::unique_ptr<CPZString> caption;
     std::unique_ptr<CPZSprite> sheet;
     std::vector<std::unique_ptr<CPZSpriteObject>> objects;
 
     Scene() {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        char cfg[] = "/tmp/sprite_bench_XXXXXX";
-        const int fd = mkstemp(cfg);
-        if (fd < 0)
-            return;
-        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n";
-        if (write(fd, text, sizeof text - 1) < 0)
-            return;
-        close(fd);
-        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
-            fprintf(stderr, "sprite_bench: no SDL video or GL (%s)\n", SDL_GetError());
-            return;
-        }
-        caption.reset(new CPZString("sprite bench"));
-        g_WindowCaption = caption.get();
-        g_Screen = new CPZScreen();
-        const bool screen = g_Screen->Init(true, false) == 0;
-        unlink(cfg);
-        if (!screen) {
+        if (!vtxbench::OpenBenchWindow("sprite bench",
+                                       "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n")) {
             fprintf(stderr, "sprite_bench: the screen did not open\n");
             return;
         }
@@ -95,10 +65,6 @@ struct Scene {
     ~Scene() {
         objects.clear();
         sheet.reset();
-        delete g_Screen;
-        g_Screen = nullptr;
-        g_WindowCaption = nullptr;
-        SDL_Quit();
     }
 
     // The objects as one list, batched as the game's lists are.
@@ -151,14 +117,10 @@ BENCHMARK(BM_Draw5000RotatedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (g_xvfb.Start())
-        g_xvfb.UseInThisProcess();
-    else
-        fprintf(stderr, "sprite_bench: no X display\n");
     g_scene = new Scene();
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     delete g_scene;
     benchmark::Shutdown();
-    g_xvfb.Stop();
-    return 0;
+    vtxbench::CloseBenchWindow();
+    return status;
 }

@@ -19,10 +19,11 @@
 #include <time.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/log.h"
@@ -44,7 +45,6 @@
 #include "game/level/level_loader.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
-#include "tests/support/gl_window.h"
 
 namespace {
 
@@ -168,17 +168,14 @@ void RunFrames(benchmark::State& state, const Missions& m, bool gl) {
         state.SkipWithError("no tile was drawn");
 }
 
-std::unique_ptr<vtxtest::GlWindow> s_window;
-
 void BM_TileLayersGl(benchmark::State& state) {
     static Missions m;
-    std::unique_ptr<vtxtest::GlWindow>& window = s_window;
-    if (!window) {
-        vtxtest::GlWindow::StartServer(1024, 768);
-        window.reset(new vtxtest::GlWindow("Vortaxe tile layer bench"));
-        window->Begin();
-        window->OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n");
-        m.ok = g_Screen && g_Screen->width > 0 && LoadWorld(m);
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        m.ok = vtxbench::OpenBenchWindow("Vortaxe tile layer bench",
+                                         "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n") &&
+               LoadWorld(m);
     }
     if (!m.ok) {
         state.SkipWithError(g_LastError[0] ? g_LastError : "no GL screen or no mission");
@@ -272,14 +269,9 @@ const bool kRegistered = [] {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     benchmark::Shutdown();
-    // The window goes before its X server.
     FreeLevel();
-    if (s_window) {
-        s_window->End();
-        s_window.reset();
-        vtxtest::GlWindow::StopServer();
-    }
-    return 0;
+    vtxbench::CloseBenchWindow();
+    return status;
 }

@@ -1,22 +1,20 @@
 // Tile map costs per frame: a full screen of collision queries against a
 // filled main layer, and one frame's update and draw of four layers on a real
-// GL window (Mesa's software GL on a private Xvfb unless DISPLAY is set),
+// GL window (Mesa's software GL on a private Xvfb),
 // with the sample level's tile sheet.
 #include <benchmark/benchmark.h>
 
-#include <SDL/SDL.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
+#include "bench/bench_window.h"
 #include "engine/game_config.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
-#include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
@@ -24,9 +22,6 @@
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "platform/profile.h"
-#include "platform/tfp_gl.h"
-#include "tests/support/test_env.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -141,32 +136,12 @@ BENCHMARK(BM_FullScreenCollisionQueries);
 // The window, the sample main layer's tile sheet and four layers on it.
 struct Scene {
     bool ok = false;
-    std::unique_ptr<CPZString> caption;
     std::unique_ptr<CPZSprite> sheet;
     std::vector<std::unique_ptr<CPZTileMap>> layers;
 
     Scene() {
-        char cfg[] = "/tmp/tile_map_bench_XXXXXX";
-        const int fd = mkstemp(cfg);
-        if (fd < 0)
-            return;
-        const char text[] = "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n";
-        const bool written =
-            write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
-        close(fd);
-        lstrcpyn(g_IniPath, cfg, sizeof g_IniPath);
-        if (!written || SDL_Init(SDL_INIT_VIDEO) != 0 || !tfp_gl_load()) {
-            fprintf(stderr, "tile_map_bench: no SDL video or GL (%s)\n", SDL_GetError());
-            unlink(cfg);
-            return;
-        }
-        caption.reset(new CPZString("tile map bench"));
-        g_WindowCaption = caption.get();
-        delete g_Screen;
-        g_Screen = new CPZScreen();
-        const bool screen = g_Screen->Init(true, false) == 0;
-        unlink(cfg);
-        if (!screen) {
+        if (!vtxbench::OpenBenchWindow("tile map bench",
+                                       "Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n")) {
             fprintf(stderr, "tile_map_bench: the screen did not open\n");
             return;
         }
@@ -186,10 +161,6 @@ struct Scene {
         for (auto& layer : layers)
             ReleaseLayer(layer);
         sheet.reset();
-        delete g_Screen;
-        g_Screen = nullptr;
-        g_WindowCaption = nullptr;
-        SDL_Quit();
     }
 
     // Visible range, update and draw of the four layers with parallax, back
@@ -237,21 +208,10 @@ BENCHMARK(BM_FourLayerFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::unique_ptr<vtxtest::XvfbServer> xvfb;
-    if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) {
-        xvfb.reset(new vtxtest::XvfbServer());
-        if (xvfb->Start(1024, 768)) {
-            for (const std::string& e : xvfb->Env()) {
-                const size_t eq = e.find('=');
-                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-            }
-        } else {
-            fprintf(stderr, "tile_map_bench: no X display\n");
-        }
-    }
     g_scene = new Scene();
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = vtxbench::RunBenchmarks();
     delete g_scene;
     benchmark::Shutdown();
-    return 0;
+    vtxbench::CloseBenchWindow();
+    return status;
 }
