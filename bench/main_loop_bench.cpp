@@ -7,14 +7,9 @@
 // the CPU-seconds it took.
 #include <benchmark/benchmark.h>
 
-#include <SDL/SDL.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +23,9 @@
 #include "engine/bitmap_font.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
-#include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "game/state/game_fonts.h"
 #include "shell/main_loop.h"
-#include "platform/profile.h"
-#include "platform/tfp_gl.h"
 #include "tests/support/game_run.h"
 #include "tests/support/test_env.h"
 #include "tools/console.h"
