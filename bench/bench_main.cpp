@@ -14,8 +14,7 @@ namespace {
 // The console report, counting the runs that ended in an error.
 class CheckingReporter : public benchmark::ConsoleReporter {
 public:
-    CheckingReporter()
-        : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    CheckingReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)

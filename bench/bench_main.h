@@ -12,10 +12,10 @@ int RunBenchmarks();
 } // namespace vtxbench
 
 // A main that only runs the benchmarks.
-#define VTX_BENCHMARK_MAIN()                                                                    \
-    int main(int argc, char** argv) {                                                          \
-        ::benchmark::Initialize(&argc, argv);                                                  \
-        const int status = ::vtxbench::RunBenchmarks();                                        \
-        ::benchmark::Shutdown();                                                               \
-        return status;                                                                         \
+#define VTX_BENCHMARK_MAIN()                                                                       \
+    int main(int argc, char** argv) {                                                              \
+        ::benchmark::Initialize(&argc, argv);                                                      \
+        const int status = ::vtxbench::RunBenchmarks();                                            \
+        ::benchmark::Shutdown();                                                                   \
+        return status;                                                                             \
     }

@@ -18,11 +18,11 @@
 #include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
+#include "game/actors/particle.h"
+#include "game/actors/shot.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/map_layers.h"
-#include "game/actors/particle.h"
-#include "game/actors/shot.h"
 #include "tools/level_editor.h"
 
 namespace {

@@ -124,7 +124,8 @@ void BM_EnemyFrame(benchmark::State& state) {
     }
     const int alive = g_EnemyLists[0]->count + g_EnemyLists[1]->count + g_EnemyLists[2]->count;
     state.counters["enemies"] = alive;
-    state.counters["enemy_updates_per_s"] = benchmark::Counter(updates, benchmark::Counter::kIsRate);
+    state.counters["enemy_updates_per_s"] =
+        benchmark::Counter(updates, benchmark::Counter::kIsRate);
     if (updates == 0)
         state.SkipWithError("no enemy was updated");
 }

@@ -29,28 +29,28 @@
 #include "engine/pz_list.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
+#include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/checkpoint.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
-#include "engine/tile_map.h"
 #include "game/level/game_defs.h"
 #include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_run.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/gl_window.h"
@@ -206,8 +206,9 @@ bool Prepare(Busiest& busiest) {
     g_CollisionQuery = new CPZTileCollision();
     g_CheckPoint = &s_record;
     if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
-        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 || LoadShopItemTypes(SHOP_ITEM_FILE) != 0 ||
-        LoadGameDefList(kGameDefListFile) != 0 || SelectGameDef(0) != 0)
+        LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 ||
+        LoadShopItemTypes(SHOP_ITEM_FILE) != 0 || LoadGameDefList(kGameDefListFile) != 0 ||
+        SelectGameDef(0) != 0)
         return false;
     g_DebugFlags.immortal = 1;
     g_Heroes[0] = new CHero();

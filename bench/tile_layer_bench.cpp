@@ -7,9 +7,9 @@
 // side alone runs the same code with the GL entry points doing nothing, so
 // that it times the layers' loops and the batching without the driver.
 // Counters per frame: the process's CPU time (all threads), tiles drawn,
-// tiles left out under opaque cells of a later layer, quads sent to the renderer, those drawn without blending and GL draw calls;
-// the run fails when no tile was drawn. Argument cull: 0 every cell is drawn,
-// 1 cells under opaque cells of a later layer are left out.
+// tiles left out under opaque cells of a later layer, quads sent to the renderer, those drawn
+// without blending and GL draw calls; the run fails when no tile was drawn. Argument cull: 0 every
+// cell is drawn, 1 cells under opaque cells of a later layer are left out.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -34,15 +34,15 @@
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/map_layers.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
 

@@ -2,9 +2,9 @@
 // alone does not pull in the shut-down sequence.
 #include <SDL/SDL.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/input.h"
 #include "engine/screen.h"
-#include "engine/engine_hooks.h"
 #include "platform/quit_request.h"
 
 int PumpEvents() {

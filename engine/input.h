@@ -35,16 +35,59 @@ enum : uint8_t {
 
 // SDL 1.2 key numbers (input codes) of the keys the game reads by name.
 enum InputKeyCode : int {
-    kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEsc = 27, kKeySpace = 32, kKeyMinus = 45,
-    kKeyDigit0 = 48, kKeyEquals = 61, kKeyBracketLeft = 91, kKeyBracketRight = 93,
-    kKeyBackQuote = 96, kKeyA = 97, kKeyC = 99, kKeyE = 101, kKeyG = 103, kKeyI = 105, kKeyL = 108,
-    kKeyP = 112, kKeyQ = 113, kKeyR = 114, kKeyS = 115, kKeyT = 116, kKeyY = 121, kKeyDelete = 127,
-    kKeyKeypad0 = 256, kKeyKeypad4 = 260, kKeyKeypad5 = 261, kKeyKeypad6 = 262, kKeyKeypad8 = 264,
-    kKeyKeypadPeriod = 266, kKeyKeypadMinus = 269, kKeyKeypadPlus = 270, kKeyKeypadEnter = 271,
-    kKeyArrowUp = 273, kKeyArrowDown = 274, kKeyArrowRight = 275, kKeyArrowLeft = 276,
-    kKeyInsert = 277, kKeyHome = 278, kKeyEnd = 279, kKeyPageUp = 280, kKeyPageDown = 281,
-    kKeyF1 = 282, kKeyF2 = 283, kKeyF3 = 284, kKeyF4 = 285, kKeyF5 = 286, kKeyF9 = 290,
-    kKeyF10 = 291, kKeyF11 = 292, kKeyRightShift = 303, kKeyLeftShift = 304, kKeyRightCtrl = 305,
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyReturn = 13,
+    kKeyEsc = 27,
+    kKeySpace = 32,
+    kKeyMinus = 45,
+    kKeyDigit0 = 48,
+    kKeyEquals = 61,
+    kKeyBracketLeft = 91,
+    kKeyBracketRight = 93,
+    kKeyBackQuote = 96,
+    kKeyA = 97,
+    kKeyC = 99,
+    kKeyE = 101,
+    kKeyG = 103,
+    kKeyI = 105,
+    kKeyL = 108,
+    kKeyP = 112,
+    kKeyQ = 113,
+    kKeyR = 114,
+    kKeyS = 115,
+    kKeyT = 116,
+    kKeyY = 121,
+    kKeyDelete = 127,
+    kKeyKeypad0 = 256,
+    kKeyKeypad4 = 260,
+    kKeyKeypad5 = 261,
+    kKeyKeypad6 = 262,
+    kKeyKeypad8 = 264,
+    kKeyKeypadPeriod = 266,
+    kKeyKeypadMinus = 269,
+    kKeyKeypadPlus = 270,
+    kKeyKeypadEnter = 271,
+    kKeyArrowUp = 273,
+    kKeyArrowDown = 274,
+    kKeyArrowRight = 275,
+    kKeyArrowLeft = 276,
+    kKeyInsert = 277,
+    kKeyHome = 278,
+    kKeyEnd = 279,
+    kKeyPageUp = 280,
+    kKeyPageDown = 281,
+    kKeyF1 = 282,
+    kKeyF2 = 283,
+    kKeyF3 = 284,
+    kKeyF4 = 285,
+    kKeyF5 = 286,
+    kKeyF9 = 290,
+    kKeyF10 = 291,
+    kKeyF11 = 292,
+    kKeyRightShift = 303,
+    kKeyLeftShift = 304,
+    kKeyRightCtrl = 305,
     kKeyLeftCtrl = 306,
 };
 
@@ -160,7 +203,7 @@ public:
     _SDL_Joystick* joystick;
     int joy_max_x, joy_max_y;
     int joy_threshold_percentage;
-    int wheel_pending; // wheel steps from the event pump since the last Update
+    int wheel_pending;                    // wheel steps from the event pump since the last Update
     std::vector<uint32_t> pending_events; // code << 1 | down, in queue order
     std::deque<int> presses;              // key presses not yet taken by UpdateLastKey
 

@@ -254,8 +254,8 @@ int CPZScreen::BeginFrame() {
     if (clearBackbuf) {
         memcpy(s_PendingClear.rgb, clearColor, sizeof clearColor);
         const SDL_Surface* surface = SDL_GetVideoSurface();
-        s_PendingClear.wholeWindow = surface && viewX == 0 && viewY == 0 && viewW == surface->w &&
-                                     viewH == surface->h;
+        s_PendingClear.wholeWindow =
+            surface && viewX == 0 && viewY == 0 && viewW == surface->w && viewH == surface->h;
         s_PendingClear.pending = true;
     }
     return 0;

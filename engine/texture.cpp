@@ -682,7 +682,8 @@ void CPZTexture::BuildOpaqueBits() {
     if (SDL_LockSurface(surface) != 0)
         return;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+        const uint8_t* row =
+            static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
         for (int x = 0; x < w; ++x)
             if (row[size_t(x) * 4 + 3] == 0xff) {
                 const size_t i = size_t(y) * w + x;

@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
@@ -18,7 +19,6 @@
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
-#include "engine/engine_hooks.h"
 #include "engine/write_name.h"
 #include "platform/atomic_file.h"
 #include "platform/tfp_gl.h"
@@ -635,10 +635,9 @@ bool CPZTileMap::CoversRect(int x0, int y0, int x1, int y1) const {
     for (int c = c0; c <= c1; ++c)
         for (int r = r0; r <= r1; ++r) {
             const CPZTile* t = grid[c * kMapMaxHeight + r];
-            if (!t || t->state == 0 || !t->type || !t->type->opaque ||
-                !t->type->Indestructible() || t->destroyTimer < kTileNotScheduled ||
-                t->colour >> 24 != 0xff || t->frame < 0 || t->pixelX != c * tw ||
-                t->pixelY != r * th)
+            if (!t || t->state == 0 || !t->type || !t->type->opaque || !t->type->Indestructible() ||
+                t->destroyTimer < kTileNotScheduled || t->colour >> 24 != 0xff || t->frame < 0 ||
+                t->pixelX != c * tw || t->pixelY != r * th)
                 return false;
         }
     return true;

@@ -91,10 +91,10 @@ public:
     int endColumn = 0, endRow = 0;               // visible range, exclusive
     CPZTile* grid[kMapMaxWidth * kMapMaxHeight]; // column * kMapMaxHeight + row; owned
     float scrollX = 0.0f, scrollY = 0.0f;
-    int drawnTiles = 0;  // cells the last Draw drew
-    int culledTiles = 0; // cells the last Draw left out under a later layer
-    bool canClimb = false; // a type has total_up: indestructible cells above it may fall
-    CPZSprite* sheet = nullptr;             // owned
+    int drawnTiles = 0;         // cells the last Draw drew
+    int culledTiles = 0;        // cells the last Draw left out under a later layer
+    bool canClimb = false;      // a type has total_up: indestructible cells above it may fall
+    CPZSprite* sheet = nullptr; // owned
     CPZArray<CPZTileType>* types = nullptr; // index = tile id; owned
     char tileSetFile[1024];
     char mapFile[1024];

@@ -18,11 +18,11 @@
 #include "engine/texture.h"
 #include "frontend/menu.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 

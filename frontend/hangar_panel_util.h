@@ -10,10 +10,10 @@
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_settings.h"
+#include "game/state/level_state.h"
 
 namespace hangar {
 

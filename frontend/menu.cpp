@@ -28,15 +28,15 @@ const MenuServices kGameMenuServices = {
 MenuServices g_MenuServices = kGameMenuServices;
 
 const char* const kMenuSoundNames[kMenuSoundSlots] = {
-    "MENU_MOVE",   "MENU_SWITCH", "MENU_UPGRADE",     "MENU_ITEM",
-    "MENU_MONEY",  "MENU_SELECT", "MENU_YES_NO",      "MENU_UPGRADE",
+    "MENU_MOVE",        "MENU_SWITCH",       "MENU_UPGRADE",      "MENU_ITEM",
+    "MENU_MONEY",       "MENU_SELECT",       "MENU_YES_NO",       "MENU_UPGRADE",
     "WEAPON_MACHINE_0", "HUD_LOCATION_TEXT", "HUD_LOCATION_LINE", "HUD_BOMB_READY",
 };
 
 const char* const kMenuTextureFiles[kMenuTextureCount] = {
-    "menubgr.jpg",   "bgr.tga",        "TvNoise.tga",   "cargobay1.jpg", "cargobay2.jpg",
-    "logo_top.jpg",  "LevelMeter.bmp", "sliderbgr.bmp", "slider.bmp",    "face_busta.tga",
-    "noface.bmp",    "TvFrame.tga",    "Tv2.bmp",
+    "menubgr.jpg",  "bgr.tga",        "TvNoise.tga",   "cargobay1.jpg", "cargobay2.jpg",
+    "logo_top.jpg", "LevelMeter.bmp", "sliderbgr.bmp", "slider.bmp",    "face_busta.tga",
+    "noface.bmp",   "TvFrame.tga",    "Tv2.bmp",
 };
 
 namespace {

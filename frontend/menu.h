@@ -70,19 +70,19 @@ enum MenuVisibility {
 // Codes of the action row's slots (CMenu::actions).
 enum MenuAction {
     kActionNone = 0,
-    kActionBuy = 1,       // BTN_BUY, BTN_CHANGE for a ship
-    kActionSell = 2,      // BTN_SELL: the item's own price
-    kActionRemove = 3,    // BTN_REMOVE: out of the current weapon set
-    kActionBack = 4,      // BTN_BACK
-    kActionLoad = 5,      // BTN_LOAD: game-flow command 3
-    kActionSave = 6,      // BTN_SAVE: the confirm handler
-    kActionBribe = 7,     // BTN_BRIBE: a random price within 50 percent
-    kActionExtradite = 8, // BTN_EXTRADITE: as sell
-    kActionDevice = 9,    // a device's level control: back, then the ship pictures
-    kActionYes = 10,      // BTN_YES: the confirm handler
-    kActionNo = 11,       // BTN_NO: back
-    kActionGo = 12,       // BTN_GO: the confirm handler
-    kActionDefault = 13,  // BTN_DEFAULT: the default controls
+    kActionBuy = 1,           // BTN_BUY, BTN_CHANGE for a ship
+    kActionSell = 2,          // BTN_SELL: the item's own price
+    kActionRemove = 3,        // BTN_REMOVE: out of the current weapon set
+    kActionBack = 4,          // BTN_BACK
+    kActionLoad = 5,          // BTN_LOAD: game-flow command 3
+    kActionSave = 6,          // BTN_SAVE: the confirm handler
+    kActionBribe = 7,         // BTN_BRIBE: a random price within 50 percent
+    kActionExtradite = 8,     // BTN_EXTRADITE: as sell
+    kActionDevice = 9,        // a device's level control: back, then the ship pictures
+    kActionYes = 10,          // BTN_YES: the confirm handler
+    kActionNo = 11,           // BTN_NO: back
+    kActionGo = 12,           // BTN_GO: the confirm handler
+    kActionDefault = 13,      // BTN_DEFAULT: the default controls
     kActionSaveControls = 14, // BTN_SAVE: the confirm handler
 };
 constexpr int kMenuActionSlots = 5;
@@ -104,17 +104,17 @@ extern const char* const kMenuSoundNames[kMenuSoundSlots];
 enum MenuTexture {
     kMenuTexturePanel = 0, // "menubgr.jpg": the panel; its width is the panel width
     // 1 kMenuTextureHelpBar "bgr.tga": the help bar and GUI sheet (actor_hooks.h)
-    kMenuTextureTvNoise = 2,      // "TvNoise.tga"
-    kMenuTextureCargoBay1 = 3,    // "cargobay1.jpg"
-    kMenuTextureCargoBay2 = 4,    // "cargobay2.jpg"
-    kMenuTextureLogo = 5,         // "logo_top.jpg"
-    kMenuTextureLevelMeter = 6,   // "LevelMeter.bmp"
-    kMenuTextureSliderBack = 7,   // "sliderbgr.bmp"
-    kMenuTextureSlider = 8,       // "slider.bmp"
-    kMenuTextureShopFace = 9,     // "face_busta.tga"
-    kMenuTextureNoFace = 10,      // "noface.bmp"
-    kMenuTextureTvFrame = 11,     // "TvFrame.tga"
-    kMenuTextureTv = 12,          // "Tv2.bmp"
+    kMenuTextureTvNoise = 2,    // "TvNoise.tga"
+    kMenuTextureCargoBay1 = 3,  // "cargobay1.jpg"
+    kMenuTextureCargoBay2 = 4,  // "cargobay2.jpg"
+    kMenuTextureLogo = 5,       // "logo_top.jpg"
+    kMenuTextureLevelMeter = 6, // "LevelMeter.bmp"
+    kMenuTextureSliderBack = 7, // "sliderbgr.bmp"
+    kMenuTextureSlider = 8,     // "slider.bmp"
+    kMenuTextureShopFace = 9,   // "face_busta.tga"
+    kMenuTextureNoFace = 10,    // "noface.bmp"
+    kMenuTextureTvFrame = 11,   // "TvFrame.tga"
+    kMenuTextureTv = 12,        // "Tv2.bmp"
 };
 extern const char* const kMenuTextureFiles[kMenuTextureCount];
 
@@ -233,9 +233,9 @@ public:
     // Picks a slot's summary for the confirm page of the slot list's mode
     // (page 5 loading, page 4 saving) with its title in the name field.
     void PickSaveSlot(int slot);
-    void DoSaveSlotList();                // page 3
-    void DrawSaveSlotPanel(int active);   // pages 4 (active 1) and 5 (0)
-    void DrawCashPanel();                 // the hero's cash, pages 2 and 6
+    void DoSaveSlotList();              // page 3
+    void DrawSaveSlotPanel(int active); // pages 4 (active 1) and 5 (0)
+    void DrawCashPanel();               // the hero's cash, pages 2 and 6
 
     // --- online score pages ---
 
@@ -350,29 +350,30 @@ public:
     // The number of thresholds n * n * 1,000,000 (n = 1..10) that score reaches.
     static int GetHeroRank(int score);
     float statsFlarePhase = 0.0f; // the power units' pulse, shared by all items
-    float heatUnitTimer[7] = {}; // per heat unit (a weapon has up to 7): seconds to its next frame
+    float heatUnitTimer[7] = {};  // per heat unit (a weapon has up to 7): seconds to its next frame
     int heatUnitFrame[7] = {};
 
     // === resources (owned unless said otherwise) ===
 
-    CPZTexture* textures[kMenuTextureCount] = {}; // MenuTexture; null until loaded
+    CPZTexture* textures[kMenuTextureCount] = {};    // MenuTexture; null until loaded
     CPZSpriteObject* sprites[kMenuSpriteCount] = {}; // MenuSprite
-    CPZTexture* itemFrame = nullptr;   // "ItemFrame.bmp"
-    CPZTexture* activeFrame = nullptr; // "active_frame.tga"
-    CPZTexture* itemTop = nullptr;     // "Item_top.jpg"
+    CPZTexture* itemFrame = nullptr;                 // "ItemFrame.bmp"
+    CPZTexture* activeFrame = nullptr;               // "active_frame.tga"
+    CPZTexture* itemTop = nullptr;                   // "Item_top.jpg"
     CPZTexture* modelPictures[3] = {}; // the hangar ship: body, nose, engine; made on need
     CPZTexture* iconLevel = nullptr;   // "IconLevel.bmp"
     CPZTexture* tvPicture = nullptr;   // the TV picture of the shown item
     CPZTexture* diode = nullptr;       // "diode.bmp"
     // The shop keeper faces: g_LevelMenuData.shopFaces (level layer).
-    CPZArray<CShopItem>* shopList = nullptr; // the shown tab's stock: one of the next three, not owned
-    CPZArray<CShopItem>* shopWeapons = nullptr;  // tab 0: item types 1..3
-    CPZArray<CShopItem>* shopOrdnance = nullptr; // tab 1: types 4, 5
-    CPZArray<CShopItem>* shopShips = nullptr;    // tab 2: type 8
+    CPZArray<CShopItem>* shopList =
+        nullptr; // the shown tab's stock: one of the next three, not owned
+    CPZArray<CShopItem>* shopWeapons = nullptr;     // tab 0: item types 1..3
+    CPZArray<CShopItem>* shopOrdnance = nullptr;    // tab 1: types 4, 5
+    CPZArray<CShopItem>* shopShips = nullptr;       // tab 2: type 8
     CPZArray<CPZSpriteObject>* itemIcons = nullptr; // kMenuItemIconSheets sheets
-    CPZSpriteObject* heroFaces = nullptr;    // "hero_faces.jpg", 35 frames of 47 x 73
-    CPZSpriteObject* faceArrows = nullptr;   // "face_arrows.tga", 2 frames
-    CPZSpriteObject* levelButtons = nullptr; // "LevelButts.bmp", 4 frames of 29 x 26
+    CPZSpriteObject* heroFaces = nullptr;           // "hero_faces.jpg", 35 frames of 47 x 73
+    CPZSpriteObject* faceArrows = nullptr;          // "face_arrows.tga", 2 frames
+    CPZSpriteObject* levelButtons = nullptr;        // "LevelButts.bmp", 4 frames of 29 x 26
 
     // === items (not owned) ===
 
@@ -381,12 +382,12 @@ public:
     CShopItem* cargoItem = nullptr; // first item of the cargo bay's view
     // The save, load and new-game picture items: g_LevelMenuData.menuItemSave,
     // menuItemLoad, menuItemNewGame (level layer).
-    CAtarix* atarix = nullptr;         // owned
-    CHeroModel* modelState = nullptr;  // the pending ship model after a purchase
+    CAtarix* atarix = nullptr;        // owned
+    CHeroModel* modelState = nullptr; // the pending ship model after a purchase
 
     // === texts ===
 
-    char tvPictureName[1024] = {}; // the file of the TV picture now loaded
+    char tvPictureName[1024] = {};           // the file of the TV picture now loaded
     char saveName[kMenuNameSize] = {};       // typed on the save confirm page
     char onlineName[kMenuNameSize] = {};     // at most 29 characters typed
     char onlinePassword[kMenuNameSize] = {}; // never stored
@@ -400,24 +401,24 @@ public:
     int shopFaceIndex = 0; // index into the shop faces
     int loadMode = 0;      // save slots page: 1 load, 0 save
     int sliderDrag[4] = {};
-    int waitingForKey = 0; // the controls page waits for a key
-    int keyWaitSlot = -1;  // the control (g_Controls index) that waits, -1 none
+    int waitingForKey = 0;  // the controls page waits for a key
+    int keyWaitSlot = -1;   // the control (g_Controls index) that waits, -1 none
     int keyWaitOldCode = 0; // the binding it had when the wait began
     int sounds[kMenuSoundSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    float helpAlpha = 0.0f;   // 0..255
-    float cargoOffset = 0.0f; // the all-to-cargo button's glow
+    float helpAlpha = 0.0f;                       // 0..255
+    float cargoOffset = 0.0f;                     // the all-to-cargo button's glow
     float lastCursorX = 0.0f, lastCursorY = 0.0f; // the cursor of the previous frame
-    int helpState = 0;        // 1 a help text was set this frame, -1 not
-    int shopTab = 0;          // 0..2
-    int shopScroll = 0;       // of the shown tab
-    int tabScroll[3] = {};    // kept per tab
-    int noiseMirror = 0;      // shop keeper's noise: mirror mode 0, 2 or 4
-    int priceHint = 0;        // item panel's price line, 0..5; cleared each frame
+    int helpState = 0;                            // 1 a help text was set this frame, -1 not
+    int shopTab = 0;                              // 0..2
+    int shopScroll = 0;                           // of the shown tab
+    int tabScroll[3] = {};                        // kept per tab
+    int noiseMirror = 0;                          // shop keeper's noise: mirror mode 0, 2 or 4
+    int priceHint = 0; // item panel's price line, 0..5; cleared each frame
     float testButtonGlow = 0.0f;
-    float noiseTimer = 0.0f;  // 0.1 after Init
-    int noiseState = 0;       // 0 idle, 1 rising, -1 falling
-    int diodes[3] = {};       // 0 or 1, random after Init
-    int activeSlider = 0;     // the slider that took the mouse this frame, -1 none
+    float noiseTimer = 0.0f; // 0.1 after Init
+    int noiseState = 0;      // 0 idle, 1 rising, -1 falling
+    int diodes[3] = {};      // 0 or 1, random after Init
+    int activeSlider = 0;    // the slider that took the mouse this frame, -1 none
     float diodeTimer = 0.0f;
     float noiseAlpha = 0.0f;
     int modelSlide = 0;       // hangar ship picture: 1 in, -1 out, 0 still
@@ -425,17 +426,17 @@ public:
     float dialogAlpha = 0.0f; // confirm dialog's text
     float shopArrowGlow[2] = {};
     float weaponSetGlow[5] = {};
-    int openCount = 0;  // openings since the level started
-    int panelFade = 0;  // 0..255: how far the panel has slid in
-    int context = 0;    // MenuContext
-    int selected = 0;   // the selected text button
+    int openCount = 0;   // openings since the level started
+    int panelFade = 0;   // 0..255: how far the panel has slid in
+    int context = 0;     // MenuContext
+    int selected = 0;    // the selected text button
     int actionFocus = 0; // the focused action slot
     int confirmKind = 0; // 1 quit the game, 2 end the campaign
     int dialogLineCount = 0;
-    int scanActive = 0;      // shop keeper's scan line
-    float scanY = 0.0f;      // 29 after Init
+    int scanActive = 0; // shop keeper's scan line
+    float scanY = 0.0f; // 29 after Init
     float scanTimer = 0.0f;
-    float scanRow = 0.0f;    // its source row
+    float scanRow = 0.0f;                   // its source row
     int rowNoiseSource[kMenuShopRows] = {}; // shop list rows' noise
     float rowNoiseBand[kMenuShopRows] = {}; // 0 or 1
     float rowNoiseY[kMenuShopRows] = {};    // 29 after Init
@@ -457,24 +458,24 @@ public:
     unsigned char clickFree = 0; // no action slot took this frame's click
     float tvZoomX = 1.0f, tvZoomY = 1.0f;
     float upgradeGlow = 0.0f, downgradeGlow = 0.0f; // item panel's level buttons
-    int soundChannel = 0; // the looping volume preview, 0 none
-    int lastSave = 0;     // slot of the last save, 0..9; 0 none
+    int soundChannel = 0;                           // the looping volume preview, 0 none
+    int lastSave = 0;                               // slot of the last save, 0..9; 0 none
     char helpText[kMenuHelpSize] = {};
     unsigned short helpColour[3] = {255, 255, 100};
     char messageText[kMenuMessageSize] = {}; // the red message line
     float messageTimer = 0.0f;               // seconds it stays
-    int visibility = 2; // MenuVisibility
-    int page = 0;       // the shown page, 0..15
-    int returnPage = 0; // backPage: where Back (and the item page) goes
-    float cargoPos = -400.0f; // cargo bay's x; minus the width of "cargobay1.jpg" after Init
-    float panelX = 0.0f;   // the panel's left edge: W hidden, W - P open
-    float helpBarY = 0.0f; // the help bar's top: H hidden, H - 16 open
+    int visibility = 2;                      // MenuVisibility
+    int page = 0;                            // the shown page, 0..15
+    int returnPage = 0;                      // backPage: where Back (and the item page) goes
+    float cargoPos = -400.0f;  // cargo bay's x; minus the width of "cargobay1.jpg" after Init
+    float panelX = 0.0f;       // the panel's left edge: W hidden, W - P open
+    float helpBarY = 0.0f;     // the help bar's top: H hidden, H - 16 open
     CCursor* cursor = nullptr; // owned: "DATA\GUI\CursNorm.bmp", 3 frames
     CHero* hero = nullptr;     // g_Heroes entry 0, set by Init
     CPZArray<CMenuButton>* buttons = nullptr; // the shown page's text buttons
     // The shop keeper's five lines: g_LevelMenuData.shopTexts (level layer).
     CPZString* dialogLines[kMenuDialogLines] = {}; // owned
-    const char* medalTexts[kHeroMedals] = {};     // MEDAL_DESC_SHORT_0..23, the bundle's
+    const char* medalTexts[kHeroMedals] = {};      // MEDAL_DESC_SHORT_0..23, the bundle's
 };
 
 // What the menu's pages, panels and frame call for a page switch, a
@@ -490,9 +491,9 @@ struct MenuServices {
 extern const MenuServices kGameMenuServices;
 extern MenuServices g_MenuServices;
 
-extern CMenu* g_Menu;          // null until start-up made the menu
-extern int g_MenuExtraHeight;  // screen height - 480, set by CMenu::Init
-extern int g_ShopShowAll;      // the debug shop key lists every stock item
+extern CMenu* g_Menu;         // null until start-up made the menu
+extern int g_MenuExtraHeight; // screen height - 480, set by CMenu::Init
+extern int g_ShopShowAll;     // the debug shop key lists every stock item
 
 // The second key text of the online lobby's encryption (empty: the first,
 // the trust text, is all this transport needs).

@@ -19,9 +19,8 @@ int CMenuButton::Draw(int x, int y) {
         scale = std::min(scale + 4.0f * t, 1.125f);
     }
     const unsigned a = static_cast<unsigned>(alpha) & 0xff;
-    const uint32_t colour = state <= 1
-                                ? Rgba(a, a, static_cast<unsigned>(alpha * 0.952381f), a)
-                                : Rgba(220, 220, 210, a);
+    const uint32_t colour = state <= 1 ? Rgba(a, a, static_cast<unsigned>(alpha * 0.952381f), a)
+                                       : Rgba(220, 220, 210, a);
     CPZBitmapFont* font = g_Fonts[kFontBig];
     if (!font)
         return 0;

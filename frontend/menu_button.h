@@ -15,11 +15,11 @@ public:
     // anchor (x, y) in the button font. 0.
     int Draw(int x, int y);
 
-    unsigned char back = 0;            // 1: the button that leaves the page
+    unsigned char back = 0;              // 1: the button that leaves the page
     char text[kMenuButtonTextSize] = {}; // the label, at most 31 characters
     char help[kMenuButtonHelpSize] = {}; // the help line, at most 127 characters
-    int rect[4] = {};                  // hit rectangle about the anchor: left, top, right, bottom
-    int state = 0;                     // 1 highlighted, 0 not, 3 new until its first frame
+    int rect[4] = {};                    // hit rectangle about the anchor: left, top, right, bottom
+    int state = 0;                       // 1 highlighted, 0 not, 3 new until its first frame
     float alpha = 200.0f;
     float scale = 1.0f;
     // The button's place in its page's full button list: what a click on it

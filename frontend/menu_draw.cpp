@@ -8,6 +8,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
+#include "engine/engine_hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -17,21 +18,20 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
 #include "game/level/level_progression.h"
-#include "game/level/profile_save.h"
 #include "game/level/level_settings.h"
+#include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
-#include "engine/engine_hooks.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/profile_save.h"
 #include "platform/bass.h"
 
 namespace {
@@ -141,7 +141,8 @@ void CMenu::Draw() {
     ProcessHotkeys();
 
     // The panel's fade follows how far it has slid in.
-    const float fade = P > 0 ? (static_cast<float>(W) - panelX) / static_cast<float>(P) * 255.0f : 0.0f;
+    const float fade =
+        P > 0 ? (static_cast<float>(W) - panelX) / static_cast<float>(P) * 255.0f : 0.0f;
     panelFade = std::min(std::max(static_cast<int>(fade), 0), 255);
 
     // The playfield left of the panel darkens as the panel comes in.
@@ -184,10 +185,9 @@ void CMenu::Draw() {
         helpAlpha = std::min(helpAlpha + 2000.0f * t, 255.0f);
     CPZBitmapFont* font = g_Fonts[kFontShop];
     if (font && helpAlpha > 0.0f && helpAlpha <= 255.0f)
-        font->Print(W / 2, H - 14, helpText,
-                    Rgba(helpColour[0], helpColour[1], helpColour[2],
-                         static_cast<unsigned>(helpAlpha)),
-                    2);
+        font->Print(
+            W / 2, H - 14, helpText,
+            Rgba(helpColour[0], helpColour[1], helpColour[2], static_cast<unsigned>(helpAlpha)), 2);
     if (messageTimer > 0.0f) {
         messageTimer = std::max(messageTimer - t, 0.0f);
         const float a = std::min(messageTimer / 0.5f, 1.0f) * 255.0f;
@@ -273,8 +273,7 @@ void CMenu::ProcessPage() {
         // activates, so that no half-typed password is sent.
         const bool spaceActivates = page != kPageOnlineLogin;
         if (selected >= 0 && visibility == kMenuOpen &&
-            ((spaceActivates && Hit(kKeySpace)) ||
-             (g_Input && g_Input->KeyHit(kKeyReturn, true))))
+            ((spaceActivates && Hit(kKeySpace)) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
             c = selected;
     }
 

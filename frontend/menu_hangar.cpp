@@ -13,10 +13,10 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "frontend/hangar_panel_util.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/level/hud.h"
 #include "game/level/level_menu_data.h"
+#include "game/state/game_fonts.h"
 
 using namespace hangar;
 

@@ -16,9 +16,9 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/state/game_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/state/game_state.h"
 #include "platform/profile.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "engine/texture.h"
 #include "frontend/hangar_panel_util.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"
@@ -33,9 +32,9 @@
 #include "game/level/money_format.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
+#include "game/state/game_fonts.h"
 
 namespace {
-
 
 constexpr CPZRect kFill = {16, 0, 32, 16}; // the GUI sheet's plain fill
 constexpr float kButtonGlow = 40.0f;

@@ -14,8 +14,8 @@
 #include "engine/screen.h"
 #include "frontend/menu.h"
 #include "frontend/skyroost_client.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
+#include "game/state/game_fonts.h"
 
 namespace {
 

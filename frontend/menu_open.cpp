@@ -3,9 +3,9 @@
 #include "engine/input.h"
 #include "engine/sound.h"
 #include "frontend/menu.h"
+#include "game/level/settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "game/level/settings.h"
 #include "platform/bass.h"
 
 void CMenu::Open() {
@@ -16,14 +16,21 @@ void CMenu::Open() {
         BASS_Pause();
     }
     switch (g_LevelType) {
-    case kLevelMission: g_MenuServices.setMenu(this, kPagePause, 0); break;
+    case kLevelMission:
+        g_MenuServices.setMenu(this, kPagePause, 0);
+        break;
     case kLevelHangar:
         if (openCount == 0)
             g_MenuServices.setMenu(this, kPageHangar, 0);
         break;
-    case kLevelTitle: g_MenuServices.setMenu(this, kPageMain, 0); break;
-    case kLevelSkippable: g_MenuServices.setMenu(this, kPageSkip, 0); break;
-    default: break;
+    case kLevelTitle:
+        g_MenuServices.setMenu(this, kPageMain, 0);
+        break;
+    case kLevelSkippable:
+        g_MenuServices.setMenu(this, kPageSkip, 0);
+        break;
+    default:
+        break;
     }
     cargoSlide = 1;
     if (g_MusicStream) {

@@ -12,13 +12,13 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/profile_save.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ void CMenu::DrawProfile() {
             snprintf(values[1], sizeof values[1], "%i / %i", hero->secrets[1], hero->secrets[0]);
             snprintf(values[2], sizeof values[2], "%i", g_GameLoop);
             snprintf(values[3], sizeof values[3], "%lld",
-                     static_cast<long long>(hero->totals[0]) + g_LevelStats[kStatGroundKills] + g_LevelStats[kStatAirKills]);
+                     static_cast<long long>(hero->totals[0]) + g_LevelStats[kStatGroundKills] +
+                         g_LevelStats[kStatAirKills]);
             snprintf(values[4], sizeof values[4], "%lld",
                      static_cast<long long>(hero->totals[1]) + g_LevelStats[kStatBodyCount]);
             snprintf(values[5], sizeof values[5], "%i", hero->totals[2]);

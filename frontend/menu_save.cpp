@@ -17,14 +17,14 @@
 #include "engine/text_utils.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/level/level_menu_data.h"
 #include "game/level/level_hooks.h"
+#include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/money_format.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
+#include "game/state/game_fonts.h"
 #include "platform/profile.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "frontend/hangar_panel_util.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/state/game_fonts.h"
 
 using namespace hangar;
 

@@ -16,19 +16,18 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
 #include "game/level/money_format.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/profile_save.h"
 
 namespace {
-
 
 constexpr int kRowTop = 168;
 constexpr int kRowStep = 45;

@@ -12,12 +12,12 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/settings.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "platform/bass.h"
 
 namespace {
@@ -143,10 +143,10 @@ CMenuButton* CMenu::AddButton(const char* text, const char* help, bool backFlag)
 namespace {
 
 // The pages' names in the log, by page number.
-const char* const kPageNames[] = {"main",        "hangar",       "item",         "save slots",
-                                  "save",        "load",         "shop",         "options",
-                                  "pause",       "confirm",      "new game",     "skip",
-                                  "controls",    "online login", "online saved", "online error"};
+const char* const kPageNames[] = {"main",     "hangar",       "item",         "save slots",
+                                  "save",     "load",         "shop",         "options",
+                                  "pause",    "confirm",      "new game",     "skip",
+                                  "controls", "online login", "online saved", "online error"};
 
 } // namespace
 
@@ -196,8 +196,8 @@ void CMenu::SetMenu(int newPage, int subTab) {
                 continue;
             if (&s == &kMainButtons[2] && lastSave == 0)
                 continue;
-            CMenuButton* b = AddButton(TextOf(s.text, s.literalText), TextOf(s.help, s.literalHelp),
-                                       s.back);
+            CMenuButton* b =
+                AddButton(TextOf(s.text, s.literalText), TextOf(s.help, s.literalHelp), s.back);
             if (b)
                 b->role = i;
         }
@@ -224,11 +224,21 @@ void CMenu::SetMenu(int newPage, int subTab) {
         play(kMenuSoundItem);
         LoadItemPicture(1);
         switch (subTab) {
-        case 1: setActions(kActionBack, kActionBuy, kActionNone); break;
-        case 2: setActions(kActionBack, kActionSell, kActionNone); break;
-        case 3: setActions(kActionBack, kActionDevice, kActionNone); break;
-        case 4: setActions(kActionBack, kActionExtradite, kActionBribe); break;
-        default: actions[0] = kActionBack; break;
+        case 1:
+            setActions(kActionBack, kActionBuy, kActionNone);
+            break;
+        case 2:
+            setActions(kActionBack, kActionSell, kActionNone);
+            break;
+        case 3:
+            setActions(kActionBack, kActionDevice, kActionNone);
+            break;
+        case 4:
+            setActions(kActionBack, kActionExtradite, kActionBribe);
+            break;
+        default:
+            actions[0] = kActionBack;
+            break;
         }
         if (atarix)
             atarix->ShowItem(hero, shownItem);
@@ -333,10 +343,10 @@ void CMenu::SetMenu(int newPage, int subTab) {
     if (newPage != oldPage) {
         // The ship picture and the cargo bay slide out on the title and from a
         // hidden or closing menu, else in.
-        const int slide =
-            (context == kMenuContextTitle || visibility == kMenuHidden || visibility == kMenuClosing)
-                ? -1
-                : 1;
+        const int slide = (context == kMenuContextTitle || visibility == kMenuHidden ||
+                           visibility == kMenuClosing)
+                              ? -1
+                              : 1;
         modelSlide = slide;
         cargoSlide = slide;
         // Every action is enabled again and unlit.
@@ -350,7 +360,8 @@ void CMenu::SetMenu(int newPage, int subTab) {
                 return static_cast<int>(kPageHangar);
             if (context == kMenuContextMission)
                 return static_cast<int>(kPagePause);
-            return g_LevelType == kLevelSkippable ? static_cast<int>(kPageSkip) : static_cast<int>(kPageMain);
+            return g_LevelType == kLevelSkippable ? static_cast<int>(kPageSkip)
+                                                  : static_cast<int>(kPageMain);
         };
         if (newPage == kPageSaveSlots || newPage == kPageOptions ||
             (newPage == kPageItem && oldPage == kPageConfirm))

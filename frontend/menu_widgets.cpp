@@ -14,15 +14,14 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
+#include "game/actors/hero.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
-#include "game/actors/hero.h"
 
 namespace {
 
 constexpr int kTrackLength = 139;
 constexpr int kHeroFaceCount = 35;
-
 
 // Text longer than this many pixels of the shop font takes no more characters.
 constexpr int kFieldTextWidth = 169;

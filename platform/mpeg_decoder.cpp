@@ -6,8 +6,7 @@
 namespace {
 
 // Logs which FFmpeg step failed on path, with FFmpeg's reason.
-int Failed(const char* step, const char* path, int error, int result)
-{
+int Failed(const char* step, const char* path, int error, int result) {
     char reason[AV_ERROR_MAX_STRING_SIZE] = "";
     if (error < 0)
         g_FFmpeg.av_strerror(error, reason, sizeof reason);
@@ -16,9 +15,8 @@ int Failed(const char* step, const char* path, int error, int result)
 }
 
 // Opens path and picks the first stream of the given type with an open decoder.
-int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
-               AVCodecContext*& codec, int& stream)
-{
+int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format, AVCodecContext*& codec,
+               int& stream) {
     int e = g_FFmpeg.avformat_open_input(&format, path, nullptr, nullptr);
     if (e < 0)
         return Failed("avformat_open_input", path, e, -1);
@@ -49,8 +47,7 @@ int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format,
 }
 
 // Reads the next packet of the stream; false at the end of the file.
-bool ReadPacket(AVFormatContext* format, AVPacket* packet, int stream)
-{
+bool ReadPacket(AVFormatContext* format, AVPacket* packet, int stream) {
     while (g_FFmpeg.av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == stream)
             return true;
@@ -61,8 +58,7 @@ bool ReadPacket(AVFormatContext* format, AVPacket* packet, int stream)
 
 } // namespace
 
-MpegVideoStream::~MpegVideoStream()
-{
+MpegVideoStream::~MpegVideoStream() {
     g_FFmpeg.sws_freeContext(toYuv_);
     g_FFmpeg.sws_freeContext(toRgb_);
     g_FFmpeg.av_frame_free(&frame_);
@@ -72,8 +68,7 @@ MpegVideoStream::~MpegVideoStream()
     g_FFmpeg.avformat_close_input(&format_);
 }
 
-int MpegVideoStream::Open(const char* path)
-{
+int MpegVideoStream::Open(const char* path) {
     int r = OpenStream(path, AVMEDIA_TYPE_VIDEO, format_, codec_, stream_);
     if (r != 0)
         return r;
@@ -92,8 +87,7 @@ int MpegVideoStream::Open(const char* path)
     return (frame_ && picture_ && packet_) ? 0 : -3;
 }
 
-int MpegVideoStream::ReceivePictures()
-{
+int MpegVideoStream::ReceivePictures() {
     int count = 0;
     while (g_FFmpeg.avcodec_receive_frame(codec_, frame_) == 0) {
         g_FFmpeg.av_frame_unref(picture_);
@@ -104,8 +98,7 @@ int MpegVideoStream::ReceivePictures()
     return count;
 }
 
-int MpegVideoStream::DecodeNextPacket()
-{
+int MpegVideoStream::DecodeNextPacket() {
     if (flushed_)
         return -1;
     if (ReadPacket(format_, packet_, stream_)) {
@@ -122,38 +115,39 @@ int MpegVideoStream::DecodeNextPacket()
     return count > 0 ? count : -1;
 }
 
-bool MpegVideoStream::ToYuv420(uint8_t* const planes[3], const int pitches[3])
-{
+bool MpegVideoStream::ToYuv420(uint8_t* const planes[3], const int pitches[3]) {
     if (!havePicture_)
         return false;
-    toYuv_ = g_FFmpeg.sws_getCachedContext(toYuv_, picture_->width, picture_->height,
-                                  AVPixelFormat(picture_->format), width_, height_,
-                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    toYuv_ = g_FFmpeg.sws_getCachedContext(
+        toYuv_, picture_->width, picture_->height, AVPixelFormat(picture_->format), width_, height_,
+        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!toYuv_)
         return false;
-    g_FFmpeg.sws_scale(toYuv_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
+    g_FFmpeg.sws_scale(toYuv_, picture_->data, picture_->linesize, 0, picture_->height, planes,
+                       pitches);
     return true;
 }
 
-bool MpegVideoStream::ToRgb24(uint8_t* dst, int stride)
-{
+bool MpegVideoStream::ToRgb24(uint8_t* dst, int stride) {
     if (!havePicture_)
         return false;
-    toRgb_ = g_FFmpeg.sws_getCachedContext(toRgb_, picture_->width, picture_->height,
-                                  AVPixelFormat(picture_->format), width_, height_,
-                                  AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    toRgb_ = g_FFmpeg.sws_getCachedContext(
+        toRgb_, picture_->width, picture_->height, AVPixelFormat(picture_->format), width_, height_,
+        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!toRgb_)
         return false;
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     int pitches[4] = {stride, 0, 0, 0};
-    g_FFmpeg.sws_scale(toRgb_, picture_->data, picture_->linesize, 0, picture_->height, planes, pitches);
+    g_FFmpeg.sws_scale(toRgb_, picture_->data, picture_->linesize, 0, picture_->height, planes,
+                       pitches);
     return true;
 }
 
-MpegAudioStream::~MpegAudioStream() { Close(); }
+MpegAudioStream::~MpegAudioStream() {
+    Close();
+}
 
-void MpegAudioStream::Close()
-{
+void MpegAudioStream::Close() {
     g_FFmpeg.swr_free(&resample_);
     g_FFmpeg.av_frame_free(&frame_);
     g_FFmpeg.av_packet_free(&packet_);
@@ -162,8 +156,7 @@ void MpegAudioStream::Close()
     stream_ = -1;
 }
 
-int MpegAudioStream::Open(const char* path)
-{
+int MpegAudioStream::Open(const char* path) {
     int r = OpenStream(path, AVMEDIA_TYPE_AUDIO, format_, codec_, stream_);
     if (r != 0)
         return r;
@@ -174,8 +167,9 @@ int MpegAudioStream::Open(const char* path)
     channels_ = inChannels >= 2 ? 2 : 1;
     AVChannelLayout outLayout;
     g_FFmpeg.av_channel_layout_default(&outLayout, channels_);
-    if (g_FFmpeg.swr_alloc_set_opts2(&resample_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &codec_->ch_layout,
-                            codec_->sample_fmt, rate_, 0, nullptr) < 0 ||
+    if (g_FFmpeg.swr_alloc_set_opts2(&resample_, &outLayout, AV_SAMPLE_FMT_S16, rate_,
+                                     &codec_->ch_layout, codec_->sample_fmt, rate_, 0,
+                                     nullptr) < 0 ||
         g_FFmpeg.swr_init(resample_) < 0)
         return -3;
     frame_ = g_FFmpeg.av_frame_alloc();
@@ -183,8 +177,7 @@ int MpegAudioStream::Open(const char* path)
     return (frame_ && packet_) ? 0 : -3;
 }
 
-void MpegAudioStream::ReceiveSamples(std::vector<uint8_t>& pcm)
-{
+void MpegAudioStream::ReceiveSamples(std::vector<uint8_t>& pcm) {
     while (g_FFmpeg.avcodec_receive_frame(codec_, frame_) == 0) {
         int outSamples = g_FFmpeg.swr_get_out_samples(resample_, frame_->nb_samples);
         if (outSamples > 0) {
@@ -192,16 +185,15 @@ void MpegAudioStream::ReceiveSamples(std::vector<uint8_t>& pcm)
             pcm.resize(at + size_t(outSamples) * size_t(channels_) * 2);
             uint8_t* out = pcm.data() + at;
             int got = g_FFmpeg.swr_convert(resample_, &out, outSamples,
-                                  const_cast<const uint8_t**>(frame_->extended_data),
-                                  frame_->nb_samples);
+                                           const_cast<const uint8_t**>(frame_->extended_data),
+                                           frame_->nb_samples);
             pcm.resize(at + size_t(got > 0 ? got : 0) * size_t(channels_) * 2);
         }
         g_FFmpeg.av_frame_unref(frame_);
     }
 }
 
-int MpegAudioStream::DecodeNextPacket(std::vector<uint8_t>& pcm)
-{
+int MpegAudioStream::DecodeNextPacket(std::vector<uint8_t>& pcm) {
     if (flushed_ || !codec_)
         return 0;
     if (ReadPacket(format_, packet_, stream_)) {

@@ -55,8 +55,7 @@ size_t g_ChunkSize = 8192;
 constexpr double kIdleWaitSeconds = 0.005;
 constexpr double kMinWaitSeconds = 0.0001;
 
-double Now()
-{
+double Now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
@@ -65,19 +64,21 @@ double Now()
 #pragma push_macro("glBegin")
 #undef glBegin
 // glBegin being set marks a resolved entry-point table.
-bool GlResolved() { return g_GL.glBegin != nullptr; }
+bool GlResolved() {
+    return g_GL.glBegin != nullptr;
+}
 #pragma pop_macro("glBegin")
 
-bool IsGlSurface(const SDL_Surface* s) { return s && (s->flags & SDL_OPENGL); }
+bool IsGlSurface(const SDL_Surface* s) {
+    return s && (s->flags & SDL_OPENGL);
+}
 
-void PrintStub(const char* what, const char* func, int line)
-{
+void PrintStub(const char* what, const char* func, int line) {
     printf("STUB - %s : %s at %s:%d\n", what, func, "tfp_mpeg", line);
 }
 
 // Decodes audio until two chunks are buffered or the reader ends.
-void FillAudio(MovieState& m)
-{
+void FillAudio(MovieState& m) {
     while (!m.audioEnded && m.pcm.size() < 2 * g_ChunkSize) {
         if (m.audio.DecodeNextPacket(m.pcm) == 0)
             m.audioEnded = true;
@@ -85,8 +86,7 @@ void FillAudio(MovieState& m)
 }
 
 // Moves up to one chunk from the front of the sound buffer into an OpenAL buffer.
-bool QueueChunk(MovieState& m, ALuint buffer)
-{
+bool QueueChunk(MovieState& m, ALuint buffer) {
     if (m.pcm.empty())
         return false;
     size_t bytes = std::min(m.pcm.size(), g_ChunkSize);
@@ -100,8 +100,7 @@ bool QueueChunk(MovieState& m, ALuint buffer)
     return true;
 }
 
-int SetUpGl(MovieState& m)
-{
+int SetUpGl(MovieState& m) {
     if (!GlResolved())
         return TFP_MPEG_FAILED;
     if (!tfp_gl_get_handle() && tfp_gl_get_sdl_state() != 1)
@@ -135,8 +134,7 @@ int SetUpGl(MovieState& m)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTile, kTile, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTile, kTile, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     }
     m.rgb.assign(size_t(m.width) * size_t(m.height) * 3, 0);
     m.tileWidth = double(kTile) * sw / m.width;
@@ -144,8 +142,7 @@ int SetUpGl(MovieState& m)
     return 0;
 }
 
-void DrawTiles(MovieState& m)
-{
+void DrawTiles(MovieState& m) {
     const double sw = m.surface->w, sh = m.surface->h;
     // Guard tiny movies, where the step's divisor would reach zero.
     const double stepX = kTile * (sw + 2) / std::max(1, m.width - 2);
@@ -192,8 +189,7 @@ void DrawTiles(MovieState& m)
     }
 }
 
-void ShowPicture(MovieState& m)
-{
+void ShowPicture(MovieState& m) {
     if (m.glSetUp) {
         if (m.video.ToRgb24(m.rgb.data(), m.width * 3)) {
             DrawTiles(m);
@@ -214,8 +210,7 @@ void ShowPicture(MovieState& m)
 }
 
 // The result an event ends the movie with, or 0.
-int EventResult(const SDL_Event& e)
-{
+int EventResult(const SDL_Event& e) {
     if (e.type == SDL_QUIT) {
         tfp_quit_request(TFP_QUIT_CLOSE);
         return TFP_MPEG_QUIT;
@@ -245,8 +240,7 @@ int EventResult(const SDL_Event& e)
     return 0;
 }
 
-void SetUpAudio(MovieState& m)
-{
+void SetUpAudio(MovieState& m) {
     if (g_AudioMode == 0 || g_AudioMode == 3) {
         bool available = tfp_al_is_open();
         if (!available && tfp_al_open()) {
@@ -289,8 +283,7 @@ void SetUpAudio(MovieState& m)
     m.audioEnded = false;
 }
 
-int StartMovie(MovieState& m, const char* path, SDL_Surface* surface)
-{
+int StartMovie(MovieState& m, const char* path, SDL_Surface* surface) {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (m.video.Open(path) != 0)
@@ -323,8 +316,7 @@ int StartMovie(MovieState& m, const char* path, SDL_Surface* surface)
     return 0;
 }
 
-int PlayLoop(MovieState& m)
-{
+int PlayLoop(MovieState& m) {
     // What was pressed before the movie is no skip; a quit still counts.
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -395,8 +387,7 @@ int PlayLoop(MovieState& m)
 
 } // namespace
 
-int tfp_mpeg_play(const char* path, SDL_Surface* surface)
-{
+int tfp_mpeg_play(const char* path, SDL_Surface* surface) {
     // FFmpeg is mapped only while a movie plays.
     if (!tfp_ffmpeg_load())
         return TFP_MPEG_FAILED;
@@ -410,8 +401,7 @@ int tfp_mpeg_play(const char* path, SDL_Surface* surface)
     return result;
 }
 
-void tfp_mpeg_close(unsigned sdlFlagsBefore)
-{
+void tfp_mpeg_close(unsigned sdlFlagsBefore) {
     MovieState* m = g_Movie;
     if (!m)
         return;
@@ -451,16 +441,13 @@ void tfp_mpeg_close(unsigned sdlFlagsBefore)
     delete m;
 }
 
-int tfp_mpeg_set_audio_mode(int mode)
-{
+int tfp_mpeg_set_audio_mode(int mode) {
     g_AudioMode = mode;
     g_SavedAudioMode = mode;
     return 1;
 }
 
-int tfp_mpeg_set_volume(double gain)
-{
+int tfp_mpeg_set_volume(double gain) {
     g_Gain = gain;
     return 1;
 }
-

@@ -8,8 +8,8 @@ struct SDL_Surface;
 
 // Results of tfp_mpeg_play.
 enum {
-    TFP_MPEG_FAILED = 1,    // file, streams, decoder or GL could not be opened
-    TFP_MPEG_ENDED = 2,     // read to its end
+    TFP_MPEG_FAILED = 1, // file, streams, decoder or GL could not be opened
+    TFP_MPEG_ENDED = 2,  // read to its end
     TFP_MPEG_SPACE = 3,
     TFP_MPEG_ESCAPE = 4,
     TFP_MPEG_RETURN = 5,

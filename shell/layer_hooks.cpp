@@ -170,7 +170,10 @@ struct HookSlot {
     bool (*filled)();
 };
 
-#define VTX_HOOK_SLOT(table, slot) {#table "." #slot, [] { return table.slot != nullptr; }}
+#define VTX_HOOK_SLOT(table, slot)                                                                 \
+    {                                                                                              \
+#table "." #slot, [] { return table.slot != nullptr; }                                     \
+    }
 
 const HookSlot kHookSlots[] = {
     VTX_HOOK_SLOT(g_PlatformLogHooks, info),

@@ -15,36 +15,36 @@
 #include "engine/world_effects.h"
 #include "frontend/menu.h"
 #include "game/actors/enemy.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shot.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
 #include "game/level/in_game_frame.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
-#include "game/level/level_settings.h"
 #include "game/level/level_run.h"
+#include "game/level/level_settings.h"
 #include "game/level/level_start.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
-#include "shell/shutdown.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/typewriter_text.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "platform/bass.h"
 #include "platform/quit_request.h"
+#include "shell/shutdown.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
 #include "tools/level_reload.h"
@@ -361,8 +361,10 @@ void DrawFpsOverlay() {
              ListCount(g_ParticleLayers[2]), ListCount(g_ParticleLayers[3]),
              ListCount(g_ParticleLayers[4]));
     font->Print(x, 11, line, kOverlayColour, 1);
-    snprintf(line, sizeof line, "Kill A,G,M: %i/%i,%i/%i,%i/%i", g_LevelStats[kStatAirKills], g_LevelStats[kStatAirSpawned],
-             g_LevelStats[kStatGroundKills], g_LevelStats[kStatGroundSpawned], g_LevelStats[kStatBodyCount], g_LevelStats[kStatBodiesSpawned]);
+    snprintf(line, sizeof line, "Kill A,G,M: %i/%i,%i/%i,%i/%i", g_LevelStats[kStatAirKills],
+             g_LevelStats[kStatAirSpawned], g_LevelStats[kStatGroundKills],
+             g_LevelStats[kStatGroundSpawned], g_LevelStats[kStatBodyCount],
+             g_LevelStats[kStatBodiesSpawned]);
     font->Print(x, 22, line, kOverlayColour, 1);
 }
 

@@ -10,9 +10,9 @@
 #include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "game/actors/enemy.h"
+#include "game/level/triggers.h"
 #include "game/state/game_fonts.h"
 #include "game/state/map_layers.h"
-#include "game/level/triggers.h"
 #include "platform/profile.h"
 #include "tools/tile_block.h"
 

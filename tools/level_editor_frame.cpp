@@ -6,10 +6,10 @@
 #include "engine/pz_array.h"
 #include "engine/tile_map.h"
 #include "game/actors/enemy.h"
-#include "game/state/map_layers.h"
-#include "game/state/scroll.h"
 #include "game/level/level_run.h"
 #include "game/level/triggers.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "tools/console.h"
 #include "tools/editor_ui.h"
 #include "tools/level_editor.h"
@@ -226,10 +226,8 @@ void CLevelEditor::DrawToolbar() {
         int x, frame, alpha;
     };
     const Tool tools[] = {
-        {2, kFrameSave, shownAlpha},
-        {20, kFrameReload, shownAlpha},
-        {260, kFramePalette, shownAlpha},
-        {280, kFrameInfo, showInfo ? 200 : 150},
+        {2, kFrameSave, shownAlpha},      {20, kFrameReload, shownAlpha},
+        {260, kFramePalette, shownAlpha}, {280, kFrameInfo, showInfo ? 200 : 150},
         {330, kFramePlaceTrigger, 150},
     };
     int triggerAlpha = 150;

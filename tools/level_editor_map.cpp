@@ -105,7 +105,9 @@ void CLevelEditor::EditMap() {
     // The cell frame and the mode's work.
     const int x = column * tw - static_cast<int>(layer->scrollX);
     const int y = row * th - static_cast<int>(layer->scrollY);
-    auto frame = [&](uint32_t colour) { Panel(*this, x - 1, y - 1, x + tw + 1, y + th + 1, colour); };
+    auto frame = [&](uint32_t colour) {
+        Panel(*this, x - 1, y - 1, x + tw + 1, y + th + 1, colour);
+    };
     const bool inside = column >= 0 && column < layer->width && row >= 0 && row < layer->height;
     if (!inside || (mouseState != kMouseIdle && mouseState != kMousePaint)) {
         frame(Rgba(250, 0, 250, 60));

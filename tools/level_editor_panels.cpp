@@ -15,11 +15,11 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/map_layers.h"
 #include "game/actors/path.h"
-#include "game/state/scroll.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "tools/editor_ui.h"
 #include "tools/level_editor.h"
 
@@ -262,8 +262,7 @@ void CLevelEditor::DrawTriggerLayer() {
         Text(*this, 24, 58, text, colour);
     }
     Button(*this, 2, 28, kFramePlain, Rgba(220, 100, 100, alpha));
-    Text(*this, 7, 33, "T",
-         startersShown ? Rgba(255, 180, 180, 250) : Rgba(50, 0, 0, 250));
+    Text(*this, 7, 33, "T", startersShown ? Rgba(255, 180, 180, 250) : Rgba(50, 0, 0, 250));
 }
 
 void CLevelEditor::DrawLayerPanel() {
@@ -327,10 +326,9 @@ void CLevelEditor::PreviewTriggerEnemy(const CStarter* starter) {
         delete enemy;
         return;
     }
-    enemy->SetPosition(static_cast<float>(starter->x) - g_LevelX +
-                           static_cast<float>(c->GetParam(PARAM_POS)),
-                       static_cast<float>(starter->y - static_cast<int>(g_LevelY) +
-                                          c->GetParam(PARAM_POS + 1)));
+    enemy->SetPosition(
+        static_cast<float>(starter->x) - g_LevelX + static_cast<float>(c->GetParam(PARAM_POS)),
+        static_cast<float>(starter->y - static_cast<int>(g_LevelY) + c->GetParam(PARAM_POS + 1)));
     // On the command's path, as the trigger run sets it: the enemy update
     // moves and draws only an enemy with a path to follow.
     const int path = c->GetParam(PARAM_PATH);

@@ -8,9 +8,9 @@
 
 #include "engine/log.h"
 #include "engine/pz_array.h"
-#include "game/state/scroll.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "game/state/scroll.h"
 #include "tools/editor_ui.h"
 #include "tools/level_editor.h"
 
@@ -97,9 +97,8 @@ void CLevelEditor::EditStarters() {
         const int left = static_cast<int>(s->x - LX) + 1;
         const int top = static_cast<int>(s->y - LY) + 1;
         const bool overList =
-            showTriggerList &&
-            MouseIn(triggerListX, triggerListY, triggerListX + 140,
-                    triggerListY + 20 + 14 * triggerListRows);
+            showTriggerList && MouseIn(triggerListX, triggerListY, triggerListX + 140,
+                                       triggerListY + 20 + 14 * triggerListRows);
         const bool overPalette =
             paletteShown && MouseIn(paletteX, paletteY - 16, paletteX + 33 * paletteColumns + 16,
                                     paletteY + 33 * paletteRows + 16);
@@ -134,8 +133,8 @@ void CLevelEditor::EditStarters() {
             mouseState = kMouseIdle;
         }
 
-        const uint32_t colour = s->trigger ? WithAlpha(s->trigger->editorColor, alpha)
-                                           : Rgba(250, 20, 250, alpha);
+        const uint32_t colour =
+            s->trigger ? WithAlpha(s->trigger->editorColor, alpha) : Rgba(250, 20, 250, alpha);
         Panel(*this, left, top, left + 32, top + 32, colour);
         char text[32];
         snprintf(text, sizeof text, "%i", s->triggerIndex);

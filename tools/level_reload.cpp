@@ -13,15 +13,15 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/map_layers.h"
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
 #include "game/level/level_link.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
+#include "game/state/map_layers.h"
 #include "tools/level_editor.h"
 
 namespace {

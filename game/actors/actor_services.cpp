@@ -4,8 +4,8 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
 #include "game/actors/score_number.h"
+#include "game/state/game_state.h"
 
 CEmitor* CreateTileEmitter(const CEmitorRef& ref) {
     CEmitorType* type = g_EmitorTypes ? g_EmitorTypes->GetAt(ref.emitorType) : nullptr;

@@ -4,18 +4,18 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
+#include "game/state/game_state.h"
 
 CPZArray<CBehavior>* g_Behaviors = nullptr;
 

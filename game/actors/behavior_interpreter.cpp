@@ -2,22 +2,22 @@
 
 #include <cmath>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/path.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
-#include "game/actors/path.h"
 #include "game/state/profile_save.h"
 #include "game/state/scroll.h"
 

@@ -12,8 +12,8 @@
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "game/state/game_settings.h"
 #include "game/actors/particle.h"
+#include "game/state/game_settings.h"
 #include "platform/profile.h"
 
 CPZArray<CEmitorType>* g_EmitorTypes = nullptr;

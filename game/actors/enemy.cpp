@@ -23,17 +23,17 @@
 #include "game/actors/emitter.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/map_layers.h"
 #include "game/actors/path.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 
 CPZList<CEnemy>* g_EnemyLists[kEnemyListCount] = {nullptr, nullptr, nullptr};
 

@@ -183,7 +183,7 @@ public:
     int heroRelation;
     CNode* node;
     std::vector<CEnemyPart*> retiredParts; // replaced by CreateParts, freed after the update
-    int indexSlot = -1;  // written only by CEnemyIndex: its box's entry, -1 none
+    int indexSlot = -1;                    // written only by CEnemyIndex: its box's entry, -1 none
     int indexOrder = -1; // written only by CEnemyIndex: place in the walk over the lists
 
     CEnemy* next = nullptr; // written only by CPZList

@@ -155,8 +155,8 @@ bool CEnemyIndex::AddEntry(CEnemy* enemy, int order, bool any, size_t first, boo
         return false; // no alive part with a rectangle: nothing to hit
     }
     enemy->indexSlot = static_cast<int>(entries_.size());
-    entries_.push_back({enemy, order, static_cast<int>(first),
-                        static_cast<int>(rects_.size() - first), exact});
+    entries_.push_back(
+        {enemy, order, static_cast<int>(first), static_cast<int>(rects_.size() - first), exact});
     live_.push_back(1);
     return true;
 }

@@ -125,9 +125,9 @@ private:
     std::vector<char> hasExtra_;  // per cell: extra_ is not empty
     std::vector<size_t> touched_; // cells whose extra_ is not empty
     std::vector<Entry> entries_;
-    std::vector<Box> boxes_;          // per entry, while building
-    std::vector<char> live_;          // per entry: not renewed or dropped since
-    std::vector<CPZWorldRect> rects_; // the entries' rectangles, side by side
+    std::vector<Box> boxes_;                   // per entry, while building
+    std::vector<char> live_;                   // per entry: not renewed or dropped since
+    std::vector<CPZWorldRect> rects_;          // the entries' rectangles, side by side
     std::deque<std::vector<Candidate>> pools_; // one per nesting depth; a deque keeps them in place
     int depth_ = 0;
 };

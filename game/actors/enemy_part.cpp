@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "engine/bitmap_font.h"
-#include "engine/game_config.h"
 #include "engine/engine_hooks.h"
+#include "engine/game_config.h"
 #include "engine/level_factors.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
@@ -20,14 +20,14 @@
 #include "game/actors/enemy_index.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/hero.h"
+#include "game/actors/score_number.h"
+#include "game/actors/shot.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
-#include "game/actors/hero.h"
 #include "game/state/level_state.h"
-#include "game/actors/score_number.h"
 #include "game/state/scroll.h"
-#include "game/actors/shot.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
+#include "game/state/level_state.h"
 
 CPZArray<CEnemyType>* g_EnemyTypes = nullptr;
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "engine/bitmap_font.h"
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
@@ -25,13 +25,13 @@
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
+#include "game/actors/hero.h"
+#include "game/actors/weapon.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
-#include "game/actors/hero.h"
 #include "game/state/level_state.h"
 #include "game/state/scroll.h"
-#include "game/actors/weapon.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
@@ -13,10 +14,9 @@
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/emitter.h"
-#include "game/state/game_settings.h"
 #include "game/actors/particle.h"
+#include "game/state/game_settings.h"
 #include "platform/profile.h"
 
 CPZArray<CExplosionType>* g_ExplosionTypes = nullptr;

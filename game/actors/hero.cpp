@@ -5,24 +5,24 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
-#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero_model.h"
-#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/profile_save.h"
 
 int g_HeroFollowSpeed = 200;
 int& g_VerticalFollowSpeed = g_HeroFollowSpeed;
@@ -97,19 +97,19 @@ CHero::CHero()
       jetpack_flare(nullptr), ship_sprite(nullptr), model(nullptr), shell_particle(-1),
       max_hull(2000), hull(2000.0f), score(0), cash(0), level_end_called(0),
       damage_emitor(nullptr), medals{}, level_medals{}, overheat_emitor(nullptr), max_heat(1000),
-      heat(0.0f), cool_time(0.0f), quad_damage_time(0.0f), hull_bonus_time(0.0f), heat_bonus_time(0.0f), maul_angle(0.0f),
-      invulnerable_time(0.0f), cooling(20), ram_power(250), face(0), maul_explosion(-1),
-      magneto_explosion(-1), overheated(0), maul_hit_time{0.0f, 0.0f, 0.0f},
-      ram_damage_factor(1.0f), acceleration(2000), max_speed(400), hit_flash(0.0f),
-      ram_cooldown(0.0f), weapons(new CPZArray<CWeapon>()), bomb_weapon(nullptr), curr_ws(0),
-      controllable(1), remcon_shot(0), remcon_time(0.0f), propeller_state(0), jetpack_mode(0),
-      eject_time(0.0f), jetpack_emitor(nullptr), nano_rate(0), totals{}, secrets{}, combo(0),
-      combo_time(0.0f), remcon_interval(0.1f), nano_limit(0.0f), sell_factor(1.0f), atarix(0),
-      old_ship_model(-1), items(nullptr), particle_hit(nullptr), devices{}, weapon_sets{},
-      autopilot_node(nullptr), autopilot_path(nullptr), autopilot_target{0.0f, 0.0f},
-      autopilot_speed(0.0f), fire_angle(0.0f), fire(0), stuck_frames(0), jetpack_gun(-1),
-      flame_scale(0.0f), flame_step(10), explosions(nullptr), death_step(0),
-      death_time(0.0f), loop_channels{} {
+      heat(0.0f), cool_time(0.0f), quad_damage_time(0.0f), hull_bonus_time(0.0f),
+      heat_bonus_time(0.0f), maul_angle(0.0f), invulnerable_time(0.0f), cooling(20), ram_power(250),
+      face(0), maul_explosion(-1), magneto_explosion(-1),
+      overheated(0), maul_hit_time{0.0f, 0.0f, 0.0f}, ram_damage_factor(1.0f), acceleration(2000),
+      max_speed(400), hit_flash(0.0f), ram_cooldown(0.0f), weapons(new CPZArray<CWeapon>()),
+      bomb_weapon(nullptr), curr_ws(0), controllable(1), remcon_shot(0), remcon_time(0.0f),
+      propeller_state(0), jetpack_mode(0), eject_time(0.0f), jetpack_emitor(nullptr),
+      nano_rate(0), totals{}, secrets{}, combo(0), combo_time(0.0f), remcon_interval(0.1f),
+      nano_limit(0.0f), sell_factor(1.0f), atarix(0), old_ship_model(-1), items(nullptr),
+      particle_hit(nullptr), devices{}, weapon_sets{}, autopilot_node(nullptr),
+      autopilot_path(nullptr), autopilot_target{0.0f, 0.0f}, autopilot_speed(0.0f),
+      fire_angle(0.0f), fire(0), stuck_frames(0), jetpack_gun(-1), flame_scale(0.0f),
+      flame_step(10), explosions(nullptr), death_step(0), death_time(0.0f), loop_channels{} {
     for (int& s : sounds)
         s = -1;
     for (int& d : old_devices)

@@ -23,7 +23,7 @@ class CPZTile;
 class CShopItem;
 class CWeapon;
 
-constexpr int kHeroDevices = 21;      // D0..D20
+constexpr int kHeroDevices = 21; // D0..D20
 constexpr int kHeroWeaponSets = 5;
 constexpr int kHeroMedals = 24;
 constexpr int kHeroSounds = 10;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "engine/game_config.h"
 #include "engine/engine_hooks.h"
+#include "engine/game_config.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
@@ -15,12 +15,12 @@
 #include "engine/texture.h"
 #include "engine/tile_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 
 float g_WingLineAlpha = 0.0f;
 float g_GlowPhase = 0.0f;

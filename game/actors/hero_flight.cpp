@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
-#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -20,21 +20,21 @@
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/checkpoint.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 
 float g_MouseSteerX = 0.0f;
 float g_MouseSteerY = 0.0f;

@@ -4,9 +4,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/engine_hooks.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -19,11 +19,11 @@
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/sprite_types.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/scroll.h"
-#include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
 CPZArray<CParticleType>* g_ParticleTypes = nullptr;

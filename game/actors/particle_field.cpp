@@ -6,17 +6,17 @@
 
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/log.h"
 #include "engine/level_factors.h"
+#include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/text_utils.h"
 #include "engine/tile_map.h"
+#include "game/actors/particle.h"
 #include "game/state/game_settings.h"
 #include "game/state/level_state.h"
 #include "game/state/map_layers.h"
-#include "game/actors/particle.h"
 
 CPZArray<CParticleField>* g_ParticleFields = nullptr;
 

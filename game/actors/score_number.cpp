@@ -5,8 +5,8 @@
 #include "engine/bitmap_font.h"
 #include "engine/screen.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
+#include "game/state/game_fonts.h"
 #include "game/state/level_state.h"
 #include "game/state/scroll.h"
 

@@ -4,11 +4,11 @@
 
 #include "engine/game_config.h"
 #include "engine/log.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 
 CShopItem::CShopItem() = default;
 CShopItem::~CShopItem() = default;

@@ -14,9 +14,9 @@
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/weapon.h"
+#include "game/state/game_fonts.h"
 
 CPZArray<CShopItemType>* g_ShopItemTypes = nullptr;
 int g_MedalTypeIndex = -1;

@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/ini_file.h"
-#include "engine/engine_hooks.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -19,12 +19,12 @@
 #include "game/actors/enemy_index.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/explosion.h"
+#include "game/actors/hero.h"
+#include "game/actors/sprite_types.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
-#include "game/actors/hero.h"
 #include "game/state/level_state.h"
 #include "game/state/scroll.h"
-#include "game/actors/sprite_types.h"
 #include "platform/profile.h"
 
 CPZArray<CShotType>* g_ShotTypes = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/engine_hooks.h"
 #include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
@@ -14,17 +15,16 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/text_utils.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
+#include "game/state/level_state.h"
 
 CPZArray<CWeaponDef>* g_WeaponDefs = nullptr;
 int g_WeaponBlockerCounts[kWeaponBlockerClasses] = {0, 0, 0, 0};
@@ -515,7 +515,8 @@ bool CWeaponStream::TrackTarget(float x, float y) {
 // The shots counter and, in a mission, the trial count of a lent item.
 static void CountShot(CWeapon* weapon) {
     ++g_LevelStats[kStatShotsFired];
-    if (g_LevelType == kLevelMission && weapon->item && weapon->item_type && weapon->item_type->trial != 0)
+    if (g_LevelType == kLevelMission && weapon->item && weapon->item_type &&
+        weapon->item_type->trial != 0)
         --weapon->item->trial;
 }
 

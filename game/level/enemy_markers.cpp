@@ -13,12 +13,12 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/level/hud.h"
 #include "game/level/hud_draw.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/level_state.h"
 
 float g_ComboPopupTimer = 0.0f;
 int g_ComboPopupKind = 0;

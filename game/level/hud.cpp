@@ -13,16 +13,16 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/scroll.h"
 #include "game/actors/weapon.h"
 #include "game/level/hud_draw.h"
 #include "game/level/level_settings.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/scroll.h"
 
 CHud* g_Hud = nullptr;
 

@@ -1,11 +1,11 @@
 #include "game/level/level_hooks.h"
 
 #include "engine/log.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
+#include "game/state/game_state.h"
 
 LevelMenuHooks g_LevelMenuHooks = {};
 

@@ -15,9 +15,6 @@
 #include "game/actors/emitter.h"
 #include "game/actors/enemy.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
@@ -33,6 +30,9 @@
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 
 namespace {
 

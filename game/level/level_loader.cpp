@@ -17,10 +17,8 @@
 #include "game/actors/emitter.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
@@ -35,6 +33,8 @@
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
+#include "game/state/map_layers.h"
 #include "platform/bass.h"
 
 namespace {

@@ -4,32 +4,32 @@
 
 #include <string>
 
-#include "engine/external_text.h"
 #include "engine/bitmap_font.h"
+#include "engine/engine_hooks.h"
+#include "engine/external_text.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
-#include "game/state/checkpoint.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
+#include "game/level/level_hooks.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
-#include "game/level/level_hooks.h"
 #include "game/level/level_settings.h"
 #include "game/level/level_start.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/statistics.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "platform/bass.h"
 
 int g_LevelIndex = 0;
@@ -41,8 +41,8 @@ int g_HeroLoadSlot = 0;
 
 namespace {
 
-constexpr int kMedalPassEasy = 10;  // a pass finished at difficulty 1
-constexpr int kMedalPassHard = 11;  // a pass finished above difficulty 1
+constexpr int kMedalPassEasy = 10; // a pass finished at difficulty 1
+constexpr int kMedalPassHard = 11; // a pass finished above difficulty 1
 constexpr int kMenuPageHangar = 1;
 
 void DrawPicture(CPZTexture* picture, int alpha) {
@@ -417,8 +417,7 @@ void AdvanceLevel() {
 }
 
 void CompleteGameLoop() {
-    const int medal =
-        g_Difficulty == 1 ? kMedalPassEasy : g_Difficulty > 1 ? kMedalPassHard : -1;
+    const int medal = g_Difficulty == 1 ? kMedalPassEasy : g_Difficulty > 1 ? kMedalPassHard : -1;
     CHero* hero = g_Heroes[0];
     if (hero && medal >= 0 && g_MedalTypeIndex >= 0) {
         hero->AddItem(g_MedalTypeIndex + medal);

@@ -70,8 +70,8 @@ extern int g_AmbientSounds[kAmbientSoundCount]; // sound ids started with the le
 extern float g_EnemyHitFactor;                  // computed and logged only
 extern int g_SecretCount;
 extern float g_HeroStartY;
-extern float g_ScrollFactor;      // multiplier of the scroll speed
-extern CPZString* g_LevelName;    // the level file's id; owned; null while none
+extern float g_ScrollFactor;   // multiplier of the scroll speed
+extern CPZString* g_LevelName; // the level file's id; owned; null while none
 extern CExternalText* g_LocationTexts[kLocationTextCount]; // the bundle's; null each
 extern TriggerKey g_TriggerKeys[kTriggerKeyCount];
 // One list of file names per LevelFileKind, in reading order; null while no

@@ -6,10 +6,10 @@
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/text_utils.h"
-#include "game/state/game_state.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
+#include "game/state/game_state.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
 #include "engine/write_name.h"
-#include "game/state/game_state.h"
-#include "game/state/scroll.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
+#include "game/state/scroll.h"
 #include "platform/atomic_file.h"
 #include "platform/tfp_utils.h"
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "engine/bitmap_font.h"
+#include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -12,18 +13,17 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
 #include "game/level/money_format.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "platform/bass.h"
-#include "engine/engine_hooks.h"
 #include "platform/platform_init.h"
 
 CStatsLine g_StatsLines[kStatsLineCount];
@@ -202,8 +202,7 @@ void DrawMedal(CPZSpriteObject* sprite, int medal, int place, bool popping) {
     const CPZSprite* sheet = sprite->sheet;
     // The item pictures hold the medals from frame 120 on; a sheet of its own
     // has one frame per medal.
-    const int frame =
-        sheet->frameCount > kMedalFrameBase + medal ? kMedalFrameBase + medal : medal;
+    const int frame = sheet->frameCount > kMedalFrameBase + medal ? kMedalFrameBase + medal : medal;
     const float px = static_cast<float>(kMedalRowX + place % kMedalsPerRow * kMedalStep);
     const float py = static_cast<float>(kMedalRowY + place / kMedalsPerRow * kMedalStep);
     if (!popping) {

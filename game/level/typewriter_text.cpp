@@ -8,10 +8,10 @@
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/level/hud_draw.h"
 #include "game/level/level_settings.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
 
 namespace {
 

@@ -22,14 +22,14 @@
 #include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/text_utils.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "platform/bass.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
@@ -280,8 +280,8 @@ TEST_F(CampaignPictures, EveryShipModelFindsItsPicturesAtEveryDeviceLevel) {
         if (m->DeviceLevels(2) >= 1) {
             EXPECT_NE(m->nose_bitmap_big, nullptr) << "no nose_bitmap_big";
         }
-        for (const CPZString* base : {m->engine_bitmap_small, m->engine_bitmap_big, m->engine_fire_bitmap,
-                                      m->engine_flare_bitmap})
+        for (const CPZString* base : {m->engine_bitmap_small, m->engine_bitmap_big,
+                                      m->engine_fire_bitmap, m->engine_flare_bitmap})
             if (base)
                 for (int l : PictureLevels(m, 3))
                     need(base, l);
@@ -294,12 +294,12 @@ TEST_F(CampaignPictures, EveryShipModelFindsItsPicturesAtEveryDeviceLevel) {
 }
 
 TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {
-    std::vector<std::string> ids = {"DLG_QUIT_GAME_1", "DLG_QUIT_GAME_2", "DLG_QUIT_GAME_3",
-                                    "DLG_END_CAPAIGN_1", "DLG_END_CAPAIGN_2", "DLG_END_CAPAIGN_3",
-                                    "CTV_BODY_COUNT", "STATS_RECORD", "STATS_MEDALS", "STATS_MONEY",
-                                    "STATS_LEVEL_BEST", "STATS_KILLS_AIR", "STATS_KILLS_GROUND",
-                                    "STATS_BODY_COUNT", "STATS_SECRETS", "STATS_SHOTS",
-                                    "MENU_KEY_TO_BEGIN", "REMCON_ACTIVATE", "MSG_WEAPON_EXPIRED"};
+    std::vector<std::string> ids = {
+        "DLG_QUIT_GAME_1",    "DLG_QUIT_GAME_2",   "DLG_QUIT_GAME_3",   "DLG_END_CAPAIGN_1",
+        "DLG_END_CAPAIGN_2",  "DLG_END_CAPAIGN_3", "CTV_BODY_COUNT",    "STATS_RECORD",
+        "STATS_MEDALS",       "STATS_MONEY",       "STATS_LEVEL_BEST",  "STATS_KILLS_AIR",
+        "STATS_KILLS_GROUND", "STATS_BODY_COUNT",  "STATS_SECRETS",     "STATS_SHOTS",
+        "MENU_KEY_TO_BEGIN",  "REMCON_ACTIVATE",   "MSG_WEAPON_EXPIRED"};
     for (int i = 0; i < 24; ++i)
         ids.push_back("MEDAL_DESC_SHORT_" + std::to_string(i));
     for (int i = 0; i <= 10; ++i)

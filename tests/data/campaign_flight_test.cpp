@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ constexpr float kDt = 0.04f;
 constexpr int kFireKey = vtxtest::kLevelFireKey;
 constexpr int kUpKey = vtxtest::kLevelUpKey, kDownKey = vtxtest::kLevelDownKey;
 constexpr int kLeftKey = vtxtest::kLevelLeftKey, kRightKey = vtxtest::kLevelRightKey;
-constexpr int kWonState = 11; // the statistics tally
+constexpr int kWonState = 11;      // the statistics tally
 constexpr int kAirSpawnedStat = 3; // g_LevelStats: air enemies spawned
 // Outside this box an enemy has left the play field; it must be freed soon.
 constexpr float kFieldLeft = -400.0f, kFieldRight = 1400.0f;
@@ -165,8 +165,8 @@ protected:
                 if (t > kMaxTimeOutside && !reported_) {
                     reported_ = true;
                     ADD_FAILURE() << "enemy " << (e->type ? e->type->name : "?")
-                                  << " still alive at " << s->x << ", " << s->y << " after "
-                                  << t << " s outside the play field (at " << clock_ << " s; state "
+                                  << " still alive at " << s->x << ", " << s->y << " after " << t
+                                  << " s outside the play field (at " << clock_ << " s; state "
                                   << e->mainPart->state << ", velocity " << s->vx << ", " << s->vy
                                   << ", gravity " << s->gravity << ", mode " << e->positionMode
                                   << ")";
@@ -249,8 +249,8 @@ TEST_F(FortressFlight, BossStaysUntilDestroyed) {
         if (boss && arrived < 0.0f)
             arrived = clock_;
         if (arrived >= 0.0f) {
-            ASSERT_NE(boss, nullptr) << "the boss left " << (clock_ - arrived)
-                                     << " s after it arrived";
+            ASSERT_NE(boss, nullptr)
+                << "the boss left " << (clock_ - arrived) << " s after it arrived";
             // It slides in from the right and then hovers in full view.
             const CPZSpriteObject* s = boss->mainPart->sprite;
             if (clock_ - arrived > 8.0f) {

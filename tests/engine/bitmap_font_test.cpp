@@ -195,7 +195,6 @@ TEST_F(BitmapFontTest, ExtremeWidthsAreLimited) {
 // Fonts drawn on a real GL screen under a private Xvfb, checked on a screenshot.
 class FontScreenTest : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(

@@ -61,11 +61,10 @@ protected:
     // video before the screen reads the desktop size, as Begin does.
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
-            "Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Width 800\nHeight 600\nWindowed 0\nSwitch_Mode 0\nGrab_Input 0\n"));
     }
     void TearDown() override { window_.End(); }
-
 
     static void Xdo(const std::vector<std::string>& args) {
         const vtxtest::ProcessResult r =
@@ -104,7 +103,6 @@ protected:
 
     vtxtest::GlWindow window_{"cursor test"};
 };
-
 
 TEST_F(CursorXTest, FollowsThePointerInLogicalPixels) {
     ASSERT_EQ(g_Screen->viewX, 240)

@@ -24,20 +24,34 @@ struct IntroRun {
 };
 
 // A 1.5 s movie with a tone, made by the ffmpeg tool.
-bool MakeMovie(const std::string& path)
-{
-    ProcessResult r = RunProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                  "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=1.5",
-                                  "-f", "lavfi", "-i", "sine=f=440:r=44100:d=1.5",
-                                  "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg", path},
+bool MakeMovie(const std::string& path) {
+    ProcessResult r = RunProcess({"/usr/bin/ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-y",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "color=c=red:s=160x120:r=25:d=1.5",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=f=440:r=44100:d=1.5",
+                                  "-c:v",
+                                  "mpeg1video",
+                                  "-c:a",
+                                  "mp2",
+                                  "-f",
+                                  "mpeg",
+                                  path},
                                  {}, "", 120);
     return r.status == 0;
 }
 
 // Where the system's loader finds a library, or "" (the library stays loaded
 // in this process; the probe is another one).
-std::string LibraryPath(const std::string& soname)
-{
+std::string LibraryPath(const std::string& soname) {
     void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return "";
@@ -50,8 +64,7 @@ std::string LibraryPath(const std::string& soname)
 
 // The player lets go of FFmpeg once the intro is over. With AddressSanitizer
 // the libraries stay mapped all the same (tfp_ffmpeg.cpp says why).
-void ExpectFfmpegGone(const IntroRun& run)
-{
+void ExpectFfmpegGone(const IntroRun& run) {
     EXPECT_EQ(run.ffmpegLoaded, 0) << "the player still holds FFmpeg after the intro";
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(run.ffmpegMapped, 0) << "FFmpeg stayed mapped after the intro";
@@ -60,20 +73,17 @@ void ExpectFfmpegGone(const IntroRun& run)
 
 class IntroMovie : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(x_.Start(800, 600));
         dir_ = MakeTempDir("intro");
         ASSERT_EQ(mkdir((dir_ + "/data").c_str(), 0700), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!HasFailure())
             RemoveTree(dir_);
     }
 
-    IntroRun Play(bool sound, const std::vector<std::string>& extra = {})
-    {
+    IntroRun Play(bool sound, const std::vector<std::string>& extra = {}) {
         IntroRun run;
         std::vector<std::string> env = x_.Env();
         WriteFile(dir_ + "/alsoft.conf", "[wave]\nfile=" + dir_ + "/out.wav\n");
@@ -96,8 +106,7 @@ protected:
 
 } // namespace
 
-TEST_F(IntroMovie, PlaysOnceOnTheFirstModeOnly)
-{
+TEST_F(IntroMovie, PlaysOnceOnTheFirstModeOnly) {
     ASSERT_TRUE(MakeMovie(dir_ + "/data/tfp.mpg"));
     IntroRun run = Play(true);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -108,8 +117,7 @@ TEST_F(IntroMovie, PlaysOnceOnTheFirstModeOnly)
     ExpectFfmpegGone(run);
 }
 
-TEST_F(IntroMovie, WithoutSoundPlaysSilentlyAndOpensNoDevice)
-{
+TEST_F(IntroMovie, WithoutSoundPlaysSilentlyAndOpensNoDevice) {
     ASSERT_TRUE(MakeMovie(dir_ + "/data/tfp.mpg"));
     IntroRun run = Play(false);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -117,8 +125,7 @@ TEST_F(IntroMovie, WithoutSoundPlaysSilentlyAndOpensNoDevice)
     EXPECT_FALSE(FileExists(dir_ + "/out.wav")) << "sound off, yet the device was opened";
 }
 
-TEST_F(IntroMovie, MissingOrBrokenMovieIsSkippedWithALogLine)
-{
+TEST_F(IntroMovie, MissingOrBrokenMovieIsSkippedWithALogLine) {
     struct Case {
         const char* file; // null: no movie at all
         const char* line;
@@ -137,8 +144,7 @@ TEST_F(IntroMovie, MissingOrBrokenMovieIsSkippedWithALogLine)
 // Without FFmpeg's libraries (a folder that lacks some or all of them) the
 // intro is skipped as an unplayable movie is, the missing library is named,
 // and none of those found stays loaded.
-TEST_F(IntroMovie, WithoutFfmpegTheIntroIsSkippedAndStartUpGoesOn)
-{
+TEST_F(IntroMovie, WithoutFfmpegTheIntroIsSkippedAndStartUpGoesOn) {
     ASSERT_TRUE(MakeMovie(dir_ + "/data/tfp.mpg"));
     const std::string partial = dir_ + "/partial", empty = dir_ + "/empty";
     ASSERT_EQ(mkdir(partial.c_str(), 0700), 0);
@@ -163,8 +169,7 @@ TEST_F(IntroMovie, WithoutFfmpegTheIntroIsSkippedAndStartUpGoesOn)
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_LT(run.first, 1.0) << "a movie played without FFmpeg";
         ExpectFfmpegGone(run);
-        EXPECT_NE(run.log.find("FFmpeg library " + c.missing + " not loaded"),
-                  std::string::npos)
+        EXPECT_NE(run.log.find("FFmpeg library " + c.missing + " not loaded"), std::string::npos)
             << run.log;
         EXPECT_NE(run.log.find("could not be played, skipped."), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("Video mode"), std::string::npos) << "start-up did not go on";

@@ -10,10 +10,10 @@
 #include "engine/sound.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "shell/startup.h"
 #include "platform/profile.h"
 #include "platform/tfp_ffmpeg.h"
 #include "platform/tfp_gl.h"
+#include "shell/startup.h"
 #include "tools/level_editor.h"
 
 #include <SDL/SDL.h>

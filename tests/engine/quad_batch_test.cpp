@@ -58,10 +58,10 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
-            "Width " + std::to_string(kW) + "\nHeight " + std::to_string(kH) +
-                "\nWindowed 1\nClear_Backbuf 1\nbgr_color 40,60,80\n",
-            true));
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Width " + std::to_string(kW) + "\nHeight " + std::to_string(kH) +
+                                   "\nWindowed 1\nClear_Backbuf 1\nbgr_color 40,60,80\n",
+                               true));
         ASSERT_TRUE(g_Screen);
         ASSERT_NO_FATAL_FAILURE(PaintSheet(sheet_));
         ASSERT_NO_FATAL_FAILURE(PaintSheet(other_));
@@ -108,13 +108,15 @@ TEST_F(QuadBatch, TilesSpritesAndTextLeaveTheSamePixels) {
         // A tile layer: opaque and see-through cells over each other.
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 11; ++c)
-                sheet_.BltAt(c * 32 - 7, r * 32 - 3, (r + c) % 3 ? &kOpaque : &kHoled, 0xffffffffu, 0);
+                sheet_.BltAt(c * 32 - 7, r * 32 - 3, (r + c) % 3 ? &kOpaque : &kHoled, 0xffffffffu,
+                             0);
         for (int i = 0; i < 12; ++i)
             sheet_.BltAt(10 + i * 23, 40 + i * 7, i % 2 ? &kOpaqueLow : &kHalf, 0xffffffffu, 0);
         // Sprites: tinted, faded, scaled, mirrored, rotated about a pivot.
         const float pivot[2] = {16.0f, 16.0f};
         for (int i = 0; i < 10; ++i) {
-            const uint32_t colour = (i % 3 == 0 ? 0x80u : 0xffu) << 24 | uint32_t(0x30 * i) << 8 | 0xffu;
+            const uint32_t colour =
+                (i % 3 == 0 ? 0x80u : 0xffu) << 24 | uint32_t(0x30 * i) << 8 | 0xffu;
             sheet_.BltRotated(20 + i * 29, 150, i % 2 ? &kOpaque : &kHoled, 1.0f + 0.13f * i,
                               0.7f + 0.05f * i, 0.37f * i, pivot, colour, i % 4 ? 0 : PZ_FLIP_H);
             sheet_.BltScaledXY(5 + i * 31, 200, &kOpaqueLow, 0.6f + 0.1f * i, 1.2f, 0xffffffffu,
@@ -185,7 +187,8 @@ TEST_F(QuadBatch, ConsecutiveQuadsOfOneTextureAndStateGoInOneCall) {
         // but borders the see-through quarter blends.
         {"the ring that filtering reaches",
          [](CPZTexture& a, CPZTexture&) {
-             const CPZRect edge = {0, 0, 24, 64}, inner = {1, 1, 31, 31}, bordering = {0, 0, 32, 32};
+             const CPZRect edge = {0, 0, 24, 64}, inner = {1, 1, 31, 31},
+                           bordering = {0, 0, 32, 32};
              a.BltAt(0, 0, &edge, 0xffffffffu, 0);
              a.BltAt(0, 0, &inner, 0xffffffffu, 0);
              a.BltAt(0, 0, &bordering, 0xffffffffu, 0);

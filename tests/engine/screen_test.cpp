@@ -23,11 +23,11 @@
 #include "engine/tga.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
-#include "shell/shutdown.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
+#include "shell/shutdown.h"
 #include "tests/engine/image_fixtures.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
@@ -782,8 +782,7 @@ TEST_F(ScreenGL, FilePicturesKeepTheirPixelsOnlyForReaders) {
     CPZTexture fromBytes;
     const std::string jpegBytes =
         vtxtest::ReadFile(std::string(VTX_SOURCE_DIR) + "/tests/fixtures/images/blocks.jpg");
-    ASSERT_EQ(fromBytes.LoadPixels(jpegBytes.data(), jpegBytes.size(), "blocks", PZ_COLOUR_KEY),
-              0);
+    ASSERT_EQ(fromBytes.LoadPixels(jpegBytes.data(), jpegBytes.size(), "blocks", PZ_COLOUR_KEY), 0);
     int differ = 0;
     for (int y = 0; y < fromBytes.paddedH; ++y)
         for (int x = 0; x < fromBytes.paddedW; ++x)
@@ -802,8 +801,8 @@ TEST_F(ScreenGL, FilePicturesKeepTheirPixelsOnlyForReaders) {
     g_Screen->BeginFrame();
     quad->BltAt(10, 10, nullptr, 0xffffffffu, 0);
     ASSERT_NE(quad->surface, nullptr);
-    ExpectProbes(Screenshot(1), {{"written blue", 20, 15, 0, 0, 255, 1},
-                                 {"red below it", 20, 35, 255, 0, 0, 1}});
+    ExpectProbes(Screenshot(1),
+                 {{"written blue", 20, 15, 0, 0, 255, 1}, {"red below it", 20, 35, 255, 0, 0, 1}});
     g_Screen->Flip();
     EXPECT_EQ(g_Screen->ToggleFullscreen(), 0);
     EXPECT_EQ(g_Screen->ToggleFullscreen(), 0);

@@ -168,7 +168,7 @@ TEST(TextureLoad, TruncatedAndOversizedPicturesAreRefused) {
     wideBmp[18] = char(0x28), wideBmp[19] = char(0x23); // 9000 columns
     std::string oddDepthBmp = bmp;
     oddDepthBmp[28] = char(0x01), oddDepthBmp[29] = char(0x18); // 6145 bits a pixel
-    oddDepthBmp[30] = char(0x40);                                // an unknown compression
+    oddDepthBmp[30] = char(0x40);                               // an unknown compression
     std::string jpeg = "\xff\xd8\xff\xc0";
     jpeg += std::string("\x00\x11\x08\x00\x10\x23\x28\x03", 8) + std::string(12, '\0');
     std::string png = "\x89PNG\r\n\x1a\n";

@@ -27,12 +27,13 @@ constexpr int kTile = 50;
 // Frames of the sheet: 0 red, 1 green, 2 blue, all opaque; 3 grey with a
 // colour-keyed hole in its middle.
 bool WriteSheet(const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4 * kTile, kTile, 24, 0xff, 0xff00,
-                                          0xff0000, 0);
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 4 * kTile, kTile, 24, 0xff, 0xff00, 0xff0000, 0);
     if (!s)
         return false;
-    const Uint32 colours[4] = {SDL_MapRGB(s->format, 200, 30, 30), SDL_MapRGB(s->format, 30, 180, 60),
-                               SDL_MapRGB(s->format, 40, 60, 210), SDL_MapRGB(s->format, 120, 120, 120)};
+    const Uint32 colours[4] = {
+        SDL_MapRGB(s->format, 200, 30, 30), SDL_MapRGB(s->format, 30, 180, 60),
+        SDL_MapRGB(s->format, 40, 60, 210), SDL_MapRGB(s->format, 120, 120, 120)};
     for (int f = 0; f < 4; ++f) {
         SDL_Rect r = {Sint16(f * kTile), 0, Uint16(kTile), Uint16(kTile)};
         SDL_FillRect(s, &r, colours[f]);
@@ -60,15 +61,15 @@ template <class F> std::string MapText(int columns, int rows, F cell) {
 }
 
 // Tile types of the front layer's set, by id.
-const char kFrontTypes[] = "[Tile = 0]\nframes = 1\nsolid = 1\n"               // opaque, indestructible
-                           "[Tile = 1]\nframes = 3\nsolid = 1\n"               // with a hole
-                           "[Tile = 2]\nframes = 2\nsolid = 2\n"               // opaque, breakable
-                           "[Tile = 3]\nframes = 1, 2\nanim_delay = 20\nsolid = 3\n" // animated, opaque
-                           "[Tile = 4]\nframes = 1\nsolid = 1\ncolor = 255, 255, 255, 128\n";
+const char kFrontTypes[] =
+    "[Tile = 0]\nframes = 1\nsolid = 1\n"                     // opaque, indestructible
+    "[Tile = 1]\nframes = 3\nsolid = 1\n"                     // with a hole
+    "[Tile = 2]\nframes = 2\nsolid = 2\n"                     // opaque, breakable
+    "[Tile = 3]\nframes = 1, 2\nanim_delay = 20\nsolid = 3\n" // animated, opaque
+    "[Tile = 4]\nframes = 1\nsolid = 1\ncolor = 255, 255, 255, 128\n";
 
 class TileCover : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
@@ -100,8 +101,9 @@ protected:
                                    ", " + std::to_string(kTile) + "\n";
         ASSERT_TRUE(vtxtest::WriteFile("back.txt", header + "[Tile = 0]\nframes = 0\nsolid = 1\n"
                                                             "[Tile = 1]\nframes = 3\nsolid = 1\n"));
-        ASSERT_TRUE(vtxtest::WriteFile(
-            "back_map.txt", MapText(20, 12, [](int c, int r) { return c == 4 && r == 3 ? 1 : 0; })));
+        ASSERT_TRUE(vtxtest::WriteFile("back_map.txt", MapText(20, 12, [](int c, int r) {
+                                           return c == 4 && r == 3 ? 1 : 0;
+                                       })));
         ASSERT_TRUE(vtxtest::WriteFile("front.txt", header + kFrontTypes + extraTypes));
         ASSERT_TRUE(vtxtest::WriteFile("front_map.txt", MapText(20, 13, [&](int c, int r) {
                                            return r >= 13 - rows && c != 7 ? frontType : -1;

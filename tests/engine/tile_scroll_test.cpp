@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/hpc.h"
-#include "engine/engine_hooks.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
@@ -26,12 +26,12 @@
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
 #include "engine/tile_map.h"
+#include "game/level/game_frame.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/map_layers.h"
 #include "game/state/scroll.h"
-#include "game/level/game_frame.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
@@ -77,10 +77,10 @@ void PinLoadedLibraries() {
 
 class TileScroll : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         PinLoadedLibraries();
         g_DrawTiles = 1;
         g_DetailLevel = 4;
@@ -140,7 +140,6 @@ protected:
     std::unique_ptr<CPZTileMap> back_, main_;
     std::function<void()> afterUpdate_;
 };
-
 
 // Colours of the sample sheets (scripts/make_tile_pictures.py).
 constexpr int kSky[3] = {30, 40, 90};

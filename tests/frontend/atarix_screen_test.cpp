@@ -21,14 +21,14 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
-#include "game/actors/actor_hooks.h"
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
+#include "game/state/game_fonts.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
 
@@ -74,7 +74,6 @@ bool Brick(Rgb p) {
 
 class AtarixScreen : public vtxtest::GlWindowTest {
 protected:
-
     MenuHooks savedHooks_{};
     void SetUp() override {
         // The shown item's picture is not this test's: a success reloads none.

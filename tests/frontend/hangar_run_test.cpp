@@ -23,7 +23,6 @@
 #include "engine/external_text.h"
 #include "engine/pz_list.h"
 #include "engine/text_utils.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"
@@ -31,6 +30,7 @@
 #include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
 #include "game/level/profile_save.h"
+#include "game/state/game_state.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "tests/support/game_run.h"
@@ -247,7 +247,9 @@ protected:
     }
     // F10: the main loop saves slot 0 and the game ends.
     void QuitWithF10() {
-        ASSERT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        ASSERT_TRUE(game_->Press(
+            "F10", [this]() { return !game_->Running(); }, 90))
+            << Log();
         EXPECT_EQ(game_->WaitExit(), 0) << game_->Result().err;
         EXPECT_TRUE(game_->SanitizerClean()) << game_->Result().err;
         EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();

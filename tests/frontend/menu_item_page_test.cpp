@@ -236,7 +236,8 @@ TEST_F(ItemPage, ShipChangeToACheaperAndADearerShip) {
         Click();
         EXPECT_EQ(hero_->cash, c.cashAfter);
         // The change is made at once; the new ship's picture fades in.
-        EXPECT_EQ(hero_->model, g_HeroModels->GetAt((c.changes ? stock->type : c.from)->modelIndex));
+        EXPECT_EQ(hero_->model,
+                  g_HeroModels->GetAt((c.changes ? stock->type : c.from)->modelIndex));
         EXPECT_EQ(menu_->modelState, nullptr);
         if (c.changes) {
             EXPECT_EQ(menu_->modelSlide, 1);

@@ -125,7 +125,9 @@ protected:
             << Log();
     }
     int Quit() {
-        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        EXPECT_TRUE(game_->Press(
+            "F10", [this]() { return !game_->Running(); }, 90))
+            << Log();
         const int code = game_->WaitExit();
         EXPECT_TRUE(game_->SanitizerClean()) << game_->Result().err;
         return code;
@@ -148,7 +150,8 @@ protected:
     // The login page by the hangar's Skyroost Save button, the fourth of
     // its list (Start level, Load game, Save game, Skyroost Save, Options).
     void OpenLogin() {
-        ASSERT_TRUE(game_->Click(kPanelX + 125, 260 + 30 * 3 + 9, Says("- Menu page 'online login'.")))
+        ASSERT_TRUE(
+            game_->Click(kPanelX + 125, 260 + 30 * 3 + 9, Says("- Menu page 'online login'.")))
             << "no login page\n"
             << Log();
         Picture pic;

@@ -12,9 +12,9 @@
 #include "engine/game_config.h"
 #include "engine/pz_array.h"
 #include "frontend/menu_button.h"
-#include "game/state/game_settings.h"
-#include "game/level/settings.h"
 #include "game/level/level_progression.h"
+#include "game/level/settings.h"
+#include "game/state/game_settings.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 
 namespace {

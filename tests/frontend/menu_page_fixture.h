@@ -25,16 +25,16 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
-#include "game/state/profile_save.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/profile_save.h"
 #include "tests/support/menu_call_recorder.h"
 #include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
@@ -182,9 +182,7 @@ protected:
     int S() const { return static_cast<int>(menu_->panelX); }
 
     // Whether the menu went to page: it shows it, or a switch to it was asked for.
-    bool Went(int page) const {
-        return menu_->page == page || vtxtest::MenuCalls().Switched(page);
-    }
+    bool Went(int page) const { return menu_->page == page || vtxtest::MenuCalls().Switched(page); }
 
     void ClearHelp() {
         menu_->helpText[0] = '\0';

@@ -258,7 +258,8 @@ protected:
     }
     // F10 once; the exit code.
     int Quit() {
-        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90))
+        EXPECT_TRUE(game_->Press(
+            "F10", [this]() { return !game_->Running(); }, 90))
             << game_->Log();
         return Finish();
     }
@@ -301,16 +302,18 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     // Options by mouse: music volume and detail level on their tracks, gore
     // off with its box. A click jumps the value to the cursor.
     ASSERT_TRUE(g.Click(640, 226, Shows([](const WindowPicture& p) {
-        return SliderShows(p, 220, 100, 26); // (640 - 603) * 101 / 139
-    }))) << "music volume";
+                            return SliderShows(p, 220, 100, 26); // (640 - 603) * 101 / 139
+                        })))
+        << "music volume";
     // The pointer leaves the knob straight down (a knob still held follows x
     // only), and the knob, let go, keeps 26.
     g.MoveTo(640, 262);
     ASSERT_TRUE(WaitFor([](const WindowPicture& p) { return SliderIdle(p, 220, 100, 26); }))
         << "music volume not kept";
     ASSERT_TRUE(g.Click(640, 296, Shows([](const WindowPicture& p) {
-        return SliderShows(p, 290, 4, 1); // (640 - 603) * 5 / 139
-    }))) << "detail level";
+                            return SliderShows(p, 290, 4, 1); // (640 - 603) * 5 / 139
+                        })))
+        << "detail level";
     // A held knob follows the pointer until the game sees the button up:
     // the pointer leaves it straight down and the knob, idle, keeps 1.
     g.MoveTo(640, 340);
@@ -360,9 +363,9 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(GrabSteadyFace(before));
     g.Tap("Delete");
     g.Type("Ace");
-    ASSERT_TRUE(g.Press("equal", Shows([&](const WindowPicture& p) {
-        return Face(p) != Face(before);
-    }))) << "no next face";
+    ASSERT_TRUE(
+        g.Press("equal", Shows([&](const WindowPicture& p) { return Face(p) != Face(before); })))
+        << "no next face";
     g.Keep("page10_typed");
     ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
     ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
@@ -433,9 +436,9 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     ASSERT_TRUE(GrabSteadyFace(before));
     g.Tap("Delete");
     g.Type("Bo");
-    ASSERT_TRUE(g.Click(619, 330, Shows([&](const WindowPicture& p) {
-        return Face(p) != Face(before);
-    }))) << "no previous face";
+    ASSERT_TRUE(
+        g.Click(619, 330, Shows([&](const WindowPicture& p) { return Face(p) != Face(before); })))
+        << "no previous face";
     g.Drag(672, 428, 770, 428);
     ASSERT_TRUE(WaitFor([](const WindowPicture& p) { return SliderShows(p, 420, 2, 2); }))
         << "difficulty";
@@ -480,9 +483,8 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     // campaign at the bottom; the hangar's tab lit in the tab strip.
     ASSERT_NE(g.WaitLog("- Menu open.", 0, 90), std::string::npos) << "no hangar page";
     EXPECT_TRUE(g.Logged("- Menu page 'hangar'."));
-    EXPECT_TRUE(WaitFor([](const WindowPicture& p) {
-        return ButtonRows(p) == 5 && HangarTabLit(p);
-    }));
+    EXPECT_TRUE(
+        WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 5 && HangarTabLit(p); }));
     g.Keep("page01_hangar");
     ASSERT_TRUE(g.Press("e", Page("confirm"))) << "no end campaign dialog";
     g.Keep("page09_end_campaign");
@@ -491,12 +493,12 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     ASSERT_NE(g.WaitLog(kTitleLoaded, mark, 120), std::string::npos) << g.Log();
     ASSERT_NE(g.WaitLog("- Level started.", mark, 120), std::string::npos) << g.Log();
     ASSERT_TRUE(g.Press("Escape", Opened())) << "no main menu after the campaign";
-    EXPECT_TRUE(WaitFor([](const WindowPicture& p) {
-        return ButtonRows(p) == 3 && !HangarTabLit(p);
-    }));
+    EXPECT_TRUE(
+        WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 3 && !HangarTabLit(p); }));
     g.Keep("page00_after_the_campaign");
     ASSERT_TRUE(g.Press("q", Page("confirm")));
-    ASSERT_TRUE(g.Press("y", [&g]() { return !g.Running(); }, 90));
+    ASSERT_TRUE(g.Press(
+        "y", [&g]() { return !g.Running(); }, 90));
     EXPECT_EQ(Finish(), 0) << g.Result().err;
     const std::string log = g.Log();
     EXPECT_NE(log.find("- Exit code: 0.\n"), std::string::npos) << log;
@@ -515,7 +517,8 @@ TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
     EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 3; }));
     g.Keep("page11_skip");
     ASSERT_TRUE(g.Press("q", Page("confirm")));
-    ASSERT_TRUE(g.Press("y", [&g]() { return !g.Running(); }, 90));
+    ASSERT_TRUE(g.Press(
+        "y", [&g]() { return !g.Running(); }, 90));
     EXPECT_EQ(Finish(), 0) << g.Result().err;
     EXPECT_EQ(SaveValue(Save(0), "name"), "AUTOSAVE") << g.Log();
 }

@@ -49,7 +49,9 @@ protected:
     }
     // F10 once; the exit code.
     int Quit() {
-        EXPECT_TRUE(game_.Press("F10", [this]() { return !game_.Running(); }, 90)) << game_.Log();
+        EXPECT_TRUE(game_.Press(
+            "F10", [this]() { return !game_.Running(); }, 90))
+            << game_.Log();
         const int code = game_.WaitExit();
         EXPECT_TRUE(game_.SanitizerClean()) << game_.Result().err;
         return code;

@@ -18,6 +18,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/cursor.h"
+#include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
@@ -26,24 +27,23 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/engine_hooks.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
 #include "frontend/menu_button.h"
+#include "game/actors/shop_item.h"
+#include "game/actors/shop_item_type.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_progression.h"
+#include "game/level/level_settings.h"
+#include "game/level/save_game_info.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/profile_save.h"
-#include "game/actors/shop_item.h"
-#include "game/actors/shop_item_type.h"
-#include "game/level/game_defs.h"
-#include "game/level/level_progression.h"
-#include "game/level/level_settings.h"
-#include "game/level/save_game_info.h"
 #include "platform/bass.h"
 #include "platform/profile.h"
 #include "tests/support/gl_window.h"
@@ -219,8 +219,8 @@ TEST_F(MenuTest, StartsFromTheSampleMenuData) {
     EXPECT_NE(menu_->sprites[kMenuSpriteHeat]->sheet->blendMode, 0);
     EXPECT_EQ(menu_->sprites[kMenuSpriteArrows]->sheet->blendMode, 0);
     EXPECT_EQ(menu_->itemIcons->count, 3);
-    for (CPZTexture* t : {menu_->itemFrame, menu_->activeFrame, menu_->itemTop, menu_->iconLevel,
-                          menu_->diode})
+    for (CPZTexture* t :
+         {menu_->itemFrame, menu_->activeFrame, menu_->itemTop, menu_->iconLevel, menu_->diode})
         EXPECT_NE(t, nullptr);
     ASSERT_NE(menu_->cursor, nullptr);
     EXPECT_EQ(menu_->cursor->sheet->frameCount, 3);
@@ -359,7 +359,7 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         int levelType; // of the running level
         int page, subTab;
         std::vector<std::string> labels;
-        int back; // index of the back button, -1 none
+        int back;                 // index of the back button, -1 none
         std::vector<int> actions; // slots 0..2, empty: not checked
         int backPage;
         int context;
@@ -367,9 +367,16 @@ TEST_F(MenuTest, ThePageSwitchTable) {
     } cases[] = {
         {8, 0, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 8, 1, false},
         {1, 2, 0, 0, {"New game", "Load game", "Options", "Quit game"}, 3, {}, 1, 2, false},
-        {0, 2, 1, 0,
-         {"Start level", "Load game", "Save game", "Skyroost Save", "Options", "End campaign"}, 5,
-         {}, 0, 0, false},
+        {0,
+         2,
+         1,
+         0,
+         {"Start level", "Load game", "Save game", "Skyroost Save", "Options", "End campaign"},
+         5,
+         {},
+         0,
+         0,
+         false},
         {1, 1, 2, 1, {}, -1, {4, 1, 0}, 1, 0, true},
         {1, 1, 2, 2, {}, -1, {4, 2, 0}, 1, 0, true},
         {1, 1, 2, 3, {}, -1, {4, 9, 0}, 1, 0, true},
@@ -384,8 +391,16 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         {1, 1, 7, 0, {}, -1, {4, 0, 0}, 1, 0, false},
         {8, 0, 7, 0, {}, -1, {4, 0, 0}, 8, 1, false},
         {11, 3, 7, 0, {}, -1, {4, 0, 0}, 11, 2, false},
-        {1, 0, 8, 0, {"Continue", "Restart level", "Abort level", "Options", "End campaign"}, 4, {},
-         1, 1, false},
+        {1,
+         0,
+         8,
+         0,
+         {"Continue", "Restart level", "Abort level", "Options", "End campaign"},
+         4,
+         {},
+         1,
+         1,
+         false},
         {8, 0, 9, 0, {}, -1, {11, 10, 0}, 8, 1, false},
         {8, 0, 12, 0, {}, -1, {4, 14, 13}, 7, 1, false},
         {0, 3, 11, 0, {"Skip", "Load game", "Options", "Quit game"}, 3, {}, 0, 2, false},
@@ -396,8 +411,8 @@ TEST_F(MenuTest, ThePageSwitchTable) {
         {1, 1, -1, 0, {}, -1, {}, 1, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.subTab) +
-                     " from " + std::to_string(c.from));
+        SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.subTab) + " from " +
+                     std::to_string(c.from));
         g_LevelType = c.levelType;
         menu_->SetMenu(c.from, 0);
         menu_->SetMenu(c.from == 1 ? 8 : 1, 0); // a known page to come from
@@ -463,7 +478,10 @@ TEST_F(MenuTest, SwitchingToTheShownPageRebuildsButKeepsBackPageAndSlides) {
     // The slides by the context the new page sets.
     struct Case {
         int page, visibility, slide;
-    } cases[] = {{1, kMenuOpen, 1}, {0, kMenuOpen, -1}, {8, kMenuHidden, -1}, {1, kMenuClosing, -1},
+    } cases[] = {{1, kMenuOpen, 1},
+                 {0, kMenuOpen, -1},
+                 {8, kMenuHidden, -1},
+                 {1, kMenuClosing, -1},
                  {8, kMenuOpening, 1}};
     g_LevelType = 2; // page 0 serves the title
     for (const Case& c : cases) {
@@ -506,8 +524,10 @@ TEST_F(MenuTest, TheShopTabSwitchKeepsEachTabsScroll) {
         int subTab;
         CPZArray<CShopItem>* list;
         int shopTab;
-    } cases[] = {{0, menu_->shopWeapons, 0}, {1, menu_->shopOrdnance, 1},
-                 {2, menu_->shopShips, 2}, {3, menu_->shopShips, 3}};
+    } cases[] = {{0, menu_->shopWeapons, 0},
+                 {1, menu_->shopOrdnance, 1},
+                 {2, menu_->shopShips, 2},
+                 {3, menu_->shopShips, 3}};
     for (const Case& c : cases) {
         menu_->SetMenu(1, 0);
         menu_->tabScroll[c.subTab > 2 ? 2 : c.subTab] = 5 + c.subTab;
@@ -634,8 +654,7 @@ TEST_F(MenuTest, KeysMoveAndActivateTheButtons) {
     Keys({}, -1);
     Frame();
     Press(kKeyReturn);
-    EXPECT_EQ(FlowCalls(),
-              (std::vector<std::pair<int, int>>{{4, 0}}));
+    EXPECT_EQ(FlowCalls(), (std::vector<std::pair<int, int>>{{4, 0}}));
     EXPECT_EQ(menu_->visibility, kMenuClosing);
 
     // Abort by Space; Continue only closes.
@@ -950,7 +969,10 @@ TEST_F(MenuTest, TheHelpLineFillsOnlyMatchingPlaceholders) {
         std::function<void(const char*)> set;
         const char* shown;
     } cases[] = {
-        {"Buy %s for %i", [&](const char* t) { menu_->SetCursorText(t, {"GUN", 300}); },
+        {"Buy %s for %i",
+         [&](const char* t) {
+             menu_->SetCursorText(t, {"GUN", 300});
+         },
          "Buy GUN for 300"},
         {"%d%% done", [&](const char* t) { menu_->SetCursorText(t, {42}); }, "42% done"},
         {"plain", [&](const char* t) { menu_->SetCursorText(t); }, "plain"},
@@ -991,7 +1013,6 @@ TEST_F(MenuTest, TheHelpLineFillsOnlyMatchingPlaceholders) {
         Frame();
     EXPECT_FLOAT_EQ(menu_->messageTimer, 0.0f);
 }
-
 
 // The panel on screen mid-slide and at rest: its left edge follows panelX,
 // the playfield left of it darkens with the panel's fade, and the help bar
@@ -1038,7 +1059,6 @@ TEST_F(MenuTest, ThePanelOnScreenMidSlideAndAtRest) {
     EXPECT_GT(bar >> 16 & 0xff, bar & 0xff) << std::hex << bar;
     EXPECT_LT(grey(bar), 200u);
 }
-
 
 // A wait for a key ends when the controls page is left or the menu closes:
 // the control gets its old binding back and the menu keys work again.

@@ -22,12 +22,12 @@
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "tests/support/hero_service_doubles.h"
 #include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
@@ -103,7 +103,6 @@ protected:
         Cursor(x, y);
     }
     int S() const { return static_cast<int>(menu_->panelX); }
-
 };
 
 } // namespace menutest

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/bitmap_font.h"
-#include "game/state/game_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_menu_data.h"
+#include "game/state/game_state.h"
 #include "tests/frontend/menu_widgets_fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bitmap_font.h"
@@ -31,15 +31,15 @@
 #include "engine/texture.h"
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/level_settings.h"
 #include "game/level/statistics.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
@@ -230,7 +230,8 @@ protected:
                                           : kMenuContextTitle;
         menu_->Open();
         for (int i = 0; i < 100 && menu_->panelFade < 255; i++)
-            Settled("", [this] { menu_->Draw(); }, 1);
+            Settled(
+                "", [this] { menu_->Draw(); }, 1);
         if (item) {
             if (item->state != ITEM_STATE_DEVICE)
                 hero_->items->Add(item);
@@ -270,8 +271,9 @@ protected:
         ASSERT_GT(count, 0) << screen;
         for (int i = 0; i < count; i++) {
             menu_->selected = i;
-            ExpectFits(Settled(std::string(screen) + "_" + std::to_string(i), [this] { menu_->Draw(); }),
-                       kMenuPlate, screen);
+            ExpectFits(
+                Settled(std::string(screen) + "_" + std::to_string(i), [this] { menu_->Draw(); }),
+                kMenuPlate, screen);
         }
     }
 
@@ -291,8 +293,8 @@ TEST_F(TextFit, OptionControlSlotDialogAndOnlinePagesStayOnThePlate) {
         int levelType, page;
         const char* name;
     } pages[] = {
-        {2, kPageOptions, "options"},         {2, kPageControls, "controls"},
-        {1, kPageSaveSlots, "save_slots"},    {1, kPageOnlineLogin, "online_login"},
+        {2, kPageOptions, "options"},          {2, kPageControls, "controls"},
+        {1, kPageSaveSlots, "save_slots"},     {1, kPageOnlineLogin, "online_login"},
         {1, kPageOnlineSaved, "online_saved"}, {1, kPageOnlineError, "online_error"},
     };
     for (const auto& p : pages) {
@@ -390,7 +392,8 @@ TEST_F(TextFit, ShopKeeperTalksInsideHisTv) {
     OpenPage(1, kPageShop, 0);
     // Typed out a character a frame, then left standing.
     for (int i = 0; i < 400 && menu_->typingLine < kShopTextCount; i++)
-        Settled("", [this] { menu_->Draw(); }, 1);
+        Settled(
+            "", [this] { menu_->Draw(); }, 1);
     std::vector<Line> lines = Settled("shop_keeper_tv", [this] { menu_->Draw(); });
     for (const CExternalText* t : g_LevelMenuData.shopTexts)
         EXPECT_NE(Find(lines, t->text), nullptr) << t->text << " not typed out";
@@ -411,9 +414,10 @@ TEST_F(TextFit, ShopKeeperTalksInsideHisTv) {
 TEST_F(TextFit, StatisticsLinesStayOnTheirPanel) {
     g_StatsPicture = new CPZTexture();
     ASSERT_EQ(g_StatsPicture->Load("DATA\\MENU\\stats.jpg", PZ_COLOUR_KEY), 0);
-    const char* keys[kStatsLineCount] = {"STATS_MONEY",       "STATS_LEVEL_BEST", "STATS_KILLS_AIR",
-                                         "STATS_LEVEL_BEST",  "STATS_KILLS_GROUND", "STATS_LEVEL_BEST",
-                                         "STATS_BODY_COUNT",  "STATS_SECRETS",    "STATS_SHOTS"};
+    const char* keys[kStatsLineCount] = {
+        "STATS_MONEY",      "STATS_LEVEL_BEST",   "STATS_KILLS_AIR",
+        "STATS_LEVEL_BEST", "STATS_KILLS_GROUND", "STATS_LEVEL_BEST",
+        "STATS_BODY_COUNT", "STATS_SECRETS",      "STATS_SHOTS"};
     // The largest counts a long campaign run gives, each above its level best.
     const int values[kStatsLineCount] = {99999999, 0, 9999, 0, 9999, 0, 99999, 99, 999999};
     for (int i = 0; i < kStatsLineCount; i++) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "shell/startup.h"
 #include "platform/tfp_utils.h"
+#include "shell/startup.h"
 
 namespace {
 

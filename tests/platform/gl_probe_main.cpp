@@ -1,8 +1,8 @@
 // Loads the GL libraries as start-up does (optionally with a --withgl path
 // as the first argument) and prints what the loader found, one key=value per line.
-#include "shell/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_library.h"
+#include "shell/startup.h"
 
 #include <SDL/SDL.h>
 #include <dlfcn.h>

@@ -2,10 +2,10 @@
 // reports on stdout when the call returned, which numeric locale is active and
 // whether GTK was mapped before and after the box:
 // message_box_probe TITLE TEXT [GTK_DIR (GTK from that folder only)]
-#include "shell/startup.h"
 #include "platform/platform_log.h"
 #include "platform/tfp_gtk.h"
 #include "platform/tfp_misc.h"
+#include "shell/startup.h"
 
 #include <locale.h>
 #include <stdio.h>

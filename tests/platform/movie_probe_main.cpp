@@ -1,8 +1,8 @@
 // Plays one movie through the movie player in a window of its own and prints
 // the player's result: movie_probe FILE [--software] [--mute] [--silent].
-#include "shell/startup.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_mpeg.h"
+#include "shell/startup.h"
 
 #include <SDL/SDL.h>
 #include <cstdio>

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "engine/log.h"
-#include "shell/startup.h"
 #include "platform/bass.h"
 #include "platform/openal_device.h"
 #include "platform/tfp_utils.h"
+#include "shell/startup.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Runs the platform start-up with the given arguments and prints its result
 // and the globals it set, one key=value per line.
 #include "engine/log.h"
-#include "shell/startup.h"
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
+#include "shell/startup.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/layer_hooks.h"
 #include "engine/log.h"
+#include "shell/layer_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace {

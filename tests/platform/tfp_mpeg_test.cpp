@@ -23,35 +23,68 @@ const char* kRgbFilter =
     "[0:v][1:v][2:v]concat=n=3:v=1:a=0[v];[4:a]aformat=channel_layouts=stereo[t];"
     "[3:a][t][5:a]concat=n=3:v=0:a=1[a]";
 
-bool MakeRgbMovie(const std::string& path)
-{
-    ProcessResult r = RunProcess(
-        {"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-         "-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=1",
-         "-f", "lavfi", "-i", "color=c=lime:s=320x240:r=25:d=1",
-         "-f", "lavfi", "-i", "color=c=blue:s=320x240:r=25:d=1",
-         "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=1",
-         "-f", "lavfi", "-i", "sine=f=440:r=44100:d=1",
-         "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=1",
-         "-filter_complex", kRgbFilter, "-map", "[v]", "-map", "[a]",
-         "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-b:a", "128k", "-f", "mpeg", path},
-        {}, "", 120);
+bool MakeRgbMovie(const std::string& path) {
+    ProcessResult r = RunProcess({"/usr/bin/ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-y",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "color=c=red:s=320x240:r=25:d=1",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "color=c=lime:s=320x240:r=25:d=1",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "color=c=blue:s=320x240:r=25:d=1",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "anullsrc=r=44100:cl=stereo:d=1",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=f=440:r=44100:d=1",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "anullsrc=r=44100:cl=stereo:d=1",
+                                  "-filter_complex",
+                                  kRgbFilter,
+                                  "-map",
+                                  "[v]",
+                                  "-map",
+                                  "[a]",
+                                  "-c:v",
+                                  "mpeg1video",
+                                  "-q:v",
+                                  "2",
+                                  "-c:a",
+                                  "mp2",
+                                  "-b:a",
+                                  "128k",
+                                  "-f",
+                                  "mpeg",
+                                  path},
+                                 {}, "", 120);
     return r.status == 0 && FileExists(path);
 }
 
-bool MakeLongMovie(const std::string& path)
-{
+bool MakeLongMovie(const std::string& path) {
     ProcessResult r = RunProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                  "-f", "lavfi", "-i", "color=c=yellow:s=320x240:r=25:d=8",
-                                  "-c:v", "mpeg2video", "-f", "mpeg", path},
+                                  "-f", "lavfi", "-i", "color=c=yellow:s=320x240:r=25:d=8", "-c:v",
+                                  "mpeg2video", "-f", "mpeg", path},
                                  {}, "", 120);
     return r.status == 0 && FileExists(path);
 }
 
 enum Colour { kOther, kBlack, kRed, kGreen, kBlue, kYellow };
 
-Colour Classify(unsigned long px)
-{
+Colour Classify(unsigned long px) {
     int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
     if (r < 40 && g < 40 && b < 40)
         return kBlack;
@@ -75,8 +108,7 @@ struct Sample {
 // root every 20 ms, too often for a whole window's picture); the samples.
 std::vector<Sample> PlayAndWatch(XvfbServer& x, const std::vector<std::string>& args,
                                  const std::vector<std::string>& env, ProcessResult& result,
-                                 double& wallSeconds, const std::string& keyOnColourOf = "")
-{
+                                 double& wallSeconds, const std::string& keyOnColourOf = "") {
     std::vector<Sample> samples;
     Display* dpy = XOpenDisplay(x.Display().c_str());
     if (!dpy)
@@ -109,8 +141,7 @@ std::vector<Sample> PlayAndWatch(XvfbServer& x, const std::vector<std::string>& 
     return samples;
 }
 
-double FirstTime(const std::vector<Sample>& s, Colour c)
-{
+double FirstTime(const std::vector<Sample>& s, Colour c) {
     for (const auto& x : s)
         if (x.c == c)
             return x.t;
@@ -118,8 +149,7 @@ double FirstTime(const std::vector<Sample>& s, Colour c)
 }
 
 // Start and end (seconds) of the loud stretch of a 16-bit stereo WAV file.
-bool ToneSpan(const std::string& wav, double& on, double& off, int& rate)
-{
+bool ToneSpan(const std::string& wav, double& on, double& off, int& rate) {
     std::string d = ReadFile(wav);
     size_t pos = 12;
     uint16_t channels = 0, bits = 0;
@@ -160,22 +190,20 @@ bool ToneSpan(const std::string& wav, double& on, double& off, int& rate)
 
 class MoviePlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = MakeTempDir("movie");
         ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!HasFailure())
             RemoveTree(dir_);
     }
-    std::vector<std::string> Env(XvfbServer& x, const std::string& wav)
-    {
+    std::vector<std::string> Env(XvfbServer& x, const std::string& wav) {
         std::vector<std::string> env = x.Env();
         std::string conf = dir_ + "/alsoft.conf";
         WriteFile(conf, "[general]\nsample-type=int16\nchannels=stereo\nfrequency=44100\n"
-                        "[wave]\nfile=" + wav + "\n");
+                        "[wave]\nfile=" +
+                            wav + "\n");
         env.push_back("ALSOFT_DRIVERS=wave");
         env.push_back("ALSOFT_CONF=" + conf);
         for (const auto& e : FakeUserEnv(dir_ + "/home"))
@@ -187,8 +215,7 @@ protected:
 
 } // namespace
 
-TEST(MoviePlayer, MissingOrBrokenFileFailsAtOnceAndLeavesSdlAsItWas)
-{
+TEST(MoviePlayer, MissingOrBrokenFileFailsAtOnceAndLeavesSdlAsItWas) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string dir = MakeTempDir("movie_bad");
     std::string junk = dir + "/junk.mpg";
@@ -201,8 +228,7 @@ TEST(MoviePlayer, MissingOrBrokenFileFailsAtOnceAndLeavesSdlAsItWas)
     RemoveTree(dir);
 }
 
-TEST_F(MoviePlayerTest, GlSurfaceShowsPicturesInOrderWithTheToneInStep)
-{
+TEST_F(MoviePlayerTest, GlSurfaceShowsPicturesInOrderWithTheToneInStep) {
     std::string movie = dir_ + "/rgb.mpg", wav = dir_ + "/out.wav";
     ASSERT_TRUE(MakeRgbMovie(movie));
     XvfbServer x;
@@ -230,16 +256,15 @@ TEST_F(MoviePlayerTest, GlSurfaceShowsPicturesInOrderWithTheToneInStep)
     EXPECT_NEAR(on, 1.0, 0.4);
 }
 
-TEST_F(MoviePlayerTest, SoftwareSurfaceUsesTheOverlayAndMutedPlaysTheSameLength)
-{
+TEST_F(MoviePlayerTest, SoftwareSurfaceUsesTheOverlayAndMutedPlaysTheSameLength) {
     std::string movie = dir_ + "/rgb.mpg", wav = dir_ + "/out.wav";
     ASSERT_TRUE(MakeRgbMovie(movie));
     XvfbServer x;
     ASSERT_TRUE(x.Start(640, 480));
     ProcessResult r;
     double wall = 0;
-    auto samples = PlayAndWatch(x, {MOVIE_PROBE, movie, "--software", "--mute"}, Env(x, wav), r,
-                                wall);
+    auto samples =
+        PlayAndWatch(x, {MOVIE_PROBE, movie, "--software", "--mute"}, Env(x, wav), r, wall);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("RESULT 2"), std::string::npos) << r.out << r.err;
     double red = FirstTime(samples, kRed), green = FirstTime(samples, kGreen),
@@ -252,8 +277,7 @@ TEST_F(MoviePlayerTest, SoftwareSurfaceUsesTheOverlayAndMutedPlaysTheSameLength)
     EXPECT_FALSE(ToneSpan(wav, on, off, rate)) << "a muted movie was heard";
 }
 
-TEST_F(MoviePlayerTest, KeyPressSkipsAndSilentModeOpensNoDevice)
-{
+TEST_F(MoviePlayerTest, KeyPressSkipsAndSilentModeOpensNoDevice) {
     std::string movie = dir_ + "/long.mpg", wav = dir_ + "/out.wav";
     ASSERT_TRUE(MakeLongMovie(movie));
     XvfbServer x;

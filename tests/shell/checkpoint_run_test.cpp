@@ -50,13 +50,15 @@ TEST(CheckpointRun, TheCheckpointIsSavedAndTheNextRunResumesFromIt) {
 
     // 1. The mission, immortal so that nothing ends it early: the hero flies
     // into the beacon, which writes the checkpoint save; F10 quits.
-    ASSERT_TRUE(game.Config(std::string("startup_wait 0\nimmortal 1\nstart_level ") + kMission +
-                            "\n"));
+    ASSERT_TRUE(
+        game.Config(std::string("startup_wait 0\nimmortal 1\nstart_level ") + kMission + "\n"));
     ASSERT_TRUE(game.Start()) << game.Log();
     ASSERT_NE(game.WaitLog("[Main loop]", 0, 120), std::string::npos) << game.Log();
     ASSERT_TRUE(game.WaitFile(checkpoint, 120)) << "no checkpoint save\n" << game.Log();
     game.Keep("01_checkpoint");
-    ASSERT_TRUE(game.Press("F10", [&]() { return !game.Running(); }, 90)) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&]() { return !game.Running(); }, 90))
+        << game.Log();
     ASSERT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
 
@@ -81,22 +83,23 @@ TEST(CheckpointRun, TheCheckpointIsSavedAndTheNextRunResumesFromIt) {
     // 3. The next run starts the mission afresh; its restart (the pause menu's
     // "r") reloads hero 0 from slot 0 with the checkpoint flag, which reads the
     // checkpoint save, and the mission starts again at the beacon.
-    ASSERT_TRUE(game.Config(std::string("startup_wait 0\nimmortal 1\nstart_level ") + kMission +
-                            "\n"));
+    ASSERT_TRUE(
+        game.Config(std::string("startup_wait 0\nimmortal 1\nstart_level ") + kMission + "\n"));
     ASSERT_TRUE(game.Start()) << game.Log();
     size_t mark = game.WaitLog("- Level started.", 0, 120);
     ASSERT_NE(mark, std::string::npos) << game.Log();
     EXPECT_FALSE(game.Logged("Level starts from the checkpoint"))
         << "a fresh start begins at the mission's beginning";
-    ASSERT_TRUE(game.Press("p", logged("- Menu open.", mark))) << "no pause menu\n"
-                                                               << game.Log();
+    ASSERT_TRUE(game.Press("p", logged("- Menu open.", mark))) << "no pause menu\n" << game.Log();
     mark = game.LogMark();
     const std::string resumed = "- Level starts from the checkpoint at " +
                                 pos.substr(0, pos.find(',')) + ", " +
                                 pos.substr(pos.find(',') + 1) + ".";
     ASSERT_TRUE(game.Press("r", logged(resumed, mark), 120)) << resumed << "\n" << game.Log();
     game.Keep("02_resumed");
-    ASSERT_TRUE(game.Press("F10", [&]() { return !game.Running(); }, 90)) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&]() { return !game.Running(); }, 90))
+        << game.Log();
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
 }

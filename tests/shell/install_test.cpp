@@ -36,8 +36,7 @@ TEST(Install, TheInstalledGameFindsItsDataFromPath) {
     r = vtxtest::RunProcess({"/usr/bin/env", "-u", "VORT_DATA", prefix + "/bin/vortaxe", "-v"}, {},
                             cwd, 60);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("The data directory for the game could not be located"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("The data directory for the game could not be located"), std::string::npos)
         << r.err;
     vtxtest::RemoveTree(base);
 }

@@ -25,7 +25,8 @@ struct EmptySlot {
 const EmptySlot kEmptySlots[] = {
     {"g_PlatformLogHooks.setLastError", [] { g_PlatformLogHooks.setLastError = nullptr; }},
     {"g_TileHooks.moveStarters", [] { g_TileHooks.moveStarters = nullptr; }},
-    {"g_LevelCollisionHooks.collideSegment", [] { g_LevelCollisionHooks.collideSegment = nullptr; }},
+    {"g_LevelCollisionHooks.collideSegment",
+     [] { g_LevelCollisionHooks.collideSegment = nullptr; }},
     {"g_TriggerHooks.executeDirect", [] { g_TriggerHooks.executeDirect = nullptr; }},
     {"g_ConsoleHooks.picture", [] { g_ConsoleHooks.picture = nullptr; }},
     {"g_EditorHooks.panelTexture", [] { g_EditorHooks.panelTexture = nullptr; }},

@@ -82,7 +82,9 @@ protected:
         Use(true);
         EXPECT_TRUE(game_->Start(args)) << Log();
         EXPECT_NE(game_->WaitLog("[Main loop]", 0, 90), std::string::npos) << Log();
-        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        EXPECT_TRUE(game_->Press(
+            "F10", [this]() { return !game_->Running(); }, 90))
+            << Log();
         EXPECT_NE(game_->WaitExit(60), -1);
         return game_->Result();
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/screenshot.h"
 #include "tests/support/game_run.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/x_window.h"
 
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         vtxtest::GameRunOptions o;
         o.program = VORTAXE_PROBE;
-        o.args = {}; // each run gives its own
+        o.args = {};                       // each run gives its own
         o.data = vtxtest::GameData::kNone; // VORT_DATA names data_, given per run
         o.runSeconds = 150;
         game_.reset(new vtxtest::GameRun("startup", o));
@@ -178,7 +178,9 @@ protected:
             return;
         if (game_->FindWindow("^Vortaxe", 30).empty())
             return;
-        EXPECT_TRUE(game_->Press("F10", [this]() { return !game_->Running(); }, 90)) << Log();
+        EXPECT_TRUE(game_->Press(
+            "F10", [this]() { return !game_->Running(); }, 90))
+            << Log();
     }
     // Runs the probe to a fatal error and closes the error box it shows.
     vtxtest::ProcessResult RunToFatalBox(const std::vector<std::string>& args,
@@ -265,8 +267,8 @@ TEST_F(Startup, DebugSettingsChooseTheFirstLevelAndTheProfile) {
         {"start_level loads that level, the end saves slot 0",
          "startup_wait 0\nstart_level DATA\\LEVEL\\RIDGE\\lvl.txt\n", mission, title, true},
         // Runs after the save above.
-        {"master_of_universe loads slot 0", "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n",
-         title, mission, true},
+        {"master_of_universe loads slot 0",
+         "startup_wait 0\nmaster_of_universe 1\nfinish_count 4\n", title, mission, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +340,13 @@ const Failure kFailures[] = {
     {"Cursor", {"gui/cursedit.bmp"}, "", {"-s"}, {}, false, 2, ""},
     {"GlobalSound", {"sounds/explo.wav"}, "", {"+s"}, {}, false, 3, "explo.wav"},
     {"StatisticsPicture", {"menu/stats.jpg"}, "", {"-s"}, {}, false, 555, "stats.jpg"},
-    {"FirstLevelStart", {}, "", {"-s"}, {}, true, -111,
+    {"FirstLevelStart",
+     {},
+     "",
+     {"-s"},
+     {},
+     true,
+     -111,
      "Undefined [shot = SHOT_REMCON] for hero remcon device"},
 };
 
@@ -350,7 +358,8 @@ TEST_P(StartupFailure, EndsWithItsCodeAfterTheErrorBox) {
         UsePackedData(c.excludes, c.dataId);
     if (c.levelWithoutRemcon) {
         // A loose copy of the title level whose shot file lacks SHOT_REMCON.
-        std::string shots = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/common/common_t.txt");
+        std::string shots =
+            vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/common/common_t.txt");
         const size_t from = shots.find("[Shot = SHOT_REMCON]");
         ASSERT_NE(from, std::string::npos);
         const size_t to = shots.find("\n[", from);
@@ -507,7 +516,9 @@ protected:
     bool Exited() { return !game_->Running(); }
     // One F10 ends the probe.
     void Quit() {
-        EXPECT_TRUE(Hold("F10", [&] { return Exited(); }, 120)) << "F10 did not end the probe";
+        EXPECT_TRUE(Hold(
+            "F10", [&] { return Exited(); }, 120))
+            << "F10 did not end the probe";
     }
     // The right edge of the console's cursor block in its input row (-1 when
     // none shows): the rightmost column that is brighter than the row's panel
@@ -540,13 +551,14 @@ protected:
         for (char c : text) {
             const int end = CursorEnd(pic);
             const std::string key = c == ' ' ? "space" : std::string(1, c);
-            ASSERT_TRUE(HoldUntilPicture(key, pic, [&](const WindowPicture& p) {
-                return CursorEnd(p) > end;
-            })) << "'" << c << "' of '" << text << "' was not typed";
+            ASSERT_TRUE(HoldUntilPicture(
+                key, pic, [&](const WindowPicture& p) { return CursorEnd(p) > end; }))
+                << "'" << c << "' of '" << text << "' was not typed";
             for (int frame = 0; frame < 2; ++frame) {
                 const std::vector<uint32_t> last = pic.px;
-                ASSERT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) { return p.px != last; }))
-                    << "no new frame";
+                ASSERT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
+                    return p.px != last;
+                })) << "no new frame";
             }
         }
     }
@@ -667,7 +679,8 @@ TEST_F(MainLoopRun, ConsoleLevelCommandLoadsAndStartsALevel) {
         levels.push_back(def.substr(at + 9, def.find_first_of("\r\n", at + 9) - at - 9));
     ASSERT_GE(levels.size(), 2u) << def;
     const std::string loaded = "- Level file '" + levels[1] + "' loaded.\n";
-    EXPECT_TRUE(Hold("Return", [&] { return Log().find(loaded) != std::string::npos; }, 120))
+    EXPECT_TRUE(Hold(
+        "Return", [&] { return Log().find(loaded) != std::string::npos; }, 120))
         << Log();
     EXPECT_TRUE(WaitForPicture(pic, [&](const WindowPicture& p) {
         return p.Count(0, 0, 800, 340, GreenText) > greenBefore + 30;
@@ -726,8 +739,10 @@ protected:
         replace("starter_file = DATA\\LEVEL\\TITLE\\title_st.txt",
                 "starter_file = " + upper + "\\flow_st.txt");
         vtxtest::WriteFile(dir + "/lvl.txt", level);
-        vtxtest::WriteFile(dir + "/flow_t.txt", "[trigger = GO]\n<scroll_speed = 300>\nspeed = 1000\n"
-                                                "[trigger = FLOW]\n" + trigger);
+        vtxtest::WriteFile(dir + "/flow_t.txt",
+                           "[trigger = GO]\n<scroll_speed = 300>\nspeed = 1000\n"
+                           "[trigger = FLOW]\n" +
+                               trigger);
         // The scroll starts at once; FLOW runs two seconds later, once the
         // level has started and its fade is over.
         vtxtest::WriteFile(dir + "/flow_st.txt", "t.GO = 0, 0\nt.FLOW = 1400, 0\n");
@@ -737,13 +752,12 @@ protected:
         const std::string defs = data_ + "/data/defs/game";
         ASSERT_EQ(vtxtest::RunProcess({"/bin/mkdir", "-p", defs}).status, 0);
         vtxtest::WriteFile(defs + "/game_list_full.txt", "game_def = DATA\\DEFS\\GAME\\flow.txt\n");
-        vtxtest::WriteFile(defs + "/flow.txt",
-                           "level = DATA\\LEVEL\\TITLE\\lvl.txt\n"
-                           "screen = DATA\\MENU\\SCREEN\\loading1.jpg\n"
-                           "level = DATA\\LEVEL\\WON\\lvl.txt\n"
-                           "screen = DATA\\MENU\\SCREEN\\loading2.jpg\n"
-                           "level = DATA\\LEVEL\\LOST\\lvl.txt\n"
-                           "screen = DATA\\MENU\\SCREEN\\loading3.jpg\n");
+        vtxtest::WriteFile(defs + "/flow.txt", "level = DATA\\LEVEL\\TITLE\\lvl.txt\n"
+                                               "screen = DATA\\MENU\\SCREEN\\loading1.jpg\n"
+                                               "level = DATA\\LEVEL\\WON\\lvl.txt\n"
+                                               "screen = DATA\\MENU\\SCREEN\\loading2.jpg\n"
+                                               "level = DATA\\LEVEL\\LOST\\lvl.txt\n"
+                                               "screen = DATA\\MENU\\SCREEN\\loading3.jpg\n");
         // Won at once, with the level's secret found (medal 9).
         ASSERT_NO_FATAL_FAILURE(
             Mission("WON", "FLOWWON", "<secret = 1>\n<end_level = 2>\ntimer = 1000\n", false));

@@ -108,9 +108,8 @@ void GameRun::KeepFailure() {
     if (!::testing::Test::HasFailure() || artifacts_.empty())
         return;
     Shell("cp -r " + Quoted(user_) + " " + Quoted(artifacts_ + "/user") + " 2>/dev/null");
-    WriteFile(artifacts_ + "/stderr.txt", result_.err.empty() && pid_ <= 0
-                                              ? ReadFile(base_ + "/stderr.txt")
-                                              : result_.err);
+    WriteFile(artifacts_ + "/stderr.txt",
+              result_.err.empty() && pid_ <= 0 ? ReadFile(base_ + "/stderr.txt") : result_.err);
 }
 
 bool GameRun::Config(const std::string& text) const {
@@ -362,9 +361,8 @@ void GameRun::MoveTo(int x, int y) {
     // The first move, beside the target in y only, makes sure the game sees
     // motion; a knob the game still holds follows x and keeps its value.
     Xdo({"windowfocus", "--sync", window_, "mousemove", "--window", window_, std::to_string(x),
-         std::to_string(y + 3), "sleep", std::to_string(HoldSeconds() / 2), "mousemove",
-         "--window", window_, std::to_string(x), std::to_string(y), "sleep",
-         std::to_string(HoldSeconds())});
+         std::to_string(y + 3), "sleep", std::to_string(HoldSeconds() / 2), "mousemove", "--window",
+         window_, std::to_string(x), std::to_string(y), "sleep", std::to_string(HoldSeconds())});
 }
 
 bool GameRun::Click(int x, int y, const std::function<bool()>& effect, int button, int seconds) {

@@ -26,14 +26,14 @@ enum class GameData {
 };
 
 struct GameRunOptions {
-    std::string program;        // the program's path
+    std::string program; // the program's path
     std::vector<std::string> args = {"-s"};
     GameData data = GameData::kArchiveCopy;
-    bool emptyWorkDir = false;  // the working directory is Work() (empty), else Base()
-    std::vector<std::string> env; // "NAME=value" entries added last
+    bool emptyWorkDir = false;      // the working directory is Work() (empty), else Base()
+    std::vector<std::string> env;   // "NAME=value" entries added last
     int width = 1024, height = 768; // the X screen
-    int runSeconds = 300;         // the program is killed after this long
-    bool window = true;           // Start waits for the program's window
+    int runSeconds = 300;           // the program is killed after this long
+    bool window = true;             // Start waits for the program's window
 };
 
 class GameRun {
@@ -50,9 +50,9 @@ public:
     bool Ready() const { return ready_; }
     const std::string& Base() const { return base_; }
     const std::string& Home() const { return home_; }
-    const std::string& User() const { return user_; }   // the user directory (game.log, game.cfg)
-    const std::string& Data() const { return data_; }   // VORT_DATA of kArchiveCopy
-    const std::string& Work() const { return work_; }   // the working directory
+    const std::string& User() const { return user_; } // the user directory (game.log, game.cfg)
+    const std::string& Data() const { return data_; } // VORT_DATA of kArchiveCopy
+    const std::string& Work() const { return work_; } // the working directory
     const std::string& Artifacts() const { return artifacts_; }
     const std::string& Display() const { return xvfb_.Display(); }
     GameRunOptions& Options() { return options_; }
@@ -112,8 +112,7 @@ public:
     // there for HoldSeconds().
     void MoveTo(int x, int y);
     // A click at the point: the button stays down until effect() holds.
-    bool Click(int x, int y, const std::function<bool()>& effect, int button = 1,
-               int seconds = 60);
+    bool Click(int x, int y, const std::function<bool()>& effect, int button = 1, int seconds = 60);
     // A click whose effect cannot be read.
     void ClickOnce(int x, int y, int button = 1);
     // The left button pressed at (x, y), dragged to (toX, toY), let go.

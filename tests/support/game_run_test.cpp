@@ -29,7 +29,9 @@ TEST(GameRun, StartsPressesOnceAndReadsWhatTheGameWrote) {
     EXPECT_TRUE(vtxtest::FileExists(game.Artifacts() + "/hangar.ppm"));
 
     // F10 in the hangar writes the autosave and ends the game.
-    ASSERT_TRUE(game.Press("F10", [&]() { return !game.Running(); }, 90)) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&]() { return !game.Running(); }, 90))
+        << game.Log();
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
     EXPECT_TRUE(vtxtest::FileExists(game.SavePath(0)));

@@ -11,8 +11,8 @@
 namespace vtxtest {
 
 struct HeroServiceRecord {
-    std::vector<float> levelEnds;              // BeginLevelEnd delays
-    std::vector<float> tallies;                // TallyLevelStatistics delays
+    std::vector<float> levelEnds; // BeginLevelEnd delays
+    std::vector<float> tallies;   // TallyLevelStatistics delays
     int menuOpens = 0;
 
     void Reset() { *this = HeroServiceRecord(); }

@@ -5,9 +5,9 @@ namespace vtxtest {
 SavedHookTables::SavedHookTables()
     : platformLog_(g_PlatformLogHooks), tiles_(g_TileHooks), collision_(g_LevelCollisionHooks),
       triggers_(g_TriggerHooks), console_(g_ConsoleHooks), editor_(g_EditorHooks),
-      shutDown_(g_ShutDownHook), levelFlow_(g_LevelFlowHooks), hud_(g_HudHooks),
-      menu_(g_MenuHooks), levelMenu_(g_LevelMenuHooks), levelEditor_(g_LevelEditorHooks),
-      commands_(g_ConsoleCommands) {}
+      shutDown_(g_ShutDownHook), levelFlow_(g_LevelFlowHooks), hud_(g_HudHooks), menu_(g_MenuHooks),
+      levelMenu_(g_LevelMenuHooks), levelEditor_(g_LevelEditorHooks), commands_(g_ConsoleCommands) {
+}
 
 SavedHookTables::~SavedHookTables() {
     g_PlatformLogHooks = platformLog_;

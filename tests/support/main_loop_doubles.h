@@ -1,7 +1,7 @@
 // Recording doubles of what the main loop's frame calls below it: the frame
-// of play and the menu's opening, closing, frame and page switch, installed into g_MainLoopServices for the recorder's scope; and the
-// record of the menu's save that tests install themselves. Tests read and
-// reset the record.
+// of play and the menu's opening, closing, frame and page switch, installed into g_MainLoopServices
+// for the recorder's scope; and the record of the menu's save that tests install themselves. Tests
+// read and reset the record.
 #pragma once
 
 #include <string>

@@ -16,9 +16,9 @@
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/level/level_settings.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
-#include "game/level/level_settings.h"
 #include "game/state/level_state.h"
 #include "tests/support/test_env.h"
 

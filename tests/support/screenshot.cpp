@@ -6,8 +6,7 @@
 
 namespace vtxtest {
 
-bool ReadScreenshot(const std::string& path, Screenshot& shot)
-{
+bool ReadScreenshot(const std::string& path, Screenshot& shot) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return false;

@@ -22,14 +22,12 @@ extern char** environ;
 
 namespace vtxtest {
 
-static std::string EnvOr(const char* name, const char* fallback)
-{
+static std::string EnvOr(const char* name, const char* fallback) {
     const char* v = getenv(name);
     return (v && *v) ? v : fallback;
 }
 
-std::string SourceDir()
-{
+std::string SourceDir() {
 #ifdef VTX_SOURCE_DIR
     return EnvOr("VTX_SOURCE_DIR", VTX_SOURCE_DIR);
 #else
@@ -37,8 +35,7 @@ std::string SourceDir()
 #endif
 }
 
-std::string BinaryDir()
-{
+std::string BinaryDir() {
 #ifdef VTX_BINARY_DIR
     return EnvOr("VTX_BINARY_DIR", VTX_BINARY_DIR);
 #else
@@ -46,13 +43,11 @@ std::string BinaryDir()
 #endif
 }
 
-static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return remove(path);
 }
 
-void RemoveTree(const std::string& path)
-{
+void RemoveTree(const std::string& path) {
     if (!path.empty())
         nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
@@ -64,8 +59,7 @@ static std::mutex g_TempPathsLock;
 static std::vector<std::pair<pid_t, std::string>>* g_TempPaths = nullptr;
 static pid_t g_TempPathsOwner = 0;
 
-static void RemoveTempPaths()
-{
+static void RemoveTempPaths() {
     // A child forked while another thread held the lock must not wait for it.
     std::unique_lock<std::mutex> hold(g_TempPathsLock, std::defer_lock);
     if (getpid() == g_TempPathsOwner)
@@ -77,8 +71,7 @@ static void RemoveTempPaths()
             RemoveTree(made.second);
 }
 
-static void RemoveAtExit(const std::string& path)
-{
+static void RemoveAtExit(const std::string& path) {
     std::lock_guard<std::mutex> hold(g_TempPathsLock);
     if (!g_TempPaths) {
         g_TempPaths = new std::vector<std::pair<pid_t, std::string>>;
@@ -88,8 +81,7 @@ static void RemoveAtExit(const std::string& path)
     g_TempPaths->emplace_back(getpid(), path);
 }
 
-std::string MakeTempDir(const std::string& tag)
-{
+std::string MakeTempDir(const std::string& tag) {
     std::string tmpl = EnvOr("TMPDIR", "/tmp") + "/vtx_" + tag + "_XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
@@ -104,8 +96,7 @@ std::string MakeTempDir(const std::string& tag)
     return buf.data();
 }
 
-std::string MakeFakeHome(const std::string& tag)
-{
+std::string MakeFakeHome(const std::string& tag) {
     std::string root = MakeTempDir(tag);
     if (mkdir((root + "/home").c_str(), 0700) != 0) {
         fprintf(stderr, "cannot make %s/home: %s\n", root.c_str(), strerror(errno));
@@ -114,8 +105,7 @@ std::string MakeFakeHome(const std::string& tag)
     return root + "/home";
 }
 
-std::map<std::string, std::string> ParseKeyValueLines(const std::string& text)
-{
+std::map<std::string, std::string> ParseKeyValueLines(const std::string& text) {
     std::map<std::string, std::string> kv;
     std::istringstream in(text);
     std::string line;
@@ -127,29 +117,25 @@ std::map<std::string, std::string> ParseKeyValueLines(const std::string& text)
     return kv;
 }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-bool WriteFile(const std::string& path, const std::string& data)
-{
+bool WriteFile(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
     return bool(out);
 }
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
-{
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
     std::map<std::string, std::string> vars;
     std::vector<std::string> order;
     auto put = [&](const std::string& kv) {
@@ -177,8 +163,7 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnv, const std::string& cwd,
-                         int timeoutSec)
-{
+                         int timeoutSec) {
     ProcessResult res;
     if (argv.empty())
         return res;
@@ -259,8 +244,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     return res;
 }
 
-static std::string FindNssWrapper()
-{
+static std::string FindNssWrapper() {
     const char* candidates[] = {"/usr/lib/x86_64-linux-gnu/libnss_wrapper.so",
                                 "/usr/lib/aarch64-linux-gnu/libnss_wrapper.so",
                                 "/usr/lib/libnss_wrapper.so", "/usr/lib64/libnss_wrapper.so"};
@@ -270,8 +254,7 @@ static std::string FindNssWrapper()
     return "";
 }
 
-std::vector<std::string> FakeUserEnv(const std::string& home)
-{
+std::vector<std::string> FakeUserEnv(const std::string& home) {
     std::string base = home;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
@@ -297,15 +280,15 @@ std::vector<std::string> FakeUserEnv(const std::string& home)
     return env;
 }
 
-std::vector<std::string> NullAudioEnv()
-{
+std::vector<std::string> NullAudioEnv() {
     return {"ALSOFT_DRIVERS=null", "ALSOFT_CONF=/dev/null"};
 }
 
-XvfbServer::~XvfbServer() { Stop(); }
+XvfbServer::~XvfbServer() {
+    Stop();
+}
 
-bool XvfbServer::Start(int width, int height)
-{
+bool XvfbServer::Start(int width, int height) {
     Stop();
     int fdPipe[2];
     if (pipe(fdPipe) != 0)
@@ -350,8 +333,7 @@ bool XvfbServer::Start(int width, int height)
     return true;
 }
 
-void XvfbServer::Stop()
-{
+void XvfbServer::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
@@ -371,8 +353,7 @@ void XvfbServer::Stop()
     display_.clear();
 }
 
-std::vector<std::string> XvfbServer::Env() const
-{
+std::vector<std::string> XvfbServer::Env() const {
     // Mesa and Xlib keep allocations past exit in modules that are unloaded by
     // then, which leak reports cannot name; programs with a window skip them.
     // The shader cache would be written into the real home.
@@ -380,8 +361,7 @@ std::vector<std::string> XvfbServer::Env() const
             "MESA_SHADER_CACHE_DISABLE=true", "ASAN_OPTIONS=detect_leaks=0"};
 }
 
-void XvfbServer::UseInThisProcess() const
-{
+void XvfbServer::UseInThisProcess() const {
     for (const std::string& e : Env()) {
         const size_t eq = e.find('=');
         setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);

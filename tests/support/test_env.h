@@ -43,8 +43,8 @@ struct ProcessResult {
 // replace) the current environment. stdin is /dev/null. A child still running
 // after timeoutSec is killed and reported with timedOut.
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extraEnv = {},
-                         const std::string& cwd = "", int timeoutSec = 60);
+                         const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "",
+                         int timeoutSec = 60);
 
 // Environment entries that make a child see a user "vtxtest" whose home
 // directory in the user database is home (through nss_wrapper), with HOME set

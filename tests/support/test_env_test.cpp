@@ -6,8 +6,7 @@
 
 using namespace vtxtest;
 
-TEST(TestEnv, ChildSeesFakeUserHome)
-{
+TEST(TestEnv, ChildSeesFakeUserHome) {
     std::string home = MakeTempDir("home");
     ASSERT_FALSE(home.empty());
     ProcessResult r = RunProcess({"/usr/bin/getent", "passwd", "vtxtest"}, FakeUserEnv(home));
@@ -18,8 +17,7 @@ TEST(TestEnv, ChildSeesFakeUserHome)
 
 // A forked child that makes a directory removes it when it exits; the
 // parent's directory outlives the child's exit.
-TEST(TestEnv, TemporaryDirectoriesGoWithTheProcessThatMadeThem)
-{
+TEST(TestEnv, TemporaryDirectoriesGoWithTheProcessThatMadeThem) {
     const std::string mine = MakeTempDir("owner");
     ASSERT_FALSE(mine.empty());
     int fds[2];
@@ -47,16 +45,14 @@ TEST(TestEnv, TemporaryDirectoriesGoWithTheProcessThatMadeThem)
     EXPECT_TRUE(FileExists(mine)) << mine;
 }
 
-TEST(TestEnv, ReportsExitCodesSignalsAndTimeouts)
-{
+TEST(TestEnv, ReportsExitCodesSignalsAndTimeouts) {
     EXPECT_EQ(RunProcess({"/bin/sh", "-c", "exit 3"}).status, 3);
     EXPECT_EQ(RunProcess({"/bin/sh", "-c", "kill -SEGV $$"}).status, 139);
     ProcessResult slow = RunProcess({"/bin/sleep", "10"}, {}, "", 1);
     EXPECT_TRUE(slow.timedOut);
 }
 
-TEST(TestEnv, XvfbStartsAndAnswers)
-{
+TEST(TestEnv, XvfbStartsAndAnswers) {
     XvfbServer x;
     ASSERT_TRUE(x.Start(640, 480));
     ProcessResult r = RunProcess({"/usr/bin/xdpyinfo"}, x.Env());
@@ -68,7 +64,6 @@ TEST(TestEnv, XvfbStartsAndAnswers)
 // sanitizer runtime's own answer (0) stands, or there is none at all.
 extern "C" int __lsan_is_turned_off() __attribute__((weak));
 
-TEST(TestEnv, LeakCheckStaysOnWithoutAWindow)
-{
+TEST(TestEnv, LeakCheckStaysOnWithoutAWindow) {
     EXPECT_TRUE(!__lsan_is_turned_off || __lsan_is_turned_off() == 0);
 }

@@ -4,8 +4,7 @@
 
 namespace vtxtest {
 
-CPZTile* PlaceTile(CPZTileMap& map, int id, int column, int row, int tileSize)
-{
+CPZTile* PlaceTile(CPZTileMap& map, int id, int column, int row, int tileSize) {
     CPZTile* t = new CPZTile(id, map.sheet, &map);
     t->column = column;
     t->row = row;

@@ -18,8 +18,7 @@ ProcessResult RunXdoTool(const std::string& display, const std::vector<std::stri
     return RunProcess(argv, {"DISPLAY=" + display}, "", timeout);
 }
 
-std::string XdoTool(const std::string& display, const std::vector<std::string>& args,
-                    int timeout) {
+std::string XdoTool(const std::string& display, const std::vector<std::string>& args, int timeout) {
     const ProcessResult r = RunXdoTool(display, args, timeout);
     const size_t nl = r.out.find('\n');
     return nl == std::string::npos ? r.out : r.out.substr(0, nl);

@@ -25,11 +25,11 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/level/starters.h"
+#include "game/level/triggers.h"
 #include "game/state/game_state.h"
 #include "game/state/map_layers.h"
 #include "game/state/scroll.h"
-#include "game/level/starters.h"
-#include "game/level/triggers.h"
 #include "tests/support/trigger_fixtures.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
@@ -39,12 +39,11 @@ namespace editortest {
 
 constexpr int kTile = 32;
 // kKeyDelete (127) is the engine's (engine/input.h).
-constexpr int kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6,
-              kKeypad8 = 256 + 8, kKeypadPeriod = 266, kKeypadMinus = 269, kKeypadPlus = 270,
-              kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kInsert = 277, kHome = 278,
-              kEnd = 279, kPageUp = 280, kPageDown = 281, kRightShift = 303, kLeftShift = 304,
-              kRightCtrl = 305, kLeftCtrl = 306;
-
+constexpr int kKeypad4 = 256 + 4, kKeypad5 = 256 + 5, kKeypad6 = 256 + 6, kKeypad8 = 256 + 8,
+              kKeypadPeriod = 266, kKeypadMinus = 269, kKeypadPlus = 270, kUp = 273, kDown = 274,
+              kRight = 275, kLeft = 276, kInsert = 277, kHome = 278, kEnd = 279, kPageUp = 280,
+              kPageDown = 281, kRightShift = 303, kLeftShift = 304, kRightCtrl = 305,
+              kLeftCtrl = 306;
 
 struct Mouse {
     float x = 400.0f, y = 300.0f;
@@ -146,7 +145,7 @@ public:
         FreeTriggers();
         FreeMapLayers();
         if (g_EnemyTypes) {
-                g_EnemyTypes->DeleteAll();
+            g_EnemyTypes->DeleteAll();
             delete g_EnemyTypes;
             g_EnemyTypes = nullptr;
         }

@@ -204,23 +204,51 @@ TEST_F(EditorMap, InsertAndKeypadPeriodEditColumnsAndRows) {
         int key;
         std::vector<int> held;
         int column;
-        int width, height;     // of the main layer after the edit
-        int markerC, markerR;  // where the tile of (5, 3) is then, -1 gone
-        std::vector<int> xs;   // the starters' x
+        int width, height;    // of the main layer after the edit
+        int markerC, markerR; // where the tile of (5, 3) is then, -1 gone
+        std::vector<int> xs;  // the starters' x
     };
     const std::vector<int> kept = {20, 100, 200, 300};
     const Case cases[] = {
         {"Insert: a column", kInsert, {}, 5, 41, 15, 6, 3, kept},
         {"Shift+Insert: a row", kInsert, {kLeftShift}, 5, 40, 16, 5, 4, kept},
         {"keypad period: the column goes", kKeypadPeriod, {}, 5, 39, 15, -1, -1, kept},
-        {"Shift+keypad period: the row goes", kKeypadPeriod, {kRightShift}, 5, 40, 14, -1, -1,
+        {"Shift+keypad period: the row goes",
+         kKeypadPeriod,
+         {kRightShift},
+         5,
+         40,
+         14,
+         -1,
+         -1,
          kept},
-        {"Ctrl+Insert moves the starters right", kInsert, {kLeftCtrl}, 5, 41, 15, 6, 3,
+        {"Ctrl+Insert moves the starters right",
+         kInsert,
+         {kLeftCtrl},
+         5,
+         41,
+         15,
+         6,
+         3,
          {20, 100, 232, 332}},
-        {"Ctrl+keypad period moves them left", kKeypadPeriod, {kRightCtrl}, 5, 39, 15, -1, -1,
+        {"Ctrl+keypad period moves them left",
+         kKeypadPeriod,
+         {kRightCtrl},
+         5,
+         39,
+         15,
+         -1,
+         -1,
          {20, 100, 168, 268}},
-        {"Ctrl+keypad period at column 0: not below 0", kKeypadPeriod, {kLeftCtrl}, 0, 39, 15,
-         4, 3, {0, 68, 168, 268}},
+        {"Ctrl+keypad period at column 0: not below 0",
+         kKeypadPeriod,
+         {kLeftCtrl},
+         0,
+         39,
+         15,
+         4,
+         3,
+         {0, 68, 168, 268}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "tests/support/game_run.h"
@@ -129,9 +129,9 @@ protected:
     }
     void TearDown() override {
         // The step screenshots stay whatever the outcome.
-        vtxtest::RunProcess({"/bin/sh", "-c", "cp -r '" + user_ + "/screenshots' '" + user_ +
-                                                  "/game.log' '" + game_->Artifacts() +
-                                                  "/' 2>/dev/null"});
+        vtxtest::RunProcess({"/bin/sh", "-c",
+                             "cp -r '" + user_ + "/screenshots' '" + user_ + "/game.log' '" +
+                                 game_->Artifacts() + "/' 2>/dev/null"});
         game_.reset();
     }
 
@@ -155,8 +155,8 @@ protected:
         return game_->Press(keys, done, seconds);
     }
     void MouseTo(int x, int y) {
-        game_->Xdo({"mousemove", "--window", game_->Window(), std::to_string(x),
-                    std::to_string(y)});
+        game_->Xdo(
+            {"mousemove", "--window", game_->Window(), std::to_string(x), std::to_string(y)});
     }
     bool Grab(Picture& pic) const { return game_->Grab(pic); }
     // Whether the window's picture now holds the test.
@@ -207,11 +207,13 @@ protected:
     void MouseOverMapTo(int x, int y) {
         const std::vector<uint32_t> before = Readout();
         MouseTo(x, y);
-        EXPECT_TRUE(ReadoutLeaves(before)) << "the mouse's move to " << x << ", " << y
-                                           << " was not seen";
+        EXPECT_TRUE(ReadoutLeaves(before))
+            << "the mouse's move to " << x << ", " << y << " was not seen";
     }
     // One F10 ends the probe.
-    void Quit() { EXPECT_TRUE(Hold("F10", [&] { return !game_->Running(); })) << "F10 did not quit"; }
+    void Quit() {
+        EXPECT_TRUE(Hold("F10", [&] { return !game_->Running(); })) << "F10 did not quit";
+    }
     // F11: the next screenshot in the user directory's screenshots folder.
     void Shot() {
         const std::string file = user_ + "/screenshots/sshot_" +
@@ -399,10 +401,10 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     // The editor's settings, written back at the end: its 16 keys.
     const std::string settings = vtxtest::ReadFile(ini);
     int keys = 0;
-    for (const char* key : {"tilepal_X", "tilepal_Y", "tilepal_W", "tilepal_H", "tile_pal",
-                            "info_X", "info_Y", "trigger_list_X", "trigger_list_Y",
-                            "triggers_in_list", "show_info", "show_all", "show_group",
-                            "show_starters", "triggers_enabled", "current_trigger"})
+    for (const char* key :
+         {"tilepal_X", "tilepal_Y", "tilepal_W", "tilepal_H", "tile_pal", "info_X", "info_Y",
+          "trigger_list_X", "trigger_list_Y", "triggers_in_list", "show_info", "show_all",
+          "show_group", "show_starters", "triggers_enabled", "current_trigger"})
         keys += settings.find(std::string(key) + " ") != std::string::npos;
     EXPECT_EQ(keys, 16) << settings;
 }

@@ -24,13 +24,13 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/path.h"
+#include "game/level/starters.h"
+#include "game/level/triggers.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 #include "game/state/map_layers.h"
-#include "game/actors/path.h"
 #include "game/state/scroll.h"
-#include "game/level/starters.h"
-#include "game/level/triggers.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/trigger_fixtures.h"
@@ -75,7 +75,6 @@ constexpr int kEnemyDX = 150, kEnemyDY = 40;    // the drone from its starter
 
 class EditorScreen : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(
@@ -151,8 +150,7 @@ protected:
         editor_.startersShown = 1;
         editor_.BuildPalette(0);
         ASSERT_NE(editor_.palette[0][0], nullptr);
-        editor_.selectedTile =
-            new CPZTile(editor_.palette[0][0]->type, main_->sheet, nullptr);
+        editor_.selectedTile = new CPZTile(editor_.palette[0][0]->type, main_->sheet, nullptr);
     }
 
     void TearDown() override {
@@ -228,7 +226,7 @@ TEST_F(EditorScreen, WindowsStartersAndThePreviewEnemy) {
     EXPECT_TRUE(s.Any(260, 2, 275, 17, Orange)) << s.Dump(267, 9);
     EXPECT_TRUE(s.Any(2, 28, 17, 43, Pink)) << s.Dump(9, 35);
     EXPECT_TRUE(s.Any(2, 52, 17, 67, GreyBlue)) << s.Dump(9, 59); // the main layer
-    EXPECT_FALSE(s.Any(2, 72, 17, 87, Lit)); // no second layer
+    EXPECT_FALSE(s.Any(2, 72, 17, 87, Lit));                      // no second layer
     // The palette: its panel between the first two pictures, the pictures.
     EXPECT_TRUE(Orange(s.Px(72, 120))) << s.Dump(72, 120);
     EXPECT_TRUE(s.Any(41, 81, 71, 111, Lit)) << s.Dump(56, 96);

@@ -178,14 +178,14 @@ TEST_F(EditorStarters, ShiftTriggersLimits) {
         std::vector<std::pair<int, int>> want;
     };
     const Case cases[] = {
-        {3, 2, 0, 0, {{103, 402}, {503, 302}, {703, 102}}},  // no limit: all
-        {1, 0, 500, 0, {{100, 400}, {501, 300}, {701, 100}}}, // at 500 and beyond
-        {-10, 0, 500, 0, {{90, 400}, {490, 300}, {700, 100}}}, // at 500 and before
-        {0, 5, 0, 300, {{100, 405}, {500, 305}, {700, 100}}},  // y 300 and below
-        {0, -5, 0, 300, {{100, 400}, {500, 295}, {700, 95}}},  // y 300 and above
-        {0, 4, 600, 0, {{100, 404}, {500, 304}, {700, 104}}},  // an x limit without dx
+        {3, 2, 0, 0, {{103, 402}, {503, 302}, {703, 102}}},     // no limit: all
+        {1, 0, 500, 0, {{100, 400}, {501, 300}, {701, 100}}},   // at 500 and beyond
+        {-10, 0, 500, 0, {{90, 400}, {490, 300}, {700, 100}}},  // at 500 and before
+        {0, 5, 0, 300, {{100, 405}, {500, 305}, {700, 100}}},   // y 300 and below
+        {0, -5, 0, 300, {{100, 400}, {500, 295}, {700, 95}}},   // y 300 and above
+        {0, 4, 600, 0, {{100, 404}, {500, 304}, {700, 104}}},   // an x limit without dx
         {2, -1, 500, 300, {{100, 400}, {502, 299}, {702, 99}}}, // both limits
-        {-1, 0, 50, 0, {{100, 400}, {500, 300}, {700, 100}}},  // none at or before 50
+        {-1, 0, 50, 0, {{100, 400}, {500, 300}, {700, 100}}},   // none at or before 50
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " / " +
@@ -290,9 +290,9 @@ protected:
     void SetUp() override {
         if (!InChild())
             GTEST_SKIP() << "runs inside EditorStarterSave.InThrowAwayHome";
-        ASSERT_EQ(tfp_utils_init("level_editor_starters_test", "vort", "vort", "VTX_NO_DATA",
-                                 AcceptAny),
-                  1);
+        ASSERT_EQ(
+            tfp_utils_init("level_editor_starters_test", "vort", "vort", "VTX_NO_DATA", AcceptAny),
+            1);
         EditorStarters::SetUp();
     }
 };

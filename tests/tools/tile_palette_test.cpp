@@ -42,7 +42,6 @@ bool Blue(Rgb p) {
 
 class TilePalette : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(

@@ -253,8 +253,8 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
         // deadline (5 s) or for ever, far beyond what the load alone costs.
         double reference = std::max(worstBefore, worstControl);
         EXPECT_LE(worstDuring, std::max(reference + 1000.0, 10.0 * reference))
-            << "round trips before " << worstBefore << " ms, beside the attack "
-            << worstControl << " ms, during it " << worstDuring << " ms";
+            << "round trips before " << worstBefore << " ms, beside the attack " << worstControl
+            << " ms, during it " << worstDuring << " ms";
         control.Stop();
         if (attack.readyProgress == 1000) {
             // Every idle connection was still held: the service kept them all.

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_state.h"
 #include "game/actors/path.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/tile_service_doubles.h"
 #include "tests/support/trigger_fixtures.h"

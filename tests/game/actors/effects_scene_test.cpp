@@ -64,7 +64,6 @@ bool IsSmoke(int r, int g, int b) {
 
 class EffectsScene : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window.Begin());
         ASSERT_TRUE(getcwd(here, sizeof here));

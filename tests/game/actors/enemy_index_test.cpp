@@ -337,8 +337,10 @@ TEST_F(EnemyIndexScene, OnlyEnemiesWithAPartUnderTheObjectAreVisited) {
         bool secondDestroyed;
         bool visited;
     } cases[] = {
-        {"between the parts", 150, 150, false, false}, {"on the first part", 110, 110, false, true},
-        {"on the second part", 210, 210, false, true}, {"on the second, destroyed", 210, 210, true, false},
+        {"between the parts", 150, 150, false, false},
+        {"on the first part", 110, 110, false, true},
+        {"on the second part", 210, 210, false, true},
+        {"on the second, destroyed", 210, 210, true, false},
         {"beside both", 400, 400, false, false},
     };
     for (const Case& c : cases) {

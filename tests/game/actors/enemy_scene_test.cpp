@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
@@ -19,14 +20,11 @@
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
 #include "engine/tga.h"
-#include "engine/engine_hooks.h"
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
-#include "game/state/game_state.h"
-#include "game/state/level_state.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
@@ -34,6 +32,8 @@
 #include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
@@ -77,10 +77,10 @@ float HotY(const CPZSpriteObject* s) {
 
 class EnemyScene : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         srand(5);
     }
 
@@ -194,7 +194,6 @@ protected:
 
     vtxtest::GlWindow window_{"Vortaxe enemy scene"};
 };
-
 
 TEST_F(EnemyScene, DronesFlyShootTakeHitsAndExplode) {
     LoadScene();

@@ -21,9 +21,9 @@
 #include "engine/sprite.h"
 #include "engine/tile_type.h"
 #include "game/actors/emitter.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/sprite_types.h"
+#include "game/state/level_state.h"
 #include "tests/game/actors/definition_log.h"
 
 using deftest::DeleteTable;

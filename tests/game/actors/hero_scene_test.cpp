@@ -23,8 +23,8 @@
 #include "platform/tfp_utils.h"
 #include "tests/game/actors/enemy_fixture.h"
 #include "tests/game/actors/hero_rig.h"
-#include "tests/support/hero_service_doubles.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/hero_service_doubles.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -101,7 +101,8 @@ protected:
     void SetUp() override {
         World::SetUp();
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
-        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Grab_Input 0\nClear_Backbuf 1\nbgr_color 0,0,0\n"));
         for (auto& l : g_ParticleLayers)
             l = new CPZList<CParticle>();
         for (auto& l : g_ShotLists)
@@ -148,7 +149,6 @@ protected:
 
     vtxtest::GlWindow window_{"Vortaxe hero scene"};
 };
-
 
 // One stream straight ahead: a bolt every 0.1 s at 600 px/s, power 50.
 struct Gun {

@@ -74,10 +74,10 @@ TEST_F(FieldTest, DepthFromSpeed) {
             EXPECT_FLOAT_EQ(p->frameTime, 9999999.0f);
             if (r.xMin < 0 && p->vx < -299.0f) {
                 EXPECT_GT(p->scaleX, 0.99f); // fastest leftward: largest and opaque
-        }
-    }
-    field.speedFactor = 0.5f;
             }
+        }
+        field.speedFactor = 0.5f;
+    }
     field.speedXMin = field.speedXMax = -40;
     field.gravityFactor = 0.5f;
     field.angle = 0.25f;

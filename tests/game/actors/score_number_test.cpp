@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "engine/bitmap_font.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
 #include "game/level/hud.h"
 #include "game/level/statistics.h"
+#include "game/state/game_fonts.h"
+#include "game/state/level_state.h"
 #include "tests/game/actors/effects_test_util.h"
 
 using fxtest::EffectWorld;

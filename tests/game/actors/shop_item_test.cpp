@@ -14,11 +14,11 @@
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_state.h"
 #include "game/actors/shop_item_type.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "tests/game/actors/definition_log.h"
 #include "tools/level_editor.h"
 

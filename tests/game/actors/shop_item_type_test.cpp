@@ -16,10 +16,10 @@
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
-#include "game/state/game_fonts.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/weapon.h"
 #include "game/level/hud.h"
+#include "game/state/game_fonts.h"
 #include "tests/game/actors/definition_log.h"
 
 using deftest::FileError;

@@ -26,18 +26,18 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/scroll.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/weapon.h"
 #include "game/level/hud.h"
 #include "game/level/level_settings.h"
 #include "game/level/typewriter_text.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/scroll.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
 
@@ -73,7 +73,6 @@ bool Bluish(Rgb p) {
 
 class HudScreen : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(window_.OpenScreen(

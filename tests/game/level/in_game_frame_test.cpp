@@ -26,19 +26,19 @@
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_part.h"
 #include "game/actors/enemy_type.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/level_state.h"
-#include "game/state/level_texts.h"
-#include "game/state/map_layers.h"
 #include "game/actors/particle.h"
 #include "game/actors/path.h"
 #include "game/actors/score_number.h"
-#include "game/state/scroll.h"
 #include "game/actors/shot.h"
 #include "game/level/in_game_frame.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
+#include "game/state/game_state.h"
+#include "game/state/level_state.h"
+#include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "tests/game/actors/hero_rig.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/tile_fixtures.h"
@@ -103,7 +103,6 @@ struct Layout {
 
 class FrameDepth : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/input.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/engine_hooks.h"
 #include "engine/texture.h"
-#include "game/state/game_settings.h"
-#include "game/level/level_menu_data.h"
 #include "game/level/level_hooks.h"
-#include "game/level/profile_save.h"
+#include "game/level/level_menu_data.h"
 #include "game/level/level_settings.h"
+#include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/statistics.h"
+#include "game/state/game_settings.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
 #include "tests/game/level/save_fixture.h"
@@ -98,8 +98,8 @@ protected:
         savedHook_ = g_ShutDownHook;
         g_ShutDownHook = ThrowShutDown;
         savedServices_ = g_LevelFlowServices;
-        g_LevelFlowServices = {RecordLoadLevel, RecordStartLevel, RecordStartSounds,
-                               RecordLoadHero, RecordDraw};
+        g_LevelFlowServices = {RecordLoadLevel, RecordStartLevel, RecordStartSounds, RecordLoadHero,
+                               RecordDraw};
         savedMenuHooks_ = g_LevelMenuHooks;
         g_LevelMenuHooks.setPage = RecordPage;
         g_Record = FlowRecord();
@@ -118,11 +118,11 @@ protected:
             Picture("l" + std::to_string(n), LevelWidth(n));
         for (int n = 0; n < 2; ++n)
             Picture("b" + std::to_string(n), BonusWidth(n));
-        WriteDef("g0.txt", "level = title\nscreen = " + dir_ + "/l0.tga\nlevel = hangar\nscreen = " +
-                               dir_ + "/l1.tga\nlevel = m1\nscreen = " + dir_ +
-                               "/l2.tga\nlevel = m2\nscreen = " + dir_ +
-                               "/l3.tga\nbonus_level = b0\nbonus_screen = " + dir_ +
-                               "/b0.tga\nbonus_level = b1\nbonus_screen = " + dir_ + "/b1.tga\n");
+        WriteDef("g0.txt",
+                 "level = title\nscreen = " + dir_ + "/l0.tga\nlevel = hangar\nscreen = " + dir_ +
+                     "/l1.tga\nlevel = m1\nscreen = " + dir_ + "/l2.tga\nlevel = m2\nscreen = " +
+                     dir_ + "/l3.tga\nbonus_level = b0\nbonus_screen = " + dir_ +
+                     "/b0.tga\nbonus_level = b1\nbonus_screen = " + dir_ + "/b1.tga\n");
         WriteDef("g1.txt", "level = title1\nscreen = " + dir_ + "/l0.tga\nlevel = n1\nscreen = " +
                                dir_ + "/l1.tga\nlevel = n2\nscreen = " + dir_ +
                                "/l2.tga\nbonus_level = nb0\nbonus_level = nb1\n");
@@ -223,28 +223,127 @@ TEST_F(LevelFlow, CommandsLoadTheLevelTheMachineGoesTo) {
         int levelAfter, bonusIndexAfter;
     };
     const std::vector<Case> cases = {
-        {"next level", 1, 2, {}, -1, 1, 0, LevelWidth(3),
-         {"LoadLevel m2", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 3, -1},
-        {"next: the first open bonus level", 1, 2, {1, 0}, -1, 1, 0, BonusWidth(1),
-         {"LoadLevel b1", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 2, 0},
-        {"next: the second open bonus level", 1, 2, {1, 0}, 0, 1, 0, BonusWidth(0),
-         {"LoadLevel b0", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 2, 1},
-        {"next after the bonus levels: the level after theirs", 1, 2, {1, 0}, 1, 1, 0,
-         LevelWidth(3), {"LoadLevel m2", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 3, -1},
-        {"restart", 4, 2, {}, -1, 2, 0, LevelWidth(2),
-         {"LoadLevel m1", "LoadHero 0 cp", "StartLevel", "StartLevelSounds"}, 2, -1},
-        {"restart the first bonus level", 4, 2, {1, 0}, 0, 2, 0, BonusWidth(1),
-         {"LoadLevel b1", "LoadHero 0 cp", "StartLevel", "StartLevelSounds"}, 2, 0},
-        {"previous level", 0, 3, {}, -1, 3, 0, LevelWidth(2),
-         {"LoadLevel m1", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 2, -1},
-        {"previous from level 1 stays at 1", 0, 1, {}, -1, 3, 0, LevelWidth(1),
-         {"LoadLevel hangar", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 1, -1},
-        {"previous from the second bonus level", 0, 2, {1, 0}, 1, 3, 0, BonusWidth(1),
-         {"LoadLevel b1", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 2, 0},
-        {"previous from the first bonus level: its level", 0, 2, {1, 0}, 0, 3, 0, LevelWidth(2),
-         {"LoadLevel m1", "LoadHero 0", "StartLevel", "StartLevelSounds"}, 2, -1},
-        {"new game", 2, 3, {1}, 0, 1, -1, LevelWidth(1),
-         {"LoadLevel hangar", "LoadHero -1", "StartLevel", "StartLevelSounds"}, 1, -1},
+        {"next level",
+         1,
+         2,
+         {},
+         -1,
+         1,
+         0,
+         LevelWidth(3),
+         {"LoadLevel m2", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         3,
+         -1},
+        {"next: the first open bonus level",
+         1,
+         2,
+         {1, 0},
+         -1,
+         1,
+         0,
+         BonusWidth(1),
+         {"LoadLevel b1", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         2,
+         0},
+        {"next: the second open bonus level",
+         1,
+         2,
+         {1, 0},
+         0,
+         1,
+         0,
+         BonusWidth(0),
+         {"LoadLevel b0", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         2,
+         1},
+        {"next after the bonus levels: the level after theirs",
+         1,
+         2,
+         {1, 0},
+         1,
+         1,
+         0,
+         LevelWidth(3),
+         {"LoadLevel m2", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         3,
+         -1},
+        {"restart",
+         4,
+         2,
+         {},
+         -1,
+         2,
+         0,
+         LevelWidth(2),
+         {"LoadLevel m1", "LoadHero 0 cp", "StartLevel", "StartLevelSounds"},
+         2,
+         -1},
+        {"restart the first bonus level",
+         4,
+         2,
+         {1, 0},
+         0,
+         2,
+         0,
+         BonusWidth(1),
+         {"LoadLevel b1", "LoadHero 0 cp", "StartLevel", "StartLevelSounds"},
+         2,
+         0},
+        {"previous level",
+         0,
+         3,
+         {},
+         -1,
+         3,
+         0,
+         LevelWidth(2),
+         {"LoadLevel m1", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         2,
+         -1},
+        {"previous from level 1 stays at 1",
+         0,
+         1,
+         {},
+         -1,
+         3,
+         0,
+         LevelWidth(1),
+         {"LoadLevel hangar", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         1,
+         -1},
+        {"previous from the second bonus level",
+         0,
+         2,
+         {1, 0},
+         1,
+         3,
+         0,
+         BonusWidth(1),
+         {"LoadLevel b1", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         2,
+         0},
+        {"previous from the first bonus level: its level",
+         0,
+         2,
+         {1, 0},
+         0,
+         3,
+         0,
+         LevelWidth(2),
+         {"LoadLevel m1", "LoadHero 0", "StartLevel", "StartLevelSounds"},
+         2,
+         -1},
+        {"new game",
+         2,
+         3,
+         {1},
+         0,
+         1,
+         -1,
+         LevelWidth(1),
+         {"LoadLevel hangar", "LoadHero -1", "StartLevel", "StartLevelSounds"},
+         1,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -530,54 +629,105 @@ TEST_F(LevelFlow, EachFatalFailureEndsWithItsCode) {
     };
     static std::string dir;
     const std::vector<Case> cases = {
-        {"level load", [] { g_Record.failLoads = {"m1"}; g_LevelIndex = 1;
-                             RunGameFlowCommand(kGameFlowNextLevel, 0); RunToRest(); },
+        {"level load",
+         [] {
+             g_Record.failLoads = {"m1"};
+             g_LevelIndex = 1;
+             RunGameFlowCommand(kGameFlowNextLevel, 0);
+             RunToRest();
+         },
          kExitLevelLoad},
-        {"bonus level load", [] { g_Record.failLoads = {"b0"}; g_LevelIndex = 1;
-                                   OpenBonusLevels({0}, -1);
-                                   RunGameFlowCommand(kGameFlowNextLevel, 0); RunToRest(); },
+        {"bonus level load",
+         [] {
+             g_Record.failLoads = {"b0"};
+             g_LevelIndex = 1;
+             OpenBonusLevels({0}, -1);
+             RunGameFlowCommand(kGameFlowNextLevel, 0);
+             RunToRest();
+         },
          kExitBonusLevelLoad},
-        {"level start", [] { g_Record.failStart = 1; g_LevelIndex = 1;
-                              RunGameFlowCommand(kGameFlowNextLevel, 0); RunToRest(); },
+        {"level start",
+         [] {
+             g_Record.failStart = 1;
+             g_LevelIndex = 1;
+             RunGameFlowCommand(kGameFlowNextLevel, 0);
+             RunToRest();
+         },
          kExitLevelStart},
-        {"next level picture", [] { Remove(dir + "/l2.tga");
-                                     g_LevelIndex = 1; RunGameFlowCommand(kGameFlowNextLevel, 0); },
+        {"next level picture",
+         [] {
+             Remove(dir + "/l2.tga");
+             g_LevelIndex = 1;
+             RunGameFlowCommand(kGameFlowNextLevel, 0);
+         },
          kExitNextLevelPicture},
-        {"bonus picture", [] { Remove(dir + "/b0.tga"); g_LevelIndex = 1;
-                                OpenBonusLevels({0}, -1);
-                                RunGameFlowCommand(kGameFlowNextLevel, 0); },
+        {"bonus picture",
+         [] {
+             Remove(dir + "/b0.tga");
+             g_LevelIndex = 1;
+             OpenBonusLevels({0}, -1);
+             RunGameFlowCommand(kGameFlowNextLevel, 0);
+         },
          kExitBonusLevelPicture},
-        {"new game picture", [] { Remove(dir + "/l1.tga");
-                                   RunGameFlowCommand(kGameFlowNewGame, 0); },
+        {"new game picture",
+         [] {
+             Remove(dir + "/l1.tga");
+             RunGameFlowCommand(kGameFlowNewGame, 0);
+         },
          kExitNewGamePicture},
-        {"previous level picture", [] { Remove(dir + "/l1.tga");
-                                         g_LevelIndex = 2;
-                                         RunGameFlowCommand(kGameFlowPreviousLevel, 0); },
+        {"previous level picture",
+         [] {
+             Remove(dir + "/l1.tga");
+             g_LevelIndex = 2;
+             RunGameFlowCommand(kGameFlowPreviousLevel, 0);
+         },
          kExitPreviousPicture},
-        {"previous bonus picture", [] { Remove(dir + "/b0.tga");
-                                         OpenBonusLevels({0, 1}, 1);
-                                         RunGameFlowCommand(kGameFlowPreviousLevel, 0); },
+        {"previous bonus picture",
+         [] {
+             Remove(dir + "/b0.tga");
+             OpenBonusLevels({0, 1}, 1);
+             RunGameFlowCommand(kGameFlowPreviousLevel, 0);
+         },
          kExitPreviousBonusPicture},
-        {"restart bonus picture", [] { Remove(dir + "/b1.tga");
-                                        OpenBonusLevels({1}, 0);
-                                        RunGameFlowCommand(kGameFlowRestart, 0); },
+        {"restart bonus picture",
+         [] {
+             Remove(dir + "/b1.tga");
+             OpenBonusLevels({1}, 0);
+             RunGameFlowCommand(kGameFlowRestart, 0);
+         },
          kExitRestartBonusPicture},
-        {"game definition", [] { g_GameDefPaths->DeleteAll();
-                                  RunGameFlowCommand(kGameFlowNewGame, 0); },
+        {"game definition",
+         [] {
+             g_GameDefPaths->DeleteAll();
+             RunGameFlowCommand(kGameFlowNewGame, 0);
+         },
          kExitGameDef},
-        {"save slot picture", [] { g_LevelIndex = 2;
-                                    SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
-                                    RefreshSaveSlots(); Remove(dir + "/l2.tga");
-                                    RunGameFlowCommand(kGameFlowLoadSlot, 3); },
+        {"save slot picture",
+         [] {
+             g_LevelIndex = 2;
+             SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
+             RefreshSaveSlots();
+             Remove(dir + "/l2.tga");
+             RunGameFlowCommand(kGameFlowLoadSlot, 3);
+         },
          kExitSlotPicture},
-        {"save slot bonus picture", [] { g_LevelIndex = 2; OpenBonusLevels({0, 1}, 1);
-                                          SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
-                                          RefreshSaveSlots(); Remove(dir + "/b1.tga");
-                                          RunGameFlowCommand(kGameFlowLoadSlot, 3); },
+        {"save slot bonus picture",
+         [] {
+             g_LevelIndex = 2;
+             OpenBonusLevels({0, 1}, 1);
+             SaveHeroProfile(g_Heroes[0], 3, "Third", -1, -1);
+             RefreshSaveSlots();
+             Remove(dir + "/b1.tga");
+             RunGameFlowCommand(kGameFlowLoadSlot, 3);
+         },
          kExitSlotBonusPicture},
-        {"save slot level", [] { g_LevelMenuData.saveSlots[2]->level = 9;
-                                  g_TransitionState = 32; g_TransitionDelay = 1.0f;
-                                  RunToRest(); },
+        {"save slot level",
+         [] {
+             g_LevelMenuData.saveSlots[2]->level = 9;
+             g_TransitionState = 32;
+             g_TransitionDelay = 1.0f;
+             RunToRest();
+         },
          kExitSaveSlotLevel},
     };
     for (const Case& c : cases) {

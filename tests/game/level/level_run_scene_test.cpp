@@ -87,7 +87,6 @@ Rgb SheetColour(const CPZSprite* sheet, int frame, int fx, int fy) {
 
 class SampleScene : public vtxtest::GlWindowTest {
 protected:
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {kSample, 7, false}));
         hud_.reset(new CHud());
@@ -149,8 +148,8 @@ protected:
     }
 
     // Pixels the HUD changed in a rectangle of the frame.
-    static int Changed(const vtxtest::Screenshot& before, const vtxtest::Screenshot& after,
-                       int x0, int y0, int x1, int y1) {
+    static int Changed(const vtxtest::Screenshot& before, const vtxtest::Screenshot& after, int x0,
+                       int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)

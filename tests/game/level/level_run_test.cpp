@@ -12,13 +12,13 @@
 #include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "game/actors/actor_hooks.h"
-#include "game/state/game_state.h"
 #include "game/actors/hero.h"
-#include "game/state/map_layers.h"
-#include "game/state/scroll.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
+#include "game/state/game_state.h"
+#include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 
 namespace {
 

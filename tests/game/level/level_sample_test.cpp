@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/external_text.h"
+#include "engine/game_config.h"
 #include "engine/sound.h"
-#include "game/actors/shop_item_type.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
-#include "engine/game_config.h"
 #include "platform/bass.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"

@@ -16,8 +16,8 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
-#include "game/level/level_start.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_start.h"
 #include "platform/bass.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
@@ -134,7 +134,8 @@ TEST_P(LevelSoundTest, StartLevelSoundsPlaysTheMusic) {
     for (bool levelMusic : {true, false}) {
         SCOPED_TRACE(levelMusic ? "level music on" : "level music off");
         g_LevelMusic = levelMusic;
-        const std::string keys = "ambient_sound.0 = PICKUP\nmusic = MUSIC\\krvtx - drumvortex.ogg\n";
+        const std::string keys =
+            "ambient_sound.0 = PICKUP\nmusic = MUSIC\\krvtx - drumvortex.ogg\n";
         ASSERT_EQ(LoadLevel(Level(keys).c_str()), 0) << log_.Text();
         if (on) {
             EXPECT_EQ(BASS_ChannelIsActive(g_MusicStream), BASS_STATE_STOPPED);

@@ -120,7 +120,8 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
         ASSERT_TRUE(game.WaitPicture(prompt, BriefingPrompt, 60)) << "no briefing prompt";
         keep("briefing");
         mark = game.LogMark();
-        ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << "the briefing stayed";
+        ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark)))
+            << "the briefing stayed";
         game.KeyDown("Control_L");
         const auto flying = Clock::now();
         bool missionShot = false;
@@ -191,7 +192,9 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     //    the game ends well.
     ASSERT_NE(game.WaitLog(Loaded("RIDGE"), mark, 120), std::string::npos) << game.Log();
     ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
-    ASSERT_TRUE(game.Press("F10", [&]() { return !game.Running(); }, 90)) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&]() { return !game.Running(); }, 90))
+        << game.Log();
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
     const std::string log = game.Log();

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/game_config.h"
-#include "game/state/game_settings.h"
-#include "game/state/game_state.h"
 #include "game/actors/particle.h"
 #include "game/level/settings.h"
+#include "game/state/game_settings.h"
+#include "game/state/game_state.h"
 #include "platform/profile.h"
 #include "tests/support/fuzz/fuzz_engine.h"
 

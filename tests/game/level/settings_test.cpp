@@ -13,9 +13,9 @@
 #include "engine/pz_string.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
+#include "game/actors/particle.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
-#include "game/actors/particle.h"
 #include "platform/profile.h"
 #include "tests/support/test_env.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/input.h"
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
-#include "engine/engine_hooks.h"
 #include "engine/texture.h"
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
@@ -45,8 +45,8 @@ int NoStart() {
 struct Counters {
     int money, bodies, ground, air, secrets, shots, groundKills, airKills, bodyCount;
     void Set() const {
-        const int v[kLevelStatCount] = {money,   bodies,      ground,   air,      secrets,
-                                        shots,   groundKills, airKills, bodyCount};
+        const int v[kLevelStatCount] = {money, bodies,      ground,   air,      secrets,
+                                        shots, groundKills, airKills, bodyCount};
         memcpy(g_LevelStats, v, sizeof v);
     }
 };
@@ -162,20 +162,55 @@ TEST_F(Statistics, TheTallyAwardsTheLevelsMedals) {
         {"all secrets", {0, 0, 0, 0, 3, 0, 0, 0, 0}, 3, {}, 0, 0, 0, -1, {9}},
         {"3 of 5 secrets", {0, 0, 0, 0, 3, 0, 0, 0, 0}, 5, {}, 0, 0, 0, -1, {8}},
         {"3 of 10 secrets", {0, 0, 0, 0, 3, 0, 0, 0, 0}, 10, {}, 0, 0, 0, -1, {7}},
-        {"no enemies and no secrets: no medal", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {}, 0, 0, 0, -1,
+        {"no enemies and no secrets: no medal",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {},
+         0,
+         0,
+         0,
+         -1,
          {}},
         {"kills of nothing: no medal", {0, 0, 0, 0, 2, 0, 3, 4, 0}, 0, {}, 0, 0, 0, -1, {}},
         {"the first run's money", {500, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {}, 0, 0, 0, -1, {3}},
         {"money below the record", {500, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {}, 0, 0, 0, 900, {}},
         {"money above the record", {901, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {}, 0, 0, 0, 900, {3}},
-        {"kills: 14 when 13 is owned", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {13}, 120000, 0, 0, -1,
+        {"kills: 14 when 13 is owned",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {13},
+         120000,
+         0,
+         0,
+         -1,
          {14}},
-        {"kills: 12 when 14 and 13 are owned", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {13, 14}, 120000, 0,
-         0, -1, {12}},
-        {"kills counted in this level", {0, 0, 1, 1, 0, 0, 1, 1, 0}, 0, {}, 9998, 0, 0, -1,
+        {"kills: 12 when 14 and 13 are owned",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {13, 14},
+         120000,
+         0,
+         0,
+         -1,
+         {12}},
+        {"kills counted in this level",
+         {0, 0, 1, 1, 0, 0, 1, 1, 0},
+         0,
+         {},
+         9998,
+         0,
+         0,
+         -1,
          {12, 20, 23}},
         {"bodies", {0, 0, 0, 0, 0, 0, 0, 0, 2}, 0, {}, 0, 24998, 0, -1, {5}},
-        {"score rungs each by itself", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, {16}, 0, 0, 10000000, -1,
+        {"score rungs each by itself",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {16},
+         0,
+         0,
+         10000000,
+         -1,
          {15, 17}},
     };
     for (const Case& c : cases) {

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
-#include "engine/engine_hooks.h"
-#include "game/state/game_fonts.h"
-#include "game/state/game_settings.h"
 #include "game/actors/hero_model.h"
-#include "game/state/level_texts.h"
 #include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
 #include "game/level/triggers.h"
+#include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
+#include "game/state/level_texts.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/game/actors/enemy_fixture.h"
@@ -413,7 +413,8 @@ TEST_F(TriggerRun, EndLevel) {
     };
     const std::string picture = std::string(VTX_SOURCE_DIR) + "/data/menu/screen/loading2.jpg";
     ASSERT_TRUE(vtxtest::WriteFile(dir + "/game.txt", "level = a\nscreen = " + picture +
-                                                          "\nlevel = b\nscreen = " + picture + "\n"));
+                                                          "\nlevel = b\nscreen = " + picture +
+                                                          "\n"));
     ASSERT_EQ(LoadGameDef((dir + "/game.txt").c_str()), 0);
     g_LevelIndex = 0;
     Run("NEXT");
