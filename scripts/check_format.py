@@ -18,7 +18,7 @@ SUFFIXES = (".c", ".cpp", ".h")
 def sources(root):
     r = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
                         "--exclude-standard"], capture_output=True)
-    if r.returncode == 0 and os.path.isdir(os.path.join(root, ".git")):
+    if r.returncode == 0 and os.path.exists(os.path.join(root, ".git")):
         names = [n for n in r.stdout.decode().split("\0") if n]
     else:
         names = []
