@@ -29,6 +29,7 @@ class CPZString;
 class CPZTexture;
 class CSaveGameInfo;
 class CShopItem;
+class CShopItemType;
 template <class T> class CPZArray;
 
 // Pages (CMenu::page, CMenu::SetMenu).
@@ -147,6 +148,10 @@ constexpr int kMenuCargoRows = 11;
 constexpr int kMenuWeaponSlots = 16;
 constexpr int kMenuDeviceCells = 21;
 constexpr int kMenuRowGlows = 10;
+
+struct MenuActionButton;
+struct MenuWeaponSlot;
+struct MenuLevelControl;
 
 class CMenu {
 public:
@@ -476,6 +481,94 @@ public:
     // The shop keeper's five lines: g_LevelMenuData.shopTexts (level layer).
     CPZString* dialogLines[kMenuDialogLines] = {}; // owned
     const char* medalTexts[kHeroMedals] = {};      // MEDAL_DESC_SHORT_0..23, the bundle's
+
+private:
+    // --- steps of Init (menu_init.cpp): 0 or 0x80004005 ---
+    int LoadMedalTexts();
+    int LoadPanelPictures();
+    int LoadItemSheets();
+    void SetStartValues();
+    void FillShopStock();
+    void ReadLastSave();
+
+    // --- steps of the frame and the hotkeys (menu_draw.cpp) ---
+    int ChooseButtonByKeys();
+    void DoPageButtons(int& chosen);
+    void ActOnPageButton(int role);
+    void DoPageContent();
+    void DoDeveloperShopKey();
+    void DoOptionsKeys();
+    void DoHangarKeys();
+    void StepHangarTab(bool back);
+    void DoHangarPageLetters();
+    void DoMissionKeys();
+    void DoTitleKeys();
+    void DoItemLevelKeys();
+
+    // --- steps of the page switch (menu_switch.cpp) ---
+    void LogPageSwitch(int newPage, int subTab) const;
+    void LeavePage(int oldPage);
+    void BuildPage(int newPage, int subTab);
+    void BuildItemPage(int subTab);
+    void BuildSlotConfirmPage(bool saving);
+    void BuildShopPage(int subTab);
+    void BuildNewGamePage();
+    void EnterPage(int newPage, int oldPage);
+    int BasePage() const;
+
+    // --- steps of the cargo bay and the weapon slots (menu_cargo.cpp) ---
+    void GoBackFromCargo();
+    void SlideCargoBay();
+    void FindCargoEnds(CShopItem*& first, CShopItem*& last) const;
+    void ScrollCargo(int dir);
+    void DoCargoArrows(CShopItem* first, CShopItem* last);
+    bool DoCargoRows(int& rows, bool& anyHovered);
+    bool ActOnCargoRow(CShopItem* item, int row, bool& anyHovered);
+    void PickCargoItem(CShopItem* item);
+    void DrawCargoRow(CShopItem* item, int row, float x);
+    void DoCargoDropCell(int row, bool anyHovered);
+    void DoRemoveAllButton();
+    bool DoWeaponSlot(const MenuWeaponSlot& slot);
+    int ShowWeaponSlotHelp(const MenuWeaponSlot& slot, bool sellKey);
+    void MoveIntoWeaponSlot(const MenuWeaponSlot& slot);
+    void BuyIntoWeaponSlot(const MenuWeaponSlot& slot);
+    void DrawWeaponSlot(const MenuWeaponSlot& slot, uint32_t pulse);
+    void DrawWeaponSlotIcon(const MenuWeaponSlot& slot, CPZSpriteObject* icons, int frame);
+    void DrawWeaponSlotLabel(const MenuWeaponSlot& slot);
+
+    // --- steps of the item panel (menu_item_page.cpp) ---
+    void DrawTvPicture();
+    void ShowItemIconHelp(const CShopItem* item);
+    void DrawItemTitle(const CShopItem* item);
+    // The level meter and buttons of an item bought once with levels.
+    void DoLevelControl(CShopItem* item, int upgradePrice, bool tooPoor);
+    void DrawLevelMeter(int level, int levels);
+    void RefuseLevelChange();
+    void RepaintShip();
+    void DrawLevelButton(int y, int frame, float glow, uint32_t plain, bool red);
+    void DoUpgradeButton(const MenuLevelControl& control);
+    void ShowCurrentLevelHelp(const MenuLevelControl& control);
+    void DoDowngradeButton(const MenuLevelControl& control);
+    bool PriceLineText(const CShopItem* item, int upgradePrice, char* line, size_t size, int& price,
+                       bool& buyLine) const;
+    void DrawPriceLine(const CShopItem* item, int cash, int upgradePrice);
+    void DrawItemDescription(const CShopItemType* type);
+
+    // --- steps of the action row (menu_item_page.cpp) ---
+    void MoveActionFocusByKeys();
+    // Keys, help, action and drawing of one button; true when it acted and
+    // the row ends for this frame.
+    bool DoActionButton(int slot, int code);
+    void LabelActionButton(MenuActionButton& button) const;
+    bool TakeActionShortcut(int code); // Back, Yes, No keys; true when taken
+    void GoBackFromItem();
+    // Its place in the row; false when the page does not show it.
+    bool PlaceActionButton(MenuActionButton& button) const;
+    void ShowActionHelp(const MenuActionButton& button);
+    bool ActionButtonActivated(bool hovered) const;
+    bool RunAction(const MenuActionButton& button); // true when the row ends
+    bool BuyShownItem(const MenuActionButton& button);
+    void DrawActionButton(const MenuActionButton& button);
 };
 
 // What the menu's pages, panels and frame call for a page switch, a

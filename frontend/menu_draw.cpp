@@ -250,10 +250,17 @@ void CMenu::ProcessPage() {
     if (!buttons)
         return;
     clickFree = 1;
-    int c = -1;
-    const int count = buttons->count;
+    int chosen = ChooseButtonByKeys();
+    DoPageButtons(chosen);
+    CMenuButton* clicked = chosen >= 0 ? buttons->GetAt(chosen) : nullptr;
+    ActOnPageButton(clicked ? clicked->role : -1);
+    DoPageContent();
+}
 
-    // Keyboard navigation on the button pages.
+// Keyboard navigation on the button pages: the button that Space or Return
+// activates, -1 none.
+int CMenu::ChooseButtonByKeys() {
+    const int count = buttons->count;
     const bool buttonPage = page == kPageMain || page == kPageHangar || page == kPagePause ||
                             page == kPageSkip || page == kPageOnlineLogin;
     if (!(atarix && AtarixRunning()) && !ConsoleVisible() && buttonPage) {
@@ -274,10 +281,14 @@ void CMenu::ProcessPage() {
         const bool spaceActivates = page != kPageOnlineLogin;
         if (selected >= 0 && visibility == kMenuOpen &&
             ((spaceActivates && Hit(kKeySpace)) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
-            c = selected;
+            return selected;
     }
+    return -1;
+}
 
-    // The buttons: hover, click, help, highlight, drawing.
+// The buttons: hover, click, help, highlight, drawing; a click sets chosen.
+void CMenu::DoPageButtons(int& chosen) {
+    const int count = buttons->count;
     CPZTexture* panel = textures[kMenuTexturePanel];
     const int P = panel ? panel->imageW : 0;
     const int H = ScreenH();
@@ -302,7 +313,7 @@ void CMenu::ProcessPage() {
                 PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             }
             if (Hit(kInputMouseLeft))
-                c = i;
+                chosen = i;
             if (selected == i)
                 SetCursorText(b->help);
         }
@@ -310,10 +321,10 @@ void CMenu::ProcessPage() {
             b->state = 1;
         b->Draw(x, y);
     }
+}
 
-    // The clicks of the button pages, by the button's role.
-    CMenuButton* clicked = c >= 0 ? buttons->GetAt(c) : nullptr;
-    const int role = clicked ? clicked->role : -1;
+// The clicks of the button pages, by the button's role (-1 none).
+void CMenu::ActOnPageButton(int role) {
     switch (page) {
     case kPageMain:
         if (role == 0) {
@@ -387,8 +398,10 @@ void CMenu::ProcessPage() {
     default:
         break;
     }
+}
 
-    // The content of the pages after the clicks.
+// The content of the pages after the clicks.
+void CMenu::DoPageContent() {
     switch (page) {
     case kPageMain:
     case kPageHangar:
@@ -463,8 +476,20 @@ void CMenu::ProcessHotkeys() {
     if (page == kPageSaveConfirm || page == kPageNewGame || page == kPageOnlineLogin ||
         ConsoleVisible() || waitingForKey)
         return;
+    DoDeveloperShopKey();
+    if (page == kPageOptions)
+        DoOptionsKeys();
+    if (context == kMenuContextHangar)
+        DoHangarKeys();
+    else if (context == kMenuContextMission)
+        DoMissionKeys();
+    else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
+             !CtrlHeld())
+        DoTitleKeys();
+    DoItemLevelKeys();
+}
 
-    // The developer's shop key.
+void CMenu::DoDeveloperShopKey() {
     if (g_DebugFlags.masterOfUniverse && page != kPageNewGame && PageOffered(kPageShop) &&
         Hit('h')) {
         if (page == kPageItem) {
@@ -475,104 +500,113 @@ void CMenu::ProcessHotkeys() {
         }
         context = kMenuContextHangar;
     }
+}
 
-    // The options page's keys.
-    if (page == kPageOptions) {
-        if (Hit('c'))
-            Go(*this, kPageControls);
-        if (Hit('g'))
-            g_BloodDisabled = g_BloodDisabled ? 0 : 1;
+void CMenu::DoOptionsKeys() {
+    if (Hit('c'))
+        Go(*this, kPageControls);
+    if (Hit('g'))
+        g_BloodDisabled = g_BloodDisabled ? 0 : 1;
+}
+
+void CMenu::DoHangarKeys() {
+    if (Hit(kKeyTab))
+        StepHangarTab(ShiftHeld());
+    if (Hit(kKeyF1)) {
+        Go(*this, kPageHangar);
+    } else if (g_ShopType != 0) {
+        if (Hit(kKeyF2))
+            Go(*this, kPageShop, 0);
+        else if (Hit(kKeyF3))
+            Go(*this, kPageShop, 1);
+        else if (Hit(kKeyF4))
+            Go(*this, kPageShop, 2);
     }
+    if (page == kPageHangar)
+        DoHangarPageLetters();
+}
 
-    // The keys of the menu's context.
-    if (context == kMenuContextHangar) {
-        if (Hit(kKeyTab)) {
-            const bool back = ShiftHeld();
-            if (page == kPageHangar) {
-                Go(*this, kPageShop, back ? (shopTab > 0 ? shopTab - 1 : 2) : 0);
-            } else if (page == kPageShop) {
-                if (back ? shopTab > 0 : (shopTab == 0 || shopTab == 1)) {
-                    Go(*this, kPageShop, back ? shopTab - 1 : shopTab + 1);
-                } else {
-                    shopTab = 0;
-                    Go(*this, kPageHangar);
-                }
-            } else {
-                Go(*this, kPageHangar);
-            }
-        }
-        if (Hit(kKeyF1)) {
+// Tab walks hangar, the shop's three tabs and back; Shift-Tab the other way.
+void CMenu::StepHangarTab(bool back) {
+    if (page == kPageHangar) {
+        Go(*this, kPageShop, back ? (shopTab > 0 ? shopTab - 1 : 2) : 0);
+    } else if (page == kPageShop) {
+        if (back ? shopTab > 0 : (shopTab == 0 || shopTab == 1)) {
+            Go(*this, kPageShop, back ? shopTab - 1 : shopTab + 1);
+        } else {
+            shopTab = 0;
             Go(*this, kPageHangar);
-        } else if (g_ShopType != 0) {
-            if (Hit(kKeyF2))
-                Go(*this, kPageShop, 0);
-            else if (Hit(kKeyF3))
-                Go(*this, kPageShop, 1);
-            else if (Hit(kKeyF4))
-                Go(*this, kPageShop, 2);
         }
-        if (page == kPageHangar) {
-            if (Hit('n')) {
-                g_MenuServices.close(this);
-                g_MenuServices.runGameFlowCommand(1, 0);
-            } else if (Hit('o')) {
-                Go(*this, kPageOptions);
-            } else if (Hit('l')) {
-                if (PageOffered(kPageSaveSlots)) {
-                    loadMode = 1;
-                    Go(*this, kPageSaveSlots);
-                }
-            } else if (Hit('s')) {
-                if (PageOffered(kPageSaveSlots)) {
-                    loadMode = 0;
-                    Go(*this, kPageSaveSlots);
-                }
-            } else if (Hit('p')) {
-                Go(*this, kPageOnlineLogin);
-            } else if (Hit('e')) {
-                OpenConfirmDialog(2);
-            }
+    } else {
+        Go(*this, kPageHangar);
+    }
+}
+
+void CMenu::DoHangarPageLetters() {
+    if (Hit('n')) {
+        g_MenuServices.close(this);
+        g_MenuServices.runGameFlowCommand(1, 0);
+    } else if (Hit('o')) {
+        Go(*this, kPageOptions);
+    } else if (Hit('l')) {
+        if (PageOffered(kPageSaveSlots)) {
+            loadMode = 1;
+            Go(*this, kPageSaveSlots);
         }
-    } else if (context == kMenuContextMission) {
-        if (Hit(kKeyTab) && page != kPagePause)
-            Go(*this, kPagePause);
-        if (!CtrlHeld()) {
-            if (Hit('c')) {
-                g_MenuServices.close(this);
-            } else if (Hit('r')) {
-                g_MenuServices.close(this);
-                g_MenuServices.runGameFlowCommand(4, 0);
-            } else if (Hit('a')) {
-                g_MenuServices.close(this);
-                g_MenuServices.runGameFlowCommand(0, 0);
-            } else if (Hit('o')) {
-                Go(*this, kPageOptions);
-            } else if (Hit('e')) {
-                OpenConfirmDialog(2);
-            }
+    } else if (Hit('s')) {
+        if (PageOffered(kPageSaveSlots)) {
+            loadMode = 0;
+            Go(*this, kPageSaveSlots);
         }
-    } else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
-               !CtrlHeld()) {
-        if (page == kPageMain && Hit('n')) {
-            Go(*this, kPageNewGame);
-        } else if (page == kPageSkip && Hit('s')) {
+    } else if (Hit('p')) {
+        Go(*this, kPageOnlineLogin);
+    } else if (Hit('e')) {
+        OpenConfirmDialog(2);
+    }
+}
+
+void CMenu::DoMissionKeys() {
+    if (Hit(kKeyTab) && page != kPagePause)
+        Go(*this, kPagePause);
+    if (!CtrlHeld()) {
+        if (Hit('c')) {
             g_MenuServices.close(this);
-            g_MenuServices.runGameFlowCommand(1, 0);
-        } else if (Hit('l')) {
-            if (PageOffered(kPageSaveSlots)) {
-                loadMode = 1;
-                Go(*this, kPageSaveSlots);
-            }
+        } else if (Hit('r')) {
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(4, 0);
+        } else if (Hit('a')) {
+            g_MenuServices.close(this);
+            g_MenuServices.runGameFlowCommand(0, 0);
         } else if (Hit('o')) {
             Go(*this, kPageOptions);
-        } else if (Hit('q')) {
-            OpenConfirmDialog(1);
-        } else if (Hit('c')) {
-            ContinueLast();
+        } else if (Hit('e')) {
+            OpenConfirmDialog(2);
         }
     }
+}
 
-    // The shown item's level keys on the item page.
+void CMenu::DoTitleKeys() {
+    if (page == kPageMain && Hit('n')) {
+        Go(*this, kPageNewGame);
+    } else if (page == kPageSkip && Hit('s')) {
+        g_MenuServices.close(this);
+        g_MenuServices.runGameFlowCommand(1, 0);
+    } else if (Hit('l')) {
+        if (PageOffered(kPageSaveSlots)) {
+            loadMode = 1;
+            Go(*this, kPageSaveSlots);
+        }
+    } else if (Hit('o')) {
+        Go(*this, kPageOptions);
+    } else if (Hit('q')) {
+        OpenConfirmDialog(1);
+    } else if (Hit('c')) {
+        ContinueLast();
+    }
+}
+
+// The shown item's level keys on the item page.
+void CMenu::DoItemLevelKeys() {
     // Read only here: the new-game page steps the face with the same keys.
     CShopItem* item = page == kPageItem ? shownItem : nullptr;
     if (!item || !item->type || !hero || item->state == ITEM_STATE_SHOP ||

@@ -70,14 +70,32 @@ CPZSpriteObject* NewSheet(const char* file, int count, int w = -1, int h = -1) {
 
 int CMenu::Init() {
     Release();
-    const int W = g_Screen ? g_Screen->width : 800;
-    const int H = g_Screen ? g_Screen->height : 600;
-    g_MenuExtraHeight = H - 480;
-
+    g_MenuExtraHeight = (g_Screen ? g_Screen->height : 600) - 480;
     for (CPZTexture*& t : textures)
         t = new CPZTexture();
     for (CPZSpriteObject*& s : sprites)
         s = new CPZSpriteObject();
+    // In the order of the loads; each first failure ends Init.
+    if (LoadMedalTexts() != 0 || LoadPanelPictures() != 0 || LoadItemSheets() != 0)
+        return PZ_FAIL;
+    SetStartValues();
+    for (int i = 0; i < kMenuSoundSlots; i++)
+        sounds[i] = FindSound(kMenuSoundNames[i]);
+    for (CPZString*& line : dialogLines)
+        line = new CPZString("");
+    FillShopStock();
+    atarix = new CAtarix();
+    if (!atarix->Init())
+        return PZ_FAIL;
+    ReadLastSave();
+    panelSlide = 0;
+    cargoSlide = 0;
+    hero = g_Heroes[0];
+    g_MenuServices.setMenu(this, kPageHangar, 0);
+    return 0;
+}
+
+int CMenu::LoadMedalTexts() {
     for (int i = 0; i < kHeroMedals; i++) {
         char id[32];
         snprintf(id, sizeof id, "MEDAL_DESC_SHORT_%i", i);
@@ -87,7 +105,11 @@ int CMenu::Init() {
         medalTexts[i] = text->text ? text->text : "";
     }
 
-    // In the order of the loads; each first failure ends Init.
+    return 0;
+}
+
+// The panel's pictures and sheets, the cursor and the TV's parts.
+int CMenu::LoadPanelPictures() {
     if (LoadTexture(textures[kMenuTexturePanel], "menubgr.jpg") != 0 ||
         LoadTexture(textures[kMenuTextureCargoBay1], "cargobay1.jpg") != 0 ||
         LoadTexture(textures[kMenuTextureCargoBay2], "cargobay2.jpg") != 0 ||
@@ -147,6 +169,11 @@ int CMenu::Init() {
         !(iconLevel = NewTexture("IconLevel.bmp")) ||
         LoadTexture(textures[kMenuTextureNoFace], "noface.bmp") != 0)
         return PZ_FAIL;
+    return 0;
+}
+
+// The item icons, hero faces and the buttons drawn over items.
+int CMenu::LoadItemSheets() {
     itemIcons = new CPZArray<CPZSpriteObject>();
     for (int i = 0; i < kMenuItemIconSheets; i++) {
         char file[32];
@@ -162,6 +189,11 @@ int CMenu::Init() {
         !(levelButtons = NewSheet("LevelButts.bmp", 4, 29, 26)))
         return PZ_FAIL;
 
+    return 0;
+}
+
+void CMenu::SetStartValues() {
+    const int W = g_Screen ? g_Screen->width : 800;
     helpText[0] = '\0';
     visibility = kMenuHidden;
     panelX = static_cast<float>(W);
@@ -195,13 +227,10 @@ int CMenu::Init() {
     ResetCargo();
     for (int& d : diodes)
         d = rand() % 2;
+}
 
-    for (int i = 0; i < kMenuSoundSlots; i++)
-        sounds[i] = FindSound(kMenuSoundNames[i]);
-
-    for (CPZString*& line : dialogLines)
-        line = new CPZString("");
-
+// The shop's three stock lists, one item of each weapon, ordnance and ship type.
+void CMenu::FillShopStock() {
     shopWeapons = new CPZArray<CShopItem>();
     shopOrdnance = new CPZArray<CShopItem>();
     shopShips = new CPZArray<CShopItem>();
@@ -228,20 +257,12 @@ int CMenu::Init() {
         item->state = ITEM_STATE_SHOP;
         stock->Add(item);
     }
+}
 
-    atarix = new CAtarix();
-    if (!atarix->Init())
-        return PZ_FAIL;
-
+void CMenu::ReadLastSave() {
     lastSave = GetPrivateProfileInt("MISC", "last_save", 0, g_IniPath);
     if (lastSave < 0)
         lastSave = 0;
     if (lastSave > 9)
         lastSave = 9;
-
-    panelSlide = 0;
-    cargoSlide = 0;
-    hero = g_Heroes[0];
-    g_MenuServices.setMenu(this, kPageHangar, 0);
-    return 0;
 }

@@ -148,17 +148,66 @@ const char* const kPageNames[] = {"main",     "hangar",       "item",         "s
                                   "pause",    "confirm",      "new game",     "skip",
                                   "controls", "online login", "online saved", "online error"};
 
+void Play(CMenu& menu, int slot) {
+    PlaySound(menu.sounds[slot], false, -1, -1);
+}
+
+// The page's text buttons from its table, but those that lead to a page not
+// offered and Continue Last without a last save.
+void AddButtons(CMenu& menu, const ButtonSpec* specs, int n) {
+    for (int i = 0; i < n; i++) {
+        const ButtonSpec& s = specs[i];
+        if (s.leadsTo >= 0 && !CMenu::PageOffered(s.leadsTo))
+            continue;
+        if (&s == &kMainButtons[2] && menu.lastSave == 0)
+            continue;
+        CMenuButton* b =
+            menu.AddButton(TextOf(s.text, s.literalText), TextOf(s.help, s.literalHelp), s.back);
+        if (b)
+            b->role = i;
+    }
+}
+
+template <size_t N> void AddButtons(CMenu& menu, const ButtonSpec (&specs)[N]) {
+    AddButtons(menu, specs, static_cast<int>(N));
+}
+
+void SetActions(CMenu& menu, int a0, int a1, int a2) {
+    menu.actions[0] = a0;
+    menu.actions[1] = a1;
+    menu.actions[2] = a2;
+    menu.actions[3] = menu.actions[4] = kActionNone;
+}
+
+void DropPresses() {
+    if (g_Input)
+        g_Input->DropPresses(); // the key that led here is not typed
+}
+
 } // namespace
 
 void CMenu::SetMenu(int newPage, int subTab) {
-    const int W = ScreenWidth();
     const int oldPage = page;
+    LogPageSwitch(newPage, subTab);
+    LeavePage(oldPage);
+    BuildPage(newPage, subTab);
+    if (newPage != oldPage)
+        EnterPage(newPage, oldPage);
+    // Only the item, confirm and new-game pages keep the shown item.
+    if (page != kPageItem && page != kPageSaveConfirm && page != kPageLoadConfirm &&
+        page != kPageNewGame)
+        shownItem = nullptr;
+}
+
+void CMenu::LogPageSwitch(int newPage, int subTab) const {
     const int names = static_cast<int>(sizeof kPageNames / sizeof kPageNames[0]);
     if (newPage == kPageShop)
         Log("Menu page 'shop', tab %i", subTab);
     else if (newPage >= 0 && newPage < names)
         Log("Menu page '%s'", kPageNames[newPage]);
+}
 
+void CMenu::LeavePage(int oldPage) {
     // The first action takes the focus; the cursor position is kept and the
     // page's looping sound stops.
     actionFocus = 0;
@@ -184,197 +233,182 @@ void CMenu::SetMenu(int newPage, int subTab) {
         for (int& d : sliderDrag)
             d = 0;
     }
+}
 
-    // The new page's buttons, actions, context and sound.
+// The new page's buttons, actions, context and sound.
+void CMenu::BuildPage(int newPage, int subTab) {
     const bool panelStill = panelSlide == 0;
-    const bool panelStillOnScreen = panelStill && panelX < static_cast<float>(W);
-    auto play = [this](int slot) { PlaySound(sounds[slot], false, -1, -1); };
-    auto addButtons = [this](const ButtonSpec* specs, int n) {
-        for (int i = 0; i < n; i++) {
-            const ButtonSpec& s = specs[i];
-            if (s.leadsTo >= 0 && !PageOffered(s.leadsTo))
-                continue;
-            if (&s == &kMainButtons[2] && lastSave == 0)
-                continue;
-            CMenuButton* b =
-                AddButton(TextOf(s.text, s.literalText), TextOf(s.help, s.literalHelp), s.back);
-            if (b)
-                b->role = i;
-        }
-    };
-    auto setActions = [this](int a0, int a1, int a2) {
-        actions[0] = a0;
-        actions[1] = a1;
-        actions[2] = a2;
-        actions[3] = actions[4] = kActionNone;
-    };
+    const bool panelStillOnScreen = panelStill && panelX < static_cast<float>(ScreenWidth());
     switch (newPage) {
     case kPageMain:
-        addButtons(kMainButtons, 5);
+    case kPageSkip:
+        if (newPage == kPageMain)
+            AddButtons(*this, kMainButtons);
+        else
+            AddButtons(*this, kSkipButtons);
         if (g_LevelType != kLevelMission)
             context = kMenuContextTitle;
         break;
     case kPageHangar:
         if (panelStillOnScreen)
-            play(kMenuSoundSwitch);
-        addButtons(kHangarButtons, 6);
+            Play(*this, kMenuSoundSwitch);
+        AddButtons(*this, kHangarButtons);
         context = kMenuContextHangar;
         break;
     case kPageItem:
-        play(kMenuSoundItem);
-        LoadItemPicture(1);
-        switch (subTab) {
-        case 1:
-            setActions(kActionBack, kActionBuy, kActionNone);
-            break;
-        case 2:
-            setActions(kActionBack, kActionSell, kActionNone);
-            break;
-        case 3:
-            setActions(kActionBack, kActionDevice, kActionNone);
-            break;
-        case 4:
-            setActions(kActionBack, kActionExtradite, kActionBribe);
-            break;
-        default:
-            actions[0] = kActionBack;
-            break;
-        }
-        if (atarix)
-            atarix->ShowItem(hero, shownItem);
+        BuildItemPage(subTab);
         break;
     case kPageSaveSlots:
-        play(kMenuSoundItem);
+        Play(*this, kMenuSoundItem);
         for (float& g : rowGlow)
             g = 0.0f;
-        setActions(kActionBack, kActionNone, kActionNone);
+        SetActions(*this, kActionBack, kActionNone, kActionNone);
         break;
     case kPageSaveConfirm:
-        play(kMenuSoundItem);
-        shownItem = g_LevelMenuData.menuItemSave;
-        LoadItemPicture(1);
-        if (g_Input)
-            g_Input->DropPresses(); // the key that led here is not typed
-        setActions(kActionBack, kActionSave, kActionNone);
-        actionFocus = 1;
-        break;
     case kPageLoadConfirm:
-        play(kMenuSoundItem);
-        shownItem = g_LevelMenuData.menuItemLoad;
-        LoadItemPicture(1);
-        setActions(kActionBack, kActionLoad, kActionNone);
-        actionFocus = 1;
+        BuildSlotConfirmPage(newPage == kPageSaveConfirm);
         break;
-    case kPageShop: {
-        play(kMenuSoundSwitch);
-        if (shopTab >= 0 && shopTab <= 2)
-            tabScroll[shopTab] = shopScroll;
-        else
-            tabScroll[2] = shopScroll;
-        const int tab = subTab == 0 ? 0 : subTab == 1 ? 1 : 2;
-        shopScroll = tabScroll[tab];
-        shopList = tab == 0 ? shopWeapons : tab == 1 ? shopOrdnance : shopShips;
-        for (float& g : rowGlow)
-            g = 0.0f;
-        noiseTimer = 0.0f;
-        noiseState = -1;
-        noiseAlpha = 255.0f;
-        shopFaceIndex = 0;
-        shopTab = subTab;
+    case kPageShop:
+        BuildShopPage(subTab);
         break;
-    }
     case kPageOptions:
-        play(kMenuSoundItem);
-        setActions(kActionBack, kActionNone, kActionNone);
+        Play(*this, kMenuSoundItem);
+        SetActions(*this, kActionBack, kActionNone, kActionNone);
         break;
     case kPagePause:
         if (panelStill)
-            play(kMenuSoundSwitch);
-        addButtons(kPauseButtons, 5);
+            Play(*this, kMenuSoundSwitch);
+        AddButtons(*this, kPauseButtons);
         context = kMenuContextMission;
         break;
     case kPageConfirm:
-        play(kMenuSoundYesNo);
-        setActions(kActionNo, kActionYes, kActionNone);
+        Play(*this, kMenuSoundYesNo);
+        SetActions(*this, kActionNo, kActionYes, kActionNone);
         actionFocus = 1;
         break;
     case kPageNewGame:
-        // The heroes' reset empties their inventories, which makes the menu
-        // forget its shown item: the page's picture item is set after it.
-        g_Difficulty = 1;
-        for (CHero* h : g_Heroes)
-            if (h)
-                h->NewGame(true);
-        shownItem = g_LevelMenuData.menuItemNewGame;
-        LoadItemPicture(1);
-        if (g_Input)
-            g_Input->DropPresses(); // the key that led here is not typed
-        play(kMenuSoundItem);
-        setActions(kActionBack, kActionGo, kActionNone);
-        actionFocus = 1;
-        break;
-    case kPageSkip:
-        addButtons(kSkipButtons, 4);
-        if (g_LevelType != kLevelMission)
-            context = kMenuContextTitle;
+        BuildNewGamePage();
         break;
     case kPageControls:
-        play(kMenuSoundItem);
-        setActions(kActionBack, kActionSaveControls, kActionDefault);
+        Play(*this, kMenuSoundItem);
+        SetActions(*this, kActionBack, kActionSaveControls, kActionDefault);
         break;
     case kPageOnlineLogin:
         if (panelStillOnScreen)
-            play(kMenuSoundSwitch);
-        addButtons(kOnlineLoginButtons, 2);
-        if (g_Input)
-            g_Input->DropPresses(); // the key that led here is not typed
+            Play(*this, kMenuSoundSwitch);
+        AddButtons(*this, kOnlineLoginButtons);
+        DropPresses();
         context = kMenuContextHangar;
         break;
     case kPageOnlineSaved:
     case kPageOnlineError:
         if (panelStillOnScreen)
-            play(kMenuSoundSwitch);
-        addButtons(kOnlineResultButtons, 1);
+            Play(*this, kMenuSoundSwitch);
+        AddButtons(*this, kOnlineResultButtons);
         break;
     default:
         break;
     }
+}
 
-    if (newPage != oldPage) {
-        // The ship picture and the cargo bay slide out on the title and from a
-        // hidden or closing menu, else in.
-        const int slide = (context == kMenuContextTitle || visibility == kMenuHidden ||
-                           visibility == kMenuClosing)
-                              ? -1
-                              : 1;
-        modelSlide = slide;
-        cargoSlide = slide;
-        // Every action is enabled again and unlit.
-        for (int i = 0; i < kMenuActionSlots; i++) {
-            actionEnabled[i] = 1;
-            actionGlow[i] = 0.0f;
-        }
-        // Where Back goes from the new page.
-        auto basePage = [this]() {
-            if (context == kMenuContextHangar)
-                return static_cast<int>(kPageHangar);
-            if (context == kMenuContextMission)
-                return static_cast<int>(kPagePause);
-            return g_LevelType == kLevelSkippable ? static_cast<int>(kPageSkip)
-                                                  : static_cast<int>(kPageMain);
-        };
-        if (newPage == kPageSaveSlots || newPage == kPageOptions ||
-            (newPage == kPageItem && oldPage == kPageConfirm))
-            returnPage = basePage();
-        else if (newPage == kPageControls)
-            returnPage = kPageOptions;
-        else
-            returnPage = oldPage;
-        page = newPage;
+// The item's context: 1 shop, 2 the hero's, 3 a device, 4 a bounty.
+void CMenu::BuildItemPage(int subTab) {
+    Play(*this, kMenuSoundItem);
+    LoadItemPicture(1);
+    switch (subTab) {
+    case 1:
+        SetActions(*this, kActionBack, kActionBuy, kActionNone);
+        break;
+    case 2:
+        SetActions(*this, kActionBack, kActionSell, kActionNone);
+        break;
+    case 3:
+        SetActions(*this, kActionBack, kActionDevice, kActionNone);
+        break;
+    case 4:
+        SetActions(*this, kActionBack, kActionExtradite, kActionBribe);
+        break;
+    default:
+        actions[0] = kActionBack;
+        break;
     }
+    if (atarix)
+        atarix->ShowItem(hero, shownItem);
+}
 
-    // Only the item, confirm and new-game pages keep the shown item.
-    if (page != kPageItem && page != kPageSaveConfirm && page != kPageLoadConfirm &&
-        page != kPageNewGame)
-        shownItem = nullptr;
+void CMenu::BuildSlotConfirmPage(bool saving) {
+    Play(*this, kMenuSoundItem);
+    shownItem = saving ? g_LevelMenuData.menuItemSave : g_LevelMenuData.menuItemLoad;
+    LoadItemPicture(1);
+    if (saving)
+        DropPresses();
+    SetActions(*this, kActionBack, saving ? kActionSave : kActionLoad, kActionNone);
+    actionFocus = 1;
+}
+
+// Each tab keeps its scroll position.
+void CMenu::BuildShopPage(int subTab) {
+    Play(*this, kMenuSoundSwitch);
+    if (shopTab >= 0 && shopTab <= 2)
+        tabScroll[shopTab] = shopScroll;
+    else
+        tabScroll[2] = shopScroll;
+    const int tab = subTab == 0 ? 0 : subTab == 1 ? 1 : 2;
+    shopScroll = tabScroll[tab];
+    shopList = tab == 0 ? shopWeapons : tab == 1 ? shopOrdnance : shopShips;
+    for (float& g : rowGlow)
+        g = 0.0f;
+    noiseTimer = 0.0f;
+    noiseState = -1;
+    noiseAlpha = 255.0f;
+    shopFaceIndex = 0;
+    shopTab = subTab;
+}
+
+void CMenu::BuildNewGamePage() {
+    // The heroes' reset empties their inventories, which makes the menu
+    // forget its shown item: the page's picture item is set after it.
+    g_Difficulty = 1;
+    for (CHero* h : g_Heroes)
+        if (h)
+            h->NewGame(true);
+    shownItem = g_LevelMenuData.menuItemNewGame;
+    LoadItemPicture(1);
+    DropPresses();
+    Play(*this, kMenuSoundItem);
+    SetActions(*this, kActionBack, kActionGo, kActionNone);
+    actionFocus = 1;
+}
+
+void CMenu::EnterPage(int newPage, int oldPage) {
+    // The ship picture and the cargo bay slide out on the title and from a
+    // hidden or closing menu, else in.
+    const int slide =
+        (context == kMenuContextTitle || visibility == kMenuHidden || visibility == kMenuClosing)
+            ? -1
+            : 1;
+    modelSlide = slide;
+    cargoSlide = slide;
+    // Every action is enabled again and unlit.
+    for (int i = 0; i < kMenuActionSlots; i++) {
+        actionEnabled[i] = 1;
+        actionGlow[i] = 0.0f;
+    }
+    if (newPage == kPageSaveSlots || newPage == kPageOptions ||
+        (newPage == kPageItem && oldPage == kPageConfirm))
+        returnPage = BasePage();
+    else if (newPage == kPageControls)
+        returnPage = kPageOptions;
+    else
+        returnPage = oldPage;
+    page = newPage;
+}
+
+// Where Back goes from the save slots, the options and a confirmed item.
+int CMenu::BasePage() const {
+    if (context == kMenuContextHangar)
+        return kPageHangar;
+    if (context == kMenuContextMission)
+        return kPagePause;
+    return g_LevelType == kLevelSkippable ? kPageSkip : kPageMain;
 }
