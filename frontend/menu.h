@@ -491,6 +491,39 @@ private:
     void FillShopStock();
     void ReadLastSave();
 
+    // --- steps of the devices panel (menu_ship.cpp) ---
+    static void PlaceDeviceCell(int count, int cell, int& x, int& y);
+    void ActOnDeviceCell(int device, CShopItem* item);
+    void DrawDeviceCell(CShopItem* item, int x, int y, float glow, bool owned, int frame);
+
+    // --- steps of the save slot list (menu_save.cpp) ---
+    bool PickSlotByKey();
+    bool ActOnSaveSlotRow(int slot, bool ctrl);
+    void DrawSaveSlotRow(int slot, int left, int top, float glow);
+
+    // --- steps of the text fields (menu_widgets.cpp) ---
+    char* EditFieldText(int kind, int& size, const char*& label);
+    void DrawEditFieldText(const char* text, int top, bool masked);
+    void DrawEditCaret(int x, int y);
+    // Every key typed since the last frame, into text of size bytes.
+    void TypeIntoField(char* text, int size, int maxLength);
+
+    // --- steps of the shop keeper (menu_hangar.cpp) ---
+    void DrawShopFace(int top);
+    void RunFaceNoise(int top);
+    void RunFaceScanLine(int top);
+    void TypeShopTexts();
+
+    // --- steps of the shop page (menu_shop.cpp) ---
+    void DrawShopRowIcon(const CShopItem* item, int row, int y);
+    bool ActOnShopRow(CShopItem* item, int row, int y, int cash);
+    void DrawShopRowTexts(const CShopItem* item, int row, int y, int cash);
+    void RunShopRowNoise(int row, int y);
+    void DoShopScrollTrack(int count, int top);
+    void DoShopUpArrow();
+    void DoShopDownArrow(int count, int top);
+    void DrawShopArrow(int x, int y, uint32_t colour, float glow, int flip);
+
     // --- steps of the frame and the hotkeys (menu_draw.cpp) ---
     int ChooseButtonByKeys();
     void DoPageButtons(int& chosen);

@@ -150,12 +150,25 @@ void CMenu::ShowHudHelp() {
 }
 
 void CMenu::DrawShopKeeper() {
-    const float dt = FrameTime();
     const int T = TabHeight(sprites[kMenuSpriteTabs]);
     const int Y = T + 22;
-    const int X = static_cast<int>(panelX + 22.0f);
-    CPZTexture* noise = textures[kMenuTextureTvNoise];
+    DrawShopFace(Y);
+    RunFaceNoise(Y);
+    RunFaceScanLine(Y);
+    if (textures[kMenuTextureTvFrame])
+        textures[kMenuTextureTvFrame]->BltAt(static_cast<int>(panelX + 4.0f), T + 10, nullptr,
+                                             0xffffffffu, 0);
+    if (page != kPageShop)
+        return;
+    if (textures[kMenuTextureTv])
+        textures[kMenuTextureTv]->BltAt(static_cast<int>(panelX + 112.0f), T + 12, nullptr,
+                                        0xffffffffu, 0);
+    TypeShopTexts();
+}
 
+// The level's shop keeper face at the picture's top Y, or the no-face picture.
+void CMenu::DrawShopFace(int Y) {
+    const int X = static_cast<int>(panelX + 22.0f);
     CPZArray<CPZSpriteObject>* faces = g_LevelMenuData.shopFaces;
     CPZSpriteObject* face = faces ? faces->GetAt(shopFaceIndex) : nullptr;
     if (face) {
@@ -165,7 +178,13 @@ void CMenu::DrawShopKeeper() {
     } else if (textures[kMenuTextureNoFace]) {
         textures[kMenuTextureNoFace]->BltAt(X, Y, nullptr, 0xffffffffu, 0);
     }
+}
 
+// Now and then a flicker of TV noise over the face, mirrored at random.
+void CMenu::RunFaceNoise(int Y) {
+    const float dt = FrameTime();
+    const int X = static_cast<int>(panelX + 22.0f);
+    CPZTexture* noise = textures[kMenuTextureTvNoise];
     noiseTimer -= dt;
     if (noiseState == 0) {
         if (noiseTimer <= 0.0f) {
@@ -204,7 +223,13 @@ void CMenu::DrawShopKeeper() {
             noise->BltAt(X, Y, nullptr, Rgba(255, 255, 252, static_cast<int>(noiseAlpha)),
                          noiseMirror);
     }
+}
 
+// Now and then a scan line running down the face.
+void CMenu::RunFaceScanLine(int Y) {
+    const float dt = FrameTime();
+    const int X = static_cast<int>(panelX + 22.0f);
+    CPZTexture* noise = textures[kMenuTextureTvNoise];
     const int noiseH = TexH(noise);
     scanTimer -= dt;
     if (!scanActive) {
@@ -233,15 +258,11 @@ void CMenu::DrawShopKeeper() {
             }
         }
     }
+}
 
-    if (textures[kMenuTextureTvFrame])
-        textures[kMenuTextureTvFrame]->BltAt(static_cast<int>(panelX + 4.0f), T + 10, nullptr,
-                                             0xffffffffu, 0);
-    if (page != kPageShop)
-        return;
-    if (textures[kMenuTextureTv])
-        textures[kMenuTextureTv]->BltAt(static_cast<int>(panelX + 112.0f), T + 12, nullptr,
-                                        0xffffffffu, 0);
+// The shop keeper's lines typed one character at a time behind a colon.
+void CMenu::TypeShopTexts() {
+    const float dt = FrameTime();
     typingTimer -= dt;
     if (typingLine < kShopTextCount && typingTimer <= 0.0f) {
         typingChars += 1;

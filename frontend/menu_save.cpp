@@ -116,123 +116,130 @@ void CMenu::PickSaveSlot(int slot) {
 }
 
 void CMenu::DoSaveSlotList() {
-    const int x0 = static_cast<int>(panelX);
+    DrawPanelShade(46 - g_MenuExtraHeight);
+    Print(kFontBig, static_cast<int>(panelX) + 138, 50,
+          GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME), Rgba(255, 255, 210, 255), 2);
+    if (!ConsoleVisible() && PickSlotByKey())
+        return;
+    const bool ctrl = CtrlHeld();
+    for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
+        const int top = loadMode ? 86 + kRowStep * slot : 65 + kRowStep * slot;
+        const int left = static_cast<int>(panelX) + 14;
+        if (itemFrame)
+            itemFrame->BltAt(left, top, nullptr, 0xffffffffu, 0);
+        if (cursor && cursor->IsIn(left, top, left + kRowWidth, top + kRowHeight)) {
+            if (ActOnSaveSlotRow(slot, ctrl))
+                return;
+        } else {
+            rowGlow[slot] = std::max(0.0f, rowGlow[slot] - 150.0f * FrameTime());
+        }
+        DrawSaveSlotRow(slot, left, top, rowGlow[slot]);
+    }
+}
+
+// The number keys pick a slot (Q the quick save). Every key is asked each
+// frame, so that each latch sees its key up. True when a slot was picked.
+bool CMenu::PickSlotByKey() {
+    int chosen = -1;
+    for (int s = 0; s < kKeyedSlots; ++s) {
+        const bool digit = Hit(kKeyDigit0 + s);
+        const bool keypad = Hit(kKeyKeypad0 + s);
+        if ((digit || keypad) && chosen < 0)
+            chosen = s;
+    }
+    if (Hit(kKeyQ))
+        chosen = 0;
+    if (chosen > 0 || (chosen == 0 && loadMode)) {
+        PickSaveSlot(chosen);
+        return true;
+    }
+    return false;
+}
+
+// Hover and click on a row: Ctrl saves or loads at once, a click picks the
+// slot. True when the page changed.
+bool CMenu::ActOnSaveSlotRow(int slot, bool ctrl) {
     const float dt = FrameTime();
+    CSaveGameInfo* info = Summary(slot);
+    const bool valid = info && info->valid;
+    float& glow = rowGlow[slot];
+    if (Hit(kInputMouseLeft)) {
+        if (!loadMode) {
+            if (ctrl)
+                SaveGame(slot, info ? info->name : Named("MENU_EMPTY_SAVE"));
+            else
+                PickSaveSlot(slot);
+            return true;
+        }
+        if (ctrl || !valid) {
+            // Game-flow command 3 refuses an empty or damaged slot.
+            if (LoadSaveSlot(slot) == 0)
+                return true;
+        } else {
+            PickSaveSlot(slot);
+            return true;
+        }
+    }
+    glow = std::min(kGlowMax, glow + 200.0f * dt);
+    if (slot == 0)
+        SetCursorText(GetText(CURSOR_SELECT_QUICK_SAVE), {slot});
+    else if (ctrl)
+        SetCursorText(Named(loadMode ? "CURSOR_DIRECT_LOAD_GAME" : "CURSOR_DIRECT_SAVE_GAME"),
+                      {slot});
+    else
+        SetCursorText(Named("CURSOR_SELECT_SAVE_GAME"), {slot});
+    return false;
+}
+
+void CMenu::DrawSaveSlotRow(int slot, int left, int top, float glow) {
+    const int x0 = static_cast<int>(panelX);
     CPZTexture* panel = textures[kMenuTexturePanel];
     CPZTexture* sheet = textures[kMenuTextureHelpBar];
     const int panelW = panel ? panel->imageW : 0;
-
-    // The panel and its title.
-    DrawPanelShade(46 - g_MenuExtraHeight);
-    Print(kFontBig, x0 + 138, 50, GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME),
-          Rgba(255, 255, 210, 255), 2);
-
-    // The number keys pick a slot (Q the quick save). Every key is asked each frame, so that each
-    // latch sees its key up.
-    if (!ConsoleVisible()) {
-        int chosen = -1;
-        for (int s = 0; s < kKeyedSlots; ++s) {
-            const bool digit = Hit(kKeyDigit0 + s);
-            const bool keypad = Hit(kKeyKeypad0 + s);
-            if ((digit || keypad) && chosen < 0)
-                chosen = s;
-        }
-        if (Hit(kKeyQ))
-            chosen = 0;
-        if (chosen > 0 || (chosen == 0 && loadMode)) {
-            PickSaveSlot(chosen);
-            return;
-        }
-    }
-
-    // The rows.
-    const bool ctrl = CtrlHeld();
-    for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
-        CSaveGameInfo* info = Summary(slot);
-        const bool valid = info && info->valid;
-        const int top = loadMode ? 86 + kRowStep * slot : 65 + kRowStep * slot;
-        const int left = x0 + 14;
-        float& glow = rowGlow[slot];
-
-        // The row's frame.
-        if (itemFrame)
-            itemFrame->BltAt(left, top, nullptr, 0xffffffffu, 0);
-
-        // Hover and click: Ctrl saves or loads at once, a click picks the slot.
-        if (cursor && cursor->IsIn(left, top, left + kRowWidth, top + kRowHeight)) {
-            if (Hit(kInputMouseLeft)) {
-                if (!loadMode) {
-                    if (ctrl)
-                        SaveGame(slot, info ? info->name : Named("MENU_EMPTY_SAVE"));
-                    else
-                        PickSaveSlot(slot);
-                    return;
-                }
-                if (ctrl || !valid) {
-                    // Game-flow command 3 refuses an empty or damaged slot.
-                    if (LoadSaveSlot(slot) == 0)
-                        return;
-                } else {
-                    PickSaveSlot(slot);
-                    return;
-                }
-            }
-            glow = std::min(kGlowMax, glow + 200.0f * dt);
-            if (slot == 0)
-                SetCursorText(GetText(CURSOR_SELECT_QUICK_SAVE), {slot});
-            else if (ctrl)
-                SetCursorText(
-                    Named(loadMode ? "CURSOR_DIRECT_LOAD_GAME" : "CURSOR_DIRECT_SAVE_GAME"),
-                    {slot});
-            else
-                SetCursorText(Named("CURSOR_SELECT_SAVE_GAME"), {slot});
+    const CSaveGameInfo* info = Summary(slot);
+    const bool valid = info && info->valid;
+    // The slot icon, brighter while the row glows.
+    CPZSpriteObject* icons = itemIcons ? itemIcons->GetAt(kSlotIconSheet) : nullptr;
+    if (icons) {
+        icons->x = static_cast<float>(left + 1);
+        icons->y = static_cast<float>(top + 1);
+        if (glow <= 0.0f) {
+            icons->colour = 0xffffffffu;
+            icons->Draw(kSlotIconFrame);
         } else {
-            glow = std::max(0.0f, glow - 150.0f * dt);
+            const int v = static_cast<int>(glow * 3.0f) + 128;
+            icons->colour = Rgba(v, v, v, 255);
+            CPZScreen::SetTexEnvCombine2x();
+            icons->Draw(kSlotIconFrame);
+            CPZScreen::SetTexEnvModulate();
         }
-
-        // The slot icon, brighter while the row glows.
-        CPZSpriteObject* icons = itemIcons ? itemIcons->GetAt(kSlotIconSheet) : nullptr;
-        if (icons) {
-            icons->x = static_cast<float>(left + 1);
-            icons->y = static_cast<float>(top + 1);
-            if (glow <= 0.0f) {
-                icons->colour = 0xffffffffu;
-                icons->Draw(kSlotIconFrame);
-            } else {
-                const int v = static_cast<int>(glow * 3.0f) + 128;
-                icons->colour = Rgba(v, v, v, 255);
-                CPZScreen::SetTexEnvCombine2x();
-                icons->Draw(kSlotIconFrame);
-                CPZScreen::SetTexEnvModulate();
-            }
-        }
-
-        // The slot's key.
-        char label[4];
-        snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
-        Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
-
-        // The glow over the icon.
-        if (glow > 0.0f && sheet) {
-            const int box[4] = {left + 1, top + 1, left + 41, top + 41};
-            sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.7692308f)), 0);
-        }
-
-        // The title; a file a load would refuse is listed as damaged.
-        const int g = static_cast<int>(glow);
-        const int tx = x0 + 20 + panelW / 2;
-        if (slot == 0)
-            Print(kFontShop, tx, top + 16, GetText(MENU_QUICK_SAVE),
-                  Rgba(50 + g, 150 + g, 200 + g, 255), 2);
-        else if (valid)
-            Print(kFontShop, tx, top + 16, info->name, Rgba(255, 255, 200 + g, 255), 2);
-        else if (info && info->damaged)
-            Print(kFontShop, tx, top + 16, Named("MENU_DAMAGED_SAVE"),
-                  Rgba(200 + g, 110 + g, 110 + g, 255), 2);
-        else
-            Print(kFontShop, tx, top + 16, Named("MENU_EMPTY_SAVE"),
-                  Rgba(150 + g, 150 + g, 150 + g, 255), 2);
     }
+
+    // The slot's key.
+    char label[4];
+    snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
+    Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
+
+    // The glow over the icon.
+    if (glow > 0.0f && sheet) {
+        const int box[4] = {left + 1, top + 1, left + 41, top + 41};
+        sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.7692308f)), 0);
+    }
+
+    // The title; a file a load would refuse is listed as damaged.
+    const int g = static_cast<int>(glow);
+    const int tx = x0 + 20 + panelW / 2;
+    if (slot == 0)
+        Print(kFontShop, tx, top + 16, GetText(MENU_QUICK_SAVE),
+              Rgba(50 + g, 150 + g, 200 + g, 255), 2);
+    else if (valid)
+        Print(kFontShop, tx, top + 16, info->name, Rgba(255, 255, 200 + g, 255), 2);
+    else if (info && info->damaged)
+        Print(kFontShop, tx, top + 16, Named("MENU_DAMAGED_SAVE"),
+              Rgba(200 + g, 110 + g, 110 + g, 255), 2);
+    else
+        Print(kFontShop, tx, top + 16, Named("MENU_EMPTY_SAVE"),
+              Rgba(150 + g, 150 + g, 150 + g, 255), 2);
 }
 
 void CMenu::DrawSaveSlotPanel(int active) {

@@ -160,14 +160,9 @@ void CMenu::DoDevicesPanel() {
     const CHeroModel* model = hero ? hero->model : nullptr;
     if (!PanelLevel() || !model || !model->device_state || modelPos <= 50.0f)
         return;
-    const float dt = FrameTime();
-    const int alpha = static_cast<int>(modelPos);
-    const bool selling = context == kMenuContextHangar && g_ShopType != 0;
-    CPZTexture* sheet = textures[kMenuTextureHelpBar];
     if (g_Fonts[kFontShop])
-        g_Fonts[kFontShop]->Print(278, 293, Text(MENU_SPECIAL_DEVICES), Rgba(255, 255, 0, alpha),
-                                  2);
-
+        g_Fonts[kFontShop]->Print(278, 293, Text(MENU_SPECIAL_DEVICES),
+                                  Rgba(255, 255, 0, static_cast<int>(modelPos)), 2);
     int k = 0;
     for (int d = 0; d < kHeroDevices; d++)
         if (model->DeviceLevels(d) > 0)
@@ -178,96 +173,112 @@ void CMenu::DoDevicesPanel() {
         if (model->DeviceLevels(d) <= 0)
             continue;
         int x, y;
-        if (k < 10) {
-            x = static_cast<int>(278.0f - 21.5f * k) + 43 * cell;
-            y = 309;
-        } else if (cell < 10) {
-            x = 65 + 43 * cell;
-            y = 309;
-        } else {
-            x = static_cast<int>(280.0f - 21.5f * (k - 10)) + 43 * (cell - 10);
-            y = 352;
-        }
+        PlaceDeviceCell(k, cell, x, y);
         cell += 1;
-
         if (itemFrame)
-            itemFrame->BltAt(x, y, nullptr, Rgba(255, 255, 255, alpha - 50), 0);
+            itemFrame->BltAt(x, y, nullptr, Rgba(255, 255, 255, static_cast<int>(modelPos) - 50),
+                             0);
+        const float cx = cursor ? cursor->x : -1.0f, cy = cursor ? cursor->y : -1.0f;
+        const bool hovered =
+            !AtarixRunning() && cursor && cx >= x && cx < x + fw && cy >= y && cy < y + fh;
         CShopItem* D = hero->devices[d];
+        // As the frame found it: a sale or a buy shows from the next frame.
         const bool owned = D && D->count == 1;
-        CPZSpriteObject* icons =
-            D && D->type && itemIcons ? itemIcons->GetAt(D->type->iconSheet) : nullptr;
         int frame = D ? D->GetIconFrame() : -1;
         if (frame < 0)
             frame = kUndefinedIconFrame;
         float& glow = deviceGlow[d];
-
-        const float cx = cursor ? cursor->x : -1.0f, cy = cursor ? cursor->y : -1.0f;
-        const bool hovered =
-            !AtarixRunning() && cursor && cx >= x && cx < x + fw && cy >= y && cy < y + fh;
-        if (hovered) {
-            if (!D || !D->type) {
-                SetCursorText(Text(CURSOR_UNAVAILABLE_DEVICE));
-            } else if (selling && CtrlHeld()) {
-                const int price = D->type->price[ClampShopItemLevel(D->type, D->level)];
-                if (owned && D->type->essential == 1) {
-                    ShowPriceWarning(1, 0);
-                } else if (owned) {
-                    ShowSellHelp(D);
-                    if (Hit(kInputMouseLeft))
-                        SellItem(D, -1.0f);
-                } else if (price <= hero->cash) {
-                    ShowBuyHelp(D, false);
-                    if (Hit(kInputMouseLeft)) {
-                        if (CShopItem* bought = BuyItem(D)) {
-                            shownItem = bought;
-                            g_MenuServices.setMenu(this, kPageItem, 2);
-                        }
-                    }
-                } else {
-                    ShowPriceWarning(0, price);
-                }
-            } else if (D == shownItem) {
-                SetCursorText(Text(CURSOR_ALREADY_SELECTED), {LongName(D)});
-            } else {
-                SetCursorText(Text(CURSOR_SELECT_DEVICE), {LongName(D)});
-                if (Hit(kInputMouseLeft)) {
-                    shownItem = D;
-                    const int subTab = !owned                                       ? 1
-                                       : d == DEV_FRAME && D->type->essential != -1 ? 3
-                                                                                    : 2;
-                    g_MenuServices.setMenu(this, kPageItem, subTab);
-                }
-                glow = std::min(glow + 300.0f * dt, kDeviceGlow);
-            }
-        } else {
-            glow = std::max(glow - 150.0f * dt, 0.0f);
-        }
+        if (hovered)
+            ActOnDeviceCell(d, D);
+        else
+            glow = std::max(glow - 150.0f * FrameTime(), 0.0f);
         if (D && D == shownItem)
             glow = kDeviceGlow;
+        DrawDeviceCell(D, x, y, glow, owned, frame);
+    }
+}
 
-        if (!icons)
-            continue;
-        const int iw = icons->sheet ? icons->sheet->frameW : 0;
-        const int ih = icons->sheet ? icons->sheet->frameH : 0;
-        icons->x = static_cast<float>(x + 1);
-        icons->y = static_cast<float>(y + 1);
-        if (glow > 0.0f) {
-            const int g = static_cast<int>(glow * 3.0f + (owned ? 128.0f : 32.0f));
-            icons->colour = Rgba(g, g, g, alpha);
-            CPZScreen::SetTexEnvCombine2x();
-            icons->Draw(frame);
-            CPZScreen::SetTexEnvModulate();
-            if (D == shownItem) {
-                DrawSelectionFrame(x, y, iw, ih);
-            } else if (sheet) {
-                const int box[4] = {x + 1, y + 1, x + 1 + iw, y + 1 + ih};
-                sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.769f)), 0);
+// The cells of k devices: one row centred under the title, or two rows when
+// ten or more.
+void CMenu::PlaceDeviceCell(int k, int cell, int& x, int& y) {
+    if (k < 10) {
+        x = static_cast<int>(278.0f - 21.5f * k) + 43 * cell;
+        y = 309;
+    } else if (cell < 10) {
+        x = 65 + 43 * cell;
+        y = 309;
+    } else {
+        x = static_cast<int>(280.0f - 21.5f * (k - 10)) + 43 * (cell - 10);
+        y = 352;
+    }
+}
+
+// Help and clicks of device d's cell; Ctrl in a selling hangar buys or sells
+// at once.
+void CMenu::ActOnDeviceCell(int d, CShopItem* D) {
+    const bool selling = context == kMenuContextHangar && g_ShopType != 0;
+    const bool owned = D && D->count == 1;
+    if (!D || !D->type) {
+        SetCursorText(Text(CURSOR_UNAVAILABLE_DEVICE));
+    } else if (selling && CtrlHeld()) {
+        const int price = D->type->price[ClampShopItemLevel(D->type, D->level)];
+        if (owned && D->type->essential == 1) {
+            ShowPriceWarning(1, 0);
+        } else if (owned) {
+            ShowSellHelp(D);
+            if (Hit(kInputMouseLeft))
+                SellItem(D, -1.0f);
+        } else if (price <= hero->cash) {
+            ShowBuyHelp(D, false);
+            if (Hit(kInputMouseLeft)) {
+                if (CShopItem* bought = BuyItem(D)) {
+                    shownItem = bought;
+                    g_MenuServices.setMenu(this, kPageItem, 2);
+                }
             }
         } else {
-            const int g = owned ? 255 : 64;
-            icons->colour = Rgba(g, g, g, alpha);
-            icons->Draw(frame);
+            ShowPriceWarning(0, price);
         }
-        DrawItemLevelGauge(D);
+    } else if (D == shownItem) {
+        SetCursorText(Text(CURSOR_ALREADY_SELECTED), {LongName(D)});
+    } else {
+        SetCursorText(Text(CURSOR_SELECT_DEVICE), {LongName(D)});
+        if (Hit(kInputMouseLeft)) {
+            shownItem = D;
+            const int subTab = !owned ? 1 : d == DEV_FRAME && D->type->essential != -1 ? 3 : 2;
+            g_MenuServices.setMenu(this, kPageItem, subTab);
+        }
+        float& glow = deviceGlow[d];
+        glow = std::min(glow + 300.0f * FrameTime(), kDeviceGlow);
     }
+}
+
+void CMenu::DrawDeviceCell(CShopItem* D, int x, int y, float glow, bool owned, int frame) {
+    CPZSpriteObject* icons =
+        D && D->type && itemIcons ? itemIcons->GetAt(D->type->iconSheet) : nullptr;
+    if (!icons)
+        return;
+    const int alpha = static_cast<int>(modelPos);
+    const int iw = icons->sheet ? icons->sheet->frameW : 0;
+    const int ih = icons->sheet ? icons->sheet->frameH : 0;
+    icons->x = static_cast<float>(x + 1);
+    icons->y = static_cast<float>(y + 1);
+    if (glow > 0.0f) {
+        const int g = static_cast<int>(glow * 3.0f + (owned ? 128.0f : 32.0f));
+        icons->colour = Rgba(g, g, g, alpha);
+        CPZScreen::SetTexEnvCombine2x();
+        icons->Draw(frame);
+        CPZScreen::SetTexEnvModulate();
+        if (D == shownItem) {
+            DrawSelectionFrame(x, y, iw, ih);
+        } else if (CPZTexture* sheet = textures[kMenuTextureHelpBar]) {
+            const int box[4] = {x + 1, y + 1, x + 1 + iw, y + 1 + ih};
+            sheet->Blt(box, &kFill, Rgba(255, 255, 90, static_cast<int>(glow * 0.769f)), 0);
+        }
+    } else {
+        const int g = owned ? 255 : 64;
+        icons->colour = Rgba(g, g, g, alpha);
+        icons->Draw(frame);
+    }
+    DrawItemLevelGauge(D);
 }

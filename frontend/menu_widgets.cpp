@@ -154,35 +154,10 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     if (kind < 0 || kind > 3)
         kind = 1;
     const FieldKind& k = kKinds[kind];
-    char* text = nullptr;
     int size = 0;
     const char* label = k.label;
-    switch (kind) {
-    case 0:
-        text = saveName;
-        size = sizeof saveName;
-        label = GetText(MENU_POSITION_NAME);
-        break;
-    case 1:
-        if (hero) {
-            text = hero->name;
-            size = sizeof hero->name;
-        }
-        label = GetText(MENU_PLAYER_NAME);
-        break;
-    case 2:
-        text = onlineName;
-        size = sizeof onlineName;
-        break;
-    default:
-        text = onlinePassword;
-        size = sizeof onlinePassword;
-        break;
-    }
+    char* text = EditFieldText(kind, size, label);
     const int S = static_cast<int>(panelX);
-    CPZBitmapFont* font = g_Fonts[kFontShop];
-
-    // The label.
     Print(kFontShop, static_cast<int>(panelX + 125.0f), k.labelY, label, Rgba(255, 255, 20, 255),
           2);
 
@@ -194,16 +169,51 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     const int bottom = top + 16;
     if (kind == 2 || kind == 3)
         active = cursor && cursor->IsIn(left, top, right, bottom);
-
-    // The box's fill and the text, masked for a password.
-    CPZTexture* sheet = textures[kMenuTextureHelpBar];
-    if (sheet) {
+    if (CPZTexture* sheet = textures[kMenuTextureHelpBar]) {
         const CPZRect fill = {16, 0, 32, 16};
         const int box[4] = {left, top, right, bottom};
         sheet->Blt(box, &fill, Rgba(0, 0, 0, 255), 0);
     }
     if (!text)
         return;
+    DrawEditFieldText(text, top, masked);
+    // Only the active field takes keys; Delete clears the text.
+    if (!active)
+        return;
+    CPZBitmapFont* font = g_Fonts[kFontShop];
+    const int w = font ? font->GetTextWidth(text) : 0;
+    if (Hit(kKeyDelete))
+        text[0] = '\0';
+    DrawEditCaret(S + 125 + w / 2, top + 1);
+    TypeIntoField(text, size, k.maxLength);
+}
+
+// The text a field edits, its size and its label (the fixed text of the
+// save and hero names); null without a hero for the hero's name.
+char* CMenu::EditFieldText(int kind, int& size, const char*& label) {
+    switch (kind) {
+    case 0:
+        size = sizeof saveName;
+        label = GetText(MENU_POSITION_NAME);
+        return saveName;
+    case 1:
+        label = GetText(MENU_PLAYER_NAME);
+        if (!hero)
+            return nullptr;
+        size = sizeof hero->name;
+        return hero->name;
+    case 2:
+        size = sizeof onlineName;
+        return onlineName;
+    default:
+        size = sizeof onlinePassword;
+        return onlinePassword;
+    }
+}
+
+// The text, masked for a password.
+void CMenu::DrawEditFieldText(const char* text, int top, bool masked) {
+    const int S = static_cast<int>(panelX);
     if (masked) {
         char shownText[kMenuNameSize];
         const size_t n = std::min(strlen(text), sizeof shownText - 1);
@@ -213,25 +223,20 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
     } else {
         Print(kFontShop, S + 125, top + 2, text, Rgba(255, 255, 200, 255), 2);
     }
+}
 
-    // Only the active field takes keys.
-    if (!active)
-        return;
-    const int w = font ? font->GetTextWidth(text) : 0;
-
-    // Delete clears the text.
-    if (Hit(kKeyDelete))
-        text[0] = '\0';
-
-    // The caret blinks with the phase in row glow 0.
+// The caret blinks with the phase in row glow 0.
+void CMenu::DrawEditCaret(int x, int y) {
     rowGlow[0] += 8.0f * FrameTime();
     const int alpha = static_cast<int>(sinf(rowGlow[0]) * 100.0f + 155.0f);
-    if (sheet) {
+    if (CPZTexture* sheet = textures[kMenuTextureHelpBar]) {
         const CPZRect caret = {16, 0, 24, 14};
-        sheet->BltAt(S + 125 + w / 2, top + 1, &caret,
-                     Rgba(255, 255, 220, static_cast<unsigned>(alpha)), 0);
+        sheet->BltAt(x, y, &caret, Rgba(255, 255, 220, static_cast<unsigned>(alpha)), 0);
     }
+}
 
+void CMenu::TypeIntoField(char* text, int size, int maxLength) {
+    CPZBitmapFont* font = g_Fonts[kFontShop];
     // Every key typed since the last frame, in order: Backspace, then the
     // accepted characters while the text has room; while the console is open
     // its keys are its own.
@@ -248,7 +253,7 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
                 text[len - 1] = '\0';
             continue;
         }
-        if (static_cast<int>(len) >= k.maxLength ||
+        if (static_cast<int>(len) >= maxLength ||
             (font && font->GetTextWidth(text) > kFieldTextWidth))
             continue;
         const int c = CPZInput::VKToDigit(vk);
