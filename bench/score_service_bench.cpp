@@ -2,7 +2,8 @@
 // of a name makes its account) and submitting as the game's Save does:
 // stored score, upload, rank. Reports the median and 99th percentile of a
 // client's whole exchange. Runs vtxscores (built beside the benchmark) on
-// loopback; each client comes from a loopback address of its own.
+// loopback; the clients come from as many loopback addresses as the
+// argument says (one: a household or campus behind one address).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -30,6 +31,7 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_LoginAndSubmit200(benchmark::State& state) {
+    const int addresses = static_cast<int>(state.range(0));
     struct rlimit rl;
     getrlimit(RLIMIT_NOFILE, &rl);
     rl.rlim_cur = rl.rlim_max;
@@ -54,8 +56,9 @@ void BM_LoginAndSubmit200(benchmark::State& state) {
         std::vector<std::thread> clients;
         for (int i = 0; i < kClients; ++i)
             clients.emplace_back([&, i] {
+                int a = i % addresses;
                 std::string source =
-                    "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+                    "127.0." + std::to_string(1 + a / 250) + "." + std::to_string(1 + a % 250);
                 {
                     std::unique_lock<std::mutex> g(lock);
                     go.wait(g, [&] { return started; });
@@ -94,6 +97,12 @@ void BM_LoginAndSubmit200(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoginAndSubmit200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoginAndSubmit200)
+    ->ArgName("addresses")
+    ->Arg(1)
+    ->Arg(20)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 VTX_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/external_text.h"
 #include "engine/log.h"
 #include "platform/atomic_file.h"
 #include "platform/platform_init.h"
@@ -29,6 +30,7 @@ constexpr int kLoginErrorPasses = 300;
 constexpr int kServerOnlyAttempts = 5;
 
 int g_error = kSkyroostNoError;
+int g_retrySeconds = 0;
 std::string g_key1, g_key2;
 bool g_haveKeys = false;
 int g_timeoutMs = 10000;
@@ -50,6 +52,12 @@ std::string Setting(const char* key, const char* def) {
     char buf[1024];
     GetPrivateProfileString("MISC", key, def, buf, sizeof buf, g_ConfigPath);
     return buf;
+}
+
+// A bundle text by id, or the fallback when the bundle lacks it.
+const char* BundleText(const char* id, const char* fallback) {
+    const CExternalText* t = FindExternalText(id);
+    return t && t->text && t->text[0] ? t->text : fallback;
 }
 
 bool Empty(const char* s) {
@@ -387,6 +395,14 @@ int skyroost_submit_score(const char* game_id, const char* name, const char* pas
     return rank;
 }
 
+void SkyroostSetRetrySeconds(int seconds) {
+    g_retrySeconds = seconds > 0 ? seconds : 1;
+}
+
+int SkyroostRetrySeconds() {
+    return g_retrySeconds;
+}
+
 void skyroost_set_error(int code) {
     g_error = code;
 }
@@ -421,6 +437,17 @@ const char* skyroost_error_text(int code) {
         return "Lobby Closed";
     case kSkyroostBadRoom:
         return "Bad Room";
+    case kSkyroostTooManyConnections:
+        return BundleText("ONLINE_TOO_MANY_CONNECTIONS",
+                          "Too many connections from your address, try again later");
+    case kSkyroostTooManyWrongPasswords: {
+        static char text[160];
+        FormatBundleText(
+            text, sizeof text,
+            BundleText("ONLINE_TOO_MANY_GUESSES", "Too many wrong passwords, try again in %i s"),
+            {SkyroostRetrySeconds()});
+        return text;
+    }
     default:
         return "Unknown Error";
     }

@@ -24,6 +24,8 @@ enum SkyroostError {
     kSkyroostLobbyFull = 8,
     kSkyroostLobbyClosed = 9,
     kSkyroostBadRoom = 10,
+    kSkyroostTooManyConnections = 11,    // from this address, not logged in
+    kSkyroostTooManyWrongPasswords = 12, // try again in SkyroostRetrySeconds()
 };
 
 // Settings of "game.cfg" read at each connect.
@@ -61,7 +63,12 @@ int skyroost_set_encryption(const char* key1, const char* key2);
 
 void skyroost_set_error(int code);
 int skyroost_take_error(); // the last error code; resets it to 0
+// The texts of codes 11 and 12 are the bundle's ONLINE_TOO_MANY_CONNECTIONS
+// and ONLINE_TOO_MANY_GUESSES (the latter filled with the seconds to wait).
 const char* skyroost_error_text(int code);
+// The wait the service gave with its last refusal for wrong passwords.
+void SkyroostSetRetrySeconds(int seconds);
+int SkyroostRetrySeconds();
 
 // The online name: read (null without a home directory) and write (0).
 const char* skyroost_get_name();

@@ -137,10 +137,17 @@ skyroost_event* skyroost_translate_user_message(tether_lobbymessage* m) {
 }
 
 skyroost_event* skyroost_translate_lobby_error(tether_lobbymessage* m) {
-    static const int kCodes[] = {kSkyroostBadLobbyVersion, kSkyroostLobbyFull, kSkyroostLobbyClosed,
-                                 kSkyroostIncorrectPassword, kSkyroostUserConnected};
-    if (m && m->id >= 1 && m->id <= 5)
+    static const int kCodes[] = {kSkyroostBadLobbyVersion,      kSkyroostLobbyFull,
+                                 kSkyroostLobbyClosed,          kSkyroostIncorrectPassword,
+                                 kSkyroostUserConnected,        kSkyroostTooManyConnections,
+                                 kSkyroostTooManyWrongPasswords};
+    constexpr int kKinds = static_cast<int>(sizeof kCodes / sizeof kCodes[0]);
+    if (m && m->id >= 1 && m->id <= kKinds) {
         skyroost_set_error(kCodes[m->id - 1]);
+        // Kind 7 carries the seconds until a login may be tried again.
+        if (kCodes[m->id - 1] == kSkyroostTooManyWrongPasswords)
+            SkyroostSetRetrySeconds(m->words[0]);
+    }
     return nullptr;
 }
 

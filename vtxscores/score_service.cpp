@@ -22,6 +22,10 @@ constexpr size_t kReadBudget = 4096;
 constexpr int kFramesPerTurn = 16;
 constexpr int kAcceptsPerTurn = 256;
 constexpr int kDescriptorReserve = 64;
+// Connections beyond the table, held only to tell a login that the service
+// is full when every connection in the table is logged in.
+constexpr size_t kRefusalReserve = 32;
+constexpr int64_t kForgetEveryMs = 10000;
 
 std::string U32(uint32_t v) {
     std::string s;
@@ -57,7 +61,7 @@ size_t RaiseDescriptorLimit() {
 
 } // namespace
 
-ScoreService::ScoreService(const ScoreServiceOptions& o) : opt_(o) {}
+ScoreService::ScoreService(const ScoreServiceOptions& o) : opt_(o), guard_(o.guard) {}
 
 ScoreService::~ScoreService() {
     hashes_.reset();
@@ -110,8 +114,10 @@ bool ScoreService::Start() {
         return false;
     }
     size_t limit = RaiseDescriptorLimit();
-    if (limit < opt_.maxConnections + kDescriptorReserve)
-        opt_.maxConnections = limit > 2 * kDescriptorReserve ? limit - kDescriptorReserve : 64;
+    if (limit < opt_.maxConnections + kDescriptorReserve + kRefusalReserve)
+        opt_.maxConnections = limit > 2 * kDescriptorReserve + kRefusalReserve
+                                  ? limit - kDescriptorReserve - kRefusalReserve
+                                  : 64;
     int dirPort = 0, lobbyPort = 0;
     dirFd_ = TetherListen(opt_.address, opt_.directoryPort, &dirPort, &why);
     if (dirFd_ >= 0)
@@ -152,8 +158,21 @@ void ScoreService::Accept(int fd, bool lobby) {
         if (!link)
             return;
         const std::string& address = link->PeerAddress();
-        if (conns_.size() >= opt_.maxConnections || perAddress_[address] >= opt_.perAddress)
-            continue; // refused: the link closes as it goes
+        int refusal = 0;
+        bool full = false;
+        while (conns_.size() >= opt_.maxConnections && !full)
+            full = !Evict();
+        if (full) {
+            // Every connection is a player: a login is told the service is
+            // full; the directory's short answer is still given.
+            if (conns_.size() >= opt_.maxConnections + kRefusalReserve)
+                continue; // the link closes as it goes
+            if (lobby)
+                refusal = kLobbyFull;
+        }
+        auto n = perAddress_.find(address);
+        if (lobby && !refusal && n != perAddress_.end() && n->second >= opt_.perAddress)
+            refusal = kLobbyTooManyConnections;
         auto c = std::make_unique<Conn>();
         c->serial = nextSerial_++;
         c->address = address;
@@ -166,9 +185,52 @@ void ScoreService::Accept(int fd, bool lobby) {
         if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, c->link->Fd(), &ev) != 0)
             continue;
         c->events = EPOLLIN;
-        ++perAddress_[address];
+        c->refusal = refusal;
+        if (lobby && !refusal) {
+            c->counted = true;
+            ++perAddress_[address];
+        }
+        idle_.insert(c->serial);
         conns_[c->serial] = std::move(c);
     }
+}
+
+bool ScoreService::Evict() {
+    Conn* victim = nullptr;
+    for (auto it = idle_.begin(); it != idle_.end() && !victim;) {
+        Conn* c = Find(*it);
+        if (c && !c->dead && c->user == 0)
+            victim = c;
+        else
+            it = idle_.erase(it);
+    }
+    if (!victim) {
+        // A login in progress, the oldest.
+        for (auto& entry : conns_) {
+            Conn& c = *entry.second;
+            if (!c.dead && c.user == 0 && (!victim || c.serial < victim->serial))
+                victim = &c;
+        }
+    }
+    if (!victim)
+        return false;
+    if (victim->lobby && victim->link->Ready()) {
+        TetherRecord r;
+        r.id = kLobbyFull;
+        victim->link->Send(kTetherFrameLobbyError, TetherEncodeRecord(r), 0);
+    }
+    Drop(*victim);
+    Reap();
+    return true;
+}
+
+void ScoreService::Uncount(Conn& c) {
+    if (!c.counted)
+        return;
+    c.counted = false;
+    auto n = perAddress_.find(c.address);
+    if (n != perAddress_.end() && --n->second == 0)
+        perAddress_.erase(n);
 }
 
 void ScoreService::Interest(Conn& c) {
@@ -262,17 +324,18 @@ void ScoreService::Reap() {
             continue;
         Conn& c = *it->second;
         Logout(c); // may drop others whose buffers overflow
-        auto n = perAddress_.find(c.address);
-        if (n != perAddress_.end() && --n->second == 0)
-            perAddress_.erase(n);
+        Uncount(c);
+        idle_.erase(serial);
         ready_.erase(serial);
         conns_.erase(it);
     }
 }
 
-void ScoreService::Refuse(Conn& c, uint32_t frameKind, int code) {
+void ScoreService::Refuse(Conn& c, uint32_t frameKind, int code, uint32_t word) {
     TetherRecord r;
     r.id = code;
+    if (word)
+        r.words = {word};
     SendRecord(c, frameKind, r);
     printf("login refused (%s %d)\n", frameKind == kTetherFrameLobbyError ? "lobby error" : "error",
            code);
@@ -307,7 +370,13 @@ void ScoreService::Login(Conn& c, const TetherFrame& f) {
     auto secret = std::make_shared<Secret>();
     secret->text = r.strings[3];
     Wipe(r.strings[3]);
-    if (version != opt_.lobbyVersion) {
+    c.loginSent = true;
+    idle_.erase(c.serial);
+    int64_t waitMs = 0;
+    LoginGuard::TicketPtr ticket;
+    if (c.refusal) {
+        Refuse(c, kTetherFrameLobbyError, c.refusal);
+    } else if (version != opt_.lobbyVersion) {
         Refuse(c, kTetherFrameLobbyError, 1);
     } else if (opt_.closed || !Serves(game)) {
         Refuse(c, kTetherFrameLobbyError, 3);
@@ -317,26 +386,29 @@ void ScoreService::Login(Conn& c, const TetherFrame& f) {
         Refuse(c, kTetherFrameLoginFail, 2);
     } else if (names_.count(name)) {
         Refuse(c, kTetherFrameLoginFail, 10);
+    } else if (!(ticket = guard_.Admit(name, c.address, TetherNowMs(), &waitMs))) {
+        uint32_t seconds = static_cast<uint32_t>((waitMs + 999) / 1000);
+        Refuse(c, kTetherFrameLobbyError, kLobbyTooManyGuesses, seconds);
     } else {
-        c.loginSent = true;
-        LoginLookup(c.serial, name, game, secret, 0);
+        LoginLookup(c.serial, name, game, secret, ticket, 0);
     }
 }
 
 void ScoreService::LoginLookup(uint64_t serial, const std::string& name, const std::string& game,
-                               const SharedSecret& secret, int attempt) {
+                               const SharedSecret& secret, const LoginGuard::TicketPtr& ticket,
+                               int attempt) {
     Conn* c = Find(serial);
     c->busy = true;
     Interest(*c);
     lookups_->Post(c->address, [=]() -> WorkPool::Completion {
         ScoreStore::Account a = reader_.FindAccount(name);
-        return [=] { LoginFound(serial, name, game, secret, attempt, a); };
+        return [=] { LoginFound(serial, name, game, secret, ticket, attempt, a); };
     });
 }
 
 void ScoreService::LoginFound(uint64_t serial, const std::string& name, const std::string& game,
-                              const SharedSecret& secret, int attempt,
-                              const ScoreStore::Account& a) {
+                              const SharedSecret& secret, const LoginGuard::TicketPtr& ticket,
+                              int attempt, const ScoreStore::Account& a) {
     Conn* c = Find(serial);
     if (!c || c->dead) {
         if (c)
@@ -352,6 +424,7 @@ void ScoreService::LoginFound(uint64_t serial, const std::string& name, const st
         std::string hash = a.hash;
         hashes_->Post(c->address, [=]() -> WorkPool::Completion {
             bool match = CheckPassword(secret->text, hash);
+            ticket->Settle(match, TetherNowMs());
             return [=] {
                 Conn* c = Resume(serial);
                 if (!c)
@@ -359,20 +432,21 @@ void ScoreService::LoginFound(uint64_t serial, const std::string& name, const st
                 if (match)
                     LoginAccepted(*c, name, game);
                 else
-                    Refuse(*c, kTetherFrameLobbyError, 4);
+                    Refuse(*c, kTetherFrameLobbyError, kLobbyWrongPassword);
                 Interest(*c);
             };
         });
     } else {
         hashes_->Post(c->address, [=]() -> WorkPool::Completion {
             std::string hash = HashPassword(secret->text);
-            return [=] { LoginCreate(serial, name, game, secret, attempt, hash); };
+            return [=] { LoginCreate(serial, name, game, secret, ticket, attempt, hash); };
         });
     }
 }
 
 void ScoreService::LoginCreate(uint64_t serial, const std::string& name, const std::string& game,
-                               const SharedSecret& secret, int attempt, const std::string& hash) {
+                               const SharedSecret& secret, const LoginGuard::TicketPtr& ticket,
+                               int attempt, const std::string& hash) {
     Conn* c = Find(serial);
     if (!c || c->dead) {
         if (c)
@@ -386,11 +460,13 @@ void ScoreService::LoginCreate(uint64_t serial, const std::string& name, const s
     }
     storeJobs_->Post(c->address, [=]() -> WorkPool::Completion {
         ScoreStore::Created made = store_.CreateAccount(name, hash);
+        if (made == ScoreStore::Created::kCreated)
+            ticket->Settle(true, TetherNowMs()); // its first login, a right one
         return [=] {
             if (made == ScoreStore::Created::kExists && attempt == 0) {
                 // Made by another login meanwhile: check against that one.
                 if (Conn* c = Find(serial); c && !c->dead)
-                    LoginLookup(serial, name, game, secret, 1);
+                    LoginLookup(serial, name, game, secret, ticket, 1);
                 else if (c)
                     c->busy = false;
                 return;
@@ -413,9 +489,10 @@ void ScoreService::LoginAccepted(Conn& c, const std::string& name, const std::st
         return;
     }
     if (users_.size() >= opt_.maxUsers) {
-        Refuse(c, kTetherFrameLobbyError, 2);
+        Refuse(c, kTetherFrameLobbyError, kLobbyFull);
         return;
     }
+    Uncount(c);
     c.user = nextUser_++;
     c.name = name;
     c.game = game;
@@ -711,7 +788,7 @@ void ScoreService::Expire(int64_t now) {
 
 void ScoreService::Run(volatile sig_atomic_t* stop) {
     std::vector<struct epoll_event> events(512);
-    int64_t lastExpire = TetherNowMs();
+    int64_t lastExpire = TetherNowMs(), lastForget = lastExpire;
     while (!*stop) {
         int n = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
                            ready_.empty() ? 100 : 0);
@@ -750,6 +827,10 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
             lastExpire = now;
             Expire(now);
             Reap();
+        }
+        if (now - lastForget >= kForgetEveryMs) {
+            lastForget = now;
+            guard_.Forget(now);
         }
     }
 }

@@ -1,10 +1,14 @@
 // The online score service: a directory and a lobby over TLS, served by one
 // thread that never waits for a client. Sockets are non-blocking; what a
 // client is sent waits in its link's bounded buffer, and a client that does
-// not read is dropped when the buffer is full. Connections are capped per
-// address and in all, and one that has not sent its login within the login
-// deadline is dropped. Password hashes run in a small pool, the store's
-// transactions on a thread of their own and its look-ups on another (with a
+// not read is dropped when the buffer is full. Lobby connections that have
+// not logged in are capped per address (logged-in players only by the user
+// limit); one over the cap is told so at its login. When the
+// table is full the oldest connection that has not logged in makes room. One
+// that has not sent its login within the login deadline is dropped. Wrong
+// passwords slow further logins of their account and address before any hash
+// is made (login_guard.h); such a login is told how long to wait. Password hashes run in a small
+// pool, the store's transactions on a thread of their own and its look-ups on another (with a
 // connection of their own, so that they do not wait for a commit's sync); a
 // client's next request waits until its last one is answered, so its
 // requests are answered in order and each sees its own changes.
@@ -23,9 +27,21 @@
 
 #include "platform/tether_frame.h"
 #include "platform/tether_link.h"
+#include "vtxscores/login_guard.h"
 #include "vtxscores/password.h"
 #include "vtxscores/score_store.h"
 #include "vtxscores/work_pool.h"
+
+// Lobby error kinds (the id of a lobby error record).
+enum LobbyErrorKind {
+    kLobbyBadVersion = 1,
+    kLobbyFull = 2,
+    kLobbyClosed = 3,
+    kLobbyWrongPassword = 4,
+    kLobbyNameInUse = 5,
+    kLobbyTooManyConnections = 6, // from this address, not logged in
+    kLobbyTooManyGuesses = 7,     // word 0: seconds until a login may be tried again
+};
 
 struct ScoreServiceOptions {
     std::string address, cert, key, data;
@@ -36,9 +52,10 @@ struct ScoreServiceOptions {
     size_t maxUsers = 1024; // logged in at once
     bool closed = false;
     size_t maxConnections = 4096; // lowered to what the descriptor limit allows
-    size_t perAddress = 16;
+    size_t perAddress = 512;      // lobby connections not logged in, from one address
     int loginDeadlineMs = 5000;
     size_t hashThreads = 0; // 0: one per processor, 2 to 16
+    LoginGuardOptions guard;
 };
 
 class ScoreService {
@@ -58,6 +75,8 @@ private:
         bool lobby = false;
         int64_t since = 0;
         bool loginSent = false; // the login deadline no longer applies
+        bool counted = false;   // in perAddress_ (not logged in)
+        int refusal = 0;        // a lobby error kind its login is answered with
         bool busy = false;      // a job of its request runs: its next frames wait
         bool dead = false;      // to be reaped
         uint32_t events = 0;    // epoll interest registered
@@ -81,15 +100,20 @@ private:
     void Directory(Conn& c, const TetherFrame& f);
     void Login(Conn& c, const TetherFrame& f);
     void LoginLookup(uint64_t serial, const std::string& name, const std::string& game,
-                     const SharedSecret& secret, int attempt);
+                     const SharedSecret& secret, const LoginGuard::TicketPtr& ticket, int attempt);
     void LoginFound(uint64_t serial, const std::string& name, const std::string& game,
-                    const SharedSecret& secret, int attempt, const ScoreStore::Account& a);
+                    const SharedSecret& secret, const LoginGuard::TicketPtr& ticket, int attempt,
+                    const ScoreStore::Account& a);
     void LoginCreate(uint64_t serial, const std::string& name, const std::string& game,
-                     const SharedSecret& secret, int attempt, const std::string& hash);
+                     const SharedSecret& secret, const LoginGuard::TicketPtr& ticket, int attempt,
+                     const std::string& hash);
     void LoginAccepted(Conn& c, const std::string& name, const std::string& game);
     void LobbyFrame(Conn& c, const TetherFrame& f);
     void UserMessage(Conn& c, const std::string& p);
-    void Refuse(Conn& c, uint32_t frameKind, int code);
+    void Refuse(Conn& c, uint32_t frameKind, int code, uint32_t word = 0);
+    // Makes room for one more connection: false when every one is logged in.
+    bool Evict();
+    void Uncount(Conn& c);
     void Drop(Conn& c);
     void Reap();
     void Logout(Conn& c);
@@ -105,12 +129,14 @@ private:
     bool Serves(const std::string& game) const;
 
     ScoreServiceOptions opt_;
+    LoginGuard guard_; // outlives the pools, whose jobs hold its tickets
     TetherServerCredentials creds_;
     ScoreStore store_, reader_; // used only by storeJobs_ and lookups_
     int dirFd_ = -1, lobbyFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
     std::unique_ptr<WorkPool> hashes_, storeJobs_, lookups_;
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns_;
-    std::unordered_map<std::string, size_t> perAddress_;
+    std::unordered_map<std::string, size_t> perAddress_; // not logged in
+    std::set<uint64_t> idle_;          // not logged in and no login sent, oldest first
     std::map<int, uint64_t> users_;    // lobby id -> connection
     std::map<std::string, int> names_; // logged-in name -> lobby id
     std::vector<uint64_t> dead_;

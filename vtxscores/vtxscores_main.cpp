@@ -3,7 +3,7 @@
 // lobby logs users in (the first login of a name creates its account;
 // passwords are kept as crypt(3) yescrypt hashes), keeps score tables per game
 // and table in its store, and holds rooms, chat and listed games. Passwords
-// are never printed or stored in clear.
+// are never printed or stored in clear; wrong ones slow further guesses.
 
 #include <errno.h>
 #include <signal.h>
@@ -28,16 +28,22 @@ void Usage(FILE* out) {
             "usage: vtxscores [--game ID]... [--lobby-host NAME] [--lobby-version V]\n"
             "                 [--max-users N] [--closed] [--max-connections N]\n"
             "                 [--per-address N] [--login-deadline MS] [--hash-threads N]\n"
+            "                 [--guess-free N] [--address-guess-free N] [--guess-delay MS]\n"
+            "                 [--guess-max-delay MS]\n"
             "                 ADDRESS DIRECTORY_PORT LOBBY_PORT CERTIFICATE KEY DATA_DIRECTORY\n"
             "Serves the directory and the lobby on ADDRESS (port 0 picks one; the ports are\n"
             "printed). --game adds a game id the directory answers (default Vortaxe);\n"
             "--lobby-host is the host name the directory gives out (default ADDRESS).\n"
             "At most --max-users (1024) are logged in at once. Connections: at most\n"
-            "--max-connections (4096) in all and --per-address (16)\n"
+            "--max-connections (4096) in all, the oldest not logged in making room for a\n"
+            "new one when full, and --per-address (512) lobby connections not logged in\n"
             "from one address; one that has not sent its login within --login-deadline\n"
-            "milliseconds (5000) is closed. Password hashes run on --hash-threads threads\n"
-            "(one per processor, 2 to 16). Accounts and scores are kept in\n"
-            "DATA_DIRECTORY/scores.db.\n");
+            "milliseconds (5000) is closed. Wrong passwords: past --guess-free (5) for an\n"
+            "account, or --address-guess-free (50) from an address, each further one shuts\n"
+            "it for --guess-delay milliseconds (1000), doubling up to --guess-max-delay\n"
+            "(60000); a right password clears its account's count. Password hashes run on\n"
+            "--hash-threads threads (one per processor, 2 to 16). Accounts and scores are\n"
+            "kept in DATA_DIRECTORY/scores.db.\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& out) {
@@ -88,6 +94,14 @@ int main(int argc, char** argv) {
             opt.perAddress = static_cast<size_t>(number("--per-address", 1, 1000000));
         } else if (a == "--login-deadline") {
             opt.loginDeadlineMs = static_cast<int>(number("--login-deadline", 1, 3600000));
+        } else if (a == "--guess-free") {
+            opt.guard.accountFree = static_cast<int>(number("--guess-free", 1, 1000000));
+        } else if (a == "--address-guess-free") {
+            opt.guard.addressFree = static_cast<int>(number("--address-guess-free", 1, 1000000));
+        } else if (a == "--guess-delay") {
+            opt.guard.delayMs = number("--guess-delay", 1, 3600000);
+        } else if (a == "--guess-max-delay") {
+            opt.guard.maxDelayMs = number("--guess-max-delay", 1, 86400000);
         } else if (a == "--hash-threads") {
             opt.hashThreads = static_cast<size_t>(number("--hash-threads", 1, 64));
         } else if (a == "--help") {

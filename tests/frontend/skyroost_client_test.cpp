@@ -15,11 +15,13 @@
 #include <memory>
 #include <thread>
 
+#include "engine/external_text.h"
 #include "platform/platform_init.h"
 #include "platform/platform_log.h"
 #include "platform/profile.h"
 #include "platform/tether_link.h"
 #include "platform/tfp_gnutls.h"
+#include "tests/support/score_client.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
 #include "vtxscores/score_store.h"
@@ -190,6 +192,51 @@ TEST_F(SkyroostClientTest, LobbyRefusalsGiveTheirCodes) {
         EXPECT_EQ(server_.Output().find("login erin"), std::string::npos);
         server_.Stop();
     }
+}
+
+// The service's guards refuse a login with a reason the player reads: the
+// texts of the bundle, the wait filled in.
+TEST_F(SkyroostClientTest, GuardRefusalsReachThePlayerAsTheirTexts) {
+    ASSERT_EQ(LoadExternalStrings((vtxtest::SourceDir() + "/data/defs/text_en.txt").c_str()), 0);
+    auto connectFrom127 = [this](vtxtest::ScoreClient& c) {
+        return c.Connect(server_.LobbyPort(), g_certs->caText, "127.0.0.1", 10000);
+    };
+    {
+        // Another connection from this address has not logged in yet.
+        StartServer({"--per-address", "1"});
+        vtxtest::ScoreClient waiting;
+        ASSERT_TRUE(connectFrom127(waiting));
+        EXPECT_EQ(Submit("judy", "pw", 10.0), -1);
+        EXPECT_STREQ(skyroost_error_text(skyroost_take_error()),
+                     "Too many connections from your address, try again later");
+        waiting.Close();
+        server_.Stop();
+    }
+    {
+        // Every connection the service holds is a player's.
+        StartServer({"--max-connections", "1"});
+        vtxtest::ScoreClient player;
+        ASSERT_TRUE(connectFrom127(player));
+        ASSERT_EQ(player.Login("kim", "pw", 10000).kind, kTetherFrameLoginOk);
+        EXPECT_EQ(Submit("judy", "pw", 10.0), -1);
+        EXPECT_STREQ(skyroost_error_text(skyroost_take_error()), "Lobby Full");
+        server_.Stop();
+    }
+    {
+        StartServer({"--guess-free", "1", "--guess-delay", "30000"});
+        EXPECT_EQ(Submit("judy", "pw", 10.0), 1);
+        EXPECT_EQ(Submit("judy", "guess", 10.0), -1);
+        EXPECT_STREQ(skyroost_error_text(skyroost_take_error()), "Incorrect Password");
+        EXPECT_EQ(Submit("judy", "pw", 10.0), -1);
+        EXPECT_EQ(skyroost_take_error(), kSkyroostTooManyWrongPasswords);
+        int wait = SkyroostRetrySeconds();
+        EXPECT_GE(wait, 20);
+        EXPECT_LE(wait, 30);
+        EXPECT_EQ(std::string(skyroost_error_text(kSkyroostTooManyWrongPasswords)),
+                  "Too many wrong passwords, try again in " + std::to_string(wait) + " s");
+        server_.Stop();
+    }
+    FreeExternalStrings();
 }
 
 TEST_F(SkyroostClientTest, SecondConnectionAndNameInUse) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/external_text.h"
 #include "frontend/skyroost_client.h"
 #include "frontend/skyroost_codec.h"
 #include "platform/platform_init.h"
@@ -195,15 +196,27 @@ TEST(SkyroostEvents, TranslatesUserMessages) {
 TEST(SkyroostEvents, LobbyErrorsSetCodes) {
     struct Case {
         int kind, code;
-    } cases[] = {{1, kSkyroostBadLobbyVersion}, {2, kSkyroostLobbyFull},
-                 {3, kSkyroostLobbyClosed},     {4, kSkyroostIncorrectPassword},
-                 {5, kSkyroostUserConnected},   {0, kSkyroostNoError},
-                 {6, kSkyroostNoError},         {-3, kSkyroostNoError}};
+    } cases[] = {{1, kSkyroostBadLobbyVersion},
+                 {2, kSkyroostLobbyFull},
+                 {3, kSkyroostLobbyClosed},
+                 {4, kSkyroostIncorrectPassword},
+                 {5, kSkyroostUserConnected},
+                 {6, kSkyroostTooManyConnections},
+                 {7, kSkyroostTooManyWrongPasswords},
+                 {0, kSkyroostNoError},
+                 {8, kSkyroostNoError},
+                 {-3, kSkyroostNoError}};
     for (const Case& c : cases) {
         skyroost_take_error();
         EXPECT_EQ(skyroost_translate(Message(kTetherLobbyError, c.kind)), nullptr);
         EXPECT_EQ(skyroost_take_error(), c.code) << c.kind;
     }
+    // The wrong-password refusal carries the seconds to wait in its first value.
+    tether_lobbymessage* m = Message(kTetherLobbyError, 7);
+    m->words[0] = 42;
+    skyroost_translate(m);
+    EXPECT_EQ(skyroost_take_error(), kSkyroostTooManyWrongPasswords);
+    EXPECT_EQ(SkyroostRetrySeconds(), 42);
 }
 
 struct Received {
@@ -244,8 +257,22 @@ TEST(SkyroostEvents, ErrorTexts) {
                            "Bad Room"};
     for (int i = 0; i <= 10; ++i)
         EXPECT_STREQ(skyroost_error_text(i), texts[i]);
-    EXPECT_STREQ(skyroost_error_text(11), "Unknown Error");
+    EXPECT_STREQ(skyroost_error_text(13), "Unknown Error");
     EXPECT_STREQ(skyroost_error_text(-1), "Unknown Error");
+
+    // The guards' texts come from the bundle, the wait filled in as a value.
+    SkyroostSetRetrySeconds(7);
+    EXPECT_STREQ(skyroost_error_text(kSkyroostTooManyWrongPasswords),
+                 "Too many wrong passwords, try again in 7 s"); // without a bundle
+    std::string dir = vtxtest::MakeTempDir("skyroost_texts");
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/text.txt",
+                                   "language = EN\nt.ONLINE_TOO_MANY_CONNECTIONS = Busy here\n"
+                                   "t.ONLINE_TOO_MANY_GUESSES = Wait %i s %s%n!\n"));
+    ASSERT_EQ(LoadExternalStrings((dir + "/text.txt").c_str()), 0);
+    EXPECT_STREQ(skyroost_error_text(kSkyroostTooManyConnections), "Busy here");
+    EXPECT_STREQ(skyroost_error_text(kSkyroostTooManyWrongPasswords), "Wait 7 s %n!");
+    FreeExternalStrings();
+    vtxtest::RemoveTree(dir);
 }
 
 // The lobby operations against the real server.

@@ -76,6 +76,7 @@ ScoreClient::Answer ScoreClient::Login(const std::string& name, const std::strin
             TetherDecodeRecord(f.payload.data(), f.payload.size(), answer);
             a.kind = f.kind;
             a.code = answer.id;
+            a.word = answer.Word(0);
             return a;
         }
     }

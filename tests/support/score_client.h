@@ -21,10 +21,12 @@ public:
     // Directory: the lobby's "host:port" answer for game, or "" on failure.
     std::string Directory(const std::string& game, int timeoutMs);
     // Login result: the frame kind answered (101 accepted, 102 refused, 14
-    // lobby error) with its code, or 0 when the link ended or time ran out.
+    // lobby error) with its code and first value, or 0 when the link ended
+    // or time ran out.
     struct Answer {
         uint32_t kind = 0;
         int32_t code = 0;
+        uint32_t word = 0;
     };
     Answer Login(const std::string& name, const std::string& password, int timeoutMs,
                  const std::string& game = "Vortaxe", const std::string& version = "1.0");

@@ -199,11 +199,16 @@ TEST_F(ScoreServiceTest, HostileClientsDoNotDelayAGoodClient) {
          {},
          [](ScoreServiceTest& t, std::atomic<bool>& stop, std::atomic<int>& progress,
             std::vector<std::thread>& threads, std::vector<int>&) {
+             // At another account: guesses at the good client's own shut it.
+             {
+                 vtxtest::ScoreClient owner;
+                 t.Login(owner, "127.0.0.1", "victim", "victim-pw");
+             }
              for (int i = 0; i < 16; ++i)
                  threads.emplace_back([&t, &stop, &progress, i] {
                      while (!stop) {
                          vtxtest::ScoreClient c;
-                         if (t.Login(c, Loopback(100 + i), "good", "wrong") ==
+                         if (t.Login(c, Loopback(100 + i), "victim", "wrong") ==
                              kTetherFrameLobbyError)
                              ++progress;
                      }
@@ -272,12 +277,13 @@ TEST_F(ScoreServiceTest, ConnectionsAreCappedPerAddressAndWithoutLoginDropped) {
     std::vector<int> held;
     for (int i = 0; i < 4; ++i)
         held.push_back(RawConnect("127.0.0.7", server_.LobbyPort()));
-    int refused = RawConnect("127.0.0.7", server_.LobbyPort());
-    ASSERT_GE(refused, 0);
-    // The fifth from the same address is closed at once, long before the
-    // login deadline could have closed it.
-    EXPECT_TRUE(ClosedWithin(refused, 250));
-    close(refused);
+    // The fifth from the same address is told why at its login.
+    vtxtest::ScoreClient refused;
+    ASSERT_TRUE(refused.Connect(server_.LobbyPort(), certs_->caText, "127.0.0.7", kTimeoutMs));
+    vtxtest::ScoreClient::Answer a = refused.Login("dave", "pw", kTimeoutMs);
+    EXPECT_EQ(a.kind, kTetherFrameLobbyError);
+    EXPECT_EQ(a.code, kLobbyTooManyConnections);
+    EXPECT_TRUE(LinkClosedWithin(refused.Link(), 5000));
     // Another address is not affected, and a login within the deadline holds.
     vtxtest::ScoreClient good;
     ASSERT_EQ(Login(good, "127.0.0.8", "carol", "pw"), 0);
@@ -313,6 +319,162 @@ TEST_F(ScoreServiceTest, AClientThatDoesNotReadIsDropped) {
     EXPECT_GT(sent, 1000);
     EXPECT_LT(sent, 200000);
     EXPECT_TRUE(server_.WaitForOutput("logout slow", 10000)) << server_.Output();
+}
+
+// 200 wrong passwords at one account, from one address and from 50: past
+// the free ones each checked guess waits for the doubling delay after the
+// last, the others are refused with the time left and no hash; the right
+// password gets in once the delay is over, another account at once.
+TEST_F(ScoreServiceTest, WrongPasswordsAreSlowedBeforeTheyAreChecked) {
+    constexpr int kFree = 3, kDelayMs = 200, kMaxDelayMs = 800, kGuesses = 200;
+    struct Case {
+        const char* name;
+        int addresses;
+    } cases[] = {{"one address", 1}, {"50 addresses", 50}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer({"--guess-free", std::to_string(kFree), "--guess-delay",
+                     std::to_string(kDelayMs), "--guess-max-delay", std::to_string(kMaxDelayMs),
+                     "--address-guess-free", "100000", "--hash-threads", "2"});
+        std::string base = "127.0." + std::to_string(10 + run++) + ".";
+        auto source = [&](int i) { return base + std::to_string(1 + i % c.addresses); };
+        {
+            vtxtest::ScoreClient victim, other;
+            ASSERT_EQ(Login(victim, "127.0.0.1", "victim", "right-pw"), 0);
+            ASSERT_EQ(Login(other, "127.0.0.1", "other", "other-pw"), 0);
+        }
+        struct Guess {
+            int64_t sent, answered;
+            vtxtest::ScoreClient::Answer answer;
+        };
+        std::vector<Guess> guesses;
+        auto start = TetherNowMs();
+        for (int i = 0; i < kGuesses; ++i) {
+            vtxtest::ScoreClient g;
+            ASSERT_TRUE(g.Connect(server_.LobbyPort(), certs_->caText, source(i), kTimeoutMs));
+            Guess r;
+            r.sent = TetherNowMs();
+            r.answer = g.Login("victim", "guess" + std::to_string(i), kTimeoutMs);
+            r.answered = TetherNowMs();
+            ASSERT_EQ(r.answer.kind, kTetherFrameLobbyError) << i;
+            guesses.push_back(r);
+        }
+        int64_t elapsed = TetherNowMs() - start;
+        // Checked guesses were answered "wrong password"; each past the free
+        // ones came at least the delay after the one checked before it was sent.
+        int checked = 0;
+        const Guess* last = nullptr;
+        for (size_t i = 0; i < guesses.size(); ++i) {
+            const Guess& g = guesses[i];
+            if (g.answer.code == kLobbyTooManyGuesses) {
+                EXPECT_GE(checked, kFree) << i;
+                EXPECT_EQ(g.answer.word, 1u) << i; // under a second left, rounded up
+                continue;
+            }
+            ASSERT_EQ(g.answer.code, kLobbyWrongPassword) << i;
+            if (checked >= kFree) {
+                int64_t delay =
+                    std::min<int64_t>(kMaxDelayMs, int64_t{kDelayMs} << (checked - kFree));
+                EXPECT_GE(g.answered - last->sent, delay - 1) << "guess " << i;
+            }
+            ++checked;
+            last = &g;
+        }
+        EXPECT_GE(checked, kFree);
+        // Without the guard every guess would have been checked.
+        EXPECT_LE(checked, kFree + 1 + elapsed / kDelayMs) << elapsed << " ms";
+        EXPECT_LT(checked, kGuesses / 2);
+        // Another account, from the guessing addresses, is not held up.
+        vtxtest::ScoreClient other;
+        EXPECT_EQ(Login(other, source(0), "other", "other-pw"), 0);
+        // The right password gets in once the time it is told has passed.
+        bool in = false;
+        for (int attempt = 0; attempt < 10 && !in; ++attempt) {
+            vtxtest::ScoreClient v;
+            ASSERT_TRUE(v.Connect(server_.LobbyPort(), certs_->caText, source(1), kTimeoutMs));
+            vtxtest::ScoreClient::Answer a = v.Login("victim", "right-pw", kTimeoutMs);
+            in = a.kind == kTetherFrameLoginOk;
+            if (!in) {
+                ASSERT_EQ(a.code, kLobbyTooManyGuesses);
+                std::this_thread::sleep_for(std::chrono::seconds(a.word));
+            }
+        }
+        EXPECT_TRUE(in);
+        server_.Stop();
+    }
+}
+
+// Wrong passwords from one address at many accounts shut the address, but
+// not for a player who logged in from it before.
+TEST_F(ScoreServiceTest, AnAddressGuessingManyAccountsIsSlowed) {
+    StartServer({"--address-guess-free", "4", "--guess-delay", "30000"});
+    const std::string nat = "127.0.0.40";
+    for (int i = 0; i < 6; ++i) {
+        vtxtest::ScoreClient c;
+        ASSERT_EQ(Login(c, "127.0.0.1", "acct" + std::to_string(i), "right"), 0);
+    }
+    {
+        vtxtest::ScoreClient known;
+        ASSERT_EQ(Login(known, nat, "neighbour", "n-pw"), 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        vtxtest::ScoreClient c;
+        EXPECT_EQ(Login(c, nat, "acct" + std::to_string(i), "wrong"), kTetherFrameLobbyError);
+    }
+    vtxtest::ScoreClient shut;
+    ASSERT_TRUE(shut.Connect(server_.LobbyPort(), certs_->caText, nat, kTimeoutMs));
+    vtxtest::ScoreClient::Answer a = shut.Login("acct5", "right", kTimeoutMs);
+    EXPECT_EQ(a.kind, kTetherFrameLobbyError);
+    EXPECT_EQ(a.code, kLobbyTooManyGuesses);
+    EXPECT_GE(a.word, 25u);
+    EXPECT_LE(a.word, 30u);
+    vtxtest::ScoreClient neighbour, elsewhere;
+    EXPECT_EQ(Login(neighbour, nat, "neighbour", "n-pw"), 0);
+    EXPECT_EQ(Login(elsewhere, "127.0.0.41", "acct5", "right"), 0);
+}
+
+TEST_F(ScoreServiceTest, TwoHundredPlayersBehindOneAddressAllLogInAndSubmit) {
+    constexpr int kPlayers = 200;
+    StartServer();
+    std::vector<char> ok(kPlayers, 0);
+    std::vector<std::thread> players;
+    for (int i = 0; i < kPlayers; ++i)
+        players.emplace_back([&, i] {
+            double ms = 0;
+            ok[i] = vtxtest::ScoreRoundTrip(
+                server_.DirectoryPort(), server_.LobbyPort(), certs_->caText, "127.0.0.50",
+                "home" + std::to_string(i), "pw" + std::to_string(i), 100.0 + i, 60000, ms);
+        });
+    for (auto& t : players)
+        t.join();
+    EXPECT_EQ(std::count(ok.begin(), ok.end(), 1), kPlayers);
+}
+
+// A full table of connections that never log in: a new client takes the
+// place of the oldest of them and logs in as fast as on an idle service.
+TEST_F(ScoreServiceTest, SilentConnectionsMakeRoomForAGoodClient) {
+    constexpr int kSilent = 4096;
+    StartServer({"--login-deadline", "600000"});
+    double before = RoundTrip();
+    std::vector<int> fds;
+    for (int i = 0; i < kSilent; ++i) {
+        int k = i % 300;
+        std::string source =
+            "127.0." + std::to_string(20 + k / 250) + "." + std::to_string(1 + k % 250);
+        int fd = RawConnect(source, server_.LobbyPort());
+        ASSERT_GE(fd, 0) << i;
+        fds.push_back(fd);
+    }
+    // The round trip's first connection took the place of the oldest; the
+    // newest are still held.
+    double during = RoundTrip();
+    EXPECT_LE(during, std::max(1000.0, 10.0 * before)) << "before the flood " << before << " ms";
+    EXPECT_TRUE(ClosedWithin(fds[0], 5000));
+    for (int i = kSilent - 8; i < kSilent; ++i)
+        EXPECT_FALSE(ClosedWithin(fds[i], 0)) << i;
+    for (int fd : fds)
+        close(fd);
 }
 
 // Every score the service acknowledged is in its store after it is killed

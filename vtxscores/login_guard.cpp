@@ -1,0 +1,112 @@
+#include "vtxscores/login_guard.h"
+
+#include <algorithm>
+
+LoginGuard::Ticket::~Ticket() {
+    if (!settled_)
+        guard_->Settle(name_, address_, false, false, 0);
+}
+
+void LoginGuard::Ticket::Settle(bool right, int64_t nowMs) {
+    if (settled_)
+        return;
+    settled_ = true;
+    guard_->Settle(name_, address_, true, right, nowMs);
+}
+
+int64_t LoginGuard::DelayAfter(int failures, int free) const {
+    if (failures < free)
+        return 0;
+    int64_t d = std::max<int64_t>(1, opt_.delayMs);
+    for (int i = free; i < failures && d < opt_.maxDelayMs; ++i)
+        d *= 2;
+    return std::min(d, std::max<int64_t>(1, opt_.maxDelayMs));
+}
+
+bool LoginGuard::Open(const Count& c, int free, bool serial, int64_t nowMs, int64_t* waitMs) const {
+    if (c.failures + (serial ? c.pending : 0) < free)
+        return true;
+    if (c.failures >= free && nowMs < c.until) {
+        *waitMs = c.until - nowMs;
+        return false;
+    }
+    if (serial && c.pending > 0) {
+        // The attempt in flight may shut the account: for the delay it would set.
+        *waitMs = DelayAfter(std::max(c.failures + 1, free), free);
+        return false;
+    }
+    return true;
+}
+
+LoginGuard::TicketPtr LoginGuard::Admit(const std::string& name, const std::string& address,
+                                        int64_t nowMs, int64_t* waitMs) {
+    std::lock_guard<std::mutex> g(lock_);
+    int64_t wait = 0;
+    auto acc = accounts_.find(name);
+    if (acc != accounts_.end() && !Open(acc->second, opt_.accountFree, true, nowMs, &wait)) {
+        *waitMs = std::max<int64_t>(1, wait);
+        return nullptr;
+    }
+    bool exempt = known_.count({address, name}) != 0;
+    auto adr = addresses_.find(address);
+    if (!exempt && adr != addresses_.end() &&
+        !Open(adr->second, opt_.addressFree, false, nowMs, &wait)) {
+        *waitMs = std::max<int64_t>(1, wait);
+        return nullptr;
+    }
+    ++accounts_[name].pending;
+    ++addresses_[address].pending;
+    return std::make_shared<Ticket>(this, name, address);
+}
+
+void LoginGuard::Fail(Count& c, int free, int64_t nowMs) {
+    ++c.failures;
+    c.last = nowMs;
+    if (c.failures >= free)
+        c.until = nowMs + DelayAfter(c.failures, free);
+}
+
+void LoginGuard::Settle(const std::string& name, const std::string& address, bool checked,
+                        bool right, int64_t nowMs) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto acc = accounts_.find(name);
+    auto adr = addresses_.find(address);
+    if (acc != accounts_.end() && acc->second.pending > 0)
+        --acc->second.pending;
+    if (adr != addresses_.end() && adr->second.pending > 0)
+        --adr->second.pending;
+    if (checked && right) {
+        if (acc != accounts_.end()) {
+            acc->second.failures = 0;
+            acc->second.until = 0;
+        }
+        known_[{address, name}] = nowMs;
+    } else if (checked) {
+        if (acc != accounts_.end())
+            Fail(acc->second, opt_.accountFree, nowMs);
+        if (adr != addresses_.end() && !known_.count({address, name}))
+            Fail(adr->second, opt_.addressFree, nowMs);
+    }
+    auto idle = [](const Count& c) { return c.failures == 0 && c.pending == 0; };
+    if (acc != accounts_.end() && idle(acc->second))
+        accounts_.erase(acc);
+    if (adr != addresses_.end() && idle(adr->second))
+        addresses_.erase(adr);
+}
+
+void LoginGuard::Forget(int64_t nowMs) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto* counts : {&accounts_, &addresses_})
+        for (auto it = counts->begin(); it != counts->end();) {
+            const Count& c = it->second;
+            bool stale = c.pending == 0 && nowMs >= c.until && nowMs - c.last >= opt_.forgetMs;
+            it = stale ? counts->erase(it) : std::next(it);
+        }
+    for (auto it = known_.begin(); it != known_.end();)
+        it = nowMs - it->second >= opt_.knownMs ? known_.erase(it) : std::next(it);
+}
+
+size_t LoginGuard::Size() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return accounts_.size() + addresses_.size() + known_.size();
+}

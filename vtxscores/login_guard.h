@@ -1,0 +1,83 @@
+// Slows the guessing of passwords, before any hash is made. Wrong passwords
+// are counted per account and per address; past a few free ones, each
+// further wrong password shuts its account (or address) for a delay that
+// doubles with every one, up to a cap. A login that arrives while it is shut
+// is refused with the time left, and no hash is made for it. Beyond the free
+// ones an account takes one attempt at a time, so that a burst of parallel
+// guesses cannot get past the delay. A right password clears its account's
+// count. The address count is not cleared by a success (one good account
+// would clear it for every guess); a name that logged in rightly from an
+// address is no longer held up by that address's count, so that players
+// behind a shared address are not kept out of their own accounts by a
+// neighbour's guesses. Counts are forgotten a while after their last wrong
+// password. Thread-safe: the hashing pool settles the attempts it checked.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+struct LoginGuardOptions {
+    int accountFree = 5;    // wrong passwords per account answered without delay
+    int addressFree = 50;   // and per address
+    int64_t delayMs = 1000; // the first delay; doubles with each further one
+    int64_t maxDelayMs = 60000;
+    int64_t forgetMs = 15 * 60 * 1000; // a count is dropped this long after its last failure
+    int64_t knownMs =
+        24 * 60 * 60 * 1000; // how long a right login exempts its name from its address
+};
+
+class LoginGuard {
+public:
+    // One admitted login attempt; given up (not counted) unless settled.
+    class Ticket {
+    public:
+        Ticket(LoginGuard* guard, std::string name, std::string address)
+            : guard_(guard), name_(std::move(name)), address_(std::move(address)) {}
+        ~Ticket();
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+        // The password was checked against the account: right or wrong.
+        void Settle(bool right, int64_t nowMs);
+
+    private:
+        LoginGuard* guard_;
+        std::string name_, address_;
+        bool settled_ = false;
+    };
+    using TicketPtr = std::shared_ptr<Ticket>;
+
+    explicit LoginGuard(const LoginGuardOptions& o) : opt_(o) {}
+
+    // A ticket when a login of name from address may have its password
+    // checked now; null with *waitMs (>= 1) the time until it may.
+    TicketPtr Admit(const std::string& name, const std::string& address, int64_t nowMs,
+                    int64_t* waitMs);
+    // Drops the counts and exemptions that have run out.
+    void Forget(int64_t nowMs);
+    // Counts and exemptions held (for bounds in tests).
+    size_t Size() const;
+    // The delay after the given number of wrong passwords with free ones free.
+    int64_t DelayAfter(int failures, int free) const;
+
+private:
+    struct Count {
+        int failures = 0, pending = 0;
+        int64_t last = 0, until = 0; // last failure; shut until
+    };
+    void Settle(const std::string& name, const std::string& address, bool checked, bool right,
+                int64_t nowMs);
+    // Whether an attempt may start on this count now; else *waitMs.
+    bool Open(const Count& c, int free, bool serial, int64_t nowMs, int64_t* waitMs) const;
+    void Fail(Count& c, int free, int64_t nowMs);
+
+    LoginGuardOptions opt_;
+    mutable std::mutex lock_;
+    std::map<std::string, Count> accounts_, addresses_;
+    std::map<std::pair<std::string, std::string>, int64_t> known_; // (address, name) -> last login
+};
