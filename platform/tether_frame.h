@@ -21,7 +21,7 @@ constexpr size_t kTetherMaxRecordStrings = 4;
 enum TetherFrameKind : uint32_t {
     kTetherFrameData = 4,        // plain client: raw bytes both ways
     kTetherFrameUser = 12,       // lobby user message (client: raw bytes; server: record)
-    kTetherFrameLobbyError = 14, // record, id = error kind 1..5
+    kTetherFrameLobbyError = 14, // record, id = error kind 1..7 (7: word 0 the seconds to wait)
     kTetherFrameLogin = 100,     // record: game id, version, name, password
     kTetherFrameLoginOk = 101,   // record, id = the client's id
     kTetherFrameLoginFail = 102, // record, id = the lobby client's error number

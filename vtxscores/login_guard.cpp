@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Names exempted from their address's count, at most; beyond, one goes.
+constexpr size_t kMaxKnown = 65536;
+
+} // namespace
+
 LoginGuard::Ticket::~Ticket() {
     if (!settled_)
         guard_->Settle(name_, address_, false, false, 0);
@@ -80,7 +87,10 @@ void LoginGuard::Settle(const std::string& name, const std::string& address, boo
             acc->second.failures = 0;
             acc->second.until = 0;
         }
-        known_[{address, name}] = nowMs;
+        auto pair = std::make_pair(address, name);
+        if (known_.size() >= kMaxKnown && !known_.count(pair))
+            known_.erase(known_.begin());
+        known_[pair] = nowMs;
     } else if (checked) {
         if (acc != accounts_.end())
             Fail(acc->second, opt_.accountFree, nowMs);
