@@ -197,8 +197,8 @@ void CEnemyIndex::Build() {
     boxes_.clear();
     live_.clear();
     rects_.clear();
+    boxIsRect_.clear();
     // One pass over the enemies: their boxes and rectangles.
-    std::vector<char> boxIsRect;
     int order = 0;
     for (CPZList<CEnemy>* list : g_EnemyLists) {
         if (!list)
@@ -210,7 +210,7 @@ void CEnemyIndex::Build() {
             const bool any = EnemyBox(e, box, rects_, exact);
             if (any) {
                 boxes_.push_back(box);
-                boxIsRect.push_back(BoxIsRect(box, first, exact));
+                boxIsRect_.push_back(BoxIsRect(box, first, exact));
             }
             AddEntry(e, order++, any, first, exact);
         }
@@ -231,7 +231,7 @@ void CEnemyIndex::Build() {
     for (size_t slot = 0; slot < entries_.size(); ++slot) {
         const Box& box = boxes_[slot];
         const Item item = {box, entries_[slot].order, static_cast<uint32_t>(slot),
-                           boxIsRect[slot] != 0};
+                           boxIsRect_[slot] != 0};
         int c0, r0, c1, r1;
         CellRange(box, c0, r0, c1, r1);
         for (int r = r0; r <= r1; ++r)

@@ -126,6 +126,7 @@ private:
     std::vector<size_t> touched_; // cells whose extra_ is not empty
     std::vector<Entry> entries_;
     std::vector<Box> boxes_;                   // per entry, while building
+    std::vector<char> boxIsRect_;              // per entry, while building
     std::vector<char> live_;                   // per entry: not renewed or dropped since
     std::vector<CPZWorldRect> rects_;          // the entries' rectangles, side by side
     std::deque<std::vector<Candidate>> pools_; // one per nesting depth; a deque keeps them in place

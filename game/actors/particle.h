@@ -4,6 +4,7 @@
 // particles, and each layer's update moves, fades, draws and removes them.
 #pragma once
 
+#include "engine/block_pool.h"
 #include "engine/pz_list.h"
 #include "engine/sprite_object.h"
 
@@ -33,7 +34,7 @@ public:
 
 extern CPZArray<CParticleType>* g_ParticleTypes; // null while no particle file is loaded
 
-class CParticle : public CPZSpriteObject {
+class CParticle : public CPZSpriteObject, public CPZPooled<CParticle> {
 public:
     explicit CParticle(CParticleType* particleType);
     // Deletes the emitter.

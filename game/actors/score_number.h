@@ -1,6 +1,7 @@
 // Score popups and the one road by which a hero earns points in play.
 #pragma once
 
+#include "engine/block_pool.h"
 #include "engine/pz_list.h"
 
 class CHero;
@@ -8,7 +9,7 @@ class CPZBitmapFont;
 
 // A number that floats up from a kill, brightens and fades; its colour tells
 // the size of the award.
-class CScoreNumber {
+class CScoreNumber : public CPZPooled<CScoreNumber> {
 public:
     CScoreNumber(int points, float px, float py, CPZBitmapFont* numberFont);
 

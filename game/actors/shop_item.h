@@ -3,6 +3,8 @@
 // set, hero device). Items live in CPZList<CShopItem> lists.
 #pragma once
 
+#include "engine/block_pool.h"
+
 class CShopItemType;
 
 enum ShopItemState {
@@ -13,7 +15,7 @@ enum ShopItemState {
     ITEM_STATE_DEVICE = 4,  // one of the hero's devices
 };
 
-class CShopItem {
+class CShopItem : public CPZPooled<CShopItem> {
 public:
     CShopItem();
     ~CShopItem();

@@ -3,6 +3,7 @@
 // in two lists drawn at two depths and test enemies, heroes and tiles.
 #pragma once
 
+#include "engine/block_pool.h"
 #include "engine/pz_list.h"
 #include "engine/sprite_object.h"
 #include "engine/tile_type.h"
@@ -45,7 +46,7 @@ public:
 
 extern CPZArray<CShotType>* g_ShotTypes; // null while no shot file is loaded
 
-class CShot : public CPZSpriteObject {
+class CShot : public CPZSpriteObject, public CPZPooled<CShot> {
 public:
     explicit CShot(CShotType* shotType);
     // Deletes the emitter and stops the creation sound.
