@@ -4,29 +4,39 @@
 // seed (fire held, the hero immortal and steering toward the nearest enemy
 // ahead) for a survey run; the level and frame with the most live enemies and
 // shots (then particles) win, and UpdateGameFrame is timed frame after frame
-// from there. Without GL the blits stop before the renderer (the figure is
-// the CPU part of update and draw); with VTX_BENCH_GL=1 the frame draws into
-// a window of a private Xvfb through Mesa's software renderer.
+// from there, with the HUD, the location lines and the debug overlay drawn
+// over it as the main loop does. Without GL the renderer batches its quads
+// into GL entry points that do nothing (the figure is the CPU part of update
+// and draw); with VTX_BENCH_GL=1 the frame draws into a window of a private
+// Xvfb through Mesa's software renderer.
 // Counters: the live enemies, shots and particles and the tiles drawn per
-// timed frame; the run fails when any of them is zero.
+// timed frame, the heap blocks allocated, the minor page faults, the draw
+// calls and the quads drawn one at a time per timed frame; the run fails when
+// any of the first four is zero, and without GL when a timed frame allocates
+// (with GL the driver's blocks count too).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/bench_main.h"
+#include "engine/bitmap_font.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
@@ -41,11 +51,14 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/level/game_defs.h"
+#include "game/level/hud.h"
 #include "game/level/in_game_frame.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_run.h"
+#include "game/level/typewriter_text.h"
 #include "game/state/checkpoint.h"
+#include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -53,7 +66,9 @@
 #include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "platform/tfp_gl.h"
+#include "shell/main_loop.h"
 #include "tests/support/gl_window.h"
+#include "tools/console.h"
 
 namespace {
 
@@ -70,6 +85,25 @@ void TextureNames(GLsizei n, GLuint* names) {
     static GLuint next = 1;
     for (GLsizei i = 0; i < n; ++i)
         names[i] = next++;
+}
+
+void Integers(GLenum name, GLint* values) {
+    values[0] = name == GL_MAX_TEXTURE_SIZE ? 2048 : 0;
+}
+
+// An entry point that does nothing and returns a zero value.
+template <class F> struct Nop;
+template <class R, class... A> struct Nop<R (*)(A...)> {
+    static R Call(A...) { return R(); }
+};
+
+// Every GL entry point a no-op: the renderer runs all its own work.
+void NopGl() {
+#define VTX_NOP_GL(ret, name, args) name = &Nop<std::remove_reference_t<decltype(name)>>::Call;
+    TFP_GL_FUNCS(VTX_NOP_GL)
+#undef VTX_NOP_GL
+    glGenTextures = TextureNames;
+    glGetIntegerv = Integers;
 }
 
 bool UseGl() {
@@ -135,15 +169,27 @@ void Pilot() {
         g_Input->states[kDownKey] = kKeyHeld;
 }
 
+// As the main loop's frame in a level: the level, the HUD, the location
+// lines and the debug overlay.
 void Frame() {
     if (UseGl())
         g_Screen->BeginFrame();
+    const CPZQuadBatchScope frame;
     Pilot();
     UpdateSlowTime(kDt);
     g_Screen->frameTime = kDt * g_TimeScale;
     UpdateGameFrame();
+    g_Hud->Draw(g_Heroes[0]);
+    DrawTypewriterText(false);
+    DrawFpsOverlay();
     if (UseGl())
         g_Screen->Flip();
+}
+
+long MinorFaults() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Loads and starts the level afresh with the same seed; false when it does
@@ -183,12 +229,8 @@ bool Prepare(Busiest& busiest) {
         g_Screen = new CPZScreen();
         g_Screen->width = 800;
         g_Screen->height = 600;
-        glGenTextures = TextureNames;
-        // The blend and texture-environment switches of the drawing code,
-        // which have no renderer to reach here.
-        glTexEnvi = [](GLenum, GLenum, GLint) {};
-        glTexEnvf = [](GLenum, GLenum, GLfloat) {};
-        glBlendFunc = [](GLenum, GLenum) {};
+        g_Screen->renderer = new CPZRenderer();
+        NopGl();
     }
     if (chdir("/") != 0)
         return false;
@@ -208,11 +250,15 @@ bool Prepare(Busiest& busiest) {
     if (LoadExternalStrings("data\\defs\\text_en.txt") != 0 ||
         LoadHeroModels("DATA\\DEFS\\hero_model.txt") != 0 ||
         LoadShopItemTypes(SHOP_ITEM_FILE) != 0 || LoadGameDefList(kGameDefListFile) != 0 ||
-        SelectGameDef(0) != 0)
+        SelectGameDef(0) != 0 || BindFixedTexts() != 0 || LoadGameFonts() != 0)
         return false;
     g_DebugFlags.immortal = 1;
+    g_ShowFps = 1;
     g_Heroes[0] = new CHero();
     if (g_Heroes[0]->Init() != 0)
+        return false;
+    g_Hud = new CHud();
+    if (g_Hud->Load(g_Heroes[0]) != 0)
         return false;
     s_barPatch = new CPZTexture();
     if (s_barPatch->Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY) != 0)
@@ -250,6 +296,9 @@ void BM_GameFrameAtTheBusiestStretch(benchmark::State& state) {
         return;
     }
     double enemies = 0, shots = 0, particles = 0, tiles = 0;
+    const uint64_t blocks = vtxbench::AllocationCount();
+    const long faults = MinorFaults();
+    const uint64_t calls = CPZQuadBatch::DrawCallCount(), single = CPZQuadBatch::SingleQuadCount();
     for (auto _ : state) {
         Frame();
         enemies += LiveEnemies();
@@ -258,6 +307,13 @@ void BM_GameFrameAtTheBusiestStretch(benchmark::State& state) {
         tiles += TilesDrawn();
     }
     const double frames = static_cast<double>(state.iterations());
+    const uint64_t allocated = vtxbench::AllocationCount() - blocks;
+    state.counters["allocations"] = static_cast<double>(allocated) / frames;
+    state.counters["page_faults"] = static_cast<double>(MinorFaults() - faults) / frames;
+    state.counters["draw_calls"] =
+        static_cast<double>(CPZQuadBatch::DrawCallCount() - calls) / frames;
+    state.counters["single_quads"] =
+        static_cast<double>(CPZQuadBatch::SingleQuadCount() - single) / frames;
     state.counters["busiest_frame"] = busiest.frame;
     state.counters["enemies"] = enemies / frames;
     state.counters["shots"] = shots / frames;
@@ -268,6 +324,8 @@ void BM_GameFrameAtTheBusiestStretch(benchmark::State& state) {
                    (UseGl() ? ", Xvfb, Mesa software GL" : ", no GL renderer"));
     if (enemies == 0 || shots == 0 || particles == 0 || tiles == 0)
         state.SkipWithError("the timed frames held no enemies, shots, particles or tiles");
+    else if (!UseGl() && allocated != 0)
+        state.SkipWithError("the timed frames allocated heap blocks");
 }
 // Forty frames: under a second of play, still within the busy stretch.
 BENCHMARK(BM_GameFrameAtTheBusiestStretch)->Iterations(40)->Unit(benchmark::kMillisecond);

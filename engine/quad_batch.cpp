@@ -22,7 +22,7 @@ struct BatchState {
     bool opaque = false;
     bool exact = false;
     std::vector<BatchVertex> vertices;
-    uint64_t quads = 0, calls = 0, opaqueQuads = 0;
+    uint64_t quads = 0, calls = 0, opaqueQuads = 0, singleQuads = 0;
 };
 
 BatchState& State() {
@@ -159,6 +159,14 @@ uint64_t CPZQuadBatch::DrawCallCount() {
 
 uint64_t CPZQuadBatch::OpaqueQuadCount() {
     return State().opaqueQuads;
+}
+
+uint64_t CPZQuadBatch::SingleQuadCount() {
+    return State().singleQuads;
+}
+
+void CPZQuadBatch::NoteSingleQuad() {
+    ++State().singleQuads;
 }
 
 void CPZQuadBatch::SetEnabled(bool enabled) {

@@ -33,11 +33,15 @@ public:
     // Forgets a texture that is going away, drawing its quads first.
     static void Forget(const CPZTexture* texture);
 
-    // Counts since the program started: quads queued, draw calls made and
-    // quads that went through an opaque run.
+    // Counts since the program started: quads queued, draw calls made,
+    // quads that went through an opaque run, and quads drawn one at a time
+    // (no scope open, or batching off).
     static uint64_t QuadCount();
     static uint64_t DrawCallCount();
     static uint64_t OpaqueQuadCount();
+    static uint64_t SingleQuadCount();
+    // The renderer counts each quad it draws one at a time.
+    static void NoteSingleQuad();
     // Batching off (the default is on): every quad is drawn one at a time
     // even inside a scope; for comparisons.
     static void SetEnabled(bool enabled);

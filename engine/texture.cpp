@@ -786,6 +786,7 @@ int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const floa
     }
     texture->Bind();
     CPZScreen::ClearIfPending();
+    CPZQuadBatch::NoteSingleQuad();
     BuildQuad(texture, source, scale, pivot, angle, position, v);
     glColor4ub(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff, colour >> 24);
     glBegin(GL_TRIANGLE_STRIP);

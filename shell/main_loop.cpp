@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/world_effects.h"
@@ -344,6 +345,7 @@ void DrawFpsOverlay() {
     CPZBitmapFont* font = g_Fonts[kFontSmall];
     if (!font || !g_Screen)
         return;
+    const CPZQuadBatchScope batch;
     const int x = g_Screen->width;
     float speed = g_ScrollSpeed;
     if (speed == 0.0f && g_LevelEditor)
@@ -381,6 +383,8 @@ int RunMainLoopFrame() {
     }
     if (g_Screen)
         g_Screen->BeginFrame();
+    // The whole frame's quads in runs: Flip draws what is pending.
+    const CPZQuadBatchScope frameBatch;
     const float frameTime = FrameTime();
     // The open console holds the game still, as the menu does.
     const bool still = g_Freeze || ConsoleShown();

@@ -7,6 +7,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
 #include "engine/pz_array.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
@@ -62,6 +63,7 @@ using hud::Rgba;
 void CHud::DrawPercentBar(CEnemyPart* part) {
     if (!part || !part->sprite)
         return;
+    const CPZQuadBatchScope batch;
     const CPZSpriteObject* s = part->sprite;
     const int typeHp = part->type ? part->type->hp : 0;
     const float r = std::min(1.0f, hud::Ratio(static_cast<float>(part->hp), typeHp));
@@ -94,6 +96,7 @@ void CHud::DrawRemconTarget(CEnemy* enemy) {
     CPZSpriteObject* s = MainSprite(enemy);
     if (!s)
         return;
+    const CPZQuadBatchScope batch;
     int x0 = static_cast<int>(s->x);
     if (x0 < 0)
         --x0;
@@ -149,6 +152,7 @@ void CHud::DrawPirateMarker(CEnemy* enemy) {
     const CPZSpriteObject* s = MainSprite(enemy);
     if (!s)
         return;
+    const CPZQuadBatchScope batch;
     const int offsetX = enemy->type ? enemy->type->pirateOffsetX : 0;
     const int offsetY = enemy->type ? enemy->type->pirateOffsetY : 0;
     const float X = s->x + static_cast<int>(s->hotX * s->scaleX) - 32 + offsetX;

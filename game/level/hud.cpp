@@ -8,6 +8,7 @@
 #include "engine/external_text.h"
 #include "engine/log.h"
 #include "engine/pz_list.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/sprite_object.h"
@@ -165,6 +166,7 @@ void CHud::Draw(CHero* needleHero) {
     CHero* h = hero;
     if (!h)
         return;
+    const CPZQuadBatchScope batch;
     if (!needleHero)
         needleHero = h;
     const float dt = hud::FrameTime();

@@ -4,6 +4,7 @@
 
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
+#include "engine/quad_batch.h"
 #include "engine/tile_map.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_index.h"
@@ -115,6 +116,7 @@ void DrawLayersAndActors() {
 void UpdateLevelTexts() {
     if (!g_LevelTexts)
         return;
+    const CPZQuadBatchScope batch;
     CLevelText* text = g_LevelTexts->head;
     while (text) {
         text->Update();

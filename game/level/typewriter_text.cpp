@@ -5,6 +5,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "game/actors/actor_hooks.h"
@@ -58,6 +59,7 @@ void DrawTypewriterText(bool reset) {
         return;
     const int a = s_state.timeLeft <= 1.0f ? static_cast<int>(s_state.timeLeft * 220.0f) : 220;
     const uint32_t colour = hud::Rgba(255, 255, 255, a);
+    const CPZQuadBatchScope batch;
     s_state.charTimer -= dt;
     CPZBitmapFont* font = g_Fonts[kFontShop];
     if (font)

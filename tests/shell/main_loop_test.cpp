@@ -13,7 +13,9 @@
 #include "engine/game_config.h"
 #include "engine/input.h"
 #include "engine/pz_array.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
+#include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "engine/world_effects.h"
 #include "frontend/atarix.h"
@@ -516,6 +518,30 @@ TEST_F(MainLoopFrameTest, ThePhaseFollowsTheGamePhaseAndTheMenuDraws) {
     menu_.visibility = 2;
     ASSERT_EQ(RunMainLoopFrame(), 0);
     EXPECT_EQ(MainLoopServices().Count("CMenu::Draw"), 1);
+}
+
+// Every quad of a frame goes in a run, even one drawn outside any drawing
+// function's own scope: ten of one picture make one draw call, none alone.
+TEST_F(MainLoopFrameTest, TheFrameDrawsItsQuadsInRuns) {
+    static CPZTexture s_picture;
+    ASSERT_EQ(s_picture.Create(16, 16), 0);
+    const auto updateGameFrame = g_MainLoopServices.updateGameFrame;
+    g_MainLoopServices.updateGameFrame = [] {
+        for (int i = 0; i < 10; ++i)
+            s_picture.BltAt(i * 20, 40, nullptr, 0x80ffffffu, 0);
+        return 0;
+    };
+    g_Freeze = 0;
+    g_GamePhase = 0;
+    const uint64_t single = CPZQuadBatch::SingleQuadCount(), calls = CPZQuadBatch::DrawCallCount(),
+                   quads = CPZQuadBatch::QuadCount();
+    ASSERT_EQ(RunMainLoopFrame(), 0);
+    EXPECT_EQ(CPZQuadBatch::SingleQuadCount(), single);
+    EXPECT_EQ(CPZQuadBatch::QuadCount() - quads, 10u);
+    EXPECT_EQ(CPZQuadBatch::DrawCallCount() - calls, 1u);
+    EXPECT_FALSE(CPZQuadBatch::Open()); // closed with the frame
+    g_MainLoopServices.updateGameFrame = updateGameFrame;
+    s_picture.Free();
 }
 
 // A latched quit key ends the loop at the next frame, whatever screen is up.

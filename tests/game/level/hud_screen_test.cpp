@@ -3,7 +3,8 @@
 // 800 x 600 at a fixed frame time. Screenshots are checked at known pixels:
 // the needles, the instruments of a ship and of a jet-pack hero, the warning
 // wave, the mission meter, the cheat icon, the menu on page 0, the enemy
-// markers, the kill-combo pop-up, floating texts and the typewriter lines.
+// markers, the kill-combo pop-up, floating texts and the typewriter lines,
+// and all of them drawn in runs give the picture they give quad by quad.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_object.h"
@@ -490,6 +492,119 @@ TEST_F(HudScreen, TypewriterLinesWithTheBlockCursor) {
         << s.Dump(w + 8, y1 + 5) << " typed " << typed;
     EXPECT_LE(s.RightmostLit(0, y1, 799, y1 + cell - 2), w + 13);
     EXPECT_FALSE(font->additive);
+}
+
+// Everything the HUD draws over a level in one frame, in runs of quads: the
+// same picture, byte for byte, as drawn quad by quad, and no quad drawn alone.
+TEST_F(HudScreen, AllOfItInRunsGivesThePictureOfQuadByQuad) {
+    CPZTexture bar;
+    ASSERT_EQ(bar.Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY), 0);
+    static CPZTexture* s_bar;
+    s_bar = &bar;
+    g_MenuHooks.texture = [](int index) { return index == kMenuTextureHelpBar ? s_bar : nullptr; };
+    // Every instrument: low hull and high heat (both flares), fire angle,
+    // weapon sets, a loading bomb, the cheat icon, the progress and the combo.
+    for (int device : {DEV_WEAPON_SETS, DEV_FIRE_ANGLE, DEV_PROGRESS, DEV_HUD})
+        Own(device);
+    hero_.hull = 10.0f;
+    hero_.heat = 95.0f;
+    hero_.curr_ws = 1;
+    hero_.fire_angle = 0.4f;
+    hero_.hull_bonus_time = 1.0f;
+    CWeaponDef def;
+    def.magazine[0] = 2;
+    def.reload_time[0] = 2.0f;
+    CWeapon bomb;
+    bomb.def = &def;
+    bomb.rounds = 1;
+    bomb.reload_timer = 0.5f;
+    hero_.bomb_weapon = &bomb;
+    g_DebugFlags.immortal = 1;
+    g_MissionLength = 1000;
+    g_LevelX = 400.0f;
+    g_LevelStats[8] = 12;
+    g_ComboPopupKind = 2;
+    g_ComboPopupTimer = 2.0f;
+    hud_.warningState = kHudWarningWave;
+    hud_.waveScale = 4.0f;
+    // Markers on a boss, a remote-control target and a pirate.
+    CEnemyType type;
+    type.bossDetectorY = -20;
+    CEnemyPartType partType;
+    partType.hp = 200;
+    CPZSprite sheet;
+    sheet.frameW = sheet.frameH = 40;
+    sheet.frameCount = 1;
+    CEnemy boss, target, pirate;
+    CEnemyPart bossPart(&boss), targetPart(&target), piratePart(&pirate);
+    const float spots[3][2] = {{400, 300}, {500, 450}, {150, 150}};
+    CEnemy* enemies[3] = {&boss, &target, &pirate};
+    CEnemyPart* parts[3] = {&bossPart, &targetPart, &piratePart};
+    for (int i = 0; i < 3; ++i) {
+        enemies[i]->type = &type;
+        enemies[i]->mainPart = parts[i];
+        parts[i]->type = &partType;
+        parts[i]->sprite = new CPZSpriteObject();
+        parts[i]->sprite->SetSprite(&sheet, false);
+        parts[i]->sprite->x = spots[i][0];
+        parts[i]->sprite->y = spots[i][1];
+    }
+    bossPart.hp = 130;
+    target.remconSlide = 0.0f;
+    target.remconValue = 10.0f;
+    target.remconCount = 4.0f;
+    // A stretched floating text and the location lines being typed.
+    g_LevelTexts = new CPZList<CLevelText>();
+    CLevelText* text = new CLevelText(g_Fonts[4]);
+    text->SetText("SECTOR CLEAR");
+    text->mode = 1;
+    text->alpha = 200.0f;
+    text->fadeSpeed = 0;
+    g_LevelTexts->Add(text);
+    g_LocationTexts[0] = new CExternalText();
+    g_LocationTexts[0]->Set("SECTOR 7");
+    DrawTypewriterText(true);
+    g_Screen->frameTime = 1.1f;
+    DrawTypewriterText(false);
+
+    // A frame time of 0 holds every animation, so both passes draw the same.
+    const auto draw = [&] {
+        g_Screen->frameTime = 0.0f;
+        hud_.DrawPercentBar(&bossPart);
+        hud_.DrawRemconTarget(&target);
+        hud_.DrawPirateMarker(&pirate);
+        for (CLevelText* t = g_LevelTexts->head; t; t = t->next)
+            t->Update();
+        hud_.Draw(&hero_);
+        DrawTypewriterText(false);
+    };
+    Frame(0, draw); // where the instruments stand, for the warning wave
+    Shot pictures[2];
+    uint64_t single[2], calls[2], quads[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        CPZQuadBatch::SetEnabled(pass == 1);
+        const uint64_t s0 = CPZQuadBatch::SingleQuadCount(), c0 = CPZQuadBatch::DrawCallCount(),
+                       q0 = CPZQuadBatch::QuadCount();
+        pictures[pass] = Frame(pass + 1, draw);
+        single[pass] = CPZQuadBatch::SingleQuadCount() - s0;
+        calls[pass] = CPZQuadBatch::DrawCallCount() - c0;
+        quads[pass] = CPZQuadBatch::QuadCount() - q0;
+    }
+    CPZQuadBatch::SetEnabled(true);
+    ASSERT_EQ(pictures[0].px.size(), pictures[1].px.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < pictures[0].px.size(); ++i)
+        if (pictures[0].px[i] != pictures[1].px[i] && differ++ == 0)
+            first = i;
+    EXPECT_EQ(differ, 0u) << "first at " << first % 800 << "," << 599 - first / 800;
+    // Something of each part was drawn: the picture is far from black.
+    EXPECT_TRUE(pictures[1].Any(2, 2, 150, 26, Yellowish));
+    EXPECT_TRUE(pictures[1].Any(415, 280, 450, 295, Bluish));
+    EXPECT_GT(single[0], 100u);
+    EXPECT_EQ(single[1], 0u);
+    EXPECT_EQ(quads[1], single[0]);
+    EXPECT_LT(calls[1] * 3, quads[1]) << calls[1] << " calls";
+    hero_.bomb_weapon = nullptr;
 }
 
 } // namespace
