@@ -2,7 +2,8 @@
 # Flies mission 1 of vortaxe beside Starfighter's first mission under the same
 # conditions and prints what each costs: CPU per frame over 20 s of flight
 # with Right and fire held (the process's CPU time, all threads, over its
-# buffer swaps), the CPU share of one core in that flight, peak resident
+# buffer swaps), its minor page faults per frame (fresh pages the process
+# touches), the CPU share of one core in that flight, peak resident
 # memory and CPU-seconds in the first 10 s, and the time until the first
 # window is mapped; then the ratios vortaxe / Starfighter.
 # Each game runs alone on its own Xvfb at 1024x768 with Mesa's llvmpipe, null
@@ -31,6 +32,7 @@ for tool in Xvfb xdotool cc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 tmp=$(mktemp -d /tmp/vtx_flight.XXXXXX)
 xvfb=""
 pid=""
@@ -135,7 +137,10 @@ shots=${VTX_BENCH_SHOTS:-}
 [ -n "$shots" ] && mkdir -p "$shots"
 
 now() { date +%s.%N; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Fields after the command's closing parenthesis: the minor faults are the
+# 10th of the line, utime and stime the 14th and 15th.
+ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+faults() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $8}'; }
 swaps() { od -An -tu8 "$1" 2>/dev/null | tr -d ' ' || echo 0; }
 
 start_xvfb() {
@@ -227,12 +232,14 @@ launch() {
   rss10=$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
 }
 
-# Holds Right and fire for the flight; sets frame_ms, cpu_share and fps.
+# Holds Right and fire for the flight; sets frame_ms, faults_frame, cpu_share
+# and fps.
 fly() {
   local name=$1 fire=$2
   xdotool windowfocus --sync "$win" keydown Right keydown "$fire" || echo "xdotool failed on $win" >&2
   sleep 1
-  local c0 s0 t0 c1 s1 t1 prof=""
+  local c0 s0 t0 f0 c1 s1 t1 f1 prof=""
+  f0=$(faults "$pid")
   c0=$(ticks "$pid")
   s0=$(swaps "$tmp/$name.swaps")
   t0=$(now)
@@ -242,6 +249,7 @@ fly() {
   fi
   sleep "$flight"
   c1=$(ticks "$pid")
+  f1=$(faults "$pid")
   s1=$(swaps "$tmp/$name.swaps")
   t1=$(now)
   [ -n "$prof" ] && wait "$prof" || true
@@ -249,6 +257,7 @@ fly() {
   xdotool windowfocus --sync "$win" keyup "$fire" keyup Right 2>/dev/null || true
   [ "$s1" -gt "$s0" ] || { echo "$name drew no frame in the flight" >&2; exit 1; }
   frame_ms=$(awk -v c=$((c1 - c0)) -v n=$((s1 - s0)) -v hz="$hz" 'BEGIN {printf "%.2f", 1000 * c / hz / n}')
+  faults_frame=$(awk -v f=$((f1 - f0)) -v n=$((s1 - s0)) 'BEGIN {printf "%.1f", f / n}')
   cpu_share=$(awk -v c=$((c1 - c0)) -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f", 100 * c / hz / (b - a)}')
   fps=$(awk -v n=$((s1 - s0)) -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", n / (b - a)}')
   if [ -n "$prof" ]; then
@@ -326,13 +335,14 @@ run_starfighter() {
   stop_all
 }
 
-declare -a v_frame v_share v_fps v_rss v_cpu v_map s_frame s_share s_fps s_rss s_cpu s_map
+declare -a v_frame v_faults v_share v_fps v_rss v_cpu v_map
+declare -a s_frame s_faults s_share s_fps s_rss s_cpu s_map
 for r in $(seq "$rounds"); do
   run_vortaxe
-  v_frame+=("$frame_ms") v_share+=("$cpu_share") v_fps+=("$fps")
+  v_frame+=("$frame_ms") v_faults+=("$faults_frame") v_share+=("$cpu_share") v_fps+=("$fps")
   v_rss+=("$rss10") v_cpu+=("$cpu10") v_map+=("$mapped")
   run_starfighter
-  s_frame+=("$frame_ms") s_share+=("$cpu_share") s_fps+=("$fps")
+  s_frame+=("$frame_ms") s_faults+=("$faults_frame") s_share+=("$cpu_share") s_fps+=("$fps")
   s_rss+=("$rss10") s_cpu+=("$cpu10") s_map+=("$mapped")
   echo "round $r: vortaxe ${v_frame[-1]} ms/frame ${v_fps[-1]} fps, starfighter ${s_frame[-1]} ms/frame ${s_fps[-1]} fps" >&2
 done
@@ -345,8 +355,10 @@ row() {
   awk -v l="$label" -v u="$unit" -v v="$v" -v s="$s" \
     'BEGIN {printf "%-34s %10s %-3s %10s %-3s ratio %.2f\n", l, v, u, s, u, (s > 0 ? v / s : 0)}'
 }
+echo "load average (1, 5, 15 min): $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 echo "figure (median of $rounds rounds)          vortaxe        starfighter"
 row "cpu_per_frame_flight_${flight}s" ms "${v_frame[@]}" "${s_frame[@]}"
+row "page_faults_per_frame_flight" "" "${v_faults[@]}" "${s_faults[@]}"
 row "cpu_share_flight" % "${v_share[@]}" "${s_share[@]}"
 row "frames_per_second_flight" fps "${v_fps[@]}" "${s_fps[@]}"
 row "peak_rss_first_10s" MB "${v_rss[@]}" "${s_rss[@]}"

@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include <errno.h>
-#include <malloc.h>
 
 #include <SDL/SDL.h>
 #include <stdio.h>
@@ -62,7 +61,6 @@ constexpr const char* kCursorPicture = "DATA\\GUI\\CursEdit.bmp";
 constexpr int kDefaultStartupWait = 1500;
 constexpr int kDefaultJoyDelta = 300;
 constexpr long kWaitPollMicroseconds = 10000;
-constexpr int kMmapThresholdBytes = 256 * 1024;
 
 const char* const kStatsLabelIds[kStatsLineCount] = {
     "STATS_MONEY",      "STATS_LEVEL_BEST",   "STATS_KILLS_AIR",
@@ -298,10 +296,12 @@ void StartupWait(unsigned int start) {
 }
 
 int VortaxeMain(int argc, char** argv) {
-    // Blocks this large (decoded pictures, whole files being read) are mapped
-    // on their own and given back when freed, so that what the loads free
-    // does not stay in the heap for the rest of the run.
-    mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+    // No mallopt: the allocator's thresholds adapt by themselves. A fixed mmap
+    // threshold fixes the trim threshold too, and the heap top that the GL
+    // driver's blocks of each frame leave was then given back and faulted in
+    // again every frame (about 60 page faults a frame in a flight; none with
+    // the allocator's own thresholds, the same peak memory).
+
     // Before SDL starts, so that SDL leaves the two signals to the game.
     tfp_quit_install_signal_handlers();
     InstallLayerHooks();
