@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_log.h"
 #include "platform/profile.h"
 #include "platform/tfp_utils.h"
 
@@ -42,6 +43,7 @@ struct Slot {
 };
 
 std::vector<FILE*> g_archives;
+std::vector<std::string> g_archivePaths; // beside g_archives
 std::vector<Entry> g_entries;
 bool g_haveDirectory = false;
 Slot g_slots[PKIO_MAX_HANDLES];
@@ -71,8 +73,17 @@ uint32_t BlockLength(const Slot& s, uint32_t k) {
     return rest < PKIO_BLOCK_SIZE ? rest : PKIO_BLOCK_SIZE;
 }
 
-// Makes the block holding the position current: 0, 1 read failure,
-// 2 decompression failure, 3 empty file, 4 position past the last block.
+void DropArchive(FILE* archive, const std::string& why);
+
+// Whether the descrambled stored bytes of a block match its record's check value.
+bool BlockMatches(const uint8_t* rec, const uint8_t* bytes, size_t len) {
+    return pkio_adler32(pkio_get32(rec), bytes, len) == pkio_get32(rec + 4);
+}
+
+// Makes the block holding the position current: 0, 1 read failure (a
+// check value that does not match included), 2 decompression failure,
+// 3 empty file, 4 position past the last block. A read or decompression
+// failure drops the archive's entries.
 int LoadBlock(Slot& s) {
     if (s.size == 0)
         return 3;
@@ -81,26 +92,34 @@ int LoadBlock(Slot& s) {
         return 4;
     if (index == s.current)
         return 0;
+    auto damaged = [&](int code, const char* why) {
+        DropArchive(s.archive, why);
+        return code;
+    };
     const uint8_t* rec = &s.table[size_t(index) * PKIO_BLOCK_RECORD_SIZE];
     uint32_t offset = pkio_get32(rec);
     uint16_t stored = pkio_get16(rec + 8);
     if (stored > PKIO_BLOCK_SIZE)
-        return 1;
+        return damaged(1, "a block is longer than a block");
     if (tfp_fseek(s.archive, s.base + long(offset), SEEK_SET) != 0)
-        return 1;
+        return damaged(1, "a block cannot be read");
     uint32_t want = BlockLength(s, index);
     if (stored > 0) {
         if (!ReadExact(s.archive, g_scratch, stored))
-            return 1;
+            return damaged(1, "a block cannot be read");
         pkio_scramble(g_scratch, stored, PKIO_BLOCK_KEY);
+        if (!BlockMatches(rec, g_scratch, stored))
+            return damaged(1, "a block does not match its check value");
         lzo_uint out = PKIO_BLOCK_SIZE;
         if (lzo1x_decompress_safe(g_scratch, stored, s.buffer.get(), &out, nullptr) != LZO_E_OK ||
             out < want)
-            return 2;
+            return damaged(2, "a block does not decode to the file's size");
     } else {
         if (!ReadExact(s.archive, s.buffer.get(), PKIO_BLOCK_SIZE))
-            return 1;
+            return damaged(1, "a block cannot be read");
         pkio_scramble(s.buffer.get(), PKIO_BLOCK_SIZE, PKIO_BLOCK_KEY);
+        if (!BlockMatches(rec, s.buffer.get(), PKIO_BLOCK_SIZE))
+            return damaged(1, "a block does not match its check value");
     }
     // Bytes a block decodes to beyond the file's size are not part of it.
     s.decoded = uint16_t(want);
@@ -180,6 +199,76 @@ int ReadDirectory(FILE* f, long base, std::vector<Entry>& out) {
     return PKIO_OK;
 }
 
+// Reads, checks and decodes every block of the entries: PKIO_OK, or the refusal
+// naming the first block that fails. Damage anywhere refuses the whole archive.
+int CheckBlocks(FILE* f, const std::vector<Entry>& entries) {
+    std::vector<uint8_t> table;
+    std::unique_ptr<uint8_t[]> decoded;
+    try {
+        decoded.reset(new uint8_t[PKIO_BLOCK_SIZE + kBufferSpare]);
+    } catch (const std::bad_alloc&) {
+        return Refuse("out of memory", PKIO_ERR_MEMORY);
+    }
+    for (const Entry& e : entries) {
+        const uint32_t blocks = (e.size + PKIO_BLOCK_SIZE - 1) / PKIO_BLOCK_SIZE;
+        try {
+            table.assign(size_t(blocks) * PKIO_BLOCK_RECORD_SIZE, 0);
+        } catch (const std::bad_alloc&) {
+            return Refuse("out of memory", PKIO_ERR_MEMORY);
+        }
+        auto fail = [&](uint32_t k, const char* what) {
+            g_archiveError = "block " + std::to_string(k) + " of '" + e.name + "' " + what;
+            return PKIO_ERR_READ;
+        };
+        if (blocks > 0 && !ReadAt(f, e.table, table.data(), table.size()))
+            return fail(0, "has a block table that cannot be read");
+        for (uint32_t k = 0; k < blocks; ++k) {
+            const uint8_t* rec = &table[size_t(k) * PKIO_BLOCK_RECORD_SIZE];
+            const uint16_t stored = pkio_get16(rec + 8);
+            if (stored > PKIO_BLOCK_SIZE)
+                return fail(k, "is longer than a block");
+            const size_t len = stored ? stored : PKIO_BLOCK_SIZE;
+            if (!ReadAt(f, e.base + long(pkio_get32(rec)), g_scratch, len))
+                return fail(k, "cannot be read");
+            pkio_scramble(g_scratch, len, PKIO_BLOCK_KEY);
+            if (!BlockMatches(rec, g_scratch, len))
+                return fail(k, "does not match its check value");
+            const uint32_t rest = e.size - k * PKIO_BLOCK_SIZE;
+            const uint32_t want = rest < PKIO_BLOCK_SIZE ? rest : PKIO_BLOCK_SIZE;
+            if (stored > 0) {
+                lzo_uint out = PKIO_BLOCK_SIZE;
+                if (lzo1x_decompress_safe(g_scratch, stored, decoded.get(), &out, nullptr) !=
+                        LZO_E_OK ||
+                    out != want)
+                    return fail(k, "does not decode to the file's size");
+            } else {
+                // A raw block is padded with zero bytes past the file's end.
+                for (uint32_t i = want; i < PKIO_BLOCK_SIZE; ++i)
+                    if (g_scratch[i] != 0)
+                        return fail(k, "does not decode to the file's size");
+            }
+        }
+    }
+    return PKIO_OK;
+}
+
+// Forgets the entries of an archive found damaged after it was opened, so that
+// later opens go on to the loose files; one error line for the archive.
+void DropArchive(FILE* archive, const std::string& why) {
+    size_t i = 0;
+    while (i < g_archives.size() && g_archives[i] != archive)
+        ++i;
+    const size_t before = g_entries.size();
+    std::vector<Entry> kept;
+    for (const Entry& e : g_entries)
+        if (e.archive != archive)
+            kept.push_back(e);
+    g_entries.swap(kept);
+    if (g_entries.size() != before)
+        tfp_log_error("Data file '%s' refused: %s",
+                      i < g_archivePaths.size() ? g_archivePaths[i].c_str() : "?", why.c_str());
+}
+
 } // namespace
 
 FILE* pkio_fopen_file(const char* name, const char* mode) {
@@ -210,6 +299,7 @@ int pkio_open_archive(const char* path, long start) {
         return PKIO_ERR_OPEN;
     }
     g_archives.push_back(f);
+    g_archivePaths.push_back(path);
     long base = start == -1 ? 0 : start;
     if (base < 0)
         return Refuse("the start offset is negative");
@@ -219,6 +309,9 @@ int pkio_open_archive(const char* path, long start) {
         return rc;
     if (!g_haveDirectory && lzo_init() != LZO_E_OK)
         return Refuse("the decompressor cannot be initialised", PKIO_ERR_LZO);
+    rc = CheckBlocks(f, added);
+    if (rc != PKIO_OK)
+        return rc;
     try {
         g_entries.insert(g_entries.end(), added.begin(), added.end());
     } catch (const std::bad_alloc&) {
@@ -407,6 +500,7 @@ void pkio_close_all() {
     for (FILE* f : g_archives)
         tfp_fclose(f);
     g_archives.clear();
+    g_archivePaths.clear();
 }
 
 int pkio_verify(FILE* stream) {

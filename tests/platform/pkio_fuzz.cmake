@@ -38,7 +38,8 @@ if(VTX_FUZZ AND VTX_CLANGXX)
   set(fuzz_sources
     ${CMAKE_SOURCE_DIR}/tests/platform/pkio_fuzz.cpp
     ${CMAKE_SOURCE_DIR}/platform/pkio.cpp
-    ${CMAKE_SOURCE_DIR}/platform/pkio_format.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/pkio_format.cpp
+    ${CMAKE_SOURCE_DIR}/platform/platform_log.cpp)
   add_custom_command(OUTPUT ${fuzz_bin}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}
     COMMAND ${VTX_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra

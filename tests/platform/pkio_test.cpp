@@ -464,11 +464,17 @@ TEST_F(PkioTest, VerifyFindsDamagedBlocks) {
             const uint8_t* rec =
                 reinterpret_cast<const uint8_t*>(bytes.data()) + l.firstRecord + 12 * block;
             bytes[pkio_get32(rec) + 3] ^= 0x40;
-            ASSERT_TRUE(WriteFile(a, bytes));
+            // Damaged after it was opened (the archive is refused when opened damaged).
             ASSERT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_OK);
+            ASSERT_TRUE(WriteFile(a, bytes));
             FILE* h = pkio_fopen((std::string("data/") + name).c_str(), "rb");
             ASSERT_NE(h, nullptr);
             EXPECT_EQ(pkio_verify(h), PKIO_VERIFY_BAD) << name << " block " << block;
+            pkio_close_all();
+            EXPECT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_ERR_READ) << name << block;
+            EXPECT_EQ(std::string(pkio_archive_error()), "block " + std::to_string(block) +
+                                                             " of 'data\\" + name +
+                                                             "' does not match its check value");
             pkio_close_all();
         }
     }
@@ -745,17 +751,16 @@ TEST_F(PkioTest, DamagedBlocksFailReadsSafely) {
         const char* what;
         size_t at;
         uint16_t storedLength;
-        bool readFails;           // else the read succeeds with wrong bytes
         bool shortStream = false; // the block becomes a valid stream of too few bytes
     };
     const uint16_t real = pkio_get16(reinterpret_cast<const uint8_t*>(orig.data()) + rec + 8);
     const Case cases[] = {
-        {"stored length above a block", rec + 8, 40000, true},
-        {"stored length at the u16 maximum", rec + 8, 65535, true},
-        {"stored length cut short", rec + 8, uint16_t(real / 2), true},
-        {"last block cut short", rec + 12 + 8, 3, true},
-        {"stored bytes taken as raw", rec + 8, 0, false},
-        {"block decodes to fewer bytes", rec + 8, 0, true, true},
+        {"stored length above a block", rec + 8, 40000},
+        {"stored length at the u16 maximum", rec + 8, 65535},
+        {"stored length cut short", rec + 8, uint16_t(real / 2)},
+        {"last block cut short", rec + 12 + 8, 3},
+        {"stored bytes taken as raw", rec + 8, 0},
+        {"block decodes to fewer bytes", rec + 8, 0, true},
     };
     for (const Case& c : cases) {
         std::string bytes = orig;
@@ -775,17 +780,20 @@ TEST_F(PkioTest, DamagedBlocksFailReadsSafely) {
         }
         pkio_put16(reinterpret_cast<uint8_t*>(&bytes[c.at]), storedLength);
         ASSERT_TRUE(WriteFile(a, bytes));
+        EXPECT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_ERR_READ) << c.what;
+        EXPECT_EQ(pkio_fopen("data/b.txt", "rb"), nullptr) << c.what;
+        pkio_close_all();
+        // Damaged after it was opened: the read path checks each block as well.
+        ASSERT_TRUE(WriteFile(a, orig));
         ASSERT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_OK) << c.what;
+        ASSERT_TRUE(WriteFile(a, bytes));
         FILE* h = pkio_fopen("data/b.txt", "rb");
         ASSERT_NE(h, nullptr) << c.what;
         std::vector<char> buf(text.size() + 100);
         size_t n = pkio_fread(buf.data(), 1, buf.size(), h);
-        if (c.readFails) {
-            EXPECT_LT(n, text.size()) << c.what;
-        } else {
-            EXPECT_EQ(n, text.size()) << c.what;
-            EXPECT_FALSE(std::string(buf.data(), n) == text) << c.what;
-        }
+        EXPECT_LT(n, text.size()) << c.what;
+        // The archive's entries are gone: the next open finds no file.
+        EXPECT_EQ(pkio_fopen("data/c.bin", "rb"), nullptr) << c.what;
         EXPECT_EQ(pkio_fseek(h, 0, SEEK_SET), 0);
         char line[64];
         while (pkio_fgets(line, sizeof line, h))
@@ -812,6 +820,69 @@ TEST_F(PkioTest, EmptyFileInTheArchive) {
     EXPECT_EQ(pkio_fseek(h, 1, SEEK_SET), PKIO_SEEK_RANGE);
     EXPECT_EQ(pkio_verify(h), PKIO_VERIFY_OK);
     EXPECT_EQ(pkio_fclose(h), 0);
+}
+
+// The stored names of an archive's directory, read as the reader does.
+std::vector<std::string> StoredNames(const std::string& a) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(a.data());
+    const uint32_t count = pkio_get32(p + 4);
+    uint32_t at = pkio_get32(p + 8);
+    uint32_t key = at;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t len = pkio_get16(p + at);
+        std::vector<uint8_t> name(p + at + 2, p + at + 2 + len);
+        pkio_scramble(name.data(), len, key);
+        names.emplace_back(reinterpret_cast<const char*>(name.data()));
+        at += 2 + len + 8;
+        key *= PKIO_ENTRY_MULTIPLIER;
+    }
+    return names;
+}
+
+TEST_F(PkioTest, BitFlipsOverTheBuiltArchiveNeverReadBackChangedContents) {
+    const std::string original = ReadFile(std::string(VTX_SOURCE_DIR) + "/data/vtx.dat");
+    ASSERT_GT(original.size(), 100000u);
+    const std::string path = tmp_ + "/flipped.dat";
+    ASSERT_TRUE(WriteFile(path, original));
+    ASSERT_EQ(pkio_open_archive(path.c_str(), -1), PKIO_OK);
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : StoredNames(original)) {
+        FILE* h = pkio_fopen(name.c_str(), "rb");
+        ASSERT_NE(h, nullptr) << name;
+        contents[name] = ReadAll(h, 65536);
+        pkio_fclose(h);
+    }
+    pkio_close_all();
+    ASSERT_GT(contents.size(), 10u);
+
+    const size_t flips = 320;
+    size_t refused = 0;
+    for (size_t i = 0; i < flips; ++i) {
+        std::string bytes = original;
+        const size_t at = i * (bytes.size() / flips) + (i * 131) % 97;
+        bytes[at] = char(bytes[at] ^ (1 << (i % 8)));
+        ASSERT_TRUE(WriteFile(path, bytes));
+        if (pkio_open_archive(path.c_str(), -1) != PKIO_OK) {
+            EXPECT_NE(std::string(pkio_archive_error()), "") << at;
+            ++refused;
+            pkio_close_all();
+            continue;
+        }
+        for (const auto& f : contents) {
+            FILE* h = pkio_fopen(f.first.c_str(), "rb");
+            if (!h)
+                continue;
+            std::vector<char> buf(f.second.size() + 1);
+            const size_t n = pkio_fread(buf.data(), 1, buf.size(), h);
+            pkio_fclose(h);
+            EXPECT_TRUE(n < f.second.size() || std::string(buf.data(), n) == f.second)
+                << f.first << " reads back changed after a flip at byte " << at;
+        }
+        pkio_close_all();
+    }
+    // Nearly all of the file is block data, whose damage refuses the archive.
+    EXPECT_GT(refused, flips * 9 / 10);
 }
 
 TEST_F(PkioTest, TheBuildPacksTheDataFolder) {
