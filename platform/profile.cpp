@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/platform_log.h"
+#include "platform/tfp_utils.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ struct ProfileCache {
 };
 
 ProfileCache g_cache;
+// Files found but refused (too long, no regular file): said once, when read.
+std::set<std::string> g_refused;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -83,13 +87,25 @@ int ProfileCacheLoad(const char* path) {
         return 0;
     if (g_cache.valid && g_cache.path == path)
         return 1;
+    if (g_refused.count(path)) {
+        struct stat st;
+        if (stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > PROFILE_MAX_FILE_SIZE))
+            return 0;
+        g_refused.erase(path);
+    }
     ProfileCacheFree();
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    FILE* f = tfp_fopen_regular(path, "rb");
+    if (!f) {
+        if (errno != ENOENT)
+            g_refused.insert(path); // a FIFO, a directory or a device: logged by the open
         return 0;
+    }
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0)
         size = ftell(f);
+    if (size > PROFILE_MAX_FILE_SIZE && g_refused.insert(path).second)
+        tfp_log_error("Settings file '%s' not read: it is over %ld bytes long", path,
+                      PROFILE_MAX_FILE_SIZE);
     if (size < 0 || size > PROFILE_MAX_FILE_SIZE || fseek(f, 0, SEEK_SET) != 0) {
         fclose(f);
         return 0;
@@ -154,6 +170,8 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!key || !value || !file)
         return 0;
     if (!ProfileCacheLoad(file)) {
+        if (g_refused.count(file))
+            return 0; // said when it was read
         // A file that is not there is not created (an optional settings
         // file); one that is there but cannot be read loses the value.
         struct stat st;

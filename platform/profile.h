@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-// Files above this size are not loaded.
+// Files above this size are not loaded (one error line the first time).
 constexpr long PROFILE_MAX_FILE_SIZE = 10485760;
 
 int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,

@@ -27,7 +27,9 @@
     X(gtk_main_quit)                                                                               \
     X(gtk_events_pending)                                                                          \
     X(gtk_main_iteration)                                                                          \
-    X(gtk_widget_destroy)
+    X(gtk_widget_destroy)                                                                          \
+    X(g_timeout_add)                                                                               \
+    X(g_source_remove)
 
 struct TfpGtkTable {
 #define TFP_GTK_SLOT(name) decltype(&::name) name = nullptr;

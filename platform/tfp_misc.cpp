@@ -1,5 +1,6 @@
 #include "platform/tfp_misc.h"
 
+#include "platform/quit_request.h"
 #include "platform/tfp_gtk.h"
 #include "platform/tfp_utils.h"
 
@@ -40,6 +41,20 @@ void OnDialogDestroyed(GtkWidget*, gpointer loopRunning) {
 
 void OnOkClicked(GtkWidget*, gpointer dialog) {
     tfp_message_box_close(dialog);
+}
+
+// How often the box looks for SIGTERM and SIGINT.
+constexpr unsigned kQuitPollMilliseconds = 50;
+
+bool g_quitPollEnded = false;
+
+// A signal's wish to end the game ends the box as OK does.
+gboolean PollQuitSignal(gpointer dialog) {
+    if (tfp_quit_pending() != TFP_QUIT_SIGNAL)
+        return TRUE;
+    g_quitPollEnded = true;
+    tfp_message_box_close(dialog);
+    return FALSE;
 }
 
 // ---- sectioned store
@@ -268,7 +283,11 @@ int tfp_message_box(const char* title, const char* text) {
                                 GConnectFlags(0));
     g_Gtk.gtk_widget_show_all(dialog);
     g_Gtk.gtk_widget_grab_focus(ok);
+    g_quitPollEnded = false;
+    const guint poll = g_Gtk.g_timeout_add(kQuitPollMilliseconds, PollQuitSignal, dialog);
     g_Gtk.gtk_main();
+    if (!g_quitPollEnded)
+        g_Gtk.g_source_remove(poll);
     while (g_Gtk.gtk_events_pending())
         g_Gtk.gtk_main_iteration();
     return 0;

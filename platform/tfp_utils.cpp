@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crash_handler.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -257,6 +258,73 @@ bool EscapesRoot(const std::string& name) {
     return false;
 }
 
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// One refusal line at a time: the log itself opens its file through here.
+bool g_inRefusal = false;
+
+// fopen of one path that opens only a regular file, without waiting: a FIFO
+// would block the open until a writer comes. refused tells a path that is
+// there but is no regular file (one error line) from one that does not open.
+FILE* OpenRegular(const std::string& path, const char* mode, bool* refused) {
+    *refused = false;
+    int flags;
+    if (strchr(mode, '+'))
+        flags = O_RDWR;
+    else
+        flags = strpbrk(mode, "wa") ? O_WRONLY : O_RDONLY;
+    if (strpbrk(mode, "wa"))
+        flags |= O_CREAT;
+    if (strchr(mode, 'a'))
+        flags |= O_APPEND;
+    if (strchr(mode, 'x'))
+        flags |= O_EXCL;
+    if (strchr(mode, 'e'))
+        flags |= O_CLOEXEC;
+    const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = errno;
+        close(fd);
+        *refused = true;
+        if (!g_inRefusal) {
+            g_inRefusal = true;
+            tfp_log_error("File '%s' not opened: it is %s", path.c_str(),
+                          st.st_mode ? FileKind(st.st_mode) : strerror(why));
+            g_inRefusal = false;
+        }
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    // Truncated only now that it is known to be a regular file.
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (strchr(mode, 'w') && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f)
+        close(fd);
+    return f;
+}
+
+FILE* OpenRegular(const std::string& path, const char* mode) {
+    bool refused;
+    return OpenRegular(path, mode, &refused);
+}
+
 void EnsureDir(const std::string& dir) {
     if (access(dir.c_str(), X_OK) != 0)
         tfp_mkdir_p(dir.c_str(), 0700);
@@ -436,16 +504,22 @@ FILE* tfp_fopen(const char* name, const char* mode) {
     // of the asked-for file would write somewhere else entirely.
     bool creates = strpbrk(mode, "wa") != nullptr;
 
+    bool refused = false;
     if (!n.empty() && n[0] == '/') {
-        FILE* f = fopen(n.c_str(), mode);
-        if (!f && !creates)
-            f = fopen(lower.c_str(), mode);
+        FILE* f = OpenRegular(n, mode, &refused);
+        if (!f && !creates && !refused)
+            f = OpenRegular(lower, mode);
         return f;
     }
     if (!write) {
-        for (const std::string& cand : ReadCandidates(n, lower))
-            if (FILE* f = fopen(cand.c_str(), mode))
+        // A candidate that is there but is no regular file ends the search:
+        // the player's copy would otherwise be passed over for the shipped one.
+        for (const std::string& cand : ReadCandidates(n, lower)) {
+            if (FILE* f = OpenRegular(cand, mode, &refused))
                 return f;
+            if (refused)
+                return nullptr;
+        }
         return nullptr;
     }
     if (!g_state.hasUserDir || EscapesRoot(n))
@@ -455,9 +529,13 @@ FILE* tfp_fopen(const char* name, const char* mode) {
     std::string target = Join(g_state.userDir, n);
     if (!truncate && !PrepareUserCopy(n, lower, target))
         return nullptr;
-    if (FILE* f = fopen(target.c_str(), mode))
+    if (FILE* f = OpenRegular(target, mode, &refused))
         return f;
-    return fopen(Join(g_state.userDir, lower).c_str(), mode);
+    return refused ? nullptr : OpenRegular(Join(g_state.userDir, lower), mode);
+}
+
+FILE* tfp_fopen_regular(const char* path, const char* mode) {
+    return path && mode ? OpenRegular(path, mode) : nullptr;
 }
 
 int tfp_open(const char* name, int flags, mode_t perm) {

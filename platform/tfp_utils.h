@@ -35,7 +35,11 @@ const char* tfp_get_error_text();
 // Home directory of the effective user: user database, then $HOME; looked up once.
 const char* tfp_get_home_dir();
 
+// Opens only regular files, without waiting on a FIFO: a name that is there
+// as a FIFO, directory or device is one error line and null (EISDIR, EINVAL).
 FILE* tfp_fopen(const char* name, const char* mode);
+// fopen of exactly path under the same rule (the game's own paths).
+FILE* tfp_fopen_regular(const char* path, const char* mode);
 int tfp_open(const char* name, int flags, mode_t perm = 0666);
 // Full path of an existing file (or, with bit 1, the user-directory path); null when none.
 const char* tfp_find_path(const char* name, int mode);

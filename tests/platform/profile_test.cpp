@@ -1,3 +1,4 @@
+#include "platform/platform_log.h"
 #include "platform/profile.h"
 
 #include <dirent.h>
@@ -98,6 +99,59 @@ TEST_F(ProfileTest, MissingOrOversizedFileGivesTheDefault) {
     big.resize(PROFILE_MAX_FILE_SIZE);
     Put(big);
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 42, path_.c_str()), 1);
+}
+
+std::vector<std::string> g_errorLines;
+
+void KeepError(const char* line) {
+    g_errorLines.push_back(line);
+}
+
+// A settings file that is there but cannot be used: every read gives the
+// default without waiting, one error line says why, and a write-back leaves
+// the file as it was without another line.
+TEST_F(ProfileTest, AnUnusableSettingsFileIsOneErrorLine) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"over the size cap",
+         [](const std::string& p) {
+             std::string big = "k 1\n";
+             big.resize(PROFILE_MAX_FILE_SIZE + 1, '#');
+             WriteFile(p, big);
+         },
+         "not read: it is over 10485760 bytes long"},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "it is a FIFO"},
+        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0700); }, "it is a directory"},
+        {"a link to a FIFO",
+         [](const std::string& p) {
+             mkfifo((p + ".fifo").c_str(), 0600);
+             symlink((p + ".fifo").c_str(), p.c_str());
+         },
+         "it is a FIFO"},
+    };
+    const PlatformLogHooks saved = g_PlatformLogHooks;
+    g_PlatformLogHooks.error = KeepError;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/cfg" + std::to_string(n++);
+        c.make(path);
+        g_errorLines.clear();
+        ProfileCacheFree();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(GetPrivateProfileInt("S", "k", 42, path.c_str()), 42) << c.what;
+        EXPECT_EQ(WritePrivateProfileString("S", "k", "7", path.c_str()), 0) << c.what;
+        ASSERT_EQ(g_errorLines.size(), 1u) << c.what;
+        EXPECT_NE(g_errorLines[0].find(path), std::string::npos) << g_errorLines[0];
+        EXPECT_NE(g_errorLines[0].find(c.said), std::string::npos) << g_errorLines[0];
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size <= PROFILE_MAX_FILE_SIZE) << c.what;
+    }
+    g_PlatformLogHooks = saved;
 }
 
 TEST_F(ProfileTest, IntegersParseTheLeadingNumber) {
@@ -251,14 +305,12 @@ TEST_F(ProfileTest, AWriteThatFailsIsAnErrorLine) {
                         "' (File too large). !"),
               std::string::npos)
         << text;
-    // A missing file is only information; one that cannot be read is an error.
+    // A missing file is only information; one that is no regular file is one error line.
     EXPECT_NE(text.find("- Can't save 'Volume' config value because the file '" + dir_ +
                         "/missing.cfg' was not found."),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("! Can't save 'Volume' config value because the file '" + dir_ +
-                        "' cannot be read. !"),
-              std::string::npos)
+    EXPECT_NE(text.find("! File '" + dir_ + "' not opened: it is a directory !"), std::string::npos)
         << text;
     EXPECT_NE(text.find("- Error(s): " + std::to_string(errorsBefore + 2) + "\n"),
               std::string::npos)
