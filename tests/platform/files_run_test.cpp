@@ -1,8 +1,13 @@
 // How the real vortaxe meets damaged and unusual files at start-up: a packed
 // archive with a flipped bit, settings and saves that are not regular files,
 // and signals while the fatal-error box waits.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/game_run.h"
@@ -39,6 +44,96 @@ TEST(ArchiveRun, AFlippedBitRefusesTheArchiveByName) {
     EXPECT_GT(run.WaitExit(), 0);
     const std::string log = run.Log();
     EXPECT_EQ(log.find(refused), log.rfind(refused)) << "logged once: " << log;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// How a file that is not a regular one is made at a path.
+struct Unusual {
+    const char* what;
+    const char* said;
+    bool (*make)(const std::string& path);
+};
+
+const Unusual kUnusual[] = {
+    {"a FIFO", "it is a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"a directory", "it is a directory",
+     [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"a link to a FIFO", "it is a FIFO",
+     [](const std::string& p) {
+         return mkfifo((p + ".fifo").c_str(), 0600) == 0 &&
+                symlink((p + ".fifo").c_str(), p.c_str()) == 0;
+     }},
+};
+
+bool MakeUserDir(const vtxtest::GameRun& run) {
+    return run.Config("") && unlink(run.UserFile("game.cfg").c_str()) == 0;
+}
+
+// SIGTERM while the fatal-error box waits: the game ends within 2 s with
+// the fatal error's code.
+void EndBoxWithSigterm(vtxtest::GameRun& run, int code) {
+    ASSERT_FALSE(run.FindWindow("^Application fatal error!$", 60).empty()) << run.Log();
+    const Clock::time_point sent = Clock::now();
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    const int status = run.WaitExit(10);
+    const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+    EXPECT_EQ(status, code & 0xff) << run.Log();
+    EXPECT_LT(seconds, 2.0);
+}
+
+// game.cfg that is no regular file: one line names it, and start-up goes on
+// on the defaults as far as the game's window.
+TEST(UnusualFilesRun, SettingsThatAreNoRegularFileAreSkippedWithALine) {
+    for (const Unusual& u : kUnusual) {
+        vtxtest::GameRunOptions o = Options();
+        o.args = {"-s", "-w"};
+        vtxtest::GameRun run("files_run_test", o);
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(MakeUserDir(run));
+        const std::string cfg = run.UserFile("game.cfg");
+        ASSERT_TRUE(u.make(cfg)) << u.what;
+        const Clock::time_point start = Clock::now();
+        run.Start({}, 0);
+        EXPECT_NE(run.WaitLog("File '" + cfg + "' not opened: " + u.said, 0, 10), std::string::npos)
+            << u.what << "\n"
+            << run.Log();
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << u.what;
+        EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << u.what << "\n" << run.Log();
+        ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+        EXPECT_GE(run.WaitExit(60), 0) << u.what;
+    }
+}
+
+// Slot 0 that is no regular file, read at start-up in the editor's mode:
+// one line names it, start-up fails with the mode's code, and SIGTERM ends
+// the fatal-error box.
+TEST(UnusualFilesRun, ASaveSlotThatIsNoRegularFileIsRefusedWithALine) {
+    for (const Unusual& u : kUnusual) {
+        vtxtest::GameRun run("files_run_test", Options());
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(run.Config(std::string(kConfig) + "[DEBUG]\nmaster_of_universe 1\n"));
+        ASSERT_TRUE(run.PutFile(run.User(), "saves/keep", "").size() > 0);
+        const std::string save = run.SavePath(0);
+        ASSERT_TRUE(u.make(save)) << u.what;
+        run.Start({"-s"}, 0);
+        EXPECT_NE(run.WaitLog("File '" + save + "' not opened: " + u.said, 0, 60),
+                  std::string::npos)
+            << u.what << "\n"
+            << run.Log();
+        EndBoxWithSigterm(run, 555);
+    }
+}
+
+// A video driver that does not exist: the fatal-error box, ended by SIGTERM.
+TEST(UnusualFilesRun, SigtermEndsTheFatalErrorBox) {
+    vtxtest::GameRunOptions o = Options();
+    o.env.push_back("SDL_VIDEODRIVER=bogus");
+    vtxtest::GameRun run("files_run_test", o);
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Config(kConfig));
+    run.Start({"-s"}, 0);
+    EndBoxWithSigterm(run, 1);
 }
 
 } // namespace
