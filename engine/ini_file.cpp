@@ -7,6 +7,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/given_names.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/text_utils.h"
@@ -60,6 +61,7 @@ CPZIniFile::CPZIniFile()
 }
 
 CPZIniFile::~CPZIniFile() {
+    ForgetOpenReader(this);
     if (file)
         pkio_fclose(file);
 }
@@ -72,12 +74,15 @@ int CPZIniFile::Open(const char* filePath, const char* caller) {
         LogError("%s: CPZIniFile is already opened", callerName);
         return PZ_FAIL;
     }
+    if (filePath && !GivenNameAllowed(filePath))
+        return PZ_FAIL;
     FILE* f = filePath ? pkio_fopen(filePath, "r") : nullptr;
     if (!f) {
         LogError("%s: Unable to open file '%s'", callerName, filePath ? filePath : "");
         return PZ_FAIL;
     }
     file = f;
+    NoteOpenReader(this);
     CopyCut(path, sizeof path, filePath);
     lineNumber = 0;
     badLines = 0;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "engine/game_config.h"
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/screen.h"
@@ -88,6 +89,8 @@ CSample::~CSample() {
 
 int CSample::Load(const char* file, int max) {
     Free();
+    if (file && !GivenNameAllowed(file))
+        return PZ_FAIL;
     FILE* f = pkio_fopen(file, "rb");
     if (!f) {
         LogError("CSample::Load: Unable to open sample file \"%s\"", file);
@@ -431,6 +434,8 @@ int MusicLoad(const char* file) {
     if (!g_SoundOn || g_NoMusic)
         return 1;
     MusicFree();
+    if (file && !GivenNameAllowed(file))
+        return PZ_FAIL;
     FILE* f = pkio_fopen(file, "rb");
     if (!f) {
         LogError("MusicLoad: Unable to open music file \"%s\"", file);

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/given_names.h"
 #include "engine/log.h"
 #include "platform/pkio.h"
 
@@ -127,6 +128,8 @@ bool GetSectionString(const char* path, const char* name, int i, int j, char* ou
     if (out && size > 0)
         out[0] = '\0';
     if (!out || size < 1 || !name)
+        return false;
+    if (path && !GivenNameAllowed(path))
         return false;
     FILE* f = pkio_fopen(path, "r");
     if (!f) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/given_names.h"
 #include "engine/log.h"
 #include "engine/quad_batch.h"
 #include "engine/screen.h"
@@ -282,6 +283,8 @@ int CPZTexture::Create(int w, int h) {
 
 int CPZTexture::Load(const char* path, uint32_t colourKey) {
     Free();
+    if (path && !GivenNameAllowed(path))
+        return PZ_FAIL;
     FILE* f = pkio_fopen(path, "rb");
     if (!f) {
         LogError("CPZTexture :: Load: Unable to open file \"%s\"", path);

@@ -325,6 +325,16 @@ FILE* OpenRegular(const std::string& path, const char* mode) {
     return OpenRegular(path, mode, &refused);
 }
 
+// A relative read name that climbs out of the directories it is joined to
+// reaches files the game does not own: refused with one error line.
+bool RefusedClimb(const std::string& name) {
+    if (!EscapesRoot(name))
+        return false;
+    tfp_log_error("File name '%s' refused: it climbs out of its directory", name.c_str());
+    errno = EACCES;
+    return true;
+}
+
 void EnsureDir(const std::string& dir) {
     if (access(dir.c_str(), X_OK) != 0)
         tfp_mkdir_p(dir.c_str(), 0700);
@@ -512,6 +522,8 @@ FILE* tfp_fopen(const char* name, const char* mode) {
         return f;
     }
     if (!write) {
+        if (RefusedClimb(n))
+            return nullptr;
         // A candidate that is there but is no regular file ends the search:
         // the player's copy would otherwise be passed over for the shipped one.
         for (const std::string& cand : ReadCandidates(n, lower)) {
@@ -534,6 +546,17 @@ FILE* tfp_fopen(const char* name, const char* mode) {
     return refused ? nullptr : OpenRegular(Join(g_state.userDir, lower), mode);
 }
 
+const char* tfp_given_name_fault(const char* name) {
+    if (!name)
+        return "it is no name";
+    const std::string n = MendSlashes(name);
+    if (!n.empty() && n[0] == '/')
+        return "it is an absolute name";
+    if (EscapesRoot(n))
+        return "it climbs out of its directory";
+    return nullptr;
+}
+
 FILE* tfp_fopen_regular(const char* path, const char* mode) {
     return path && mode ? OpenRegular(path, mode) : nullptr;
 }
@@ -554,6 +577,8 @@ int tfp_open(const char* name, int flags, mode_t perm) {
         lower = n;
     }
     if (!write) {
+        if (RefusedClimb(n))
+            return -1;
         for (const std::string& cand : ReadCandidates(n, lower)) {
             int fd = open(cand.c_str(), flags, perm);
             if (fd >= 0)

@@ -40,6 +40,11 @@ const char* tfp_get_home_dir();
 FILE* tfp_fopen(const char* name, const char* mode);
 // fopen of exactly path under the same rule (the game's own paths).
 FILE* tfp_fopen_regular(const char* path, const char* mode);
+// Why a name that a file, a setting or a command gave may not be opened ("it
+// is an absolute name", "it climbs out of its directory"), either slash
+// counting; null for a relative name that stays inside the directory it is
+// joined to. Reads refuse a relative name that climbs out whoever gave it.
+const char* tfp_given_name_fault(const char* name);
 int tfp_open(const char* name, int flags, mode_t perm = 0666);
 // Full path of an existing file (or, with bit 1, the user-directory path); null when none.
 const char* tfp_find_path(const char* name, int mode);

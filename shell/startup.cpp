@@ -14,6 +14,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/game_config.h"
+#include "engine/given_names.h"
 #include "engine/hpc.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
@@ -101,6 +102,8 @@ void SetUpJoystick() {
 int LoadFirstLevel(int* result) {
     char startLevel[kSettingTextSize];
     GetPrivateProfileString("DEBUG", "start_level", "", startLevel, sizeof startLevel, g_IniPath);
+    if (startLevel[0] && !NamedFileAllowed("DEBUG start_level", startLevel))
+        startLevel[0] = '\0'; // the title level instead
     g_Screen->BeginFrame();
     if (startLevel[0]) {
         g_Difficulty = 1;

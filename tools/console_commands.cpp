@@ -7,6 +7,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/engine_hooks.h"
+#include "engine/given_names.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
@@ -106,8 +107,13 @@ void StartConsoleLevel(int levelIndex, bool bonus) {
     if (!bonus)
         g_LevelIndex = levelIndex;
     if (CHero* hero = g_Heroes[0]) {
-        SaveHeroProfile(hero, 0, "AUTOSAVE", -1, -1);
-        LoadHero(hero, 0, false);
+        // A level outside the game list has no index that a save could
+        // hold (the reader refuses -1): the hero plays on as he is and the
+        // autosave stays.
+        if (MaySaveAutosave()) {
+            SaveHeroProfile(hero, 0, "AUTOSAVE", -1, -1);
+            LoadHero(hero, 0, false);
+        }
     }
     g_LevelFlowServices.startLevel();
     g_TransitionState = -2;
@@ -137,6 +143,9 @@ void LoadAndStart(CConsole& console, const ConsoleWords& words, bool bonus) {
     if (n > 0 || arg[0] == '0') {
         Entry(list, n, path);
     } else {
+        // A name is a relative one under the base directory.
+        if (!NamedFileAllowed(words.word[0], arg))
+            return;
         const char* base = g_LevelBaseDir && g_LevelBaseDir->text ? g_LevelBaseDir->text : "";
         if (strchr(arg, '.'))
             snprintf(path, sizeof path, "%s\\%s", base, arg);

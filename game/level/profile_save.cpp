@@ -344,7 +344,7 @@ int SaveCheckpoint(CHero* hero, int x, int y) {
 }
 
 bool MaySaveAutosave() {
-    return g_LevelType != kLevelTitle;
+    return g_LevelType != kLevelTitle && g_LevelIndex >= 0;
 }
 
 int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int checkY) {

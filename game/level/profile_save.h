@@ -60,7 +60,9 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint);
 int LoadHero(CHero* hero, int slot, bool checkpoint);
 
 // False while the title level (level type 2) is loaded: its hero is always a
-// fresh one, so a quit there must not write over the autosave slot.
+// fresh one, so a quit there must not write over the autosave slot; false
+// too for a level outside the game list (a console or start_level debug
+// level), whose index -1 the save reader refuses.
 bool MaySaveAutosave();
 
 // The checkpoint save of the actors' g_LevelFlowHooks.saveCheckpoint: the

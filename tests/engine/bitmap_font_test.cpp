@@ -184,8 +184,15 @@ TEST_F(BitmapFontTest, ExtremeWidthsAreLimited) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         CPZBitmapFont f;
-        const std::string font = "BITMAP = " + dir_ + "/cells.bmp\nchar_set = 32, 16, 6\n" + c.keys;
-        ASSERT_EQ(f.Load(Write("font.txt", font).c_str()), 0) << g_LastError;
+        // The font names its picture relative to the working directory.
+        const std::string font = std::string("BITMAP = cells.bmp\nchar_set = 32, 16, 6\n") + c.keys;
+        const std::string path = Write("font.txt", font);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        const int loaded = f.Load(path.c_str());
+        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_EQ(loaded, 0) << g_LastError;
         EXPECT_EQ(f.GetTextWidth("A"), c.widthOfA);
         EXPECT_EQ(f.GetTextWidth(" "), c.widthOfBlank);
     }

@@ -56,6 +56,9 @@ protected:
     }
     void SetUp() override {
         dir_ = vtxtest::MakeTempDir("sound");
+        // Lists name their samples relative to the working directory.
+        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
         ASSERT_EQ(1, StartLog((dir_ + "/game.log").c_str(), 2));
         g_OptNoSound = 0;
         g_OptSound = 0;
@@ -71,6 +74,7 @@ protected:
         SoundShutdown();
         StopLog();
         ProfileCacheFree();
+        EXPECT_EQ(chdir(cwd_), 0);
         vtxtest::RemoveTree(dir_);
     }
 
@@ -87,9 +91,8 @@ protected:
         return path;
     }
     std::string ThreeSounds() {
-        return WriteList("sound.SHOT = " + dir_ +
-                         "/a.wav\nnot a key line\nfont = x.txt\nSound.Explo = " + dir_ +
-                         "/b.wav\nsound.quiet = " + dir_ + "/empty.wav\n");
+        return WriteList("sound.SHOT = a.wav\nnot a key line\nfont = x.txt\nSound.Explo = "
+                         "b.wav\nsound.quiet = empty.wav\n");
     }
     static int PanOf(uint32_t channel) {
         int pan = -999;
@@ -98,6 +101,7 @@ protected:
     }
 
     std::string dir_;
+    char cwd_[4096] = "";
 };
 
 // First in the file: no earlier case has opened the device yet.
@@ -256,19 +260,18 @@ TEST_F(SoundTest, BadListsEndTheLoadWithTheReadersReport) {
         std::string lines;
         std::string report;
     } cases[] = {
-        {"sound.A = " + dir_ + "/a.wav\nsound.B = " + dir_ + "/b.wav\nSOUND.a = " + dir_ +
-             "/c.wav\n",
+        {"sound.A = a.wav\nsound.B = b.wav\nSOUND.a = c.wav\n",
          "LoadSounds: Sound.a already defined at line 3 in file '"},
-        {"sound.A = " + dir_ + "/a.wav\nsound.GONE = " + dir_ + "/missing.wav\n",
-         "LoadSounds: Unable to load global sound.GONE from '" + dir_ + "/missing.wav' at line 2"},
-        {"sound.JUNK = " + dir_ + "/game.cfg\n", "CSample::Load: Unable to load sample from file"},
+        {"sound.A = a.wav\nsound.GONE = missing.wav\n",
+         "LoadSounds: Unable to load global sound.GONE from 'missing.wav' at line 2"},
+        {"sound.JUNK = game.cfg\n", "CSample::Load: Unable to load sample from file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PZ_FAIL, LoadSounds(WriteList(c.lines).c_str()));
         EXPECT_NE(std::string::npos, LogText().find(c.report)) << c.report << "\n" << LogText();
     }
-    EXPECT_NE(std::string::npos, LogText().find("CSample::Load: Unable to open sample file \"" +
-                                                dir_ + "/missing.wav\""));
+    EXPECT_NE(std::string::npos,
+              LogText().find("CSample::Load: Unable to open sample file \"missing.wav\""));
     EXPECT_EQ(PZ_FAIL, LoadSounds((dir_ + "/no_list.txt").c_str()));
 }
 
@@ -354,22 +357,13 @@ protected:
         ASSERT_EQ(0, mkdir((dir_ + "/data/music").c_str(), 0700));
         ASSERT_TRUE(bass_test::MakeOgg(dir_ + "/data/music/tune.ogg", 44100, 2, 0.5));
         ASSERT_TRUE(bass_test::MakeOgg(dir_ + "/data/music/other.ogg", 44100, 1, 0.2));
-        char cwd[4096];
-        ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
-        oldCwd_ = cwd;
-        ASSERT_EQ(0, chdir(dir_.c_str()));
         ASSERT_EQ(0, InitSound());
-    }
-    void TearDown() override {
-        ASSERT_EQ(0, chdir(oldCwd_.c_str()));
-        SoundTest::TearDown();
     }
     static int MusicVolume() {
         int volume = -1;
         BASS_ChannelGetAttributes(g_MusicStream, nullptr, &volume, nullptr);
         return volume;
     }
-    std::string oldCwd_;
 };
 
 TEST_F(SoundMusicTest, MusicReplacesTheOldPieceOnlyWhenTheNewOneLoads) {

@@ -235,6 +235,67 @@ FAKE_HOME_TEST(ReadsSearchUserThenDataThenHereWithMending) {
     }
 }
 
+FAKE_HOME_TEST(ReadsStayInsideTheirDirectoriesAndOpenOnlyRegularFiles) {
+    PutFile(f.data + "/data/x.txt", "data-x");
+    PutFile(f.home + "/outside.txt", "outside");
+    struct Case {
+        const char* name;
+        const char* fault; // of tfp_given_name_fault; null: a name that stays inside
+        bool opens;
+    };
+    const Case cases[] = {
+        {"data/x.txt", nullptr, true},
+        {"data\\.\\x.txt", nullptr, true},
+        {"/abs/file", "it is an absolute name", false},
+        {"\\abs\\file", "it is an absolute name", false},
+        {"../outside.txt", "it climbs out of its directory", false},
+        {"..\\..\\outside.txt", "it climbs out of its directory", false},
+        {"DATA\\..\\..\\x", "it climbs out of its directory", false},
+        {"a/../../outside.txt", "it climbs out of its directory", false},
+        {"data/../../.tfp/vort/x", "it climbs out of its directory", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* fault = tfp_given_name_fault(c.name);
+        EXPECT_EQ(fault ? std::string(fault) : "", c.fault ? c.fault : "");
+        if (c.name[0] == '/' || c.name[0] == '\\')
+            continue; // absolute names are the game's own paths to the porting layer
+        FILE* fp = tfp_fopen(c.name, "r");
+        EXPECT_EQ(fp != nullptr, c.opens);
+        if (fp)
+            fclose(fp);
+        const int fd = tfp_open(c.name, O_RDONLY);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    // What is there but is no regular file opens neither by name nor as a
+    // path, and does not wait on a FIFO's writer.
+    ASSERT_EQ(mkfifo((f.user + "/fifo.cfg").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((f.user + "/dir.cfg").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((f.user + "/fifo.cfg").c_str(), (f.user + "/link.cfg").c_str()), 0);
+    PutFile(f.data + "/fifo.cfg", "shipped");
+    for (const char* name : {"fifo.cfg", "dir.cfg", "link.cfg", "/dev/zero"}) {
+        SCOPED_TRACE(name);
+        for (const char* mode : {"r", "r+", "a"}) {
+            EXPECT_EQ(tfp_fopen(name, mode), nullptr) << mode;
+            const std::string path = name[0] == '/' ? name : f.user + "/" + name;
+            EXPECT_EQ(tfp_fopen_regular(path.c_str(), mode), nullptr) << mode;
+        }
+    }
+    struct stat st;
+    EXPECT_EQ(stat((f.user + "/dir.cfg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    // A regular file is truncated by "w" only once known to be one.
+    PutFile(f.user + "/plain.cfg", "old");
+    FILE* w = tfp_fopen_regular((f.user + "/plain.cfg").c_str(), "w");
+    ASSERT_NE(w, nullptr);
+    fputs("new", w);
+    fclose(w);
+    EXPECT_EQ(ReadFile(f.user + "/plain.cfg"), "new");
+}
+
 FAKE_HOME_TEST(CopyOnWriteCopiesShippedFilesIntoTheUserDir) {
     struct Case {
         const char* dataName; // shipped copy, holding "shipped"

@@ -583,7 +583,8 @@ bool Reddish(Rgb p) {
 
 TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     Config("startup_wait 0\nhistory_0 cshow\nClear_Backbuf 1\nbgr_color 0,0,0\n" + BlankLevel());
-    // Level type 3: no HUD over the picture, and F10 saves.
+    // Level type 3: no HUD over the picture. The level is outside the game
+    // list, so F10 keeps slot 0 as it was (its index -1 does not load).
     ASSERT_NO_FATAL_FAILURE(Start({}));
     WindowPicture before, open, pic;
     // The frames clear to black (the level's one layer is empty).
@@ -629,7 +630,7 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     Quit();
     vtxtest::ProcessResult r = Finish();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
+    EXPECT_FALSE(vtxtest::FileExists(user_ + "/saves/save_0.sav"));
     EXPECT_NE(Log().find("- Exit code: 0.\n"), std::string::npos) << Log();
 }
 

@@ -639,6 +639,76 @@ TEST_F(ConsoleCommands, SavedFilesStayInTheUserDirectory) {
     EXPECT_TRUE(vtxtest::FileExists(userDir_ + "/tests/fixtures/level/map.txt"));
 }
 
+// A level name typed into the console is a relative name under the level
+// folder: absolute names and names that climb out are refused with a line
+// naming the command, and the level in play stays.
+TEST_F(ConsoleCommands, LevelNamesThatLeaveTheDataAreRefused) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"level /etc/hostname", "/etc/hostname", "it is an absolute name"},
+        {"level \\tmp\\lvl.txt", "\\tmp\\lvl.txt", "it is an absolute name"},
+        {"level ..\\..\\..\\elsewhere\\lvl.txt", "..\\..\\..\\elsewhere\\lvl.txt",
+         "it climbs out of its directory"},
+        {"level ../../x", "../../x", "it climbs out of its directory"},
+        {"level a/../../x.txt", "a/../../x.txt", "it climbs out of its directory"},
+        {"bonus_level ..\\lvl.txt", "..\\lvl.txt", "it climbs out of its directory"},
+    };
+    g_TransitionState = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string command = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        EXPECT_EQ(Type(c.line),
+                  (std::vector<std::string>{std::string("> ") + c.line,
+                                            "! " + command + ": File name '" + c.name +
+                                                "' refused: " + c.why + " !"}));
+        EXPECT_EQ(g_LevelIndex, 1);
+        EXPECT_EQ(g_TransitionState, 0);
+    }
+    EXPECT_NE(window_.Log().find("! level: File name '..\\..\\..\\elsewhere\\lvl.txt' "
+                                 "refused: it climbs out of its directory !"),
+              std::string::npos)
+        << window_.Log();
+}
+
+// A level outside the game list has no index a save could hold: it plays
+// with the hero as he is, and the autosave in slot 0 stays as it was.
+TEST_F(ConsoleCommands, ALevelOutsideTheGameListLeavesTheAutosave) {
+    const std::string slot0 = userDir_ + "/saves/save_0.sav";
+    g_Heroes[0]->cash = 1234;
+    ASSERT_EQ(SaveHeroProfile(g_Heroes[0], 0, "AUTOSAVE", -1, -1), 0);
+    const std::string before = vtxtest::ReadFile(slot0);
+    // The console fixture under another name, in the user directory's copy
+    // of the level folder: a loadable level that no list holds.
+    const std::string copy = userDir_ + "/tests/fixtures/console/elsewhere.txt";
+    mkdir((userDir_ + "/tests").c_str(), 0700);
+    mkdir((userDir_ + "/tests/fixtures").c_str(), 0700);
+    mkdir((userDir_ + "/tests/fixtures/console").c_str(), 0700);
+    const std::string level =
+        vtxtest::ReadFile(std::string(VTX_SOURCE_DIR) + "/tests/fixtures/console/lvl.txt");
+    ASSERT_FALSE(level.empty());
+    ASSERT_TRUE(vtxtest::WriteFile(copy, level));
+    g_Heroes[0]->cash = 777;
+    g_TransitionState = 0;
+    const std::vector<std::string> lines = Replies(Type("level elsewhere.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1],
+              "~ Loading level #-1 from file 'tests\\fixtures\\console\\elsewhere.txt'...");
+    EXPECT_EQ(g_LevelIndex, -1);
+    EXPECT_EQ(g_TransitionState, -2); // the level started
+    EXPECT_EQ(g_Heroes[0]->cash, 777);
+    EXPECT_FALSE(MaySaveAutosave());
+    EXPECT_EQ(vtxtest::ReadFile(slot0), before);
+    SaveFileSummary summary;
+    ASSERT_EQ(CheckSaveFile(slot0.c_str(), "test", &summary), 0);
+    EXPECT_EQ(summary.level, 1);
+    EXPECT_EQ(summary.cash, 1234);
+    vtxtest::RemoveTree(userDir_ + "/tests");
+}
+
 TEST_F(ConsoleCommands, LoadingTestReportsEachLoopAndReloadsTheCurrentLevel) {
     struct Case {
         int current;  // the level index before the test
@@ -729,7 +799,7 @@ TEST(ConsoleCommandsRun, InThrowAwayHome) {
                    env, SourceDir(), 280);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 4 tests"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  PASSED  ] 6 tests"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
     RemoveTree(home);
 }

@@ -4,6 +4,8 @@
 // backend for the loaders' sound-on cases.
 #pragma once
 
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <string>
@@ -153,11 +155,17 @@ public:
         std::string list;
         wav_ = dir_ + "/tone.wav";
         vtxtest::WriteFile(wav_, bass_test::MakeWav(22050, 1, 0.05, 440, 0.5));
+        // The list names the sample relative to the working directory.
         for (const std::string& n : names)
-            list += "sound." + n + " = " + wav_ + "\n";
+            list += "sound." + n + " = tone.wav\n";
         vtxtest::WriteFile(dir_ + "/sounds.txt", list);
-        if (ok_)
+        char cwd[4096];
+        if (ok_ && getcwd(cwd, sizeof cwd) && chdir(dir_.c_str()) == 0) {
             ok_ = LoadSounds((dir_ + "/sounds.txt").c_str()) == 0;
+            ok_ = chdir(cwd) == 0 && ok_;
+        } else {
+            ok_ = false;
+        }
     }
     ~NullSound() {
         SoundShutdown();

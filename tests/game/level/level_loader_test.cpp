@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -431,13 +432,22 @@ TEST_F(LevelLoaderTest, FactorsScaleTheFilesReadAfterThem) {
                                            "hp = 800\n"));
     const std::string good = vtxtest::ReadFile(Level("good.txt"));
     // The common sheets come first in good.txt: the enemy file goes after them.
-    const std::string rock = "enemy_file = " + dir + "/ROCK.txt\n";
-    const std::string stone = "enemy_file = " + dir + "/STONE.txt\n";
+    // Level files name relative files: the level is read from dir, which
+    // links to the checkout's folders for the rest.
+    const std::string rock = "enemy_file = ROCK.txt\n";
+    const std::string stone = "enemy_file = STONE.txt\n";
     const std::string before = good.substr(0, good.find("path_file"));
     const std::string after = good.substr(good.find("path_file"));
     ASSERT_TRUE(vtxtest::WriteFile(dir + "/a.txt",
                                    before + rock + "hp_factor = 50, 200\n" + stone + after));
-    ASSERT_EQ(LoadLevel((dir + "/a.txt").c_str()), 0) << log_.Text();
+    for (const char* folder : {"data", "tests"})
+        ASSERT_EQ(symlink((std::string(VTX_SOURCE_DIR) + "/" + folder).c_str(),
+                          (dir + "/" + folder).c_str()),
+                  0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const int loaded = LoadLevel((dir + "/a.txt").c_str());
+    ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0);
+    ASSERT_EQ(loaded, 0) << log_.Text();
     ASSERT_EQ(g_EnemyTypes->count, 2);
     EXPECT_EQ(g_EnemyTypes->items[0]->parts->items[0]->hp, 600); // 800 x 0.75
     EXPECT_EQ(g_EnemyTypes->items[1]->parts->items[0]->hp, 300); // 800 x 0.375
@@ -618,6 +628,43 @@ TEST_F(LevelLoaderTest, ShopFacesAreReplacedAtEveryLoad) {
     ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "shop_face = no_such_face.bmp\n" + good));
     EXPECT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), PZ_FAIL);
     EXPECT_FALSE(log_.Has("LoadLevel: ")) << log_.Text();
+    vtxtest::RemoveTree(dir);
+}
+
+// A file name that a level file gives is a relative name inside the data:
+// an absolute one or one that climbs out fails the load with a line naming
+// the key, the line and the level file.
+TEST_F(LevelLoaderTest, FileNamesThatLeaveTheDataAreRefused) {
+    const std::string dir = vtxtest::MakeTempDir("levelnames");
+    const std::string good = vtxtest::ReadFile(Level("good.txt"));
+    const std::string level = dir + "/lvl.txt";
+    struct Name {
+        const char* name;
+        const char* why;
+    };
+    const Name names[] = {
+        {"/etc/hostname", "it is an absolute name"},
+        {"\\abs\\file.txt", "it is an absolute name"},
+        {"DATA\\..\\..\\x.txt", "it climbs out of its directory"},
+        {"..\\x.txt", "it climbs out of its directory"},
+        {"a/../../x.txt", "it climbs out of its directory"},
+    };
+    for (const char* key : {"path_file", "trigger_file", "sprite_file", "tile_set"}) {
+        const size_t at = good.find(std::string(key) + " = ");
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t end = good.find('\n', at);
+        const int line = 1 + int(std::count(good.begin(), good.begin() + long(at), '\n'));
+        for (const Name& n : names) {
+            SCOPED_TRACE(std::string(key) + " = " + n.name);
+            ASSERT_TRUE(vtxtest::WriteFile(level, good.substr(0, at) + key + " = " + n.name +
+                                                      good.substr(end)));
+            EXPECT_EQ(LoadLevel(level.c_str()), PZ_FAIL);
+            EXPECT_TRUE(log_.Has("File name '" + std::string(n.name) + "' of key " + key +
+                                 " refused: " + n.why + " at line " + std::to_string(line) +
+                                 " in file '" + level + "'"))
+                << log_.Text();
+        }
+    }
     vtxtest::RemoveTree(dir);
 }
 
