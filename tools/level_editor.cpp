@@ -1,7 +1,9 @@
 #include "tools/level_editor.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -59,7 +61,7 @@ int CLevelEditor::Init() {
     Release();
     char dir[kEditorPathSize];
     GetCurrentDirectory(sizeof dir, dir);
-    _snprintf(settingsPath, sizeof settingsPath, "%s\\%s", dir, kIniFile);
+    _snprintf(settingsPath, sizeof settingsPath, "%s/%s", dir, kIniFile);
 
     panelTexture = new CPZTexture();
     if (panelTexture->Load("DATA\\GUI\\console.bmp", PZ_COLOUR_KEY) != 0) {
@@ -141,10 +143,11 @@ void CLevelEditor::Release() {
 }
 
 void CLevelEditor::SaveIni() {
-    if (!settingsRead_)
+    // The settings persist only while the file exists: without it nothing
+    // is written and nothing said.
+    struct stat st;
+    if (!settingsRead_ || (stat(settingsPath, &st) != 0 && errno == ENOENT))
         return;
-    // The profile writer never creates the file: the settings persist only
-    // while it exists.
     const char* f = settingsPath;
     WriteInt("Windows", "tilepal_X", static_cast<int>(paletteX), f);
     WriteInt("Windows", "tilepal_Y", static_cast<int>(paletteY), f);

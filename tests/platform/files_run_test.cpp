@@ -136,4 +136,26 @@ TEST(UnusualFilesRun, SigtermEndsTheFatalErrorBox) {
     EndBoxWithSigterm(run, 1);
 }
 
+// game.cfg over its size cap: one error line when start-up reads it, and
+// nothing more about it when the shut-down would write the options back.
+TEST(UnusualFilesRun, SettingsOverTheirCapAreOneLineAtStartUp) {
+    vtxtest::GameRunOptions o = Options();
+    o.args = {"-s", "-w"};
+    vtxtest::GameRun run("files_run_test", o);
+    ASSERT_TRUE(run.Ready());
+    std::string big = kConfig;
+    big.resize(10485760 + 1, '#');
+    ASSERT_TRUE(run.Config(big));
+    run.Start({}, 0);
+    const std::string said = "Settings file '" + run.UserFile("game.cfg") + "' not read";
+    EXPECT_NE(run.WaitLog(said, 0, 30), std::string::npos) << run.Log();
+    EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    EXPECT_EQ(log.find("Can't save"), std::string::npos) << log;
+    EXPECT_EQ(vtxtest::ReadFile(run.UserFile("game.cfg")).size(), big.size());
+}
+
 } // namespace

@@ -256,7 +256,7 @@ TEST_F(LevelEditorRun, PaintInsertSaveReloadSave) {
     ASSERT_TRUE(vtxtest::FileExists(user_ + "/saves/save_0.sav")) << Log();
 
     game_->Config("[MISC]\nstartup_wait 0\n" + window + level + "[DEBUG]\nmaster_of_universe 1\n");
-    const std::string ini = work_ + "/.\\Editor.ini";
+    const std::string ini = work_ + "/Editor.ini";
     vtxtest::WriteFile(ini, "");
     ASSERT_NO_FATAL_FAILURE(Start());
     MouseTo(700, 300);

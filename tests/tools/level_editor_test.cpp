@@ -17,6 +17,7 @@
 #include "engine/texture.h"
 #include "game/level/triggers.h"
 #include "platform/pkio.h"
+#include "platform/platform_log.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/test_env.h"
@@ -53,8 +54,8 @@ protected:
         vtxtest::RemoveTree(dir_);
     }
 
-    // The settings file's literal name in the working directory.
-    std::string IniPath() const { return dir_ + "/.\\Editor.ini"; }
+    // The settings file in the working directory.
+    std::string IniPath() const { return dir_ + "/Editor.ini"; }
     void WriteIni(const std::string& text) {
         ASSERT_TRUE(vtxtest::WriteFile(IniPath(), text));
         ProfileCacheFree();
@@ -68,7 +69,7 @@ TEST_F(EditorIni, WithoutAFileTheDefaultsHoldAndNoneIsMade) {
     {
         CLevelEditor editor;
         ASSERT_EQ(editor.Init(), 0) << g_LastError;
-        EXPECT_STREQ(editor.settingsPath, ".\\Editor.ini");
+        EXPECT_STREQ(editor.settingsPath, "./Editor.ini");
         EXPECT_FLOAT_EQ(editor.paletteX, 40.0f);
         EXPECT_FLOAT_EQ(editor.paletteY, 40.0f);
         EXPECT_EQ(editor.paletteColumns, 8);
@@ -90,6 +91,12 @@ TEST_F(EditorIni, WithoutAFileTheDefaultsHoldAndNoneIsMade) {
         EXPECT_EQ(editor.sideArrows->sheet->frameCount, 3);
         EXPECT_EQ(editor.sideArrows->sheet->frameW, 32);
         EXPECT_NE(editor.panelTexture, nullptr);
+        // Its end writes nothing and says nothing about the missing file.
+        const PlatformLogHooks saved = g_PlatformLogHooks;
+        g_PlatformLogHooks.info =
+            g_PlatformLogHooks.error = [](const char* line) { ADD_FAILURE() << line; };
+        editor.SaveIni();
+        g_PlatformLogHooks = saved;
     }
     EXPECT_FALSE(vtxtest::FileExists(IniPath()));
 }

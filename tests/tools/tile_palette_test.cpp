@@ -1,5 +1,5 @@
 // The tile palette window on a private X server (Mesa's software GL): the
-// sample mission's main tile set at the place ".\Editor.ini" gives, checked
+// sample mission's main tile set at the place "Editor.ini" gives, checked
 // at a cell's frame and a tile pixel; a click injected through the input
 // frames picks the brush; a drag of the resize button sets the columns and
 // rows from the mouse.
@@ -49,7 +49,7 @@ protected:
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
         dir_ = vtxtest::MakeTempDir("tile_palette");
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/.\\Editor.ini",
+        ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/Editor.ini",
                                        "tilepal_X 100\ntilepal_Y 120\ntilepal_W 4\ntilepal_H 2\n"));
         ProfileCacheFree();
         ASSERT_EQ(pkio_open_archive(VTX_SOURCE_DIR "/data/vtx.dat", -1), PKIO_OK);
