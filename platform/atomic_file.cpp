@@ -50,7 +50,8 @@ bool IsTempSuffix(const char* suffix) {
 
 // Removes the temporary files "NAME.XXXXXX" of target's name in its
 // directory that a killed writer left. A writer holds a lock on its file
-// while it works, so only files nobody holds are taken.
+// while it works, so only files nobody holds are taken (regular ones: the
+// open does not wait on a FIFO of that name).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.c_str());
     if (!d)
@@ -60,7 +61,7 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
             !IsTempSuffix(e->d_name + name.size()))
             continue;
         const std::string path = dir + "/" + e->d_name;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat st;

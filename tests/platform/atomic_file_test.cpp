@@ -135,6 +135,8 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
           "save_3.sav.Ab12C", "save_3.sav.Ab-2Cd", "save_3.sav.Ab12Cde", "other.txt"})
         ASSERT_TRUE(WriteFile(dir_ + "/" + name, "left\n"));
     ASSERT_EQ(mkdir((dir_ + "/save_3.sav.dir000").c_str(), 0700), 0);
+    // A FIFO of a temporary's name is no temporary, and looking at it does not wait.
+    ASSERT_EQ(mkfifo((dir_ + "/save_3.sav.fifo00").c_str(), 0600), 0);
 
     // A child holds the lock on one, as a writer in the middle of its write does.
     int ready[2];
@@ -163,7 +165,7 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
     EXPECT_EQ(names, (std::vector<std::string>{"other.txt", "save_3.sav", "save_3.sav.Ab-2Cd",
                                                "save_3.sav.Ab12C", "save_3.sav.Ab12Cde",
                                                "save_3.sav.HELD00", "save_3.sav.dir000",
-                                               "save_4.sav.Ab12Cd"}));
+                                               "save_3.sav.fifo00", "save_4.sav.Ab12Cd"}));
     EXPECT_EQ(ReadFile(path), "new\n");
 
     // Once its holder is gone, the next write takes it too.
