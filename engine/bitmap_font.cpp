@@ -71,60 +71,93 @@ void CPZBitmapFont::Reset() {
     std::memset(glyphs, 0, sizeof glyphs);
 }
 
+namespace {
+
+// The font being read and the width changes of its glyphs.
+struct FontRead {
+    CPZBitmapFont& font;
+    int* delta;
+};
+
+void SetCells(CPZBitmapFont& f) {
+    if (!f.texture)
+        return;
+    f.cellW = f.texture->imageW / f.columns;
+    f.cellH = f.texture->imageH / f.rows;
+}
+
+int ReadBitmap(CPZIniFile& ini, FontRead& r, int, int) {
+    CPZBitmapFont& f = r.font;
+    delete f.texture;
+    f.texture = new CPZTexture();
+    if (f.texture->Load(ini.value, kColourKey) != 0) {
+        delete f.texture;
+        f.texture = nullptr;
+        ini.Error("Unable to load bitmap \"%s\"", ini.value);
+        return PZ_FAIL;
+    }
+    SetCells(f);
+    return 0;
+}
+
+int ReadCharSet(CPZIniFile& ini, FontRead& r, int, int) {
+    CPZIList values;
+    if (ini.GetIntList(ini.key, &values, 3) == -2)
+        return PZ_FAIL;
+    // A grid without cells would divide by zero and leave no glyph reachable.
+    if (values.data[1] < 1 || values.data[2] < 1) {
+        ini.Error("Wrong char_set grid (%i x %i) in key '%s'", values.data[1], values.data[2],
+                  ini.key);
+        return PZ_FAIL;
+    }
+    // Character codes are bytes.
+    r.font.firstChar = ini.Limit(values.data[0], 0, 255);
+    r.font.columns = values.data[1];
+    r.font.rows = values.data[2];
+    SetCells(r.font);
+    return 0;
+}
+
+int ReadWidth(CPZIniFile& ini, FontRead& r, int lo, int hi) {
+    (ini.IsKey("DEFAULT_WIDTH") ? r.font.defaultWidth : r.font.spaceWidth) =
+        ini.LimitedValue(lo, hi);
+    return 0;
+}
+
+int ReadDeltaW(CPZIniFile& ini, FontRead& r, int lo, int hi) {
+    CPZIList values;
+    if (ini.GetIntList(ini.key, &values, 2) == -2)
+        return PZ_FAIL;
+    const int first = r.font.firstChar, code = values.data[0];
+    if (code < first || code > first + 255) {
+        ini.Error("Wrong char number (%i <> [%i - %i]) in key '%s'", code, first, first + 256,
+                  ini.key);
+        return PZ_FAIL;
+    }
+    int& d = r.delta[code - first];
+    d = ini.Limit(static_cast<long long>(d) + values.data[1], lo, hi);
+    return 0;
+}
+
+// Glyph sizes lie within the span limit.
+const KeyRow<FontRead> kFontKeys[] = {
+    {"BITMAP", nullptr, 0, 0, ReadBitmap},
+    {"char_set", nullptr, 0, 0, ReadCharSet},
+    {"DEFAULT_WIDTH", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadWidth},
+    {"SPACE_WIDTH", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadWidth},
+    {"Delta_W", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadDeltaW},
+};
+
+} // namespace
+
 int CPZBitmapFont::Load(const char* path) {
     Reset();
     int delta[256] = {};
     CPZIniFile ini;
-    if (ini.Open(path, "CPZBitmapFont::Load") != 0)
+    FontRead read = {*this, delta};
+    if (ini.ReadKeys(path, "CPZBitmapFont::Load",
+                     [&] { return ini.ApplyKeyRows(kFontKeys, read); }) < 0)
         return PZ_FAIL;
-
-    CPZIList values;
-    while (ini.ReadKey() > 0) {
-        if (const char* bitmap = ini.GetString("BITMAP")) {
-            delete texture;
-            texture = new CPZTexture();
-            if (texture->Load(bitmap, kColourKey) != 0) {
-                delete texture;
-                texture = nullptr;
-                ini.Error("Unable to load bitmap \"%s\"", bitmap);
-                return PZ_FAIL;
-            }
-            cellW = texture->imageW / columns;
-            cellH = texture->imageH / rows;
-        } else if (strcasecmp(ini.key, "char_set") == 0) {
-            if (ini.GetIntList("char_set", &values, 3) == -2)
-                return PZ_FAIL;
-            // A grid without cells would divide by zero and leave no glyph reachable.
-            if (values.data[1] < 1 || values.data[2] < 1) {
-                ini.Error("Wrong char_set grid (%i x %i) in key '%s'", values.data[1],
-                          values.data[2], ini.key);
-                return PZ_FAIL;
-            }
-            // Character codes are bytes; glyph sizes lie within the span limit.
-            firstChar = IniClamp(values.data[0], 0, 255);
-            columns = values.data[1];
-            rows = values.data[2];
-            if (texture) {
-                cellW = texture->imageW / columns;
-                cellH = texture->imageH / rows;
-            }
-        } else if (ini.GetInt("DEFAULT_WIDTH", &defaultWidth)) {
-            defaultWidth = IniClamp(defaultWidth, -kIniSpanLimit, kIniSpanLimit);
-        } else if (ini.GetInt("SPACE_WIDTH", &spaceWidth)) {
-            spaceWidth = IniClamp(spaceWidth, -kIniSpanLimit, kIniSpanLimit);
-        } else if (strcasecmp(ini.key, "Delta_W") == 0) {
-            if (ini.GetIntList("Delta_W", &values, 2) == -2)
-                return PZ_FAIL;
-            int code = values.data[0];
-            if (code < firstChar || code > firstChar + 255) {
-                ini.Error("Wrong char number (%i <> [%i - %i]) in key '%s'", code, firstChar,
-                          firstChar + 256, ini.key);
-                return PZ_FAIL;
-            }
-            int& d = delta[code - firstChar];
-            d = IniClamp(static_cast<long long>(d) + values.data[1], -kIniSpanLimit, kIniSpanLimit);
-        }
-    }
     if (!texture) {
         ini.Error("Not specified key 'Bitmap'");
         return PZ_FAIL;

@@ -323,7 +323,7 @@ int LoadExternalStrings(const char* path) {
 
     int created = 0;
     CExternalText* current = nullptr;
-    while (ini.ReadKey() > 0) {
+    const int result = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "text") == 0) {
             current = NewText(ini.value, "");
             created++;
@@ -342,7 +342,10 @@ int LoadExternalStrings(const char* path) {
             else if (strcasecmp(ini.value, "RU") == 0)
                 g_Language = 2;
         }
-    }
+        return 0;
+    });
+    if (result < 0)
+        return PZ_FAIL;
     Log("Loaded %i external texts from file '%s'", created, path);
     return 0;
 }

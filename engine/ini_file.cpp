@@ -202,10 +202,28 @@ int CPZIniFile::ReadPlainLine() {
 
 int CPZIniFile::ReadKey(bool scrambled) {
     for (;;) {
-        int result = ReadLine(scrambled);
+        const int bad = badLines;
+        const int result = ReadLine(scrambled);
+        if (badLines != bad)
+            return -1;
         if (result <= 0 || lineKind != KIND_NONE)
             return result;
     }
+}
+
+bool CPZIniFile::IsKey(const char* name) const {
+    return name && strcasecmp(key, name) == 0;
+}
+
+int CPZIniFile::LimitedValue(int lo, int hi) {
+    return Limit(strtoll(value, nullptr, 10), lo, hi);
+}
+
+int CPZIniFile::LimitedList(CPZIList* list, int count, int lo, int hi) {
+    const int found = GetIntList(key, list, count);
+    if (found >= 0)
+        LimitList(list, lo, hi);
+    return found;
 }
 
 int CPZIniFile::GetInt(const char* name, int* out) {
@@ -266,7 +284,7 @@ void CPZIniFile::LimitList(CPZIList* list, int lo, int hi) {
 int CPZIniFile::GetIntInRange(const char* name, int* out, int lo, int hi) {
     if (!name || strcasecmp(key, name) != 0)
         return 0;
-    const int v = Limit(strtoll(value, nullptr, 10), lo, hi);
+    const int v = LimitedValue(lo, hi);
     if (out)
         *out = v;
     return 1;

@@ -4,11 +4,13 @@
 // the fields and report bad entries through Error / FileError.
 #pragma once
 
+#include <stddef.h>
 #include <stdio.h>
 
 #include "engine/log.h"
 
 class CPZIList;
+class CPZIniFile;
 
 // Ranges of the numbers read from data files. Each loader limits a value to
 // the range of its key family as it reads it, so that the arithmetic that
@@ -25,6 +27,17 @@ constexpr int kIniLoopLimit = 999999999;
 int IniClamp(long long v, int lo, int hi);
 // v times factor, cut toward zero and limited to -limit..limit (NaN gives 0).
 int IniScale(double v, double factor, int limit);
+
+// One key of a record of type T (a definition, or a loader's state for the
+// keys of a whole file): its value stored in field, held to lo..hi, and/or
+// handed to read with the row's range (lists, look-ups, factors). read
+// returns 0, or PZ_FAIL after its line error.
+template <class T> struct KeyRow {
+    const char* key;
+    int T::*field;
+    int lo, hi;
+    int (*read)(CPZIniFile& ini, T& record, int lo, int hi);
+};
 
 class CPZIniFile {
 public:
@@ -45,14 +58,14 @@ public:
     // length overflow", "Unreadable byte (NUL) in line"), counted in
     // badLines; it is skipped whole and reads as a line without a key.
     int ReadLine(bool scrambled = false);
-    // Reads lines until one has a key: its line number, 0 at the end, -1 on error.
+    // Reads lines until one has a key: its line number, 0 at the end, -1 on
+    // a line error (over-long, NUL byte), which the reader has logged.
     int ReadKey(bool scrambled = false);
-    // Opens path and hands every line with a key (key, record and sub-record
-    // lines) to take() until the end of the file. 0; PZ_FAIL when the file
-    // does not open, a line cannot be read or take() returns a negative value.
-    template <class Take> int ReadKeys(const char* filePath, const char* caller, Take take) {
-        if (Open(filePath, caller) != 0)
-            return PZ_FAIL;
+    // The one key-line loop of the definition loaders: hands every line with
+    // a key (key, record and sub-record lines) of the open file to take()
+    // until the end of the file. 0; PZ_FAIL at a line error or when take()
+    // returns a negative value (its cause logged with the file and line).
+    template <class Take> int ReadKeys(Take take) {
         for (;;) {
             const int read = ReadKey();
             if (read == 0)
@@ -61,6 +74,35 @@ public:
                 return PZ_FAIL;
         }
     }
+    // Opens path, then ReadKeys(take); PZ_FAIL when the file does not open.
+    template <class Take> int ReadKeys(const char* filePath, const char* caller, Take take) {
+        if (Open(filePath, caller) != 0)
+            return PZ_FAIL;
+        return ReadKeys(take);
+    }
+
+    // Applies the row whose key is the current key (no regard to case): 1
+    // when a row took the line, 0 when none is its, PZ_FAIL when its reader failed.
+    template <class T, size_t N> int ApplyKeyRows(const KeyRow<T> (&rows)[N], T& record) {
+        for (const KeyRow<T>& row : rows) {
+            if (!IsKey(row.key))
+                continue;
+            if (row.field)
+                record.*row.field = LimitedValue(row.lo, row.hi);
+            if (row.read && row.read(*this, record, row.lo, row.hi) < 0)
+                return PZ_FAIL;
+            return 1;
+        }
+        return 0;
+    }
+    // Whether the current key is name, without regard to case.
+    bool IsKey(const char* name) const;
+    // The value as a base-10 number (leading digits, else 0) held to lo..hi
+    // with Limit's line.
+    int LimitedValue(int lo, int hi);
+    // The value as a list of count numbers (any count for 0), each held to
+    // lo..hi: the count, or -2 after the line error of a wrong count.
+    int LimitedList(CPZIList* list, int count, int lo, int hi);
 
     // 1 and out = the value as a base-10 integer when the key is name (no
     // regard to case); 0 for another key; PZ_FAIL for a null name.

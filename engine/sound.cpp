@@ -215,12 +215,10 @@ int LoadSounds(const char* file) {
         return 0;
     g_Sounds = new CPZArray<CSample>();
     CPZIniFile ini;
-    if (ini.Open(file, "LoadSounds") != 0)
-        return PZ_FAIL;
-    while (ini.ReadKey() > 0) {
+    const int result = ini.ReadKeys(file, "LoadSounds", [&] {
         if (ini.lineKind != CPZIniFile::KIND_KEY || strcasecmp(ini.key, "sound") != 0 ||
             !ini.keySuffix[0])
-            continue;
+            return 0;
         if (FindSound(ini.keySuffix) >= 0) {
             ini.Error("Sound.%s already defined", ini.keySuffix);
             return PZ_FAIL;
@@ -234,7 +232,10 @@ int LoadSounds(const char* file) {
         lstrcpyn(s->name, ini.keySuffix, sizeof(s->name));
         g_Sounds->Add(s);
         ++g_GlobalSoundCount;
-    }
+        return 0;
+    });
+    if (result < 0)
+        return PZ_FAIL;
     Log("Loaded %i global sounds from file '%s'", g_GlobalSoundCount, file);
     return 0;
 }

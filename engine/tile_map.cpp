@@ -1,6 +1,7 @@
 #include "engine/tile_map.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -133,173 +134,251 @@ void CPZTileMap::SetCollisionBox(CPZTileType* type, int tl, int tr, int bl, int 
     type->crects[1] = box.b;
 }
 
-// One key of a [Tile = N] section; false ends the load (the reader has
-// reported the cause).
-// Tile-type keys whose value is stored as it stands, within +-kIniAmountLimit.
-static const struct {
-    const char* name;
-    int CPZTileType::*field;
-} kPlainIntKeys[] = {
-    {"quake", &CPZTileType::quake},        {"solid", &CPZTileType::solid},
-    {"hero_hit", &CPZTileType::heroHit},   {"total_up", &CPZTileType::totalUp},
-    {"ignore_up", &CPZTileType::ignoreUp}, {"set_group", &CPZTileType::setGroup},
-    {"score", &CPZTileType::score},        {"change_to", &CPZTileType::changeTo},
+namespace {
+
+// The tile set being read: the map and the [Tile = N] type in progress.
+struct TileSetRead {
+    CPZTileMap& map;
+    CPZTileType* type;
 };
 
-static bool ReadTileKey(CPZIniFile& ini, CPZTileMap& map, CPZTileType* t) {
-    CPZIList list;
-    int v = 0;
-    int n;
-    if (ini.GetIntList("frames", &list, 0)) {
-        if (t->frames) {
-            ini.Error("frames key already defined");
-            return false;
-        }
-        t->frames = new CPZIList(list);
-        return true;
-    }
-    if ((n = ini.GetIntList("anim_delay", &list, 0)) != 0) {
-        if (n > 0) {
-            t->animDelayMin = list.data[0];
-            t->animDelayMax = n > 1 ? list.data[1] : list.data[0];
-        }
-        return true;
-    }
-    if ((n = ini.GetIntList("side_explosion", &list, 4)) != 0) {
-        if (n < 0)
-            return false;
-        for (int i = 0; i < 4; ++i)
-            t->sideDelay[i] = list.data[i] * 0.001;
-        return true;
-    }
-    if ((n = ini.GetIntList("crect", &list, 0)) != 0) {
-        if (n == 4) {
-            if (t->crectCount >= kTileMaxRects) {
-                ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
-                return false;
-            }
-            int e[4];
-            for (int i = 0; i < 4; ++i)
-                e[i] = IniClamp(list.data[i], -kIniSpanLimit, kIniSpanLimit);
-            t->crects[t->crectCount++] = {e[0], e[1], e[2], e[3]};
-        } else if (n == 1 && list.data[0] < 0) {
-            t->crectCount = 0;
-        } else if (n == 1) {
-            if (!map.sheet || !map.sheet->texture) {
-                ini.Error("Whole-frame crect needs the tile bitmap (keys bitmap and tile_set)");
-                return false;
-            }
-            if (t->crectCount >= kTileMaxRects) {
-                ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
-                return false;
-            }
-            t->crects[t->crectCount++] = {0, 0, map.sheet->frameW - 1, map.sheet->frameH - 1};
-        } else {
-            ini.Error("Wrong crect param count (%i). Use left, top, riht, bottom or 1 or -1", n);
-            return false;
-        }
-        return true;
-    }
-    if ((n = ini.GetIntList("cbox", &list, 0)) != 0) {
-        int f[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 4 && i < n; ++i)
-            f[i] = list.data[i];
-        map.SetCollisionBox(t, f[0], f[1], f[2], f[3]);
-        return true;
-    }
-    if ((n = ini.GetIntList("frame_source", &list, 2)) != 0) {
-        if (n < 0)
-            return false;
-        // Cell offsets: beyond the largest map no cell can be named.
-        t->frameSourceX = IniClamp(list.data[0], -kMapMaxWidth, kMapMaxWidth);
-        t->frameSourceY = IniClamp(list.data[1], -kMapMaxWidth, kMapMaxWidth);
-        return true;
-    }
-    if ((n = ini.GetIntList("color", &list, 4)) != 0) {
-        if (n < 0)
-            return false;
-        t->colour = (static_cast<uint32_t>(list.data[0]) & 0xFF) |
-                    ((static_cast<uint32_t>(list.data[1]) & 0xFF) << 8) |
-                    ((static_cast<uint32_t>(list.data[2]) & 0xFF) << 16) |
-                    ((static_cast<uint32_t>(list.data[3]) & 0xFF) << 24);
-        return true;
-    }
-    if (ini.GetInt("hp", &v) == 1) {
-        t->hp = IniScale(v, g_TileHpFactor, kIniAmountLimit);
-        return true;
-    }
-    if (ini.GetInt("hit_power", &v) == 1) {
-        t->hitPower = IniScale(v, g_TileHitFactor, kIniAmountLimit);
-        return true;
-    }
-    for (const auto& k : kPlainIntKeys) {
-        if (ini.GetInt(k.name, &v) == 1) {
-            t->*k.field = IniClamp(v, -kIniAmountLimit, kIniAmountLimit);
-            return true;
-        }
-    }
-    if (ini.GetInt("flip", &v) == 1) {
-        t->flip = (v == 1) ? 2 : (v == 2) ? 4 : (v == 3) ? 6 : 0;
-        return true;
-    }
-    if ((n = ini.GetIntList("trigger", &list, 2)) != 0) {
-        if (n < 0)
-            return false;
-        int index = FindTriggerIndex(ini.keySuffix);
-        if (index < 0) {
-            ini.Error("Unable to set trigger = %s for [tile = %i]", ini.keySuffix, t->id);
-            return false;
-        }
-        t->trigger = index;
-        t->triggerX = IniClamp(list.data[0], -kIniSpanLimit, kIniSpanLimit);
-        t->triggerY = IniClamp(list.data[1], -kIniSpanLimit, kIniSpanLimit);
-        return true;
-    }
-    if (const char* name = ini.GetString("explosion")) {
-        int slot = ini.keyIndex;
-        if (slot < 0 || slot > 2) {
-            ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>",
-                      slot, name, 2);
-            return false;
-        }
-        if (t->explosions[slot] >= 0) {
-            ini.Error("Key 'explosion.%i' already defined for [tile = %i]", slot, t->id);
-            return false;
-        }
-        if (strcasecmp(name, "NONE") != 0) {
-            int index = TileFindExplosionType(name);
-            if (index < 0) {
-                ini.Error("Unable to set explosion = %s.", name);
-                return false;
-            }
-            t->explosions[slot] = index;
-        }
-        t->solid = 0;
-        return true;
-    }
-    if (const char* name = ini.GetString("emitor")) {
-        int index = TileFindEmitorType(name);
-        if (index < 0) {
-            ini.Error("Unable to set emitor = %s in [Tile = %i]", name, t->id);
-            return false;
-        }
-        t->emitorType = index;
-        return true;
-    }
-    if ((n = ini.GetIntList("emitor_pos", &list, 0)) != 0) {
-        int p[5] = {0, 0, 0, 0, 0};
-        for (int i = 0; i < 5 && i < n; ++i)
-            p[i] = list.data[i];
-        t->x = p[0];
-        t->y = p[1];
-        t->w = p[2];
-        t->h = p[3];
-        if (n >= 5)
-            t->layer = p[4];
-        return true;
-    }
-    return true;
+int Fail(CPZIniFile& ini, const char* message) {
+    ini.Error("%s", message);
+    return PZ_FAIL;
 }
+
+int ReadFrames(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    if (t.frames)
+        return Fail(ini, "frames key already defined");
+    CPZIList list;
+    if (ini.LimitedList(&list, 0, lo, hi) == 0)
+        return 0;
+    t.frames = new CPZIList(list);
+    return 0;
+}
+
+int ReadAnimDelay(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    CPZIList list;
+    const int n = ini.LimitedList(&list, 0, lo, hi);
+    if (n > 0) {
+        t.animDelayMin = list.data[0];
+        t.animDelayMax = n > 1 ? list.data[1] : list.data[0];
+    }
+    return 0;
+}
+
+int ReadSideExplosion(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 4, lo, hi) < 0)
+        return PZ_FAIL;
+    for (int i = 0; i < 4; ++i)
+        t.sideDelay[i] = list.data[i] * 0.001;
+    return 0;
+}
+
+int ReadFrameSource(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    t.frameSourceX = list.data[0];
+    t.frameSourceY = list.data[1];
+    return 0;
+}
+
+int ReadColour(CPZIniFile& ini, CPZTileType& t, int, int) {
+    CPZIList list;
+    if (ini.GetIntList(ini.key, &list, 4) < 0)
+        return PZ_FAIL;
+    t.colour = (static_cast<uint32_t>(list.data[0]) & 0xFF) |
+               ((static_cast<uint32_t>(list.data[1]) & 0xFF) << 8) |
+               ((static_cast<uint32_t>(list.data[2]) & 0xFF) << 16) |
+               ((static_cast<uint32_t>(list.data[3]) & 0xFF) << 24);
+    return 0;
+}
+
+int ReadHp(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    t.hp = IniScale(ini.LimitedValue(lo, hi), g_TileHpFactor, kIniAmountLimit);
+    return 0;
+}
+
+int ReadHitPower(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    t.hitPower = IniScale(ini.LimitedValue(lo, hi), g_TileHitFactor, kIniAmountLimit);
+    return 0;
+}
+
+int ReadFlip(CPZIniFile&, CPZTileType& t, int, int) {
+    t.flip = (t.flip == 1) ? 2 : (t.flip == 2) ? 4 : (t.flip == 3) ? 6 : 0;
+    return 0;
+}
+
+int ReadTrigger(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    const int index = FindTriggerIndex(ini.keySuffix);
+    if (index < 0) {
+        ini.Error("Unable to set trigger = %s for [tile = %i]", ini.keySuffix, t.id);
+        return PZ_FAIL;
+    }
+    t.trigger = index;
+    t.triggerX = list.data[0];
+    t.triggerY = list.data[1];
+    return 0;
+}
+
+int ReadExplosion(CPZIniFile& ini, CPZTileType& t, int, int) {
+    const int slot = ini.keyIndex;
+    if (slot < 0 || slot > 2) {
+        ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>",
+                  slot, ini.value, 2);
+        return PZ_FAIL;
+    }
+    if (t.explosions[slot] >= 0) {
+        ini.Error("Key 'explosion.%i' already defined for [tile = %i]", slot, t.id);
+        return PZ_FAIL;
+    }
+    if (strcasecmp(ini.value, "NONE") != 0) {
+        const int index = TileFindExplosionType(ini.value);
+        if (index < 0) {
+            ini.Error("Unable to set explosion = %s.", ini.value);
+            return PZ_FAIL;
+        }
+        t.explosions[slot] = index;
+    }
+    t.solid = 0;
+    return 0;
+}
+
+int ReadEmitor(CPZIniFile& ini, CPZTileType& t, int, int) {
+    const int index = TileFindEmitorType(ini.value);
+    if (index < 0) {
+        ini.Error("Unable to set emitor = %s in [Tile = %i]", ini.value, t.id);
+        return PZ_FAIL;
+    }
+    t.emitorType = index;
+    return 0;
+}
+
+int ReadEmitorPos(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
+    CPZIList list;
+    const int n = ini.LimitedList(&list, 0, lo, hi);
+    if (n == 0)
+        return 0;
+    int p[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5 && i < n; ++i)
+        p[i] = list.data[i];
+    t.x = p[0];
+    t.y = p[1];
+    t.w = p[2];
+    t.h = p[3];
+    if (n >= 5)
+        t.layer = p[4];
+    return 0;
+}
+
+// Keys of a [Tile = N] type. Amounts (hit points, powers, scores, groups)
+// lie within +-kIniAmountLimit, frame source offsets within the largest
+// map, trigger offsets within the span limit.
+const KeyRow<CPZTileType> kTileKeys[] = {
+    {"frames", nullptr, INT_MIN, INT_MAX, ReadFrames},
+    {"anim_delay", nullptr, INT_MIN, INT_MAX, ReadAnimDelay},
+    {"side_explosion", nullptr, INT_MIN, INT_MAX, ReadSideExplosion},
+    {"frame_source", nullptr, -kMapMaxWidth, kMapMaxWidth, ReadFrameSource},
+    {"color", nullptr, 0, 0, ReadColour},
+    {"hp", nullptr, INT_MIN, INT_MAX, ReadHp},
+    {"hit_power", nullptr, INT_MIN, INT_MAX, ReadHitPower},
+    {"quake", &CPZTileType::quake, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"solid", &CPZTileType::solid, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"hero_hit", &CPZTileType::heroHit, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"total_up", &CPZTileType::totalUp, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"ignore_up", &CPZTileType::ignoreUp, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"set_group", &CPZTileType::setGroup, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"score", &CPZTileType::score, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"change_to", &CPZTileType::changeTo, -kIniAmountLimit, kIniAmountLimit, nullptr},
+    {"flip", &CPZTileType::flip, INT_MIN, INT_MAX, ReadFlip},
+    {"trigger", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadTrigger},
+    {"explosion", nullptr, 0, 0, ReadExplosion},
+    {"emitor", nullptr, 0, 0, ReadEmitor},
+    {"emitor_pos", nullptr, INT_MIN, INT_MAX, ReadEmitorPos},
+};
+
+int ReadCrect(CPZIniFile& ini, TileSetRead& r, int lo, int hi) {
+    CPZIList list;
+    const int n = ini.LimitedList(&list, 0, lo, hi);
+    if (n == 0)
+        return 0;
+    CPZTileType& t = *r.type;
+    const CPZSprite* sheet = r.map.sheet;
+    if (n == 1 && list.data[0] < 0) {
+        t.crectCount = 0;
+        return 0;
+    }
+    if (n != 4 && n != 1) {
+        ini.Error("Wrong crect param count (%i). Use left, top, riht, bottom or 1 or -1", n);
+        return PZ_FAIL;
+    }
+    if (n == 1 && (!sheet || !sheet->texture))
+        return Fail(ini, "Whole-frame crect needs the tile bitmap (keys bitmap and tile_set)");
+    if (t.crectCount >= kTileMaxRects) {
+        ini.Error("Too many coli rects. Maximum count is %i", kTileMaxRects);
+        return PZ_FAIL;
+    }
+    t.crects[t.crectCount++] =
+        n == 4 ? CPZTileRect{list.data[0], list.data[1], list.data[2], list.data[3]}
+               : CPZTileRect{0, 0, sheet->frameW - 1, sheet->frameH - 1};
+    return 0;
+}
+
+int ReadCbox(CPZIniFile& ini, TileSetRead& r, int, int) {
+    CPZIList list;
+    const int n = ini.GetIntList(ini.key, &list, 0);
+    if (n == 0)
+        return 0;
+    int f[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && i < n; ++i)
+        f[i] = list.data[i];
+    r.map.SetCollisionBox(r.type, f[0], f[1], f[2], f[3]);
+    return 0;
+}
+
+// Keys of a type that need its map's sheet.
+const KeyRow<TileSetRead> kTileSheetKeys[] = {
+    {"crect", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadCrect},
+    {"cbox", nullptr, 0, 0, ReadCbox},
+};
+
+int ReadOffset(CPZIniFile& ini, CPZTileMap& map, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    map.offsetX = list.data[0];
+    map.offsetY = list.data[1];
+    return 0;
+}
+
+int ReadMapSize(CPZIniFile& ini, CPZTileMap& map, int, int) {
+    CPZIList list;
+    if (ini.GetIntList(ini.key, &list, 2) < 0)
+        return PZ_FAIL;
+    const int w = list.data[0], h = list.data[1];
+    if (w > kMapMaxWidth || h > kMapMaxHeight || w < 0 || h < 0) {
+        ini.Error("Map size out of range [%i, %i] > [%i, %i]", w, h, kMapMaxWidth, kMapMaxHeight);
+        return PZ_FAIL;
+    }
+    map.width = w;
+    map.height = h;
+    return 0;
+}
+
+// Keys of a map data file. The base is in rows: even the largest tiles keep
+// base x tile height inside int.
+const KeyRow<CPZTileMap> kMapKeys[] = {
+    {"base", &CPZTileMap::base, -kMapMaxWidth, kMapMaxWidth, nullptr},
+    {"offset", nullptr, INT_MIN, INT_MAX, ReadOffset},
+    {"map_size", nullptr, 0, 0, ReadMapSize},
+};
+
+} // namespace
 
 int CPZTileMap::Load(const char* name) {
     if (name) {
@@ -318,40 +397,38 @@ int CPZTileMap::Load(const char* name) {
     Free();
 
     char bitmap[256] = "";
-    CPZTileType* current = nullptr;
-    CPZIList list;
-    int n;
-    while (ini.ReadKey() > 0) {
+    TileSetRead read = {*this, nullptr};
+    const int result = ini.ReadKeys([&] {
         if (ini.value[0] == '\0' && ini.lineKind != CPZIniFile::KIND_RECORD)
-            continue;
+            return 0;
         if (const char* b = ini.GetString("bitmap")) {
             if (sheet) {
                 ini.Error("Bitmap key is already defined");
-                continue;
+                return 0;
             }
             sheet = new CPZSprite();
             strncpy(bitmap, b, 255);
             bitmap[255] = '\0';
-            continue;
+            return 0;
         }
-        if ((n = ini.GetIntList("tile_set", &list, 3)) != 0) {
-            if (n < 0)
-                return PZ_FAIL;
-            if (!sheet) {
-                ini.Error("Undefined 'bitmap' key");
-                return PZ_FAIL;
-            }
+        CPZIList list;
+        const int n = ini.GetIntList("tile_set", &list, 3);
+        if (n < 0)
+            return PZ_FAIL;
+        if (n > 0) {
+            if (!sheet)
+                return Fail(ini, "Undefined 'bitmap' key");
             if (sheet->Load(bitmap, list.data[0], list.data[1], list.data[2]) != 0) {
                 ini.Error("Unable to load tile bitmap '%s' (%i, %ix%i)", bitmap, list.data[0],
                           list.data[1], list.data[2]);
                 return PZ_FAIL;
             }
-            continue;
+            return 0;
         }
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "Tile") != 0)
-                continue;
-            int id = atoi(ini.value);
+                return 0;
+            const int id = atoi(ini.value);
             if (id < 0 || id > kTileMaxId) {
                 ini.Error("[Tile = %i] is out of range (0 < n < 10000)", id);
                 return PZ_FAIL;
@@ -362,14 +439,18 @@ int CPZTileMap::Load(const char* name) {
                 ini.Error("[Tile = %i] already defined", id);
                 return PZ_FAIL;
             }
-            current = new CPZTileType();
-            current->id = id;
-            types->SetAt(id, current);
-            continue;
+            read.type = new CPZTileType();
+            read.type->id = id;
+            types->SetAt(id, read.type);
+            return 0;
         }
-        if (current && !ReadTileKey(ini, *this, current))
-            return PZ_FAIL;
-    }
+        if (!read.type)
+            return 0;
+        const int taken = ini.ApplyKeyRows(kTileKeys, *read.type);
+        return taken != 0 ? taken : ini.ApplyKeyRows(kTileSheetKeys, read);
+    });
+    if (result < 0)
+        return PZ_FAIL;
 
     if (!sheet || !sheet->texture) {
         ini.Error("Tile bitmap not specified (keys bitmap and tile_set)");
@@ -406,39 +487,23 @@ int CPZTileMap::ReLoadMap(const char* name) {
     // The base is read again in rows; a file without it must not scale the
     // pixel value of the previous read a second time.
     base = 0;
-    CPZIList list;
-    int n;
-    while (ini.ReadKey() > 0) {
+    bool mapData = false;
+    const int result = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
-            if (strcasecmp(ini.key, "MAP") == 0 && strcasecmp(ini.value, "begin") == 0) {
-                if (ReadMapData(&ini) != 0)
-                    return PZ_FAIL;
-            }
-            continue;
+            if (strcasecmp(ini.key, "MAP") != 0 || strcasecmp(ini.value, "begin") != 0)
+                return 0;
+            mapData = true;
+            return ReadMapData(&ini);
         }
         if (ini.value[0] == '\0')
-            continue;
-        int v;
-        if (ini.GetInt("base", &v) == 1) {
-            // Rows; even the largest tiles keep base x tile height inside int.
-            base = IniClamp(v, -kMapMaxWidth, kMapMaxWidth);
-        } else if ((n = ini.GetIntList("offset", &list, 2)) != 0) {
-            if (n < 0)
-                return PZ_FAIL;
-            offsetX = list.data[0];
-            offsetY = list.data[1];
-        } else if ((n = ini.GetIntList("map_size", &list, 2)) != 0) {
-            if (n < 0)
-                return PZ_FAIL;
-            int w = list.data[0], h = list.data[1];
-            if (w > kMapMaxWidth || h > kMapMaxHeight || w < 0 || h < 0) {
-                ini.Error("Map size out of range [%i, %i] > [%i, %i]", w, h, kMapMaxWidth,
-                          kMapMaxHeight);
-                return PZ_FAIL;
-            }
-            width = w;
-            height = h;
-        }
+            return 0;
+        return ini.ApplyKeyRows(kMapKeys, *this);
+    });
+    if (result < 0)
+        return PZ_FAIL;
+    if (!mapData) {
+        ini.FileError("No map data ([MAP = begin] to [MAP = end])");
+        return PZ_FAIL;
     }
     if (maxScrollY < 0)
         maxScrollY = std::max(0, TileHeight() * height + offsetY - ScreenHeight() - 1);
@@ -449,13 +514,23 @@ int CPZTileMap::ReadMapData(CPZIniFile* ini) {
     const int tw = TileWidth(), th = TileHeight();
     const int blockWidth = std::max(1, std::min(width, kBlockColumns));
     int start = 0, c = 0, r = 0;
-    int ln;
-    while ((ln = ini->ReadLine()) > 0) {
+    long long cells = 0;
+    bool ended = false, lineEnded = true;
+    for (;;) {
+        const int bad = ini->badLines;
+        const int ln = ini->ReadLine();
+        if (ini->badLines != bad)
+            return PZ_FAIL;
+        if (ln <= 0)
+            break;
         if (ini->lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini->key, "MAP") == 0) {
-            if (strcasecmp(ini->value, "end") == 0)
+            ended = strcasecmp(ini->value, "end") == 0;
+            if (ended)
                 break;
             continue;
         }
+        const size_t length = strlen(ini->line);
+        lineEnded = length > 0 && ini->line[length - 1] == '\n';
         char text[sizeof(ini->line)];
         memcpy(text, ini->line, sizeof(text));
         text[sizeof(text) - 1] = '\0';
@@ -483,6 +558,7 @@ int CPZTileMap::ReadMapData(CPZIniFile* ini) {
                 cell = tile;
             }
             ++entry;
+            ++cells;
             if (++c >= start + blockWidth) {
                 c = start;
                 if (++r >= height) {
@@ -493,8 +569,14 @@ int CPZTileMap::ReadMapData(CPZIniFile* ini) {
             }
         }
     }
-    if (ln < 0)
+    // The end of the file may close the block too, but not inside a row or
+    // before every cell of the map: such a file was cut.
+    const long long blocks = (std::max(width, 1) + blockWidth - 1) / blockWidth;
+    const long long wanted = blocks * blockWidth * height;
+    if (!ended && (!lineEnded || cells < wanted)) {
+        ini->Error("Map data cut off after %lld of %lld cells", cells, wanted);
         return PZ_FAIL;
+    }
     base *= th;
     return 0;
 }

@@ -160,10 +160,10 @@ int InitDataFiles() {
     CPZIniFile ini;
     if (ini.Open("Data.ini", "InitDataFiles") != 0)
         return PZ_FAIL;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         const char* name = ini.GetString("data_file");
         if (!name)
-            continue;
+            return 0;
         const int result = pkio_open_archive(name, -1);
         if (result == PKIO_OK)
             Log("Data file '%s' opened", name);
@@ -171,7 +171,10 @@ int InitDataFiles() {
             Log("Data file '%s' not found", name); // the loose files are read instead
         else
             LogError("InitDataFiles: Data file '%s' refused: %s", name, pkio_archive_error());
-    }
+        return 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     return CheckDataId() == 0 ? 0 : PZ_FAIL;
 }
 
@@ -180,13 +183,17 @@ int CheckDataId() {
     CPZIniFile ini;
     if (ini.Open("data\\data_id.txt", "CheckDataId") != 0)
         return 0;
-    const char* id = "";
-    while (ini.ReadKey() > 0) {
-        if ((id = ini.GetString("id")) != nullptr)
-            break;
-    }
-    if (!id)
-        id = "";
+    char id[sizeof ini.value] = "";
+    bool found = false;
+    ini.ReadKeys([&] {
+        // The first id line is the data's id.
+        if (const char* value = ini.GetString("id"))
+            if (!found) {
+                snprintf(id, sizeof id, "%s", value);
+                found = true;
+            }
+        return 0;
+    });
     if (strcasecmp(id, kDataId) == 0 || strcasecmp(id, "fen_opal") == 0)
         return 0;
     LogError("Wrong data id (%s <> %s)!", id, kDataId);

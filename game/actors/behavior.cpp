@@ -298,8 +298,7 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
             return 0;
     }
     const int limit = cmd->amounts ? kIniAmountLimit : kIniSpanLimit;
-    for (int i = 0; i < values.count; ++i)
-        values.data[i] = IniClamp(values.data[i], -limit, limit);
+    ini->LimitList(&values, -limit, limit);
 
     const char* nameValue = ini->value;
     int index = cmd->suffix == SUF_NUMBER ? ini->keyIndex : -1;
@@ -447,11 +446,8 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
 
 int LoadBehavior(const char* path) {
     CPZIniFile ini;
-    if (ini.Open(path, "LoadBehavior") != 0)
-        return PZ_FAIL;
-
     CBehavior* current = nullptr;
-    while (ini.ReadKey(false) > 0) {
+    return ini.ReadKeys(path, "LoadBehavior", [&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "behavior") == 0) {
             if (!g_Behaviors)
                 g_Behaviors = new CPZArray<CBehavior>();
@@ -463,12 +459,8 @@ int LoadBehavior(const char* path) {
             }
             current = g_Behaviors->items[index];
             current->defined = 1;
-            continue;
+            return 0;
         }
-        if (!current)
-            continue;
-        if (current->ParseLine(&ini) < 0)
-            return PZ_FAIL;
-    }
-    return 0;
+        return current ? current->ParseLine(&ini) : 0;
+    });
 }

@@ -1,5 +1,6 @@
 #include "game/actors/emitter.h"
 
+#include <climits>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -30,100 +31,147 @@ int FindEmitorType(const char* name) {
 
 namespace {
 
-// Pairs of millisecond or percent values read into two floats.
-struct PairKey {
-    const char* key;
-    float CEmitorType::*first;
-    float CEmitorType::*second;
-    float factor;
-};
-
-const PairKey kPairKeys[] = {
-    {"delay", &CEmitorType::delayMin, &CEmitorType::delayMax, 0.001f},
-    {"anim_delay", &CEmitorType::animDelayMin, &CEmitorType::animDelayMax, 0.001f},
-    {"scroll_factor", &CEmitorType::scrollFactorX, &CEmitorType::scrollFactorY, 0.01f},
-    {"share_speed", &CEmitorType::shareSpeedX, &CEmitorType::shareSpeedY, 0.01f},
-    {"scale", &CEmitorType::scaleMin, &CEmitorType::scaleMax, 0.01f},
-    {"scale_change", &CEmitorType::scaleChangeMin, &CEmitorType::scaleChangeMax, 0.01f},
-    {"rotation", &CEmitorType::rotationMin, &CEmitorType::rotationMax, 0.01f},
-};
-
-// 1 handled, 0 not this key, PZ_FAIL on error.
-int ReadKey(CPZIniFile& ini, CEmitorType* t) {
-    const char* key = ini.key;
+// Two millisecond or percent values of the key into two floats.
+int ReadPair(CPZIniFile& ini, float& first, float& second, float factor) {
     CPZIList v;
-    if (strcasecmp(key, "particle") == 0) {
-        if (AddParticleTypeToList(&t->particles, ini.value) < 0) {
-            ini.Error("Unable to set particle = %s. Undefined [Particle]?", ini.value);
-            return PZ_FAIL;
-        }
-        return 1;
-    }
-    for (const PairKey& k : kPairKeys) {
-        if (strcasecmp(key, k.key) != 0)
-            continue;
-        if (ini.GetIntList(k.key, &v, 2) < 0)
-            return PZ_FAIL;
-        t->*k.first = v.data[0] * k.factor;
-        t->*k.second = v.data[1] * k.factor;
-        return 1;
-    }
-    if (strcasecmp(key, "share_scale") == 0) {
-        if (ini.GetIntList(key, &v, 1) < 0)
-            return PZ_FAIL;
-        t->shareScale = v.data[0];
-    } else if (strcasecmp(key, "blood") == 0) {
-        int b = 0;
-        ini.GetInt(key, &b);
-        t->blood = static_cast<unsigned char>(b & 0xFF);
-    } else if (strcasecmp(key, "impact_mode") == 0) {
-        ini.GetInt(key, &t->impactMode);
-    } else if (strcasecmp(key, "alpha") == 0) {
-        if (ini.GetIntList(key, &v, 1) < 0)
-            return PZ_FAIL;
-        if (v.data[0] >= 0)
-            t->alpha = v.data[0];
-    } else if (strcasecmp(key, "share_alpha") == 0) {
-        if (ini.GetIntList(key, &v, 1) < 0)
-            return PZ_FAIL;
-        if (v.data[0] < 0 || v.data[0] > 100) {
-            ini.Error("Key share_alpha out of range %i <> (0 - 100 %%)", v.data[0]);
-            return PZ_FAIL;
-        }
-        t->shareAlpha = v.data[0] * 0.01f;
-    } else if (strcasecmp(key, "alpha_delay") == 0) {
-        if (ini.GetIntList(key, &v, 1) < 0)
-            return PZ_FAIL;
-        t->alphaDelay = v.data[0] * 0.001f;
-    } else if (strcasecmp(key, "color") == 0) {
-        if (ini.GetIntList(key, &v, 3) < 0)
-            return PZ_FAIL;
-        t->color = 0xFF000000u + (static_cast<unsigned>(v.data[2]) & 255u) * 65536u +
-                   (static_cast<unsigned>(v.data[1]) & 255u) * 256u +
-                   (static_cast<unsigned>(v.data[0]) & 255u);
-    } else if (strcasecmp(key, "gravity") == 0) {
-        ini.GetInt(key, &t->gravity);
-    } else if (strcasecmp(key, "layer") == 0) {
-        int layer = 0;
-        ini.GetInt(key, &layer);
-        if (static_cast<unsigned>(layer) >= static_cast<unsigned>(kParticleLayerCount)) {
-            ini.Error("Wrong level number - %i is out of range [0-%i] for [emitor = %s]", layer,
-                      kParticleLayerCount, t->name);
-            return PZ_FAIL;
-        }
-        t->layer = layer;
-    } else if (strcasecmp(key, "speed") == 0) {
-        if (ini.GetIntList(key, &v, 4) < 0)
-            return PZ_FAIL;
-        t->speedXMin = static_cast<float>(v.data[0]);
-        t->speedYMin = static_cast<float>(v.data[1]);
-        t->speedXMax = static_cast<float>(v.data[2]);
-        t->speedYMax = static_cast<float>(v.data[3]);
-    } else {
-        return 0;
-    }
-    return 1;
+    if (ini.GetIntList(ini.key, &v, 2) < 0)
+        return PZ_FAIL;
+    first = v.data[0] * factor;
+    second = v.data[1] * factor;
+    return 0;
 }
+
+int ReadDelay(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.delayMin, t.delayMax, 0.001f);
+}
+int ReadAnimDelay(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.animDelayMin, t.animDelayMax, 0.001f);
+}
+int ReadScrollFactor(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.scrollFactorX, t.scrollFactorY, 0.01f);
+}
+int ReadShareSpeed(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.shareSpeedX, t.shareSpeedY, 0.01f);
+}
+int ReadScale(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.scaleMin, t.scaleMax, 0.01f);
+}
+int ReadScaleChange(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.scaleChangeMin, t.scaleChangeMax, 0.01f);
+}
+int ReadRotation(CPZIniFile& ini, CEmitorType& t, int, int) {
+    return ReadPair(ini, t.rotationMin, t.rotationMax, 0.01f);
+}
+
+int ReadParticle(CPZIniFile& ini, CEmitorType& t, int, int) {
+    if (AddParticleTypeToList(&t.particles, ini.value) < 0) {
+        ini.Error("Unable to set particle = %s. Undefined [Particle]?", ini.value);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+// The one number of the key (exactly one), held to lo..hi; PZ_FAIL after the
+// count's line error.
+int OneNumber(CPZIniFile& ini, int lo, int hi, int* out) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 1, lo, hi) < 0)
+        return PZ_FAIL;
+    *out = v.data[0];
+    return 0;
+}
+
+int ReadShareScale(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    return OneNumber(ini, lo, hi, &t.shareScale);
+}
+
+int ReadBlood(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    t.blood = static_cast<unsigned char>(ini.LimitedValue(lo, hi) & 0xFF);
+    return 0;
+}
+
+int ReadAlpha(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    int alpha = 0;
+    if (OneNumber(ini, lo, hi, &alpha) < 0)
+        return PZ_FAIL;
+    if (alpha >= 0)
+        t.alpha = alpha;
+    return 0;
+}
+
+int ReadShareAlpha(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    int share = 0;
+    if (OneNumber(ini, lo, hi, &share) < 0)
+        return PZ_FAIL;
+    if (share < 0 || share > 100) {
+        ini.Error("Key share_alpha out of range %i <> (0 - 100 %%)", share);
+        return PZ_FAIL;
+    }
+    t.shareAlpha = share * 0.01f;
+    return 0;
+}
+
+int ReadAlphaDelay(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    int ms = 0;
+    if (OneNumber(ini, lo, hi, &ms) < 0)
+        return PZ_FAIL;
+    t.alphaDelay = ms * 0.001f;
+    return 0;
+}
+
+int ReadColour(CPZIniFile& ini, CEmitorType& t, int, int) {
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 3) < 0)
+        return PZ_FAIL;
+    t.color = 0xFF000000u + (static_cast<unsigned>(v.data[2]) & 255u) * 65536u +
+              (static_cast<unsigned>(v.data[1]) & 255u) * 256u +
+              (static_cast<unsigned>(v.data[0]) & 255u);
+    return 0;
+}
+
+int ReadLayer(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    const int layer = ini.LimitedValue(lo, hi);
+    if (static_cast<unsigned>(layer) >= static_cast<unsigned>(kParticleLayerCount)) {
+        ini.Error("Wrong level number - %i is out of range [0-%i] for [emitor = %s]", layer,
+                  kParticleLayerCount, t.name);
+        return PZ_FAIL;
+    }
+    t.layer = layer;
+    return 0;
+}
+
+int ReadSpeed(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 4, lo, hi) < 0)
+        return PZ_FAIL;
+    t.speedXMin = static_cast<float>(v.data[0]);
+    t.speedYMin = static_cast<float>(v.data[1]);
+    t.speedXMax = static_cast<float>(v.data[2]);
+    t.speedYMax = static_cast<float>(v.data[3]);
+    return 0;
+}
+
+// Keys of an [Emitor].
+const KeyRow<CEmitorType> kEmitorKeys[] = {
+    {"particle", nullptr, 0, 0, ReadParticle},
+    {"delay", nullptr, 0, 0, ReadDelay},
+    {"anim_delay", nullptr, 0, 0, ReadAnimDelay},
+    {"scroll_factor", nullptr, 0, 0, ReadScrollFactor},
+    {"share_speed", nullptr, 0, 0, ReadShareSpeed},
+    {"scale", nullptr, 0, 0, ReadScale},
+    {"scale_change", nullptr, 0, 0, ReadScaleChange},
+    {"rotation", nullptr, 0, 0, ReadRotation},
+    {"share_scale", nullptr, INT_MIN, INT_MAX, ReadShareScale},
+    {"blood", nullptr, INT_MIN, INT_MAX, ReadBlood},
+    {"impact_mode", &CEmitorType::impactMode, INT_MIN, INT_MAX, nullptr},
+    {"alpha", nullptr, INT_MIN, INT_MAX, ReadAlpha},
+    {"share_alpha", nullptr, INT_MIN, INT_MAX, ReadShareAlpha},
+    {"alpha_delay", nullptr, INT_MIN, INT_MAX, ReadAlphaDelay},
+    {"color", nullptr, 0, 0, ReadColour},
+    {"gravity", &CEmitorType::gravity, INT_MIN, INT_MAX, nullptr},
+    {"layer", nullptr, INT_MIN, INT_MAX, ReadLayer},
+    {"speed", nullptr, INT_MIN, INT_MAX, ReadSpeed},
+};
 
 } // namespace
 
@@ -133,10 +181,10 @@ int LoadEmitorTypes(const char* path) {
         return PZ_FAIL;
     CEmitorType* cur = nullptr;
     int defined = 0;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "emitor") != 0)
-                continue;
+                return 0;
             if (FindEmitorType(ini.value) >= 0) {
                 ini.Error("[Emitor = %s] already defined", ini.value);
                 return PZ_FAIL;
@@ -147,13 +195,14 @@ int LoadEmitorTypes(const char* path) {
             lstrcpyn(cur->name, ini.value, sizeof cur->name);
             g_EmitorTypes->Add(cur);
             ++defined;
-            continue;
+            return 0;
         }
         if (!cur || ini.lineKind != CPZIniFile::KIND_KEY)
-            continue;
-        if (ReadKey(ini, cur) < 0)
-            return PZ_FAIL;
-    }
+            return 0;
+        return ini.ApplyKeyRows(kEmitorKeys, *cur);
+    });
+    if (read < 0)
+        return PZ_FAIL;
     if (defined == 0 || !g_EmitorTypes) {
         LogError("Empty emitor file %s", path);
         return 0;

@@ -48,11 +48,7 @@ int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count,
              int limit = kIniSpanLimit) {
     if (strcasecmp(ini.key, key) != 0)
         return KEY_NONE;
-    if (ini.GetIntList(key, list, count) < 0)
-        return KEY_FAIL;
-    for (int i = 0; i < list->count; ++i)
-        list->data[i] = IniClamp(list->data[i], -limit, limit);
-    return KEY_DONE;
+    return ini.LimitedList(list, count, -limit, limit) < 0 ? KEY_FAIL : KEY_DONE;
 }
 
 // One integer of key into *out.
@@ -102,9 +98,9 @@ int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
         return r;
     }
     if (strcasecmp(ini.key, "pirate_offset") == 0) {
-        ini.GetIntList("pirate_offset", &v, 0);
-        t->pirateOffsetX = v.count > 0 ? IniClamp(v.data[0], -kIniSpanLimit, kIniSpanLimit) : 0;
-        t->pirateOffsetY = v.count > 1 ? IniClamp(v.data[1], -kIniSpanLimit, kIniSpanLimit) : 0;
+        ini.LimitedList(&v, 0, -kIniSpanLimit, kIniSpanLimit);
+        t->pirateOffsetX = v.count > 0 ? v.data[0] : 0;
+        t->pirateOffsetY = v.count > 1 ? v.data[1] : 0;
         return KEY_DONE;
     }
     if ((r = ReadInt(ini, "body", &t->body)) != KEY_NONE)
@@ -559,34 +555,34 @@ int LoadEnemyTypes(const char* file) {
 
     CEnemyType* type = nullptr;
     CEnemyPartType* part = nullptr;
-    while (ini.ReadKey(false) > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "enemy") == 0) {
             if (!g_EnemyTypes)
                 g_EnemyTypes = new CPZArray<CEnemyType>();
             if (FindEnemyType(ini.value) >= 0) {
                 ini.Error("[Enemy = %s] already defined", ini.value);
-                return fail();
+                return PZ_FAIL;
             }
             CEnemyType* t = new CEnemyType();
             CopyName(t->name, ini.value);
             if (!g_EnemyTypes->Add(t)) {
                 delete t;
                 ini.Error("Unable add [Enemy = %s] to type list.", ini.value);
-                return fail();
+                return PZ_FAIL;
             }
             type = t;
             part = nullptr;
-            continue;
+            return 0;
         }
         if (strcasecmp(ini.key, "local_sound") == 0) {
             if (AddSound(ini.value, ini.keySuffix) != 0) {
                 ini.Error("Unable to load local sound.%s", ini.keySuffix);
-                return fail();
+                return PZ_FAIL;
             }
-            continue;
+            return 0;
         }
         if (!type)
-            continue;
+            return 0;
         if (ini.lineKind == CPZIniFile::KIND_SUBRECORD && strcasecmp(ini.key, "part") == 0) {
             int n = 0;
             ini.GetInt("part", &n);
@@ -597,29 +593,25 @@ int LoadEnemyTypes(const char* file) {
             // far past the count would only size the table for nothing.
             if (slot > type->parts->count + kEnemyPartNumberMargin || type->parts->GetAt(slot)) {
                 ini.Error("Unable to add <part = %i> - part already exist?", n);
-                return fail();
+                return PZ_FAIL;
             }
             CEnemyPartType* p = new CEnemyPartType();
             p->number = n;
             if (!type->parts->SetAt(slot, p)) {
                 delete p;
                 ini.Error("Unable to add <part = %i> - part already exist?", n);
-                return fail();
+                return PZ_FAIL;
             }
             part = p;
-            continue;
+            return 0;
         }
         int r = ParseTypeKey(ini, type);
         if (r == KEY_NONE && part)
             r = ParsePartKey(ini, part);
-        if (r == KEY_FAIL)
-            return fail();
-    }
-
-    if (ini.badLines > 0) {
-        ini.FileError("%i line(s) could not be read", ini.badLines);
+        return r == KEY_FAIL ? PZ_FAIL : 0;
+    });
+    if (read < 0)
         return fail();
-    }
     if (!g_EnemyTypes)
         return 0;
     // Only the types this file added: those of earlier files were checked.

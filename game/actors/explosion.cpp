@@ -1,5 +1,7 @@
 #include "game/actors/explosion.h"
 
+#include <climits>
+#include <initializer_list>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -25,173 +27,171 @@ namespace {
 
 constexpr float kDegree = 0.017453294f;
 
-// 1 handled, 0 not a key of the type, PZ_FAIL on error.
-int ReadTypeKey(CPZIniFile& ini, CExplosionType* t) {
-    const char* key = ini.key;
-    if (strcasecmp(key, "trigger") == 0) {
-        CPZIList v;
-        if (ini.GetIntList(key, &v, 2) < 0)
-            return PZ_FAIL;
-        if (t->triggerName) {
-            ini.Error("Parameter trigger already defined for [explosion = %s]", t->name);
-            return PZ_FAIL;
-        }
-        t->triggerName = new CPZString(ini.keySuffix);
-        t->triggerX = v.data[0];
-        t->triggerY = v.data[1];
-    } else if (strcasecmp(key, "alpha_source") == 0) {
-        ini.GetInt(key, &t->alphaSource);
-    } else if (strcasecmp(key, "blood") == 0) {
-        int b = 0;
-        ini.GetInt(key, &b);
-        t->blood = static_cast<unsigned char>(b & 0xFF);
-    } else if (strcasecmp(key, "share_rotation") == 0) {
-        ini.GetInt(key, &t->shareRotation);
-    } else if (strcasecmp(key, "sound") == 0) {
-        if (!g_SoundOn)
-            return 1;
-        const int id = FindSound(ini.value);
-        if (id < 0) {
-            LogError("Unable to set sound = %s for [explosion = %s]", ini.value, t->name);
-            return PZ_FAIL;
-        }
-        if (!t->sounds)
-            t->sounds = new CPZIList();
-        t->sounds->Add(id);
-    } else {
-        return 0;
+int ReadTrigger(CPZIniFile& ini, CExplosionType& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    if (t.triggerName) {
+        ini.Error("Parameter trigger already defined for [explosion = %s]", t.name);
+        return PZ_FAIL;
     }
-    return 1;
+    t.triggerName = new CPZString(ini.keySuffix);
+    t.triggerX = v.data[0];
+    t.triggerY = v.data[1];
+    return 0;
 }
 
-struct ListKey {
-    const char* key;
-    int count;
+int ReadBlood(CPZIniFile& ini, CExplosionType& t, int lo, int hi) {
+    t.blood = static_cast<unsigned char>(ini.LimitedValue(lo, hi) & 0xFF);
+    return 0;
+}
+
+int ReadSound(CPZIniFile& ini, CExplosionType& t, int, int) {
+    if (!g_SoundOn)
+        return 0;
+    const int id = FindSound(ini.value);
+    if (id < 0) {
+        LogError("Unable to set sound = %s for [explosion = %s]", ini.value, t.name);
+        return PZ_FAIL;
+    }
+    if (!t.sounds)
+        t.sounds = new CPZIList();
+    t.sounds->Add(id);
+    return 0;
+}
+
+// Keys of an [Explosion] itself.
+const KeyRow<CExplosionType> kTypeKeys[] = {
+    {"trigger", nullptr, INT_MIN, INT_MAX, ReadTrigger},
+    {"alpha_source", &CExplosionType::alphaSource, INT_MIN, INT_MAX, nullptr},
+    {"blood", nullptr, INT_MIN, INT_MAX, ReadBlood},
+    {"share_rotation", &CExplosionType::shareRotation, INT_MIN, INT_MAX, nullptr},
+    {"sound", nullptr, 0, 0, ReadSound},
 };
 
-// 1 handled, 0 not a key of a group, PZ_FAIL on error.
-int ReadGroupKey(CPZIniFile& ini, CExplosionGroup* g) {
-    const char* key = ini.key;
-    if (strcasecmp(key, "particle") == 0) {
-        if (AddParticleTypeToList(&g->particles, ini.value) < 0) {
-            ini.Error("Unable to set 'particle = %s' - undefined [Particle]", ini.value);
-            return PZ_FAIL;
-        }
-        return 1;
-    }
-    if (strcasecmp(key, "emitor") == 0) {
-        g->emitor = FindEmitorType(ini.value);
-        if (g->emitor < 0) {
-            ini.Error("Unable to set 'emitor = %s' - undefined [Emitor]", ini.value);
-            return PZ_FAIL;
-        }
-        return 1;
-    }
-    // Each value is limited to -limit..limit.
-    struct IntKey {
-        const char* key;
-        int CExplosionGroup::*field;
-        int limit;
-    };
-    static const IntKey kInts[] = {
-        {"density", &CExplosionGroup::density, kIniSpanLimit},
-        {"gravity", &CExplosionGroup::gravity, kIniSpanLimit},
-        {"loop_count", &CExplosionGroup::loopCount, kIniLoopLimit},
-        {"alpha_change", &CExplosionGroup::alphaChange, kIniSpanLimit},
-        {"emitor_layer", &CExplosionGroup::emitorLayer, kIniSpanLimit},
-    };
-    for (const IntKey& k : kInts)
-        if (strcasecmp(key, k.key) == 0) {
-            int& field = g->*k.field;
-            ini.GetInt(key, &field);
-            field = IniClamp(field, -k.limit, k.limit);
-            return 1;
-        }
-    if (strcasecmp(key, "alpha_delay") == 0) {
-        int ms = 0;
-        ini.GetInt(key, &ms);
-        g->alphaDelay = ms * 0.001f;
-        return 1;
-    }
-    static const ListKey kLists[] = {
-        {"anim_delay", 2},  {"scroll_factor", 2}, {"base_speed", 2}, {"color", 4},
-        {"emitor_rect", 4}, {"offset", 4},        {"angle", 1},      {"rotation", 2},
-        {"scale", 4},       {"scale_change", 4},  {"speed", 4},
-    };
-    const ListKey* found = nullptr;
-    for (const ListKey& k : kLists)
-        if (strcasecmp(key, k.key) == 0)
-            found = &k;
-    if (!found)
-        return 0;
-    CPZIList list;
-    if (ini.GetIntList(found->key, &list, found->count) < 0)
+int ReadParticle(CPZIniFile& ini, CExplosionGroup& g, int, int) {
+    if (AddParticleTypeToList(&g.particles, ini.value) < 0) {
+        ini.Error("Unable to set 'particle = %s' - undefined [Particle]", ini.value);
         return PZ_FAIL;
-    // Colour channels keep their low byte; every other list value is a
-    // position, speed, time or percentage within the span limit.
-    if (strcmp(found->key, "color") != 0)
-        for (int i = 0; i < list.count; ++i)
-            list.data[i] = IniClamp(list.data[i], -kIniSpanLimit, kIniSpanLimit);
-    const int* v = list.data;
-    const char* k = found->key;
-    if (strcmp(k, "anim_delay") == 0) {
-        g->animDelayMin = v[0] * 0.001f;
-        g->animDelayMax = v[1] * 0.001f;
-    } else if (strcmp(k, "scroll_factor") == 0) {
-        g->scrollFactorX = v[0] * 0.01f;
-        g->scrollFactorY = v[1] * 0.01f;
-    } else if (strcmp(k, "base_speed") == 0) {
-        g->baseSpeedX = v[0];
-        g->baseSpeedY = v[1];
-    } else if (strcmp(k, "color") == 0) {
-        g->color = ((static_cast<unsigned>(v[3]) & 255u) << 24) +
-                   (static_cast<unsigned>(v[2]) & 255u) * 65536u +
-                   (static_cast<unsigned>(v[1]) & 255u) * 256u +
-                   (static_cast<unsigned>(v[0]) & 255u);
-    } else if (strcmp(k, "emitor_rect") == 0) {
-        g->emitorX1 = v[0];
-        g->emitorY1 = v[1];
-        g->emitorX2 = v[2];
-        g->emitorY2 = v[3];
-    } else if (strcmp(k, "offset") == 0) {
-        g->offsetX1 = v[0];
-        g->offsetY1 = v[1];
-        g->offsetX2 = v[2];
-        g->offsetY2 = v[3];
-    } else if (strcmp(k, "angle") == 0) {
-        g->angle = v[0] * kDegree;
-    } else if (strcmp(k, "rotation") == 0) {
-        g->rotationMin = v[0] * kDegree;
-        g->rotationMax = v[1] * kDegree;
-    } else if (strcmp(k, "scale") == 0) {
-        g->scaleXMin = v[0] * 0.01f;
-        g->scaleYMin = v[1] * 0.01f;
-        g->scaleXMax = v[2] * 0.01f;
-        g->scaleYMax = v[3] * 0.01f;
-    } else if (strcmp(k, "scale_change") == 0) {
-        g->scaleChangeXMin = v[0] * 0.01f;
-        g->scaleChangeYMin = v[1] * 0.01f;
-        g->scaleChangeXMax = v[2] * 0.01f;
-        g->scaleChangeYMax = v[3] * 0.01f;
-    } else {
-        g->speedXMin = v[0];
-        g->speedYMin = v[1];
-        g->speedXMax = v[2];
-        g->speedYMax = v[3];
     }
-    return 1;
+    return 0;
 }
 
-bool IsKnownKey(const char* key) {
-    static const char* const kKeys[] = {
-        "trigger",    "alpha_source", "blood",       "share_rotation", "sound",
-        "layer",      "particle",     "emitor",      "anim_delay",     "scroll_factor",
-        "density",    "gravity",      "loop_count",  "alpha_change",   "alpha_delay",
-        "base_speed", "color",        "emitor_rect", "emitor_layer",   "offset",
-        "angle",      "rotation",     "scale",       "scale_change",   "speed",
-    };
-    for (const char* k : kKeys)
-        if (strcasecmp(key, k) == 0)
+int ReadEmitor(CPZIniFile& ini, CExplosionGroup& g, int, int) {
+    g.emitor = FindEmitorType(ini.value);
+    if (g.emitor < 0) {
+        ini.Error("Unable to set 'emitor = %s' - undefined [Emitor]", ini.value);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+int ReadAlphaDelay(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    g.alphaDelay = ini.LimitedValue(lo, hi) * 0.001f;
+    return 0;
+}
+
+// count numbers of the key held to lo..hi, each times scale into its float.
+int ReadFloats(CPZIniFile& ini, int count, int lo, int hi, float scale,
+               std::initializer_list<float*> into) {
+    CPZIList v;
+    if (ini.LimitedList(&v, count, lo, hi) < 0)
+        return PZ_FAIL;
+    int i = 0;
+    for (float* f : into)
+        *f = v.data[i++] * scale;
+    return 0;
+}
+
+int ReadInts(CPZIniFile& ini, int count, int lo, int hi, std::initializer_list<int*> into) {
+    CPZIList v;
+    if (ini.LimitedList(&v, count, lo, hi) < 0)
+        return PZ_FAIL;
+    int i = 0;
+    for (int* n : into)
+        *n = v.data[i++];
+    return 0;
+}
+
+int ReadAnimDelay(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(ini, 2, lo, hi, 0.001f, {&g.animDelayMin, &g.animDelayMax});
+}
+int ReadScrollFactor(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(ini, 2, lo, hi, 0.01f, {&g.scrollFactorX, &g.scrollFactorY});
+}
+int ReadBaseSpeed(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadInts(ini, 2, lo, hi, {&g.baseSpeedX, &g.baseSpeedY});
+}
+int ReadColour(CPZIniFile& ini, CExplosionGroup& g, int, int) {
+    CPZIList list;
+    if (ini.GetIntList(ini.key, &list, 4) < 0)
+        return PZ_FAIL;
+    // Colour channels keep their low byte.
+    const int* v = list.data;
+    g.color = ((static_cast<unsigned>(v[3]) & 255u) << 24) +
+              (static_cast<unsigned>(v[2]) & 255u) * 65536u +
+              (static_cast<unsigned>(v[1]) & 255u) * 256u + (static_cast<unsigned>(v[0]) & 255u);
+    return 0;
+}
+int ReadEmitorRect(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadInts(ini, 4, lo, hi, {&g.emitorX1, &g.emitorY1, &g.emitorX2, &g.emitorY2});
+}
+int ReadOffset(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadInts(ini, 4, lo, hi, {&g.offsetX1, &g.offsetY1, &g.offsetX2, &g.offsetY2});
+}
+int ReadAngle(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(ini, 1, lo, hi, kDegree, {&g.angle});
+}
+int ReadRotation(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(ini, 2, lo, hi, kDegree, {&g.rotationMin, &g.rotationMax});
+}
+int ReadScale(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(ini, 4, lo, hi, 0.01f,
+                      {&g.scaleXMin, &g.scaleYMin, &g.scaleXMax, &g.scaleYMax});
+}
+int ReadScaleChange(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadFloats(
+        ini, 4, lo, hi, 0.01f,
+        {&g.scaleChangeXMin, &g.scaleChangeYMin, &g.scaleChangeXMax, &g.scaleChangeYMax});
+}
+int ReadSpeed(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
+    return ReadInts(ini, 4, lo, hi, {&g.speedXMin, &g.speedYMin, &g.speedXMax, &g.speedYMax});
+}
+
+// Keys of a <group> of an explosion. Loop counts lie within 0..kIniLoopLimit
+// (the endless count); every other number is a position, speed, time,
+// angle or percentage within the span limit.
+constexpr int kSpan = kIniSpanLimit;
+const KeyRow<CExplosionGroup> kGroupKeys[] = {
+    {"layer", &CExplosionGroup::layer, INT_MIN, INT_MAX, nullptr},
+    {"particle", nullptr, 0, 0, ReadParticle},
+    {"emitor", nullptr, 0, 0, ReadEmitor},
+    {"density", &CExplosionGroup::density, -kSpan, kSpan, nullptr},
+    {"gravity", &CExplosionGroup::gravity, -kSpan, kSpan, nullptr},
+    {"loop_count", &CExplosionGroup::loopCount, 0, kIniLoopLimit, nullptr},
+    {"alpha_change", &CExplosionGroup::alphaChange, -kSpan, kSpan, nullptr},
+    {"emitor_layer", &CExplosionGroup::emitorLayer, -kSpan, kSpan, nullptr},
+    {"alpha_delay", nullptr, INT_MIN, INT_MAX, ReadAlphaDelay},
+    {"anim_delay", nullptr, -kSpan, kSpan, ReadAnimDelay},
+    {"scroll_factor", nullptr, -kSpan, kSpan, ReadScrollFactor},
+    {"base_speed", nullptr, -kSpan, kSpan, ReadBaseSpeed},
+    {"color", nullptr, 0, 0, ReadColour},
+    {"emitor_rect", nullptr, -kSpan, kSpan, ReadEmitorRect},
+    {"offset", nullptr, -kSpan, kSpan, ReadOffset},
+    {"angle", nullptr, -kSpan, kSpan, ReadAngle},
+    {"rotation", nullptr, -kSpan, kSpan, ReadRotation},
+    {"scale", nullptr, -kSpan, kSpan, ReadScale},
+    {"scale_change", nullptr, -kSpan, kSpan, ReadScaleChange},
+    {"speed", nullptr, -kSpan, kSpan, ReadSpeed},
+};
+
+// Whether the key belongs to an explosion at all (outside one it is an error line).
+bool IsKnownKey(CPZIniFile& ini) {
+    for (const auto& row : kTypeKeys)
+        if (ini.IsKey(row.key))
+            return true;
+    for (const auto& row : kGroupKeys)
+        if (ini.IsKey(row.key))
             return true;
     return false;
 }
@@ -229,14 +229,12 @@ int FindExplosionType(const char* name) {
 
 int LoadExplosions(const char* path) {
     CPZIniFile ini;
-    if (ini.Open(path, "LoadExplosions") != 0)
-        return PZ_FAIL;
     CExplosionType* cur = nullptr;
     CExplosionGroup* group = nullptr;
-    while (ini.ReadKey() > 0) {
+    return ini.ReadKeys(path, "LoadExplosions", [&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "explosion") != 0)
-                continue;
+                return 0;
             if (FindExplosionType(ini.value) >= 0) {
                 ini.Error("[Explosion = %s] already defined", ini.value);
                 return PZ_FAIL;
@@ -247,42 +245,35 @@ int LoadExplosions(const char* path) {
             lstrcpyn(cur->name, ini.value, sizeof cur->name);
             g_ExplosionTypes->Add(cur);
             group = nullptr;
-            continue;
+            return 0;
         }
         if (ini.lineKind == CPZIniFile::KIND_SUBRECORD) {
             if (strcasecmp(ini.key, "group") != 0)
-                continue;
+                return 0;
             if (!cur) {
                 ini.Error("Key '%s' outside of an [Explosion] record ignored", ini.key);
-                continue;
+                return 0;
             }
             group = cur->AddGroup();
-            continue;
+            return 0;
         }
         if (strcasecmp(ini.key, "local_sound") == 0) {
             if (AddSound(ini.value, ini.keySuffix) != 0) {
                 ini.Error("Unable to load local sound.%s", ini.keySuffix);
                 return PZ_FAIL;
             }
-            continue;
+            return 0;
         }
         if (!cur) {
-            if (IsKnownKey(ini.key))
+            if (IsKnownKey(ini))
                 ini.Error("Key '%s' outside of an [Explosion] record ignored", ini.key);
-            continue;
+            return 0;
         }
-        if (strcasecmp(ini.key, "layer") == 0) {
-            if (group)
-                ini.GetInt("layer", &group->layer);
-            continue;
-        }
-        int r = ReadTypeKey(ini, cur);
-        if (r == 0 && group)
-            r = ReadGroupKey(ini, group);
-        if (r < 0)
-            return PZ_FAIL;
-    }
-    return 0;
+        const int taken = ini.ApplyKeyRows(kTypeKeys, *cur);
+        if (taken != 0 || !group)
+            return taken;
+        return ini.ApplyKeyRows(kGroupKeys, *group);
+    });
 }
 
 CExplosionType* CreateExplosion(CPZSpriteObject* owner, const int* rect, int index, int layer) {

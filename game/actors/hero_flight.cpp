@@ -132,9 +132,9 @@ int CHero::LoadDefs(const char* path) {
             result = PZ_FAIL;
         }
     };
-    while (result == 0 && ini.ReadKey(false) > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind != CPZIniFile::KIND_KEY)
-            continue;
+            return 0;
         if (strcasecmp(ini.key, "particle_hit") == 0)
             addType(particle_hit, FindParticleType(name), "particle_hit");
         else if (strcasecmp(ini.key, "emitor_overheat") == 0)
@@ -144,7 +144,10 @@ int CHero::LoadDefs(const char* path) {
             setEmitor(damage_emitor, 0, "emitor_damage", "Key  emitor damage is already defined");
         else if (strcasecmp(ini.key, "explosion") == 0)
             addType(explosions, FindExplosionType(name), "explosion");
-    }
+        return result;
+    });
+    if (read < 0)
+        result = PZ_FAIL;
     // The death sequence ejects or ends the level two explosions before its
     // end; with fewer than three it would have no room to show the death.
     if (result == 0 && (!explosions || explosions->count < 3)) {

@@ -1,5 +1,6 @@
 #include "game/actors/particle.h"
 
+#include <climits>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -80,15 +81,76 @@ int AddParticleTypeToList(CPZIList** list, const char* name) {
     return index;
 }
 
+namespace {
+
+int ReadSprite(CPZIniFile& ini, CParticleType& t, int, int) {
+    if (t.sprite) {
+        ini.Error("Sprite is alrerady defined for this [particle = n]");
+        return PZ_FAIL;
+    }
+    t.sprite = FindSpriteTypeByName(ini.value);
+    if (!t.sprite) {
+        ini.Error("Unable to set sprite = %s (sprite not defined?)", ini.value);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+int ReadRotate(CPZIniFile& ini, CParticleType& t, int lo, int hi) {
+    CPZIList values;
+    if (ini.LimitedList(&values, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    t.rotateMin = values.data[0] * 0.01f;
+    t.rotateMax = values.data[1] * 0.01f;
+    return 0;
+}
+
+int ReadSoundImpact(CPZIniFile& ini, CParticleType& t, int, int) {
+    if (!g_SoundOn)
+        return 0;
+    int id = -1;
+    if (strcasecmp(ini.value, "none") != 0) {
+        id = FindSound(ini.value);
+        if (id < 0) {
+            LogError("Unable to set undefined sound_impact = %s", ini.value);
+            return PZ_FAIL;
+        }
+    }
+    if (!t.impactSounds)
+        t.impactSounds = new CPZIList();
+    t.impactSounds->Add(id);
+    return 0;
+}
+
+int ReadExplosion(CPZIniFile& ini, CParticleType& t, int, int) {
+    if (t.explosionName) {
+        ini.Error("Key explosion already defined for [particle = %s]", t.name);
+        return PZ_FAIL;
+    }
+    t.explosionName = new CPZString(ini.value);
+    return 0;
+}
+
+// Keys of a [Particle].
+const KeyRow<CParticleType> kParticleKeys[] = {
+    {"sprite", nullptr, 0, 0, ReadSprite},
+    {"rotate", nullptr, INT_MIN, INT_MAX, ReadRotate},
+    {"impact_mode", &CParticleType::impactMode, INT_MIN, INT_MAX, nullptr},
+    {"sound_impact", nullptr, 0, 0, ReadSoundImpact},
+    {"explosion", nullptr, 0, 0, ReadExplosion},
+};
+
+} // namespace
+
 int LoadParticleTypes(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, "LoadParticleTypes") != 0)
         return PZ_FAIL;
     CParticleType* cur = nullptr;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "particle") != 0)
-                continue;
+                return 0;
             if (!CheckSprite(ini, cur))
                 return PZ_FAIL;
             if (FindParticleType(ini.value) >= 0) {
@@ -100,51 +162,14 @@ int LoadParticleTypes(const char* path) {
             cur = new CParticleType();
             lstrcpyn(cur->name, ini.value, sizeof cur->name);
             g_ParticleTypes->Add(cur);
-            continue;
+            return 0;
         }
         if (!cur || ini.lineKind != CPZIniFile::KIND_KEY)
-            continue;
-        const char* key = ini.key;
-        if (strcasecmp(key, "sprite") == 0) {
-            if (cur->sprite) {
-                ini.Error("Sprite is alrerady defined for this [particle = n]");
-                return PZ_FAIL;
-            }
-            cur->sprite = FindSpriteTypeByName(ini.value);
-            if (!cur->sprite) {
-                ini.Error("Unable to set sprite = %s (sprite not defined?)", ini.value);
-                return PZ_FAIL;
-            }
-        } else if (strcasecmp(key, "rotate") == 0) {
-            CPZIList values;
-            if (ini.GetIntList("rotate", &values, 2) < 0)
-                return PZ_FAIL;
-            cur->rotateMin = values.data[0] * 0.01f;
-            cur->rotateMax = values.data[1] * 0.01f;
-        } else if (strcasecmp(key, "impact_mode") == 0) {
-            ini.GetInt("impact_mode", &cur->impactMode);
-        } else if (strcasecmp(key, "sound_impact") == 0) {
-            if (!g_SoundOn)
-                continue;
-            int id = -1;
-            if (strcasecmp(ini.value, "none") != 0) {
-                id = FindSound(ini.value);
-                if (id < 0) {
-                    LogError("Unable to set undefined sound_impact = %s", ini.value);
-                    return PZ_FAIL;
-                }
-            }
-            if (!cur->impactSounds)
-                cur->impactSounds = new CPZIList();
-            cur->impactSounds->Add(id);
-        } else if (strcasecmp(key, "explosion") == 0) {
-            if (cur->explosionName) {
-                ini.Error("Key explosion already defined for [particle = %s]", cur->name);
-                return PZ_FAIL;
-            }
-            cur->explosionName = new CPZString(ini.value);
-        }
-    }
+            return 0;
+        return ini.ApplyKeyRows(kParticleKeys, *cur);
+    });
+    if (read < 0)
+        return PZ_FAIL;
     return CheckSprite(ini, cur) ? 0 : PZ_FAIL;
 }
 

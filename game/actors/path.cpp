@@ -103,10 +103,10 @@ int LoadPaths(const char* file) {
         return PZ_FAIL;
 
     CPath* current = nullptr;
-    while (ini.ReadKey(false) > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "path") != 0)
-                continue;
+                return 0;
             if (!g_Paths)
                 g_Paths = new CPZArray<CPath>();
             if (FindPathByName(ini.value) >= 0) {
@@ -123,12 +123,13 @@ int LoadPaths(const char* file) {
                 return PZ_FAIL;
             }
             current = path;
-            continue;
+            return 0;
         }
         if (!current)
-            continue;
-        if (ParseNodeLine(ini, current) < 0)
-            return PZ_FAIL;
-    }
+            return 0;
+        return ParseNodeLine(ini, current) < 0 ? PZ_FAIL : 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     return 0;
 }

@@ -327,7 +327,7 @@ int LoadShopItemTypes(const char* path) {
         return PZ_FAIL;
 
     CShopItemType* current = nullptr;
-    while (ini.ReadKey(false) > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "item") == 0) {
             if (!g_ShopItemTypes)
                 g_ShopItemTypes = new CPZArray<CShopItemType>();
@@ -344,13 +344,14 @@ int LoadShopItemTypes(const char* path) {
                 return PZ_FAIL;
             }
             current = t;
-            continue;
+            return 0;
         }
         if (!current)
-            continue;
-        if (ParseItemKey(ini, current) < 0)
-            return PZ_FAIL;
-    }
+            return 0;
+        return ParseItemKey(ini, current) < 0 ? PZ_FAIL : 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
 
     int count = g_ShopItemTypes ? g_ShopItemTypes->count : 0;
     for (int i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "game/actors/shot.h"
 
+#include <climits>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -62,102 +63,135 @@ bool IsNegativeNumber(const char* text) {
     return end != text && v < 0;
 }
 
-// 1 handled, 0 not a shot key, PZ_FAIL on error.
-int ReadShotKey(CPZIniFile& ini, CShotType* t) {
-    const char* key = ini.key;
-    CPZIList v;
-    if (strcasecmp(key, "emitor") == 0) {
-        if (t->emitor_name) {
-            ini.Error("Key 'emitor' already defined for [Shot = %s]", t->name);
-            return PZ_FAIL;
-        }
-        t->emitor_name = new CPZString(ini.value);
-    } else if (strcasecmp(key, "emitor_pos") == 0) {
-        const int n = ini.GetIntList(key, &v, 0);
-        if (n != 4 && n != 5) {
-            ini.Error("Wrong param count (%i <> 4 or 5) in key emitor_pos)", n < 0 ? 0 : n);
-            return PZ_FAIL;
-        }
-        for (int i = 0; i < n; ++i)
-            v.data[i] = IniClamp(v.data[i], -kIniSpanLimit, kIniSpanLimit);
-        t->x = v.data[0];
-        t->y = v.data[1];
-        t->w = v.data[2];
-        t->h = v.data[3];
-        if (n == 5)
-            t->emitor_layer = v.data[4];
-    } else if (strcasecmp(key, "sprite") == 0) {
-        if (t->sprite) {
-            ini.Error("Sprite is alrerady defined for [Shot = %s]", t->name);
-            return PZ_FAIL;
-        }
-        t->sprite = FindSpriteTypeByName(ini.value);
-        if (!t->sprite) {
-            ini.Error("Unable to set sprite = %s for [Shot = %s]", ini.value, t->name);
-            return PZ_FAIL;
-        }
-    } else if (strcasecmp(key, "sound_hit") == 0) {
-        if (!g_SoundOn)
-            return 1;
-        int id = -1;
-        if (!IsNegativeNumber(ini.value)) {
-            id = FindSound(ini.value);
-            if (id < 0) {
-                ini.Error("Unable to set 'sound_hit = %s' for [Shot = %s]", ini.value, t->name);
-                return PZ_FAIL;
-            }
-        }
-        if (!t->hit_sounds)
-            t->hit_sounds = new CPZIList();
-        t->hit_sounds->Add(id);
-    } else if (strcasecmp(key, "sound") == 0) {
-        if (!g_SoundOn)
-            return 1;
-        const int id = FindSound(ini.keySuffix);
-        if (id < 0) {
-            ini.Error("Unable to set 'sound.%s' for [Shot = %s]", ini.keySuffix, t->name);
-            return PZ_FAIL;
-        }
-        int loop = 0;
-        ini.GetInt(key, &loop);
-        t->sound = id;
-        t->sound_loop = loop != 0 ? 1 : 0;
-    } else if (strcasecmp(key, "explosion") == 0) {
-        lstrcpyn(t->explosion_name, ini.value, sizeof t->explosion_name);
-    } else if (ini.GetIntInRange("loop_count", &t->loop_count, 0, kIniLoopLimit) == 1) {
-        // A count of 0 ends the animation after its pass.
-        return 1;
-    } else if (ini.GetInt("colli_type", &t->colli_type) == 1 || ini.GetInt("kind", &t->kind) == 1 ||
-               ini.GetIntInRange("gravity", &t->gravity, -kIniSpanLimit, kIniSpanLimit) == 1) {
-        return 1;
-    } else if (strcasecmp(key, "blend_mode") == 0) {
-        if (!t->sprite) {
-            ini.Error("Unable to set blend_mode before sprite definition.");
-            return PZ_FAIL;
-        }
-        ini.GetInt(key, &t->sprite->blendMode);
-    } else if (ini.GetInt("penetration", &t->penetration) == 1) {
-        return 1;
-    } else if (strcasecmp(key, "rotation") == 0) {
-        if (ini.GetIntList(key, &v, 2) < 0)
-            return PZ_FAIL;
-        t->rotation_speed = v.data[0] * 0.01f;
-        t->rotation_limit = v.data[1] * kPi / 180.0f;
-    } else if (strcasecmp(key, "scroll_factor") == 0) {
-        if (ini.GetIntList(key, &v, 2) < 0)
-            return PZ_FAIL;
-        t->scroll_factor_x = v.data[0] * 0.01f;
-        t->scroll_factor_y = v.data[1] * 0.01f;
-    } else if (strcasecmp(key, "explosion_offset") == 0) {
-        if (ini.GetIntList(key, &v, 3) < 0)
-            return PZ_FAIL;
-        for (int i = 0; i < 3; ++i)
-            t->explosion_offset[i] = v.data[i];
-    } else {
-        return 0;
+int ReadEmitor(CPZIniFile& ini, CShotType& t, int, int) {
+    if (t.emitor_name) {
+        ini.Error("Key 'emitor' already defined for [Shot = %s]", t.name);
+        return PZ_FAIL;
     }
-    return 1;
+    t.emitor_name = new CPZString(ini.value);
+    return 0;
 }
+
+int ReadEmitorPos(CPZIniFile& ini, CShotType& t, int lo, int hi) {
+    CPZIList v;
+    const int n = ini.LimitedList(&v, 0, lo, hi);
+    if (n != 4 && n != 5) {
+        ini.Error("Wrong param count (%i <> 4 or 5) in key emitor_pos)", n < 0 ? 0 : n);
+        return PZ_FAIL;
+    }
+    t.x = v.data[0];
+    t.y = v.data[1];
+    t.w = v.data[2];
+    t.h = v.data[3];
+    if (n == 5)
+        t.emitor_layer = v.data[4];
+    return 0;
+}
+
+int ReadSprite(CPZIniFile& ini, CShotType& t, int, int) {
+    if (t.sprite) {
+        ini.Error("Sprite is alrerady defined for [Shot = %s]", t.name);
+        return PZ_FAIL;
+    }
+    t.sprite = FindSpriteTypeByName(ini.value);
+    if (!t.sprite) {
+        ini.Error("Unable to set sprite = %s for [Shot = %s]", ini.value, t.name);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+int ReadSoundHit(CPZIniFile& ini, CShotType& t, int, int) {
+    if (!g_SoundOn)
+        return 0;
+    int id = -1;
+    if (!IsNegativeNumber(ini.value)) {
+        id = FindSound(ini.value);
+        if (id < 0) {
+            ini.Error("Unable to set 'sound_hit = %s' for [Shot = %s]", ini.value, t.name);
+            return PZ_FAIL;
+        }
+    }
+    if (!t.hit_sounds)
+        t.hit_sounds = new CPZIList();
+    t.hit_sounds->Add(id);
+    return 0;
+}
+
+int ReadSound(CPZIniFile& ini, CShotType& t, int, int) {
+    if (!g_SoundOn)
+        return 0;
+    const int id = FindSound(ini.keySuffix);
+    if (id < 0) {
+        ini.Error("Unable to set 'sound.%s' for [Shot = %s]", ini.keySuffix, t.name);
+        return PZ_FAIL;
+    }
+    int loop = 0;
+    ini.GetInt(ini.key, &loop);
+    t.sound = id;
+    t.sound_loop = loop != 0 ? 1 : 0;
+    return 0;
+}
+
+int ReadExplosion(CPZIniFile& ini, CShotType& t, int, int) {
+    lstrcpyn(t.explosion_name, ini.value, sizeof t.explosion_name);
+    return 0;
+}
+
+int ReadBlendMode(CPZIniFile& ini, CShotType& t, int lo, int hi) {
+    if (!t.sprite) {
+        ini.Error("Unable to set blend_mode before sprite definition.");
+        return PZ_FAIL;
+    }
+    t.sprite->blendMode = ini.LimitedValue(lo, hi);
+    return 0;
+}
+
+int ReadRotation(CPZIniFile& ini, CShotType& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    t.rotation_speed = v.data[0] * 0.01f;
+    t.rotation_limit = v.data[1] * kPi / 180.0f;
+    return 0;
+}
+
+int ReadScrollFactor(CPZIniFile& ini, CShotType& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    t.scroll_factor_x = v.data[0] * 0.01f;
+    t.scroll_factor_y = v.data[1] * 0.01f;
+    return 0;
+}
+
+int ReadExplosionOffset(CPZIniFile& ini, CShotType& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 3, lo, hi) < 0)
+        return PZ_FAIL;
+    for (int i = 0; i < 3; ++i)
+        t.explosion_offset[i] = v.data[i];
+    return 0;
+}
+
+// Keys of a [Shot]. A loop count of 0 ends the animation after its pass.
+const KeyRow<CShotType> kShotKeys[] = {
+    {"emitor", nullptr, 0, 0, ReadEmitor},
+    {"emitor_pos", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadEmitorPos},
+    {"sprite", nullptr, 0, 0, ReadSprite},
+    {"sound_hit", nullptr, 0, 0, ReadSoundHit},
+    {"sound", nullptr, 0, 0, ReadSound},
+    {"explosion", nullptr, 0, 0, ReadExplosion},
+    {"loop_count", &CShotType::loop_count, 0, kIniLoopLimit, nullptr},
+    {"colli_type", &CShotType::colli_type, INT_MIN, INT_MAX, nullptr},
+    {"kind", &CShotType::kind, INT_MIN, INT_MAX, nullptr},
+    {"gravity", &CShotType::gravity, -kIniSpanLimit, kIniSpanLimit, nullptr},
+    {"blend_mode", nullptr, INT_MIN, INT_MAX, ReadBlendMode},
+    {"penetration", &CShotType::penetration, INT_MIN, INT_MAX, nullptr},
+    {"rotation", nullptr, INT_MIN, INT_MAX, ReadRotation},
+    {"scroll_factor", nullptr, INT_MIN, INT_MAX, ReadScrollFactor},
+    {"explosion_offset", nullptr, INT_MIN, INT_MAX, ReadExplosionOffset},
+};
 
 } // namespace
 
@@ -177,10 +211,10 @@ int LoadShotTypes(const char* path) {
     if (ini.Open(path, "LoadShotTypes") != 0)
         return PZ_FAIL;
     CShotType* cur = nullptr;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD) {
             if (strcasecmp(ini.key, "shot") != 0)
-                continue;
+                return 0;
             if (!CheckSprite(ini, cur))
                 return PZ_FAIL;
             if (FindShotType(ini.value) >= 0) {
@@ -192,13 +226,14 @@ int LoadShotTypes(const char* path) {
             cur = new CShotType();
             lstrcpyn(cur->name, ini.value, sizeof cur->name);
             g_ShotTypes->Add(cur);
-            continue;
+            return 0;
         }
         if (!cur || ini.lineKind != CPZIniFile::KIND_KEY)
-            continue;
-        if (ReadShotKey(ini, cur) < 0)
-            return PZ_FAIL;
-    }
+            return 0;
+        return ini.ApplyKeyRows(kShotKeys, *cur);
+    });
+    if (read < 0)
+        return PZ_FAIL;
     return CheckSprite(ini, cur) ? 0 : PZ_FAIL;
 }
 

@@ -1,5 +1,6 @@
 #include "game/actors/sprite_types.h"
 
+#include <climits>
 #include <string.h>
 #include <strings.h>
 
@@ -34,92 +35,93 @@ void CopyCut(char* dst, size_t size, const char* src) {
 }
 
 struct SheetReader {
-    CPZIniFile& ini;
     CPZSprite* sheet;
     char bitmap[256];
 };
 
 // frames / frames_wh: the picture cut by the loader the key names.
-bool ReadFrames(SheetReader& r, const char* key, bool byCounts) {
+int ReadFrames(CPZIniFile& ini, SheetReader& r, int, int) {
     CPZIList list;
-    int n = r.ini.GetIntList(key, &list, 3);
-    if (n < 0)
-        return false;
+    if (ini.GetIntList(ini.key, &list, 3) < 0)
+        return PZ_FAIL;
     if (!r.bitmap[0]) {
-        r.ini.Error("Undefined 'bitmap' key before 'frames' key");
-        return false;
+        ini.Error("Undefined 'bitmap' key before 'frames' key");
+        return PZ_FAIL;
     }
     const int* v = list.data;
-    int result = byCounts ? r.sheet->LoadWH(r.bitmap, v[0], v[1], v[2])
-                          : r.sheet->Load(r.bitmap, v[0], v[1], v[2]);
+    const bool byCounts = strcasecmp(ini.key, "frames_wh") == 0;
+    const int result = byCounts ? r.sheet->LoadWH(r.bitmap, v[0], v[1], v[2])
+                                : r.sheet->Load(r.bitmap, v[0], v[1], v[2]);
     if (result < 0) {
-        r.ini.Error("Unable to load bitmap '%s' (%i, %ix%i)", r.bitmap, v[0], v[1], v[2]);
-        return false;
+        ini.Error("Unable to load bitmap '%s' (%i, %ix%i)", r.bitmap, v[0], v[1], v[2]);
+        return PZ_FAIL;
     }
-    return true;
+    return 0;
 }
 
-bool ReadCrect(SheetReader& r) {
+int ReadCrect(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
     CPZIList list;
-    int n = r.ini.GetIntList("crect", &list, 4);
-    if (n < 0)
-        return false;
-    const int index = r.ini.keyIndex;
+    if (ini.LimitedList(&list, 4, lo, hi) < 0)
+        return PZ_FAIL;
+    const int index = ini.keyIndex;
     if (index < 0 || index > kSpriteCrectMax) {
-        r.ini.Error("Wrong crect number. crect.%i <> [0 - %i]", index, kSpriteCrectMax);
-        return false;
+        ini.Error("Wrong crect number. crect.%i <> [0 - %i]", index, kSpriteCrectMax);
+        return PZ_FAIL;
     }
     const int* v = list.data;
     CPZSprite& s = *r.sheet;
     if (index == 0 && v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0) {
         s.collCount = 0;
-        return true;
+        return 0;
     }
     s.collRects[index] = {v[0] < v[2] ? v[0] : v[2], v[1] < v[3] ? v[1] : v[3],
                           v[0] < v[2] ? v[2] : v[0], v[1] < v[3] ? v[3] : v[1]};
     if (s.collCount < index + 1)
         s.collCount = index + 1;
-    return true;
+    return 0;
 }
 
-// One key line of the current sheet; false after a line error.
-bool ReadSheetKey(SheetReader& r) {
-    CPZIniFile& ini = r.ini;
-    CPZSprite& s = *r.sheet;
-    CPZIList list;
-    int n;
-    if (const char* file = ini.GetString("bitmap")) {
-        CopyCut(r.bitmap, sizeof r.bitmap, file);
-        return true;
-    }
-    if (strcasecmp(ini.key, "frames") == 0)
-        return ReadFrames(r, "frames", false);
-    if (strcasecmp(ini.key, "frames_wh") == 0)
-        return ReadFrames(r, "frames_wh", true);
-    if (strcasecmp(ini.key, "crect") == 0)
-        return ReadCrect(r);
-    if ((n = ini.GetIntList("anim_delay", &list, 2)) != 0) {
-        if (n < 0)
-            return false;
-        s.frameTimeMin = list.data[0] * 0.001f;
-        s.frameTimeMax = list.data[1] * 0.001f;
-        return true;
-    }
-    if ((n = ini.GetIntList("rotation_center", &list, 2)) != 0) {
-        if (n < 0)
-            return false;
-        s.hotX = list.data[0];
-        s.hotY = list.data[1];
-        return true;
-    }
-    if ((n = ini.GetIntList("blend_mode", &list, 1)) != 0) {
-        if (n < 0)
-            return false;
-        s.blendMode = list.data[0];
-        return true;
-    }
-    return true;
+int ReadBitmap(CPZIniFile& ini, SheetReader& r, int, int) {
+    CopyCut(r.bitmap, sizeof r.bitmap, ini.value);
+    return 0;
 }
+
+int ReadAnimDelay(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    r.sheet->frameTimeMin = list.data[0] * 0.001f;
+    r.sheet->frameTimeMax = list.data[1] * 0.001f;
+    return 0;
+}
+
+int ReadRotationCenter(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    r.sheet->hotX = list.data[0];
+    r.sheet->hotY = list.data[1];
+    return 0;
+}
+
+int ReadBlendMode(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 1, lo, hi) < 0)
+        return PZ_FAIL;
+    r.sheet->blendMode = list.data[0];
+    return 0;
+}
+
+// Keys of a [Sprite] sheet.
+const KeyRow<SheetReader> kSheetKeys[] = {
+    {"bitmap", nullptr, 0, 0, ReadBitmap},
+    {"frames", nullptr, 0, 0, ReadFrames},
+    {"frames_wh", nullptr, 0, 0, ReadFrames},
+    {"crect", nullptr, INT_MIN, INT_MAX, ReadCrect},
+    {"anim_delay", nullptr, INT_MIN, INT_MAX, ReadAnimDelay},
+    {"rotation_center", nullptr, INT_MIN, INT_MAX, ReadRotationCenter},
+    {"blend_mode", nullptr, INT_MIN, INT_MAX, ReadBlendMode},
+};
 
 } // namespace
 
@@ -129,9 +131,8 @@ int LoadSpriteTypes(const char* path) {
         return PZ_FAIL;
     if (!g_SpriteTypes)
         g_SpriteTypes = new CPZArray<CPZSprite>();
-    SheetReader reader{ini, nullptr, ""};
-    int line;
-    while ((line = ini.ReadKey()) > 0) {
+    SheetReader reader{nullptr, ""};
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "sprite") == 0) {
             CPZSprite* sheet = new CPZSprite();
             if (!g_SpriteTypes->Add(sheet)) {
@@ -143,14 +144,11 @@ int LoadSpriteTypes(const char* path) {
             CopyCut(sheet->name, sizeof sheet->name, ini.value);
             reader.sheet = sheet;
             reader.bitmap[0] = '\0';
-            continue;
+            return 0;
         }
-        if (!reader.sheet)
-            continue;
-        if (!ReadSheetKey(reader))
-            return PZ_FAIL;
-    }
-    if (line < 0)
+        return reader.sheet ? ini.ApplyKeyRows(kSheetKeys, reader) : 0;
+    });
+    if (read < 0)
         return PZ_FAIL;
     for (int i = 0; i < g_SpriteTypes->count; ++i) {
         CPZSprite* sheet = g_SpriteTypes->items[i];

@@ -60,13 +60,16 @@ int LoadGameDefList(const char* path) {
     if (ini.Open(path, kCaller) != 0)
         return PZ_FAIL;
     FreeGameDefPaths();
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (const char* name = ini.GetString("game_def")) {
             if (!g_GameDefPaths)
                 g_GameDefPaths = new CPZArray<CPZString>();
             g_GameDefPaths->Add(new CPZString(name));
         }
-    }
+        return 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     if (!g_GameDefPaths) {
         ini.FileError("No 'game_def' specified in file '%s'", path);
         return PZ_FAIL;
@@ -80,7 +83,7 @@ int LoadGameDef(const char* path) {
     CPZIniFile ini;
     if (ini.Open(path, kCaller) != 0)
         return PZ_FAIL;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         for (const ListKey& k : kListKeys) {
             const char* value = ini.GetString(k.key);
             if (!value)
@@ -90,10 +93,13 @@ int LoadGameDef(const char* path) {
             (*k.list)->Add(new CPZString(value), true);
             break;
         }
-    }
+        return 0;
+    });
 
     bool failed = true;
-    if (!g_LevelList) {
+    if (read < 0) {
+        // the reader has named the file and line
+    } else if (!g_LevelList) {
         ini.Error("No 'level_list' defined");
     } else if (!g_ScreenList) {
         ini.FileError("No 'screen_list' defined");
@@ -141,12 +147,15 @@ int CountGameDefLevels(int n, int* levelCount, int* bonusLevelCount) {
     if (ini.Open(path->text, "LoadGameDef") != 0)
         return PZ_FAIL;
     int levels = 0, bonusLevels = 0;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.GetString("level"))
             ++levels;
         else if (ini.GetString("bonus_level"))
             ++bonusLevels;
-    }
+        return 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     if (levelCount)
         *levelCount = levels;
     if (bonusLevelCount)

@@ -387,25 +387,23 @@ int LoadLevel(const char* path) {
 
     LevelSections sections;
     Section section = Section::Level;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "layer") == 0) {
             AddMapLayer(sections);
             section = Section::Layer;
-            continue;
+            return 0;
         }
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "field") == 0) {
             if (!AddParticleField(ini, sections))
                 return PZ_FAIL;
             section = Section::Field;
-            continue;
+            return 0;
         }
-        int result = section == Section::Level   ? ApplyLevelKey(ini)
-                     : section == Section::Layer ? ApplyLayerKey(ini, sections)
-                                                 : ApplyFieldKey(ini, sections);
-        if (result < 0)
-            return PZ_FAIL;
-    }
-    if (FinishLevel(ini) < 0)
+        return section == Section::Level   ? ApplyLevelKey(ini)
+               : section == Section::Layer ? ApplyLayerKey(ini, sections)
+                                           : ApplyFieldKey(ini, sections);
+    });
+    if (read < 0 || FinishLevel(ini) < 0)
         return PZ_FAIL;
 
     RefreshSaveSlots();

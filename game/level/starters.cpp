@@ -86,20 +86,20 @@ int LoadStarter(const char* path) {
         return PZ_FAIL;
 
     const CStarter* previous = nullptr;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (strcasecmp(ini.key, "R") == 0) {
             CRegionLabel* label = new CRegionLabel();
             CopyCut(label->text, sizeof label->text, ini.value);
             label->x = ini.keyIndex;
             g_RegionLabels->Add(label);
-            continue;
+            return 0;
         }
         if (strcasecmp(ini.key, "T") != 0)
-            continue;
+            return 0;
         CPZIList values;
         values.CreateFromString(ini.value);
         if (values.count == 0)
-            continue;
+            return 0;
         if (values.count < 2 || values.count > 3) {
             LogError("Wrong param count (< 2 or > 3) in starter T.%s", ini.keySuffix);
             return PZ_FAIL;
@@ -119,7 +119,10 @@ int LoadStarter(const char* path) {
         CopyCut(starter->name, sizeof starter->name, ini.keySuffix);
         g_Starters->Add(starter);
         previous = starter;
-    }
+        return 0;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     CopyCut(g_StarterFilePath, sizeof g_StarterFilePath, path);
     return 0;
 }

@@ -308,16 +308,16 @@ int LoadTriggers(const char* path) {
 
     CTrigger* trigger = nullptr;
     CTriggerCommand* command = nullptr;
-    while (ini.ReadKey() > 0) {
+    const int read = ini.ReadKeys([&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "trigger") == 0) {
             trigger = new CTrigger();
             CopyName(trigger->name, ini.value);
             g_Triggers->Add(trigger);
             command = nullptr;
-            continue;
+            return 0;
         }
         if (!trigger)
-            continue;
+            return 0;
         const CommandKey* row = nullptr;
         if (ini.lineKind == CPZIniFile::KIND_SUBRECORD)
             for (const CommandKey& r : kCommandKeys)
@@ -329,11 +329,12 @@ int LoadTriggers(const char* path) {
             command = AddCommandLine(ini, trigger, *row);
             if (!command)
                 return PZ_FAIL;
-            continue;
+            return 0;
         }
-        if (!ReadAttributeLine(ini, trigger, command))
-            return PZ_FAIL;
-    }
+        return ReadAttributeLine(ini, trigger, command) ? 0 : PZ_FAIL;
+    });
+    if (read < 0)
+        return PZ_FAIL;
     return 0;
 }
 

@@ -137,8 +137,9 @@ TEST_F(IniFileTest, ReadKeysVisitsEveryKeyLineUntilTakeRefuses) {
 }
 
 // A plain line longer than 255 characters is one line error naming the file
-// and line, and nothing of it (its tail included) is read as a key; lines
-// that fit, up to 255 characters with or without their end, read whole.
+// and line: nothing of it (its tail included) is read as a key, and ReadKey
+// ends there with -1; lines that fit, up to 255 characters with or without
+// their end, read whole.
 TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
     const std::string x252(252, 'x');
     struct Case {
@@ -170,7 +171,8 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
         testing::internal::CaptureStderr();
         std::vector<std::string> keys;
         std::vector<int> lines;
-        while (ini.ReadKey(false) > 0) {
+        int read;
+        while ((read = ini.ReadKey(false)) > 0) {
             keys.push_back(std::string(ini.key) + "=" + ini.value);
             lines.push_back(ini.lineNumber);
         }
@@ -180,13 +182,15 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
         if (!c.overflow) {
             want.push_back("k=" + c.value);
             wantLines.push_back(2);
-        }
-        if (!last) {
-            want.push_back("next=2");
-            wantLines.push_back(3);
+            if (!last) {
+                want.push_back("next=2");
+                wantLines.push_back(3);
+            }
         }
         EXPECT_EQ(keys, want);
         EXPECT_EQ(lines, wantLines);
+        EXPECT_EQ(read, c.overflow ? -1 : 0);
+        EXPECT_EQ(ini.lineNumber, c.overflow ? 2 : last ? 2 : 3);
         EXPECT_EQ(err, c.overflow
                            ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
                            : "");

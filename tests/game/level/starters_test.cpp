@@ -189,7 +189,8 @@ TEST_F(StarterTest, FileLinesBecomeStartersAndLabels) {
 }
 
 // A starter line that the reader keeps whole (up to 255 characters) is read;
-// a longer one is one line error naming the file and line, and no starter.
+// a longer one is one line error naming the file and line that fails the
+// load there: the starters before it stay, none after it is read.
 TEST_F(StarterTest, LongLinesAreReadWholeOrNamedAsErrors) {
     const std::string tmp = vtxtest::MakeTempDir("starter_lines");
     for (size_t length : {250u, 255u, 256u, 300u}) {
@@ -199,11 +200,12 @@ TEST_F(StarterTest, LongLinesAreReadWholeOrNamedAsErrors) {
         const std::string path = tmp + "/starters.txt";
         ASSERT_TRUE(vtxtest::WriteFile(path, "T.GATE = 50, 10\n" + line + "\nT.BOSS = 800, 40\n"));
         GameLog lines;
-        ASSERT_EQ(LoadStarter(path.c_str()), 0) << lines.Text();
+        ASSERT_EQ(LoadStarter(path.c_str()), length <= 255 ? 0 : PZ_FAIL) << lines.Text();
         std::vector<Row> want = {{0, 50, 10, 0, "GATE"}};
-        if (length <= 255)
+        if (length <= 255) {
             want.push_back({0, 100, 200, 0, "GATE"});
-        want.push_back({2, 800, 40, 0, "BOSS"});
+            want.push_back({2, 800, 40, 0, "BOSS"});
+        }
         EXPECT_EQ(Starters(), want);
         const std::string error =
             "LoadStarter: Line length overflow at line 2 in file '" + path + "'";
