@@ -202,6 +202,7 @@ int ReloadLevelData() {
         CPZIniFile reader;
         if (LinkLevelNames(&reader) != 0)
             LogError("Unable to after reload initialize");
+        Log("Level data reloaded");
     }
     ResetStarterCursor();
     return result;

@@ -197,6 +197,64 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
     }
 }
 
+struct Record {
+    int speed = -1;
+    int count = -1;
+    std::vector<int> seen; // what the list row's reader was handed
+};
+
+int ReadPair(CPZIniFile& ini, Record& r, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    r.seen.assign(list.data, list.data + list.count);
+    return 0;
+}
+
+// A row's key takes its line (no regard to case): a member row stores the
+// number held to the row's range, a reader row gets the range with the
+// line; another key is no row's; a reader's failure is the row's. ReadKeys
+// over the open file stops at the first line error with PZ_FAIL.
+TEST_F(IniFileTest, KeyRowsStoreHoldAndReadTheirKeys) {
+    const KeyRow<Record> rows[] = {
+        {"speed", &Record::speed, -5, 9, nullptr},
+        {"pair", nullptr, 0, 100, ReadPair},
+    };
+    const std::string logPath = dir_ + "/game.log";
+    const std::string path = Write("rows.txt", "SPEED = 12\nother = 3\npair = -1, 50\n"
+                                               "pair = 1\nspeed = 4\n" +
+                                                   std::string("x = \0", 5) + "\nspeed = 7\n");
+    ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "Rows"), 0);
+    Record r;
+    std::vector<int> results;
+    const int read = ini.ReadKeys([&] {
+        results.push_back(ini.ApplyKeyRows(rows, r));
+        return 0;
+    });
+    StopLog();
+    EXPECT_EQ(read, PZ_FAIL);
+    EXPECT_EQ(results, (std::vector<int>{1, 0, 1, PZ_FAIL, 1}));
+    EXPECT_EQ(r.speed, 4) << "the line after the NUL is not read";
+    EXPECT_EQ(r.seen, (std::vector<int>{0, 50}));
+    const std::string log = vtxtest::ReadFile(logPath);
+    for (const std::string& line : {
+             "- Rows: Key SPEED = 12 is out of range (-5 - 9), 9 is used at line 1 in file '" +
+                 path + "'",
+             "- Rows: Key pair = -1 is out of range (0 - 100), 0 is used at line 3 in file '" +
+                 path + "'",
+             "! Rows: Wrong param count in key 'pair' (1 <> 2) at line 4 in file '" + path + "'",
+             "! Rows: Unreadable byte (NUL) in line at line 6 in file '" + path + "'",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    int limited = 0;
+    for (size_t at = log.find("out of range"); at != std::string::npos;
+         at = log.find("out of range", at + 1))
+        ++limited;
+    EXPECT_EQ(limited, 2) << log;
+}
+
 // Numbers limited where they are read: at, below and above the range, and
 // numbers past int (20 digits) held at the range's end, each value outside
 // one information line naming the key, the line and the file.

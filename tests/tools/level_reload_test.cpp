@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
+#include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
@@ -457,6 +459,134 @@ TEST_F(ReloadFiles, WrittenFilesShadowTheArchiveCopies) {
     unlink(UserCopy(back->mapFile).c_str());
     ASSERT_EQ(ReloadMapLayer(back), 0);
     EXPECT_EQ(IdAt(back, 0, 0), id);
+}
+
+// The level's tables as text: each layer's map (size and cells), the names
+// of every definition with what it holds, the starters.
+std::string Tables() {
+    std::ostringstream out;
+    for (int i = 0; g_Layers && i < g_Layers->count; ++i) {
+        const CPZTileMap* m = g_Layers->items[i];
+        out << "layer " << m->mapFile << " " << m->width << "x" << m->height << " base " << m->base
+            << ":";
+        for (int c = 0; c < m->width; ++c)
+            for (int r = 0; r < m->height; ++r) {
+                const CPZTile* t = m->GetTile(c, r);
+                out << " " << (t && t->type ? t->type->id : -1);
+            }
+        out << "\n";
+    }
+    for (int i = 0; g_ShotTypes && i < g_ShotTypes->count; ++i) {
+        const CShotType* t = g_ShotTypes->items[i];
+        out << "shot " << t->name << " " << t->loop_count << " " << t->gravity << "\n";
+    }
+    for (int i = 0; g_ExplosionTypes && i < g_ExplosionTypes->count; ++i) {
+        const CExplosionType* t = g_ExplosionTypes->items[i];
+        out << "explosion " << t->name << " groups " << (t->groups ? t->groups->count : 0);
+        for (int g = 0; t->groups && g < t->groups->count; ++g)
+            out << " " << t->groups->items[g]->loopCount << "/" << t->groups->items[g]->density;
+        out << "\n";
+    }
+    for (int i = 0; g_EnemyTypes && i < g_EnemyTypes->count; ++i) {
+        const CEnemyType* t = g_EnemyTypes->items[i];
+        out << "enemy " << t->name << " parts " << (t->parts ? t->parts->count : 0) << "\n";
+    }
+    for (int i = 0; g_Behaviors && i < g_Behaviors->count; ++i)
+        out << "behavior " << g_Behaviors->items[i]->name << "\n";
+    for (int i = 0; g_Triggers && i < g_Triggers->count; ++i) {
+        const CTrigger* t = g_Triggers->items[i];
+        out << "trigger " << t->name << " commands " << (t->commands ? t->commands->count : 0)
+            << "\n";
+    }
+    for (int i = 0; g_Paths && i < g_Paths->count; ++i) {
+        const CPath* p = g_Paths->items[i];
+        out << "path " << p->name << ":";
+        for (const CNode* n = p->nodes ? p->nodes->head : nullptr; n; n = n->next)
+            out << " " << n->kind << "," << n->x << "," << n->y << "," << n->time;
+        out << "\n";
+    }
+    for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
+        const CStarter* st = g_Starters->items[i];
+        out << "starter " << st->name << " " << st->x << " " << st->y << " " << st->triggerIndex
+            << "\n";
+    }
+    return out.str();
+}
+
+// text with line inserted before its line number at (1 for the first).
+std::string InsertLine(const std::string& text, int at, const std::string& line) {
+    size_t pos = 0;
+    for (int n = 1; n < at && pos != std::string::npos; ++n)
+        pos = text.find('\n', pos) + 1;
+    return text.substr(0, pos) + line + "\n" + text.substr(pos);
+}
+
+int LineCount(const std::string& text) {
+    int n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
+// An F9 on a level whose file of each kind is damaged in turn (a line too
+// long, a NUL byte, a map cut in half) fails, and the log names the file
+// and the line; the level's load fails on the same line. With the file
+// mended, the reload succeeds and the tables equal a fresh load's.
+TEST_F(ReloadFiles, ADamagedFileFailsItsReloadAndItsLoadNamingFileAndLine) {
+    const std::string fresh = Tables();
+    ASSERT_EQ(ReloadLevelData(), 0) << g_LastError;
+    EXPECT_EQ(Tables(), fresh) << "an intact reload equals a fresh load";
+
+    struct File {
+        const char* name; // as the level names it
+        const char* source;
+    };
+    const File files[] = {
+        {"DATA\\LEVEL\\SAMPLE\\main_map.txt", "data/level/sample/main_map.txt"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_t.txt", "data/level/sample/sample_t.txt"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_b.txt", "data/level/sample/sample_b.txt"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_sh.txt", "data/level/sample/sample_sh.txt"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_x.txt", "data/level/sample/sample_x.txt"},
+    };
+    for (const File& f : files) {
+        const std::string text = ReadFile(SourceDir() + "/" + f.source);
+        ASSERT_FALSE(text.empty()) << f.source;
+        const int middle = LineCount(text) / 2 + 1;
+        struct Damage {
+            const char* what;
+            std::string text;
+            std::string message; // with its line
+        };
+        std::vector<Damage> damages = {
+            {"a line of 300 characters", InsertLine(text, middle, std::string(300, '/')),
+             "Line length overflow at line " + std::to_string(middle)},
+            {"a NUL byte", InsertLine(text, middle, std::string("speed = 1\0x", 11)),
+             "Unreadable byte (NUL) in line at line " + std::to_string(middle)},
+        };
+        if (strstr(f.name, "_map"))
+            damages.push_back({"cut in half", text.substr(0, text.size() / 2), "cut off after"});
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(f.name) + ": " + d.what);
+            Shadow(f.name, d.text);
+            {
+                deftest::GameLog log;
+                EXPECT_EQ(ReloadLevelData(), PZ_FAIL);
+                EXPECT_TRUE(log.Has(d.message)) << log.Text();
+                EXPECT_TRUE(log.Has(std::string("in file '") + f.name + "'")) << log.Text();
+            }
+            {
+                deftest::GameLog log;
+                EXPECT_EQ(LoadLevel(kLevel), PZ_FAIL);
+                EXPECT_TRUE(log.Has(d.message)) << log.Text();
+                EXPECT_TRUE(log.Has(std::string("in file '") + f.name + "'")) << log.Text();
+            }
+            unlink(UserCopy(f.name).c_str());
+            ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+        }
+    }
+    ASSERT_EQ(ReloadLevelData(), 0) << g_LastError;
+    EXPECT_EQ(Tables(), fresh);
 }
 
 } // namespace

@@ -25,3 +25,8 @@ if(TARGET level_editor_run_test)
   find_package(X11 REQUIRED)
   target_link_libraries(level_editor_run_test PRIVATE X11::X11)
 endif()
+# The F9 run plays the real vortaxe on the packed data.
+if(TARGET level_reload_run_test AND TARGET vortaxe)
+  add_dependencies(level_reload_run_test vortaxe vtx_data)
+  target_compile_definitions(level_reload_run_test PRIVATE VORTAXE_BINARY="$<TARGET_FILE:vortaxe>")
+endif()

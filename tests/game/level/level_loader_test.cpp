@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bitmap_font.h"
 #include "engine/external_text.h"
 #include "engine/ini_file.h"
 #include "engine/level_factors.h"
@@ -23,14 +24,20 @@
 #include "engine/texture.h"
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
+#include "game/actors/behavior.h"
+#include "game/actors/emitter.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/explosion.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
+#include "game/actors/particle.h"
 #include "game/actors/particle_field.h"
 #include "game/actors/path.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
+#include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
@@ -420,6 +427,137 @@ TEST_F(LevelLoaderTest, NumbersAreLimitedToTheirRanges) {
         }
         c.check();
     }
+    vtxtest::RemoveTree(dir);
+}
+
+// The sheet the family fixtures below name.
+void AddFxSheet() {
+    if (!g_SpriteTypes)
+        g_SpriteTypes = new CPZArray<CPZSprite>();
+    CPZSprite* fx = new CPZSprite();
+    strcpy(fx->name, "FX");
+    fx->frameW = fx->frameH = 8;
+    fx->frameCount = 1;
+    g_SpriteTypes->Add(fx);
+}
+
+// One definition file family as the one key-line reader serves it: a file
+// that is good up to the line after head, and where it has one, a key with
+// its range, written as "KEY = VALUE<after>" on that line of head + line + tail.
+struct Family {
+    const char* caller;
+    std::function<int(const char*)> load;
+    std::string head;
+    std::string tail;
+    const char* key = nullptr;
+    long long lo = 0, hi = 0;
+    std::string after = "";
+    std::function<long long()> stored = nullptr; // the number as the definition holds it
+};
+
+// Every family holds a key's number to its range: at either end nothing is
+// logged, one below or above is one line naming the key, value, range, line
+// and file, and the end of the range is taken. A line too long or holding a
+// NUL byte fails each family's load, naming the file and the line.
+TEST_F(LevelLoaderTest, EveryDefinitionFamilyHoldsItsNumbersAndFailsAtABadLine) {
+    CPZTileMap layer;
+    CPZBitmapFont font;
+    const std::string tiles =
+        "bitmap = tests/fixtures/tiles/tiles.bmp\ntile_set = 4, 16, 16\n[Tile = 0]\nframes = 0\n";
+    auto enemy = [](const char* name) { return g_EnemyTypes->items[FindEnemyType(name)]; };
+    const long long amount = kIniAmountLimit, span = kIniSpanLimit;
+    const Family families[] = {
+        {"LoadExplosions", LoadExplosions, "[Explosion = RANGE]\n<group = 0>\n", "", "loop_count",
+         0, kIniLoopLimit, "",
+         [] {
+             return g_ExplosionTypes->items[FindExplosionType("RANGE")]
+                 ->groups->items[0]
+                 ->loopCount;
+         }},
+        {"LoadShotTypes", LoadShotTypes, "[Shot = RANGE]\nsprite = FX\n", "", "loop_count", 0,
+         kIniLoopLimit, "", [] { return g_ShotTypes->items[FindShotType("RANGE")]->loop_count; }},
+        {"LoadShotTypes", LoadShotTypes, "[Shot = RANGE]\nsprite = FX\n", "", "gravity", -span,
+         span, "", [] { return g_ShotTypes->items[FindShotType("RANGE")]->gravity; }},
+        {"LoadEnemyTypes", LoadEnemyTypes, "// an enemy\n[enemy = RANGE]\n",
+         "<part = 0>\nsprite = FX\nmain = 1\n", "check_screen_pos", -span, span, "",
+         [enemy] { return enemy("RANGE")->checkScreenPos; }},
+        {"LoadEnemyTypes", LoadEnemyTypes, "[enemy = RANGE]\n<part = 0>\n",
+         "sprite = FX\nmain = 1\n", "score", -amount, amount, "",
+         [enemy] { return enemy("RANGE")->parts->items[0]->score; }},
+        {"LoadBehavior", LoadBehavior, "[Behavior = RANGE]\n<on_init = 0>\n", "", "speed", -span,
+         span, ", 0", nullptr},
+        {"CPZTileMap::Load", [&](const char* p) { return layer.Load(p); }, tiles, "", "change_to",
+         -amount, amount, "", [&] { return layer.types->items[0]->changeTo; }},
+        {"CPZTileMap::ReLoadMap",
+         [&](const char* p) {
+             layer.Free(); // a tile set reads its layer's last map again
+             return layer.Load(Level("tiles.txt").c_str()) == 0 ? layer.ReLoadMap(p) : PZ_FAIL;
+         },
+         "map_size = 1, 1\noffset = 0, 0\n", "[MAP = begin]\n-1\n[MAP = end]", "base",
+         -kMapMaxWidth, kMapMaxWidth, "", [&] { return layer.base / 16; }},
+        {"CPZBitmapFont::Load", [&](const char* p) { return font.Load(p); },
+         "bitmap = DATA\\FONTS\\font_big.png\nchar_set = 32, 16, 14\n", "", "default_width", -span,
+         span, "", [&] { return font.defaultWidth; }},
+        {"LoadParticleTypes", LoadParticleTypes, "[Particle = P]\nsprite = FX\n", ""},
+        {"LoadEmitorTypes", LoadEmitorTypes, "[Emitor = E]\ndelay = 1, 2\n", ""},
+        {"LoadSpriteTypes", LoadSpriteTypes, "[Sprite = S]\nanim_delay = 1, 2\n", ""},
+        {"LoadPaths", LoadPaths, "[path = P]\nnode = 1, 2\n", ""},
+        {"LoadTriggers", LoadTriggers, "[trigger = T]\ncolor = 1, 2, 3\n", ""},
+        {"LoadWeapons", LoadWeapons, "// weapons\n[Weapon = W]\n", ""},
+        {"LoadShopItemTypes", LoadShopItemTypes, "// items\n[item = I]\n", ""},
+        {"LoadLevel", LoadLevel, "id = BAD_LINE\nlevel_type = 0\n", ""},
+    };
+    const std::string dir = vtxtest::MakeTempDir("families");
+    const std::string path = dir + "/file.txt";
+    auto fresh = [] {
+        FreeLevel();
+        AddFxSheet();
+    };
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.caller + std::string(" ") + (f.key ? f.key : ""));
+        const int at = static_cast<int>(std::count(f.head.begin(), f.head.end(), '\n')) + 1;
+        if (f.key) {
+            for (long long v : {f.lo - 1, f.lo, f.hi, f.hi + 1}) {
+                SCOPED_TRACE(v);
+                const bool outside = v < f.lo || v > f.hi;
+                const long long taken = v < f.lo ? f.lo : v > f.hi ? f.hi : v;
+                ASSERT_TRUE(vtxtest::WriteFile(path, f.head + f.key + " = " + std::to_string(v) +
+                                                         f.after + "\n" + f.tail));
+                fresh();
+                const size_t before = log_.Text().size();
+                EXPECT_EQ(f.load(path.c_str()), 0) << log_.Text().substr(before);
+                const std::string log = log_.Text().substr(before);
+                const std::string line = std::string(f.caller) + ": Key " + f.key + " = " +
+                                         std::to_string(v) + " is out of range (" +
+                                         std::to_string(f.lo) + " - " + std::to_string(f.hi) +
+                                         "), " + std::to_string(taken) + " is used at line " +
+                                         std::to_string(at) + " in file '" + path + "'";
+                EXPECT_EQ(log.find(line) != std::string::npos, outside) << log;
+                EXPECT_EQ(log.find("out of range") == log.rfind("out of range"), true) << log;
+                EXPECT_EQ(log.find("out of range") != std::string::npos, outside) << log;
+                if (f.stored) {
+                    EXPECT_EQ(f.stored(), taken);
+                }
+            }
+        }
+        const struct {
+            std::string line, message;
+        } bad[] = {
+            {std::string(256, '/'), "Line length overflow"},
+            {std::string("speed = 1\0 2", 12), "Unreadable byte (NUL) in line"},
+        };
+        for (const auto& b : bad) {
+            SCOPED_TRACE(b.message);
+            ASSERT_TRUE(vtxtest::WriteFile(path, f.head + b.line + "\n" + f.tail));
+            fresh();
+            const size_t before = log_.Text().size();
+            EXPECT_EQ(f.load(path.c_str()), PZ_FAIL);
+            const std::string log = log_.Text().substr(before);
+            EXPECT_NE(log.find(LineError(f.caller, b.message, at) + path + "'"), std::string::npos)
+                << log;
+        }
+    }
+    FreeLevel();
     vtxtest::RemoveTree(dir);
 }
 

@@ -1,0 +1,132 @@
+// F9 on the real game over the first mission: with every file intact the
+// level data reload succeeds and play goes on; with a map, trigger, path,
+// behaviour, shot or explosion file damaged in the user directory after the
+// level has started (the copy shadows the archive's), F9 names the file and
+// line and the game ends through the shut-down with code 321.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/game_run.h"
+
+#ifndef VORTAXE_BINARY
+#error "VORTAXE_BINARY names the game program"
+#endif
+
+namespace {
+
+constexpr int kExitReloadFailed = 321;
+
+// text with line inserted before its line number at (1 for the first).
+std::string InsertLine(const std::string& text, int at, const std::string& line) {
+    size_t pos = 0;
+    for (int n = 1; n < at && pos != std::string::npos; ++n)
+        pos = text.find('\n', pos) + 1;
+    return text.substr(0, pos) + line + "\n" + text.substr(pos);
+}
+
+// The same with the first line that begins with prefix made 300 characters long.
+std::string LongLineAt(const std::string& text, const std::string& prefix, int* line) {
+    const size_t at = text.find("\n" + prefix) + 1;
+    const size_t end = text.find('\n', at);
+    *line = 1;
+    for (size_t i = 0; i < at; ++i)
+        *line += text[i] == '\n';
+    return text.substr(0, end) + std::string(300 - (end - at), ' ') + text.substr(end);
+}
+
+TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
+    vtxtest::GameRunOptions options;
+    options.program = VORTAXE_BINARY;
+    options.runSeconds = 800;
+    vtxtest::GameRun game("level_reload_run_test", options);
+    ASSERT_TRUE(game.Ready());
+    const std::string level = "start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n";
+    const std::string window = "windowed 1\nGrab_Input 0\n";
+    // Each start writes a new log; the position past its level start.
+    auto start = [&]() -> size_t {
+        EXPECT_TRUE(game.Start()) << game.Log();
+        return game.WaitLog("- Level started.", 0, 120);
+    };
+
+    // The autosave that master_of_universe loads: slot 0, from a first run.
+    ASSERT_TRUE(game.Config("startup_wait 0\n" + window + level));
+    ASSERT_NE(start(), std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    ASSERT_EQ(game.WaitExit(), 0) << game.Result().err;
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n" + window + level +
+                            "[DEBUG]\nmaster_of_universe 1\n"));
+
+    // Every file intact: the reload succeeds, the game plays on and quits with 0.
+    size_t from = start();
+    ASSERT_NE(from, std::string::npos) << game.Log();
+    EXPECT_TRUE(game.Press("F9", [&] { return game.Logged("- Level data reloaded", from); }))
+        << game.Log().substr(from);
+    EXPECT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Log().substr(from);
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+
+    struct Damage {
+        const char* name;   // as the level files name it
+        const char* source; // its text in the source tree
+        const char* what;
+    };
+    const Damage damages[] = {
+        {"DATA\\LEVEL\\RIDGE\\main_map.txt", "data/level/ridge/main_map.txt", "cut in half"},
+        {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "a long section line"},
+        {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt", "a NUL"},
+        {"DATA\\LEVEL\\CAMPAIGN\\campaign_b.txt", "data/level/campaign/campaign_b.txt",
+         "a long line"},
+        {"DATA\\LEVEL\\CAMPAIGN\\campaign_sh.txt", "data/level/campaign/campaign_sh.txt", "a NUL"},
+        {"DATA\\LEVEL\\CAMPAIGN\\campaign_x.txt", "data/level/campaign/campaign_x.txt",
+         "a long line"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(std::string(d.name) + ": " + d.what);
+        const std::string text = vtxtest::ReadFile(vtxtest::SourceDir() + "/" + d.source);
+        ASSERT_FALSE(text.empty());
+        int line = 0;
+        std::string damaged, message;
+        const std::string what = d.what;
+        if (what == "cut in half") {
+            damaged = text.substr(0, text.size() / 2);
+            message = "Map data cut off after";
+        } else if (what == "a long section line") {
+            damaged = LongLineAt(text, "[trigger = WAVE_A]", &line);
+            message = "Line length overflow at line " + std::to_string(line);
+        } else if (what == "a NUL") {
+            line = 6;
+            damaged = InsertLine(text, line, std::string("node = 1\0 2", 11));
+            message = "Unreadable byte (NUL) in line at line 6";
+        } else {
+            line = 7;
+            damaged = InsertLine(text, line, std::string(300, '/'));
+            message = "Line length overflow at line 7";
+        }
+        // The level starts on the archive's copy; the damaged one comes after.
+        from = start();
+        ASSERT_NE(from, std::string::npos) << game.Log();
+        const std::string copy = game.PutFile(game.User(), d.source, damaged);
+        ASSERT_FALSE(copy.empty());
+        // The cut map's line names its cells before the line and file.
+        const std::string named =
+            std::string(what == "cut in half" ? "" : message) + " in file '" + d.name + "'";
+        EXPECT_TRUE(game.Press("F9", [&] {
+            return game.Logged(message, from) && game.Logged(named, from);
+        })) << game.Log().substr(from);
+        EXPECT_TRUE(game.CloseErrorBox(60)) << "no fatal-error box";
+        // The process status keeps the code's low byte.
+        EXPECT_EQ(game.WaitExit(), kExitReloadFailed & 0xFF) << game.Log().substr(from);
+        EXPECT_TRUE(game.Logged("Exit code: 321", from)) << game.Log().substr(from);
+        EXPECT_FALSE(game.Logged("- Level data reloaded", from));
+        EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+        ASSERT_EQ(unlink(copy.c_str()), 0);
+    }
+}
+
+} // namespace
