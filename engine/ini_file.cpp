@@ -219,6 +219,26 @@ int CPZIniFile::LimitedValue(int lo, int hi) {
     return Limit(strtoll(value, nullptr, 10), lo, hi);
 }
 
+int CPZIniFile::ReadNumbers(int lo, int hi, std::initializer_list<int*> into) {
+    CPZIList list;
+    if (LimitedList(&list, static_cast<int>(into.size()), lo, hi) < 0)
+        return PZ_FAIL;
+    int i = 0;
+    for (int* n : into)
+        *n = list.data[i++];
+    return 0;
+}
+
+int CPZIniFile::ReadNumbers(int lo, int hi, float scale, std::initializer_list<float*> into) {
+    CPZIList list;
+    if (LimitedList(&list, static_cast<int>(into.size()), lo, hi) < 0)
+        return PZ_FAIL;
+    int i = 0;
+    for (float* f : into)
+        *f = list.data[i++] * scale;
+    return 0;
+}
+
 int CPZIniFile::LimitedList(CPZIList* list, int count, int lo, int hi) {
     const int found = GetIntList(key, list, count);
     if (found >= 0)

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include <initializer_list>
+
 #include "engine/log.h"
 
 class CPZIList;
@@ -103,6 +105,11 @@ public:
     // The value as a list of count numbers (any count for 0), each held to
     // lo..hi: the count, or -2 after the line error of a wrong count.
     int LimitedList(CPZIList* list, int count, int lo, int hi);
+    // Exactly as many numbers as there are targets, each held to lo..hi,
+    // stored in turn (times scale for the float form): 0, or PZ_FAIL after
+    // the count's line error.
+    int ReadNumbers(int lo, int hi, std::initializer_list<int*> into);
+    int ReadNumbers(int lo, int hi, float scale, std::initializer_list<float*> into);
 
     // 1 and out = the value as a base-10 integer when the key is name (no
     // regard to case); 0 for another key; PZ_FAIL for a null name.

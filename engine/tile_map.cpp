@@ -177,12 +177,7 @@ int ReadSideExplosion(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
 }
 
 int ReadFrameSource(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
-    CPZIList list;
-    if (ini.LimitedList(&list, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    t.frameSourceX = list.data[0];
-    t.frameSourceY = list.data[1];
-    return 0;
+    return ini.ReadNumbers(lo, hi, {&t.frameSourceX, &t.frameSourceY});
 }
 
 int ReadColour(CPZIniFile& ini, CPZTileType& t, int, int) {
@@ -348,12 +343,7 @@ const KeyRow<TileSetRead> kTileSheetKeys[] = {
 };
 
 int ReadOffset(CPZIniFile& ini, CPZTileMap& map, int lo, int hi) {
-    CPZIList list;
-    if (ini.LimitedList(&list, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    map.offsetX = list.data[0];
-    map.offsetY = list.data[1];
-    return 0;
+    return ini.ReadNumbers(lo, hi, {&map.offsetX, &map.offsetY});
 }
 
 int ReadMapSize(CPZIniFile& ini, CPZTileMap& map, int, int) {

@@ -33,12 +33,7 @@ namespace {
 
 // Two millisecond or percent values of the key into two floats.
 int ReadPair(CPZIniFile& ini, float& first, float& second, float factor) {
-    CPZIList v;
-    if (ini.GetIntList(ini.key, &v, 2) < 0)
-        return PZ_FAIL;
-    first = v.data[0] * factor;
-    second = v.data[1] * factor;
-    return 0;
+    return ini.ReadNumbers(INT_MIN, INT_MAX, factor, {&first, &second});
 }
 
 int ReadDelay(CPZIniFile& ini, CEmitorType& t, int, int) {
@@ -74,11 +69,7 @@ int ReadParticle(CPZIniFile& ini, CEmitorType& t, int, int) {
 // The one number of the key (exactly one), held to lo..hi; PZ_FAIL after the
 // count's line error.
 int OneNumber(CPZIniFile& ini, int lo, int hi, int* out) {
-    CPZIList v;
-    if (ini.LimitedList(&v, 1, lo, hi) < 0)
-        return PZ_FAIL;
-    *out = v.data[0];
-    return 0;
+    return ini.ReadNumbers(lo, hi, {out});
 }
 
 int ReadShareScale(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
@@ -141,14 +132,7 @@ int ReadLayer(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
 }
 
 int ReadSpeed(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
-    CPZIList v;
-    if (ini.LimitedList(&v, 4, lo, hi) < 0)
-        return PZ_FAIL;
-    t.speedXMin = static_cast<float>(v.data[0]);
-    t.speedYMin = static_cast<float>(v.data[1]);
-    t.speedXMax = static_cast<float>(v.data[2]);
-    t.speedYMax = static_cast<float>(v.data[3]);
-    return 0;
+    return ini.ReadNumbers(lo, hi, 1.0f, {&t.speedXMin, &t.speedYMin, &t.speedXMax, &t.speedYMax});
 }
 
 // Keys of an [Emitor].

@@ -35,332 +35,331 @@ int EmitorTypeLayer(int index) {
     return type ? type->layer : kEmitorDefaultLayer;
 }
 
-// Result of one key handler: the line was not this key, it was handled, or
-// it failed the load.
-enum { KEY_NONE = 0, KEY_DONE = 1, KEY_FAIL = -1 };
-
-// Reads exactly count integers of key into list, each limited to
-// -limit..limit: KEY_DONE, KEY_NONE for another key, KEY_FAIL after the
-// reader's count message. Enemy numbers are positions, offsets, frames,
-// angles, indexes and flags (the span limit) unless the key is one of the
-// amounts (hit points, powers, scores: kIniAmountLimit).
-int ReadInts(CPZIniFile& ini, const char* key, CPZIList* list, int count,
-             int limit = kIniSpanLimit) {
-    if (strcasecmp(ini.key, key) != 0)
-        return KEY_NONE;
-    return ini.LimitedList(list, count, -limit, limit) < 0 ? KEY_FAIL : KEY_DONE;
+// Exactly one number of the key into the member F, held to lo..hi.
+template <class T, int T::*F> int One(CPZIniFile& ini, T& t, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&(t.*F)});
 }
 
-// One integer of key into *out.
-int ReadInt(CPZIniFile& ini, const char* key, int* out, int limit = kIniSpanLimit) {
-    CPZIList v;
-    int r = ReadInts(ini, key, &v, 1, limit);
-    if (r == KEY_DONE)
-        *out = v.data[0];
-    return r;
-}
-
-int ParseTypeKey(CPZIniFile& ini, CEnemyType* t) {
-    CPZIList v;
-    int r;
+int ReadPathRotation(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
     int value = 0;
-
-    if ((r = ReadInt(ini, "path_rotation", &value)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            t->pathRotation = value == 1 ? 2.0f : value * kDegToRad;
-        return r;
-    }
-    if ((r = ReadInt(ini, "surface_explosion", &t->surfaceExplosion)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "check_screen_pos", &t->checkScreenPos)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "weapon_blocker", &value)) != KEY_NONE) {
-        if (r != KEY_DONE)
-            return r;
-        if (value > kWeaponBlockerMax) {
-            ini.Error("Param weapon_blocker out of range (%i > %i)", value, kWeaponBlockerMax);
-            return KEY_FAIL;
-        }
-        t->weaponBlocker = value;
-        return r;
-    }
-    if ((r = ReadInt(ini, "kind", &t->kind)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "wreck_power", &t->wreckPower, kIniAmountLimit)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "class", &t->enemyClass)) != KEY_NONE)
-        return r;
-    if ((r = ReadInts(ini, "boss_detector", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            t->bossDetectorX = v.data[0];
-            t->bossDetectorY = v.data[1];
-        }
-        return r;
-    }
-    if (strcasecmp(ini.key, "pirate_offset") == 0) {
-        ini.LimitedList(&v, 0, -kIniSpanLimit, kIniSpanLimit);
-        t->pirateOffsetX = v.count > 0 ? v.data[0] : 0;
-        t->pirateOffsetY = v.count > 1 ? v.data[1] : 0;
-        return KEY_DONE;
-    }
-    if ((r = ReadInt(ini, "body", &t->body)) != KEY_NONE)
-        return r;
-    if (strcasecmp(ini.key, "remcon_text") == 0) {
-        CExternalText* text = FindExternalText(ini.value);
-        if (!text) {
-            ini.Error("Undefined bundle string '%s' in key '%s'", ini.value, ini.key);
-            return KEY_FAIL;
-        }
-        if (!t->remconTexts)
-            t->remconTexts = new CPZArray<CExternalText>();
-        t->remconTexts->Add(text);
-        return KEY_DONE;
-    }
-    if (strcasecmp(ini.key, "bounty_item") == 0) {
-        int index = FindShopItemTypeIndex(ini.value);
-        if (index < 0) {
-            ini.Error("Unable to set bounty_item = %s", ini.value);
-            return KEY_FAIL;
-        }
-        t->bountyItem = index;
-        return KEY_DONE;
-    }
-    if (strcasecmp(ini.key, "destroy_item") == 0) {
-        int index = FindShopItemTypeIndex(ini.value);
-        if (index < 0) {
-            ini.Error("Unable to set destroy_item = %s", ini.value);
-            return KEY_FAIL;
-        }
-        if (!t->destroyItems)
-            t->destroyItems = new CPZIList();
-        t->destroyItems->Add(index);
-        return KEY_DONE;
-    }
-    if ((r = ReadInt(ini, "one_hit", &t->oneHit)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "wreck_mode", &t->wreckMode)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "bonus", &t->bonus, kIniAmountLimit)) != KEY_NONE) {
-        if (r == KEY_DONE && t->bonus != 0)
-            t->body = 2;
-        return r;
-    }
-    if ((r = ReadInts(ini, "hunt_offset", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            t->huntOffsetX = v.data[0];
-            t->huntOffsetY = v.data[1];
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "path_angle", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            t->pathAngle = v.data[0] * kDegToRad;
-            t->pathTurnRate = v.data[1] * kDegToRad;
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "wreck_rotation", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            t->wreckAngle = v.data[0] * kDegToRad;
-            t->wreckSpinSpeed = v.data[1] * 0.01f;
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "collision", &v, 3)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            t->collision = DecodeEnemyCollision(v.data[0], v.data[1], v.data[2]);
-        return r;
-    }
-    if ((r = ReadInt(ini, "ground", &t->ground)) != KEY_NONE)
-        return r;
-    if (strcasecmp(ini.key, "emitor") == 0) {
-        int n = ini.keyIndex;
-        if (n < 0 || n > kEmitorMax) {
-            ini.Error("Emitor.%i number out of range (0 - %i)", n, kEmitorMax);
-            return KEY_FAIL;
-        }
-        if (t->emitors[n]) {
-            ini.Error("Emitor.%i already defined for [enemy = %s]", n, t->name);
-            return KEY_FAIL;
-        }
-        int index = FindEmitorType(ini.value);
-        if (index < 0) {
-            ini.Error("Unable to set emitor.%i = %s in [Enemy = %s]", n, ini.value, t->name);
-            return KEY_FAIL;
-        }
-        CEmitorRef* mount = new CEmitorRef();
-        mount->emitorType = index;
-        mount->layer = EmitorTypeLayer(index);
-        t->emitors[n] = mount;
-        if (t->emitorCount < n + 1)
-            t->emitorCount = n + 1;
-        return KEY_DONE;
-    }
-    if ((r = ReadInts(ini, "emitor_pos", &v, 5)) != KEY_NONE) {
-        if (r != KEY_DONE)
-            return r;
-        int n = ini.keyIndex;
-        if (n < 0 || n > kEmitorMax) {
-            ini.Error("Emitor_pos.%i number out of range (0 - %i)", n, kEmitorMax);
-            return KEY_FAIL;
-        }
-        CEmitorRef* mount = t->emitors[n];
-        if (!mount) {
-            ini.Error("Emitor.%i not defined before key emitor_pos in [enemy = %s]", n, t->name);
-            return KEY_FAIL;
-        }
-        mount->x = v.data[0];
-        mount->y = v.data[1];
-        mount->w = v.data[2];
-        mount->h = v.data[3];
-        mount->layer = v.data[4];
-        return r;
-    }
-    return KEY_NONE;
+    if (ini.ReadNumbers(lo, hi, {&value}) < 0)
+        return PZ_FAIL;
+    t.pathRotation = value == 1 ? 2.0f : value * kDegToRad;
+    return 0;
 }
 
-int ParsePartKey(CPZIniFile& ini, CEnemyPartType* p) {
-    CPZIList v;
-    int r;
+int ReadWeaponBlocker(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
     int value = 0;
-
-    if (strcasecmp(ini.key, "sprite") == 0) {
-        if (p->sprite) {
-            ini.Error("Sprite is already defined for this <part>");
-            return KEY_FAIL;
-        }
-        if (p->SetSprite(ini.value) != 0) {
-            ini.Error("Unable to set sprite = %s (sprite not defined?)", ini.value);
-            return KEY_FAIL;
-        }
-        return KEY_DONE;
+    if (ini.ReadNumbers(lo, hi, {&value}) < 0)
+        return PZ_FAIL;
+    if (value > kWeaponBlockerMax) {
+        ini.Error("Param weapon_blocker out of range (%i > %i)", value, kWeaponBlockerMax);
+        return PZ_FAIL;
     }
-    if ((r = ReadInts(ini, "scale", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->scaleX = v.data[0] * 0.01f;
-            p->scaleY = v.data[1] * 0.01f;
-            if (p->scaleX < 0.01f)
-                p->scaleX = 1.0f;
-            if (p->scaleY < 0.01f)
-                p->scaleY = 1.0f;
-        }
-        return r;
-    }
-    if (strcasecmp(ini.key, "explode_part") == 0) {
-        if (p->explodeParts) {
-            ini.Error("Parametr explode_part already defined");
-            return KEY_FAIL;
-        }
-        p->explodeParts = new CPZIList();
-        ini.GetIntList("explode_part", p->explodeParts, 0);
-        return KEY_DONE;
-    }
-    if ((r = ReadInts(ini, "offset", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->offsetX = v.data[0];
-            p->offsetY = v.data[1];
-        }
-        return r;
-    }
-    if (g_SoundOn && (r = ReadInts(ini, "sound", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->sound = v.data[0];
-            p->soundLoop = v.data[1] != 0;
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "anim_range", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->animFrom = v.data[0];
-            p->animTo = v.data[1];
-        }
-        return r;
-    }
-    if ((r = ReadInt(ini, "hit_power", &p->hitPower, kIniAmountLimit)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "angle", &value)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            p->angle = value * kDegToRad;
-        return r;
-    }
-    if ((r = ReadInt(ini, "immortal", &p->immortal)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "parent_place", &p->parentPlace)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "parent_part", &p->parentPart)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "share_rotation", &p->shareRotation)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "share_anim", &p->shareAnim)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "hit_part", &p->hitPart)) != KEY_NONE)
-        return r;
-    if ((r = ReadInts(ini, "wreck_range", &v, 2)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->wreckFrom = v.data[0];
-            p->wreckTo = v.data[1];
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "rotation", &v, 3)) != KEY_NONE) {
-        if (r == KEY_DONE) {
-            p->rotationSpeed = v.data[0] * 0.01f;
-            p->rotationMin = v.data[1] * kDegToRad;
-            p->rotationMax = v.data[2] * kDegToRad;
-        }
-        return r;
-    }
-    if ((r = ReadInts(ini, "explo_rect", &v, 4)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            for (int i = 0; i < 4; ++i)
-                p->exploRect[i] = v.data[i];
-        return r;
-    }
-    if (strcasecmp(ini.key, "explosion") == 0) {
-        int n = ini.keyIndex;
-        if (n < 0 || n > kExplosionMax) {
-            ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>",
-                      n, ini.value, kExplosionMax);
-            return KEY_FAIL;
-        }
-        if (p->explosions[n] != -1) {
-            ini.Error("Key 'explosion.%i' already defined for this part.", n);
-            return KEY_FAIL;
-        }
-        if (strcasecmp(ini.value, "NONE") == 0) {
-            p->explosions[n] = -1;
-            return KEY_DONE;
-        }
-        int index = FindExplosionType(ini.value);
-        if (index < 0) {
-            ini.Error("Unable to set explosion.%i = %s. [Explosion] not defined?", n, ini.value);
-            return KEY_FAIL;
-        }
-        p->explosions[n] = index;
-        return KEY_DONE;
-    }
-    if ((r = ReadInt(ini, "main", &p->main)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            p->fatal = p->main;
-        return r;
-    }
-    if ((r = ReadInt(ini, "shot_layer", &p->shotLayer)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "fatal", &p->fatal)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "rotation_mode", &p->rotationMode)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "quake", &p->quake)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "score", &p->score, kIniAmountLimit)) != KEY_NONE)
-        return r;
-    if ((r = ReadInt(ini, "hp", &value, kIniAmountLimit)) != KEY_NONE) {
-        if (r == KEY_DONE)
-            p->hp = IniScale(value, g_EnemyHpFactor, kIniAmountLimit);
-        return r;
-    }
-    return KEY_NONE;
+    t.weaponBlocker = value;
+    return 0;
 }
+
+int ReadBossDetector(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&t.bossDetectorX, &t.bossDetectorY});
+}
+
+int ReadPirateOffset(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    CPZIList v;
+    ini.LimitedList(&v, 0, lo, hi);
+    t.pirateOffsetX = v.count > 0 ? v.data[0] : 0;
+    t.pirateOffsetY = v.count > 1 ? v.data[1] : 0;
+    return 0;
+}
+
+int ReadRemconText(CPZIniFile& ini, CEnemyType& t, int, int) {
+    CExternalText* text = FindExternalText(ini.value);
+    if (!text) {
+        ini.Error("Undefined bundle string '%s' in key '%s'", ini.value, ini.key);
+        return PZ_FAIL;
+    }
+    if (!t.remconTexts)
+        t.remconTexts = new CPZArray<CExternalText>();
+    t.remconTexts->Add(text);
+    return 0;
+}
+
+int ReadBountyItem(CPZIniFile& ini, CEnemyType& t, int, int) {
+    const int index = FindShopItemTypeIndex(ini.value);
+    if (index < 0) {
+        ini.Error("Unable to set bounty_item = %s", ini.value);
+        return PZ_FAIL;
+    }
+    t.bountyItem = index;
+    return 0;
+}
+
+int ReadDestroyItem(CPZIniFile& ini, CEnemyType& t, int, int) {
+    const int index = FindShopItemTypeIndex(ini.value);
+    if (index < 0) {
+        ini.Error("Unable to set destroy_item = %s", ini.value);
+        return PZ_FAIL;
+    }
+    if (!t.destroyItems)
+        t.destroyItems = new CPZIList();
+    t.destroyItems->Add(index);
+    return 0;
+}
+
+int ReadBonus(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    if (ini.ReadNumbers(lo, hi, {&t.bonus}) < 0)
+        return PZ_FAIL;
+    if (t.bonus != 0)
+        t.body = 2;
+    return 0;
+}
+
+int ReadHuntOffset(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&t.huntOffsetX, &t.huntOffsetY});
+}
+
+int ReadPathAngle(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, kDegToRad, {&t.pathAngle, &t.pathTurnRate});
+}
+
+int ReadWreckRotation(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    int v[2];
+    if (ini.ReadNumbers(lo, hi, {&v[0], &v[1]}) < 0)
+        return PZ_FAIL;
+    t.wreckAngle = v[0] * kDegToRad;
+    t.wreckSpinSpeed = v[1] * 0.01f;
+    return 0;
+}
+
+int ReadCollision(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    int v[3];
+    if (ini.ReadNumbers(lo, hi, {&v[0], &v[1], &v[2]}) < 0)
+        return PZ_FAIL;
+    t.collision = DecodeEnemyCollision(v[0], v[1], v[2]);
+    return 0;
+}
+
+int ReadEmitor(CPZIniFile& ini, CEnemyType& t, int, int) {
+    const int n = ini.keyIndex;
+    if (n < 0 || n > kEmitorMax) {
+        ini.Error("Emitor.%i number out of range (0 - %i)", n, kEmitorMax);
+        return PZ_FAIL;
+    }
+    if (t.emitors[n]) {
+        ini.Error("Emitor.%i already defined for [enemy = %s]", n, t.name);
+        return PZ_FAIL;
+    }
+    const int index = FindEmitorType(ini.value);
+    if (index < 0) {
+        ini.Error("Unable to set emitor.%i = %s in [Enemy = %s]", n, ini.value, t.name);
+        return PZ_FAIL;
+    }
+    CEmitorRef* mount = new CEmitorRef();
+    mount->emitorType = index;
+    mount->layer = EmitorTypeLayer(index);
+    t.emitors[n] = mount;
+    if (t.emitorCount < n + 1)
+        t.emitorCount = n + 1;
+    return 0;
+}
+
+int ReadEmitorPos(CPZIniFile& ini, CEnemyType& t, int lo, int hi) {
+    int v[5];
+    if (ini.ReadNumbers(lo, hi, {&v[0], &v[1], &v[2], &v[3], &v[4]}) < 0)
+        return PZ_FAIL;
+    const int n = ini.keyIndex;
+    if (n < 0 || n > kEmitorMax) {
+        ini.Error("Emitor_pos.%i number out of range (0 - %i)", n, kEmitorMax);
+        return PZ_FAIL;
+    }
+    CEmitorRef* mount = t.emitors[n];
+    if (!mount) {
+        ini.Error("Emitor.%i not defined before key emitor_pos in [enemy = %s]", n, t.name);
+        return PZ_FAIL;
+    }
+    mount->x = v[0];
+    mount->y = v[1];
+    mount->w = v[2];
+    mount->h = v[3];
+    mount->layer = v[4];
+    return 0;
+}
+
+// Enemy numbers are positions, offsets, frames, angles, indexes and flags
+// within the span limit, unless the key is one of the amounts (hit points,
+// powers, scores: kIniAmountLimit).
+constexpr int kSpan = kIniSpanLimit;
+constexpr int kAmount = kIniAmountLimit;
+using Type = CEnemyType;
+using Part = CEnemyPartType;
+
+// Keys of an [Enemy] itself.
+const KeyRow<Type> kTypeKeys[] = {
+    {"path_rotation", nullptr, -kSpan, kSpan, ReadPathRotation},
+    {"surface_explosion", nullptr, -kSpan, kSpan, One<Type, &Type::surfaceExplosion>},
+    {"check_screen_pos", nullptr, -kSpan, kSpan, One<Type, &Type::checkScreenPos>},
+    {"weapon_blocker", nullptr, -kSpan, kSpan, ReadWeaponBlocker},
+    {"kind", nullptr, -kSpan, kSpan, One<Type, &Type::kind>},
+    {"wreck_power", nullptr, -kAmount, kAmount, One<Type, &Type::wreckPower>},
+    {"class", nullptr, -kSpan, kSpan, One<Type, &Type::enemyClass>},
+    {"boss_detector", nullptr, -kSpan, kSpan, ReadBossDetector},
+    {"pirate_offset", nullptr, -kSpan, kSpan, ReadPirateOffset},
+    {"body", nullptr, -kSpan, kSpan, One<Type, &Type::body>},
+    {"remcon_text", nullptr, 0, 0, ReadRemconText},
+    {"bounty_item", nullptr, 0, 0, ReadBountyItem},
+    {"destroy_item", nullptr, 0, 0, ReadDestroyItem},
+    {"one_hit", nullptr, -kSpan, kSpan, One<Type, &Type::oneHit>},
+    {"wreck_mode", nullptr, -kSpan, kSpan, One<Type, &Type::wreckMode>},
+    {"bonus", nullptr, -kAmount, kAmount, ReadBonus},
+    {"hunt_offset", nullptr, -kSpan, kSpan, ReadHuntOffset},
+    {"path_angle", nullptr, -kSpan, kSpan, ReadPathAngle},
+    {"wreck_rotation", nullptr, -kSpan, kSpan, ReadWreckRotation},
+    {"collision", nullptr, -kSpan, kSpan, ReadCollision},
+    {"ground", nullptr, -kSpan, kSpan, One<Type, &Type::ground>},
+    {"emitor", nullptr, 0, 0, ReadEmitor},
+    {"emitor_pos", nullptr, -kSpan, kSpan, ReadEmitorPos},
+};
+
+int ReadSprite(CPZIniFile& ini, Part& p, int, int) {
+    if (p.sprite) {
+        ini.Error("Sprite is already defined for this <part>");
+        return PZ_FAIL;
+    }
+    if (p.SetSprite(ini.value) != 0) {
+        ini.Error("Unable to set sprite = %s (sprite not defined?)", ini.value);
+        return PZ_FAIL;
+    }
+    return 0;
+}
+
+int ReadScale(CPZIniFile& ini, Part& p, int lo, int hi) {
+    if (ini.ReadNumbers(lo, hi, 0.01f, {&p.scaleX, &p.scaleY}) < 0)
+        return PZ_FAIL;
+    if (p.scaleX < 0.01f)
+        p.scaleX = 1.0f;
+    if (p.scaleY < 0.01f)
+        p.scaleY = 1.0f;
+    return 0;
+}
+
+int ReadExplodePart(CPZIniFile& ini, Part& p, int, int) {
+    if (p.explodeParts) {
+        ini.Error("Parametr explode_part already defined");
+        return PZ_FAIL;
+    }
+    p.explodeParts = new CPZIList();
+    ini.GetIntList(ini.key, p.explodeParts, 0);
+    return 0;
+}
+
+int ReadOffset(CPZIniFile& ini, Part& p, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&p.offsetX, &p.offsetY});
+}
+
+int ReadSound(CPZIniFile& ini, Part& p, int lo, int hi) {
+    if (!g_SoundOn)
+        return 0;
+    int loop = 0;
+    if (ini.ReadNumbers(lo, hi, {&p.sound, &loop}) < 0)
+        return PZ_FAIL;
+    p.soundLoop = loop != 0;
+    return 0;
+}
+
+int ReadAnimRange(CPZIniFile& ini, Part& p, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&p.animFrom, &p.animTo});
+}
+
+int ReadAngle(CPZIniFile& ini, Part& p, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, kDegToRad, {&p.angle});
+}
+
+int ReadWreckRange(CPZIniFile& ini, Part& p, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&p.wreckFrom, &p.wreckTo});
+}
+
+int ReadRotation(CPZIniFile& ini, Part& p, int lo, int hi) {
+    int v[3];
+    if (ini.ReadNumbers(lo, hi, {&v[0], &v[1], &v[2]}) < 0)
+        return PZ_FAIL;
+    p.rotationSpeed = v[0] * 0.01f;
+    p.rotationMin = v[1] * kDegToRad;
+    p.rotationMax = v[2] * kDegToRad;
+    return 0;
+}
+
+int ReadExploRect(CPZIniFile& ini, Part& p, int lo, int hi) {
+    int* r = p.exploRect;
+    return ini.ReadNumbers(lo, hi, {&r[0], &r[1], &r[2], &r[3]});
+}
+
+int ReadExplosion(CPZIniFile& ini, Part& p, int, int) {
+    const int n = ini.keyIndex;
+    if (n < 0 || n > kExplosionMax) {
+        ini.Error("Unable to set explosion.%i = %s. Explosion number must be in range <0 - %i>", n,
+                  ini.value, kExplosionMax);
+        return PZ_FAIL;
+    }
+    if (p.explosions[n] != -1) {
+        ini.Error("Key 'explosion.%i' already defined for this part.", n);
+        return PZ_FAIL;
+    }
+    if (strcasecmp(ini.value, "NONE") == 0) {
+        p.explosions[n] = -1;
+        return 0;
+    }
+    const int index = FindExplosionType(ini.value);
+    if (index < 0) {
+        ini.Error("Unable to set explosion.%i = %s. [Explosion] not defined?", n, ini.value);
+        return PZ_FAIL;
+    }
+    p.explosions[n] = index;
+    return 0;
+}
+
+int ReadMain(CPZIniFile& ini, Part& p, int lo, int hi) {
+    if (ini.ReadNumbers(lo, hi, {&p.main}) < 0)
+        return PZ_FAIL;
+    p.fatal = p.main;
+    return 0;
+}
+
+int ReadHp(CPZIniFile& ini, Part& p, int lo, int hi) {
+    int value = 0;
+    if (ini.ReadNumbers(lo, hi, {&value}) < 0)
+        return PZ_FAIL;
+    p.hp = IniScale(value, g_EnemyHpFactor, kIniAmountLimit);
+    return 0;
+}
+
+// Keys of a <part> of an enemy.
+const KeyRow<Part> kPartKeys[] = {
+    {"sprite", nullptr, 0, 0, ReadSprite},
+    {"scale", nullptr, -kSpan, kSpan, ReadScale},
+    {"explode_part", nullptr, 0, 0, ReadExplodePart},
+    {"offset", nullptr, -kSpan, kSpan, ReadOffset},
+    {"sound", nullptr, -kSpan, kSpan, ReadSound},
+    {"anim_range", nullptr, -kSpan, kSpan, ReadAnimRange},
+    {"hit_power", nullptr, -kAmount, kAmount, One<Part, &Part::hitPower>},
+    {"angle", nullptr, -kSpan, kSpan, ReadAngle},
+    {"immortal", nullptr, -kSpan, kSpan, One<Part, &Part::immortal>},
+    {"parent_place", nullptr, -kSpan, kSpan, One<Part, &Part::parentPlace>},
+    {"parent_part", nullptr, -kSpan, kSpan, One<Part, &Part::parentPart>},
+    {"share_rotation", nullptr, -kSpan, kSpan, One<Part, &Part::shareRotation>},
+    {"share_anim", nullptr, -kSpan, kSpan, One<Part, &Part::shareAnim>},
+    {"hit_part", nullptr, -kSpan, kSpan, One<Part, &Part::hitPart>},
+    {"wreck_range", nullptr, -kSpan, kSpan, ReadWreckRange},
+    {"rotation", nullptr, -kSpan, kSpan, ReadRotation},
+    {"explo_rect", nullptr, -kSpan, kSpan, ReadExploRect},
+    {"explosion", nullptr, 0, 0, ReadExplosion},
+    {"main", nullptr, -kSpan, kSpan, ReadMain},
+    {"shot_layer", nullptr, -kSpan, kSpan, One<Part, &Part::shotLayer>},
+    {"fatal", nullptr, -kSpan, kSpan, One<Part, &Part::fatal>},
+    {"rotation_mode", nullptr, -kSpan, kSpan, One<Part, &Part::rotationMode>},
+    {"quake", nullptr, -kSpan, kSpan, One<Part, &Part::quake>},
+    {"score", nullptr, -kAmount, kAmount, One<Part, &Part::score>},
+    {"hp", nullptr, -kAmount, kAmount, ReadHp},
+};
 
 CEnemyPartType* PartAt(const CEnemyType* t, int number) {
     return t->parts ? t->parts->GetAt(number) : nullptr;
@@ -605,10 +604,8 @@ int LoadEnemyTypes(const char* file) {
             part = p;
             return 0;
         }
-        int r = ParseTypeKey(ini, type);
-        if (r == KEY_NONE && part)
-            r = ParsePartKey(ini, part);
-        return r == KEY_FAIL ? PZ_FAIL : 0;
+        const int taken = ini.ApplyKeyRows(kTypeKeys, *type);
+        return taken != 0 || !part ? taken : ini.ApplyKeyRows(kPartKeys, *part);
     });
     if (read < 0)
         return fail();

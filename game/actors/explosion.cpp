@@ -1,7 +1,6 @@
 #include "game/actors/explosion.h"
 
 #include <climits>
-#include <initializer_list>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -91,36 +90,14 @@ int ReadAlphaDelay(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
     return 0;
 }
 
-// count numbers of the key held to lo..hi, each times scale into its float.
-int ReadFloats(CPZIniFile& ini, int count, int lo, int hi, float scale,
-               std::initializer_list<float*> into) {
-    CPZIList v;
-    if (ini.LimitedList(&v, count, lo, hi) < 0)
-        return PZ_FAIL;
-    int i = 0;
-    for (float* f : into)
-        *f = v.data[i++] * scale;
-    return 0;
-}
-
-int ReadInts(CPZIniFile& ini, int count, int lo, int hi, std::initializer_list<int*> into) {
-    CPZIList v;
-    if (ini.LimitedList(&v, count, lo, hi) < 0)
-        return PZ_FAIL;
-    int i = 0;
-    for (int* n : into)
-        *n = v.data[i++];
-    return 0;
-}
-
 int ReadAnimDelay(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(ini, 2, lo, hi, 0.001f, {&g.animDelayMin, &g.animDelayMax});
+    return ini.ReadNumbers(lo, hi, 0.001f, {&g.animDelayMin, &g.animDelayMax});
 }
 int ReadScrollFactor(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(ini, 2, lo, hi, 0.01f, {&g.scrollFactorX, &g.scrollFactorY});
+    return ini.ReadNumbers(lo, hi, 0.01f, {&g.scrollFactorX, &g.scrollFactorY});
 }
 int ReadBaseSpeed(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadInts(ini, 2, lo, hi, {&g.baseSpeedX, &g.baseSpeedY});
+    return ini.ReadNumbers(lo, hi, {&g.baseSpeedX, &g.baseSpeedY});
 }
 int ReadColour(CPZIniFile& ini, CExplosionGroup& g, int, int) {
     CPZIList list;
@@ -134,28 +111,27 @@ int ReadColour(CPZIniFile& ini, CExplosionGroup& g, int, int) {
     return 0;
 }
 int ReadEmitorRect(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadInts(ini, 4, lo, hi, {&g.emitorX1, &g.emitorY1, &g.emitorX2, &g.emitorY2});
+    return ini.ReadNumbers(lo, hi, {&g.emitorX1, &g.emitorY1, &g.emitorX2, &g.emitorY2});
 }
 int ReadOffset(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadInts(ini, 4, lo, hi, {&g.offsetX1, &g.offsetY1, &g.offsetX2, &g.offsetY2});
+    return ini.ReadNumbers(lo, hi, {&g.offsetX1, &g.offsetY1, &g.offsetX2, &g.offsetY2});
 }
 int ReadAngle(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(ini, 1, lo, hi, kDegree, {&g.angle});
+    return ini.ReadNumbers(lo, hi, kDegree, {&g.angle});
 }
 int ReadRotation(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(ini, 2, lo, hi, kDegree, {&g.rotationMin, &g.rotationMax});
+    return ini.ReadNumbers(lo, hi, kDegree, {&g.rotationMin, &g.rotationMax});
 }
 int ReadScale(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(ini, 4, lo, hi, 0.01f,
-                      {&g.scaleXMin, &g.scaleYMin, &g.scaleXMax, &g.scaleYMax});
+    return ini.ReadNumbers(lo, hi, 0.01f, {&g.scaleXMin, &g.scaleYMin, &g.scaleXMax, &g.scaleYMax});
 }
 int ReadScaleChange(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadFloats(
-        ini, 4, lo, hi, 0.01f,
+    return ini.ReadNumbers(
+        lo, hi, 0.01f,
         {&g.scaleChangeXMin, &g.scaleChangeYMin, &g.scaleChangeXMax, &g.scaleChangeYMax});
 }
 int ReadSpeed(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
-    return ReadInts(ini, 4, lo, hi, {&g.speedXMin, &g.speedYMin, &g.speedXMax, &g.speedYMax});
+    return ini.ReadNumbers(lo, hi, {&g.speedXMin, &g.speedYMin, &g.speedXMax, &g.speedYMax});
 }
 
 // Keys of a <group> of an explosion. Loop counts lie within 0..kIniLoopLimit

@@ -97,12 +97,7 @@ int ReadSprite(CPZIniFile& ini, CParticleType& t, int, int) {
 }
 
 int ReadRotate(CPZIniFile& ini, CParticleType& t, int lo, int hi) {
-    CPZIList values;
-    if (ini.LimitedList(&values, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    t.rotateMin = values.data[0] * 0.01f;
-    t.rotateMax = values.data[1] * 0.01f;
-    return 0;
+    return ini.ReadNumbers(lo, hi, 0.01f, {&t.rotateMin, &t.rotateMax});
 }
 
 int ReadSoundImpact(CPZIniFile& ini, CParticleType& t, int, int) {

@@ -157,21 +157,12 @@ int ReadRotation(CPZIniFile& ini, CShotType& t, int lo, int hi) {
 }
 
 int ReadScrollFactor(CPZIniFile& ini, CShotType& t, int lo, int hi) {
-    CPZIList v;
-    if (ini.LimitedList(&v, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    t.scroll_factor_x = v.data[0] * 0.01f;
-    t.scroll_factor_y = v.data[1] * 0.01f;
-    return 0;
+    return ini.ReadNumbers(lo, hi, 0.01f, {&t.scroll_factor_x, &t.scroll_factor_y});
 }
 
 int ReadExplosionOffset(CPZIniFile& ini, CShotType& t, int lo, int hi) {
-    CPZIList v;
-    if (ini.LimitedList(&v, 3, lo, hi) < 0)
-        return PZ_FAIL;
-    for (int i = 0; i < 3; ++i)
-        t.explosion_offset[i] = v.data[i];
-    return 0;
+    int* o = t.explosion_offset;
+    return ini.ReadNumbers(lo, hi, {&o[0], &o[1], &o[2]});
 }
 
 // Keys of a [Shot]. A loop count of 0 ends the animation after its pass.

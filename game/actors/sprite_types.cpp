@@ -87,29 +87,15 @@ int ReadBitmap(CPZIniFile& ini, SheetReader& r, int, int) {
 }
 
 int ReadAnimDelay(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
-    CPZIList list;
-    if (ini.LimitedList(&list, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    r.sheet->frameTimeMin = list.data[0] * 0.001f;
-    r.sheet->frameTimeMax = list.data[1] * 0.001f;
-    return 0;
+    return ini.ReadNumbers(lo, hi, 0.001f, {&r.sheet->frameTimeMin, &r.sheet->frameTimeMax});
 }
 
 int ReadRotationCenter(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
-    CPZIList list;
-    if (ini.LimitedList(&list, 2, lo, hi) < 0)
-        return PZ_FAIL;
-    r.sheet->hotX = list.data[0];
-    r.sheet->hotY = list.data[1];
-    return 0;
+    return ini.ReadNumbers(lo, hi, {&r.sheet->hotX, &r.sheet->hotY});
 }
 
 int ReadBlendMode(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
-    CPZIList list;
-    if (ini.LimitedList(&list, 1, lo, hi) < 0)
-        return PZ_FAIL;
-    r.sheet->blendMode = list.data[0];
-    return 0;
+    return ini.ReadNumbers(lo, hi, {&r.sheet->blendMode});
 }
 
 // Keys of a [Sprite] sheet.
