@@ -73,6 +73,8 @@ void DrawStartupPicture() {
     char name[kSettingTextSize];
     GetPrivateProfileString("MISC", "startup_bitmap", kDefaultStartupPicture, name, sizeof name,
                             g_IniPath);
+    if (!NamedFileAllowed("MISC startup_bitmap", name))
+        lstrcpyn(name, kDefaultStartupPicture, sizeof name);
     g_LoadingPicture = new CPZTexture();
     if (g_LoadingPicture->Load(name, PZ_COLOUR_KEY) != 0 &&
         g_LoadingPicture->Load(kDefaultStartupPicture, PZ_COLOUR_KEY) != 0)

@@ -151,6 +151,9 @@ void LoadAndStart(CConsole& console, const ConsoleWords& words, bool bonus) {
             snprintf(path, sizeof path, "%s\\%s", base, arg);
         else
             snprintf(path, sizeof path, "%s\\%s\\lvl.txt", base, arg);
+        // The folder comes from the settings.
+        if (!NamedFileAllowed(words.word[0], path))
+            return;
         index = bonus ? FindBonusLevelIndex(path) : FindLevelIndex(path);
     }
     // A mistyped name must not end the game: the old level is freed only

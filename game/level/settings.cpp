@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/game_config.h"
+#include "engine/given_names.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
@@ -93,6 +94,8 @@ void LoadGameSettings() {
 
     char text[kSettingTextSize];
     GetPrivateProfileString("DEBUG", "level_base_dir", "DATA\\LEVEL", text, sizeof text, g_IniPath);
+    if (!NamedFileAllowed("DEBUG level_base_dir", text))
+        lstrcpyn(text, "DATA\\LEVEL", sizeof text);
     delete g_LevelBaseDir;
     g_LevelBaseDir = new CPZString(text);
 

@@ -672,6 +672,13 @@ TEST_F(ConsoleCommands, LevelNamesThatLeaveTheDataAreRefused) {
                                  "refused: it climbs out of its directory !"),
               std::string::npos)
         << window_.Log();
+    // The level folder of the settings is held to the same rule.
+    g_LevelBaseDir->Set("/etc");
+    EXPECT_EQ(Type("level x"),
+              (std::vector<std::string>{
+                  "> level x",
+                  "! level: File name '/etc\\x\\lvl.txt' refused: it is an absolute name !"}));
+    EXPECT_EQ(g_TransitionState, 0);
 }
 
 // A level outside the game list has no index a save could hold: it plays

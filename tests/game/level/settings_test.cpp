@@ -207,6 +207,13 @@ TEST_F(Settings, StartupKeysDefaultsAndValues) {
     EXPECT_EQ(g_DebugFlags.finishCount, 6);
     EXPECT_STREQ(g_LevelBaseDir->text, "data\\my levels");
     EXPECT_EQ(g_ParticleLayerCap, 500); // 200 x 2 + 100 at start-up
+
+    // A level folder outside the data is refused for the default.
+    for (const char* dir : {"/home/x/levels", "DATA\\..\\..\\levels"}) {
+        Put(std::string("[DEBUG]\nlevel_base_dir ") + dir + "\n");
+        LoadGameSettings();
+        EXPECT_STREQ(g_LevelBaseDir->text, "DATA\\LEVEL") << dir;
+    }
 }
 
 // Every integer setting is limited to its range as it is read, before the
