@@ -469,6 +469,7 @@ void CAtarix::Update() {
     const bool result = (state == ATARIX_SUCCESS || state == ATARIX_FAILURE) && messageTimer > 0.0f;
     const bool wanted = OwnsTerminal() && ((state == ATARIX_OPEN && page == kItemPage) || result ||
                                            (state == ATARIX_OPEN && mode == ATARIX_MODE_TETRIX));
+    const bool wasOut = fade > 0.0f;
     if (wanted) {
         const int panelFade = g_Menu ? g_Menu->panelFade : 0;
         if (panelFade > 254)
@@ -481,7 +482,7 @@ void CAtarix::Update() {
         fade -= kSlideSpeed * dt;
     }
     if (fade <= 0.0f) {
-        if (state != ATARIX_CLOSED)
+        if (state != ATARIX_CLOSED && wasOut)
             Log("ATARIX closed");
         fade = 0.0f;
         state = ATARIX_CLOSED;

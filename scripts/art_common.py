@@ -278,3 +278,16 @@ def save_bmp(img, *parts):
 
 def save_tga(img, *parts):
     img.save(data_path(*parts), "TGA")
+
+
+def black_box(d):
+    """A drone's flight recorder in the icons' 40 x 40 coordinates: an orange
+    case with reflective stripes, a carrying handle and a data socket."""
+    d.polygon([(14, 8), (26, 8), (26, 12), (14, 12)], fill=(70, 70, 76), outline=(20, 20, 24))
+    d.polygon([(7, 12), (33, 12), (33, 33), (7, 33)], fill=(240, 120, 30), outline=(60, 24, 0))
+    d.polygon([(7, 12), (33, 12), (31, 15), (9, 15)], fill=(255, 170, 80))
+    d.polygon([(31, 15), (33, 12), (33, 33), (31, 31)], fill=(190, 80, 10))
+    d.polygon([(9, 19), (31, 19), (31, 22), (9, 22)], fill=(235, 235, 225), outline=(60, 24, 0))
+    d.polygon([(9, 25), (31, 25), (31, 28), (9, 28)], fill=(235, 235, 225), outline=(60, 24, 0))
+    d.polygon([(17, 29), (23, 29), (23, 32), (17, 32)], fill=(30, 30, 34), outline=(10, 10, 12))
+

@@ -53,8 +53,9 @@ FONTS = [
 ]
 
 
-# The money texts end in "|$": the bar is drawn as a thin blank, so that the
-# pair reads as a dollar sign set off from the number.
+# The bar is the blank that joins a label and a number ("Buy for|1.500|$"):
+# the bundle keeps no blank at a text's end, so the bar stands for one, as
+# wide as the space.
 MONEY_GAP = ord("|")
 
 
@@ -80,7 +81,7 @@ def make_font(out_dir, name, ttf, size, spacing):
         g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + spacing
         for g, c in chars.items()
     }
-    advances[MONEY_GAP] = max(2, round(font.getlength(" ") * 0.4))
+    advances[MONEY_GAP] = advances[ord(" ")]
     cell_w = max(advances.values()) + 1
     cell_h = ascent + descent + 1
 

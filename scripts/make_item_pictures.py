@@ -177,10 +177,12 @@ def devices():
 
 
 def ships():
-    for name, label, hull in (("ship_hawk", "HAWK", (70, 110, 170)), ("ship_falcon", "FALCON", (170, 80, 60))):
+    # The hull and trim colours of the ships that fly (make_ship_pictures.py).
+    for name, label, hull, trim in (("ship_hawk", "HAWK", (150, 170, 200), (240, 200, 60)),
+                                    ("ship_falcon", "FALCON", (200, 80, 60), (240, 240, 235))):
         img = backdrop(1, (40, 50, 80))
         d = ImageDraw.Draw(img)
-        A.ship(d, 100, 78, 1.3, hull=hull)
+        A.ship(d, 100, 78, 1.3, hull=hull, trim=trim)
         img = A.flame(img, 14, 78, 14, 10)
         d = ImageDraw.Draw(img)
         A.text(d, (6, 146), label, 12, (240, 240, 210), ow=2)
@@ -189,17 +191,11 @@ def ships():
 
 
 def bounties():
-    def scrap(d):
-        d.polygon([(6, 26), (14, 12), (22, 20), (30, 10), (34, 28), (20, 32)], fill=(130, 120, 110),
-                  outline=(30, 30, 30))
-        d.line([(14, 12), (20, 32)], fill=(90, 80, 70), width=1)
-        d.line([(22, 20), (28, 28)], fill=(160, 150, 140), width=1)
-
     def gold(d):
         d.polygon([(6, 28), (12, 16), (30, 16), (34, 28)], fill=(230, 180, 40), outline=(90, 60, 0))
         d.polygon([(12, 16), (16, 12), (28, 12), (30, 16)], fill=(255, 230, 120), outline=(90, 60, 0))
-    save(render(scrap, (60, 50, 40), "SCRAP METAL"), "bounty_scrap_0.jpg")
-    save(render(gold, (60, 50, 40), "GOLD BAR"), "bounty_gold_0.jpg")
+    save(render(A.black_box, (60, 50, 40), "DRONE BLACK BOX"), "bounty_scrap_0.jpg")
+    save(render(gold, (60, 50, 40), "STOLEN GOLD"), "bounty_gold_0.jpg")
 
 
 def medals():

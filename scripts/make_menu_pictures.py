@@ -97,6 +97,9 @@ def tabs():
     f = A.font(10, condensed=True)
     for i in range(8):
         x, y = (i % 4) * fw, (i // 4) * fh
+        if i == 4:
+            end_cap(img, x, y, fw, fh)
+            continue
         base = colours[i] if i < 5 else (40, 44, 54)
         cell = A.metal(fw, fh, base, seed=i + 30)
         img.paste(cell, (x, y))
@@ -107,10 +110,35 @@ def tabs():
             d.text((x + fw // 2, y + fh // 2), labels[i], font=f, fill=(240, 240, 210), anchor="mm",
                    stroke_width=1, stroke_fill=(0, 0, 0))
             d.text((x + 4, y + 3), "F%i" % (i + 1), font=A.font(7), fill=(200, 220, 255))
-        elif i == 4:
-            A.rivet(d, x + 10, y + 15)
-            A.rivet(d, x + 24, y + 15)
     save(img, "tabs.bmp")
+
+
+def end_cap(img, x, y, fw, fh):
+    """The strip's end after the last tab: the panel's steel rail bent down to
+    meet the tabs, a slanted edge and bolts, nothing that reads as a tab."""
+    d = ImageDraw.Draw(img)
+    d.rectangle([x, y, x + fw - 1, y + fh - 1], fill=(14, 16, 22))
+    # a shadowed groove where the last tab ends
+    for k in range(4):
+        d.line([(x + k, y), (x + k, y + fh - 1)], fill=A.mix((14, 16, 22), (60, 66, 80), k / 4))
+    plate = A.metal(fw, fh, (96, 100, 108), seed=77)
+    mask = Image.new("L", (fw, fh), 0)
+    md = ImageDraw.Draw(mask)
+    shape = [(18, 0), (fw - 1, 0), (fw - 1, fh - 1), (6, fh - 1)]
+    md.polygon(shape, fill=255)
+    img.paste(plate, (x, y), mask)
+    d = ImageDraw.Draw(img)
+    d.line([(x + 18, y), (x + 6, y + fh - 1)], fill=(200, 205, 215), width=1)
+    d.line([(x + 19, y + 1), (x + 7, y + fh - 1)], fill=(150, 154, 162), width=1)
+    d.line([(x + 18, y), (x + fw - 1, y)], fill=(190, 194, 204))
+    d.line([(x + 6, y + fh - 1), (x + fw - 1, y + fh - 1)], fill=(24, 26, 32))
+    # diagonal grip lines across the plate
+    for k in range(4):
+        gx = x + 24 + 5 * k
+        d.line([(gx + 4, y + 6), (gx - 2, y + 24)], fill=(60, 62, 70), width=1)
+        d.line([(gx + 5, y + 6), (gx - 1, y + 24)], fill=(150, 154, 164), width=1)
+    A.rivet(d, x + fw - 6, y + 6)
+    A.rivet(d, x + fw - 6, y + fh - 7)
 
 
 def logo_top():
@@ -422,17 +450,45 @@ def widgets():
     for y in (6, 9):
         d.line([(3, y), (8, y)], fill=(90, 96, 110))
     save(knob, "slider.bmp")
-    bust = Image.new("RGBA", (50, 56), (0, 0, 0, 0))
-    d = ImageDraw.Draw(bust)
-    d.rounded_rectangle([0, 0, 49, 55], 6, outline=(220, 220, 220, 255), width=2)
-    d.ellipse([16, 8, 34, 28], fill=(180, 180, 190, 200))
-    d.pieslice([6, 28, 44, 70], 180, 360, fill=(180, 180, 190, 200))
-    save(bust, "face_busta.tga")
+    save(face_picker(), "face_busta.tga")
     fa = Image.new("RGBA", (46, 21), (0, 0, 0, 0))
     d = ImageDraw.Draw(fa)
     d.polygon([(20, 1), (20, 19), (3, 10)], fill=(255, 220, 90, 255), outline=(80, 40, 0, 255))
     d.polygon([(26, 1), (26, 19), (43, 10)], fill=(255, 220, 90, 255), outline=(80, 40, 0, 255))
     save(fa, "face_arrows.tga")
+
+
+def face_picker():
+    """The face picker's frame: a pilot's flight helmet, shaded and outlined,
+    with its visor up on a drawn face, in a rounded frame."""
+    w, h = 50, 56
+    big = 4
+    img = Image.new("RGBA", (w * big, h * big), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+
+    def B(*v):
+        return [c * big for c in v]
+
+    d.rounded_rectangle(B(1, 1, 48, 54), 6 * big, fill=(24, 34, 54, 255), outline=(10, 12, 18, 255),
+                        width=big)
+    d.rounded_rectangle(B(3, 3, 46, 52), 5 * big, outline=(170, 190, 220, 255), width=big)
+    # shoulders in a flight suit
+    d.pieslice(B(6, 38, 44, 74), 180, 360, fill=(70, 96, 140, 255), outline=(14, 18, 28, 255), width=big)
+    d.polygon(B(20, 40, 25, 48, 30, 40), fill=(120, 150, 190, 255))
+    # face under the helmet
+    skin = (225, 180, 140, 255)
+    d.ellipse(B(16, 16, 34, 40), fill=skin, outline=(90, 60, 40, 255), width=big)
+    d.ellipse(B(19, 25, 22, 28), fill=(255, 255, 255, 255))
+    d.ellipse(B(28, 25, 31, 28), fill=(255, 255, 255, 255))
+    d.ellipse(B(20, 26, 21, 27), fill=(40, 60, 100, 255))
+    d.ellipse(B(29, 26, 30, 27), fill=(40, 60, 100, 255))
+    d.arc(B(21, 30, 29, 36), 20, 160, fill=(140, 60, 50, 255), width=big)
+    # helmet shell with its shine and the visor raised
+    d.chord(B(12, 6, 38, 34), 180, 360, fill=(215, 220, 228, 255), outline=(30, 34, 44, 255), width=big)
+    d.rectangle(B(13, 18, 37, 21), fill=(60, 160, 220, 255), outline=(20, 50, 80, 255), width=big // 2)
+    d.arc(B(16, 8, 30, 26), 200, 260, fill=(255, 255, 255, 255), width=big)
+    img = img.resize((w, h), Image.LANCZOS)
+    return img
 
 
 def hero_faces():
@@ -455,10 +511,15 @@ def hero_faces():
         d.rectangle([19, 44, 27, 54], fill=A.mix(skin, BLACK, 0.2))
         hw = 14 + rnd.randint(-1, 2)
         d.ellipse([23 - hw // 1.4, 16, 23 + hw // 1.4, 50], fill=skin, outline=A.mix(skin, BLACK, 0.5))
-        # hair or helmet
+        # hair or helmet (its visor up, the eyes under it)
         if i % 4 == 3:
-            d.chord([9, 10, 37, 38], 180, 360, fill=(200, 200, 210), outline=(30, 30, 40))
-            d.rectangle([11, 24, 35, 28], fill=(60, 160, 220))
+            d.chord([9, 8, 37, 36], 180, 360, fill=(200, 200, 210), outline=(30, 30, 40))
+            d.rectangle([11, 21, 35, 24], fill=(60, 160, 220), outline=(20, 50, 80))
+            d.ellipse([16, 30, 20, 33], fill=(255, 255, 255))
+            d.ellipse([26, 30, 30, 33], fill=(255, 255, 255))
+            eye = rnd.choice([(40, 80, 140), (60, 40, 20), (40, 110, 60)])
+            d.point((18, 31), fill=eye)
+            d.point((28, 31), fill=eye)
         else:
             style = i % 3
             if style == 0:
@@ -658,12 +719,11 @@ def icon_sheet(index):
             d = ImageDraw.Draw(cell)
             if frame in (0, 1):          # the two ships
                 sd = ImageDraw.Draw(cell)
-                A.ship(sd, 21, 21, 0.28, hull=[(70, 110, 170), (170, 80, 60)][frame])
-            elif frame == 10:            # scrap metal
-                d.polygon([(6, 26), (14, 12), (22, 20), (30, 10), (34, 28), (20, 32)], fill=(130, 120, 110),
-                          outline=(30, 30, 30))
-                d.line([(14, 12), (20, 32)], fill=(90, 80, 70))
-            elif frame == 11:            # gold bar
+                A.ship(sd, 21, 21, 0.28, hull=[(150, 170, 200), (200, 80, 60)][frame],
+                       trim=[(240, 200, 60), (240, 240, 235)][frame])
+            elif frame == 10:            # a drone's black box
+                A.black_box(d)
+            elif frame == 11:            # stolen gold
                 d.polygon([(6, 28), (12, 16), (30, 16), (34, 28)], fill=(230, 180, 40), outline=(90, 60, 0))
                 d.polygon([(12, 16), (16, 12), (28, 12), (30, 16)], fill=(255, 230, 120))
             elif 20 <= frame < 23:       # save, load, new game

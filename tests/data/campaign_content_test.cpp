@@ -158,26 +158,23 @@ TEST_P(CampaignContent, EveryLevelOfEveryGameDefinitionLoadsWithoutAnError) {
         for (const std::string& level : bonus)
             EXPECT_EQ(Load(level), 0) << level << ": a bonus level is a mission";
 
-        // Entry 0 is the title; missions have a hangar visit between them, and
-        // one level may be skipped from its menu.
+        // Entry 0 is the title; every mission of the campaign is a mission
+        // (with its HUD), and no more than two are flown without a hangar
+        // visit between them.
         ASSERT_GE(types.size(), 2u);
         EXPECT_EQ(types[0], 2);
-        int missions = 0, lastMission = -1;
+        int missions = 0, inARow = 0;
         for (size_t i = 1; i < types.size(); ++i) {
             EXPECT_NE(types[i], 2) << "a title level past entry 0 at " << i;
+            EXPECT_NE(types[i], 3) << "a mission without its HUD at " << i;
+            if (types[i] == 1)
+                inARow = 0;
             if (types[i] != 0)
                 continue;
             ++missions;
-            if (lastMission >= 0) {
-                bool hangar = false;
-                for (size_t j = size_t(lastMission) + 1; j < i; ++j)
-                    hangar = hangar || types[j] == 1;
-                EXPECT_TRUE(hangar) << "no hangar between entries " << lastMission << " and " << i;
-            }
-            lastMission = int(i);
+            EXPECT_LE(++inARow, 2) << "no hangar before entry " << i;
         }
         EXPECT_GE(missions, 3);
-        EXPECT_NE(std::find(types.begin(), types.end(), 3), types.end()) << "no level of type 3";
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/external_text.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
@@ -374,6 +375,32 @@ TEST_F(AtarixTest, TheTerminalSlidesByStateAndPage) {
     EXPECT_EQ(ATARIX_CLOSED, atarix_.state);
     EXPECT_EQ(0.0f, atarix_.fade);
     EXPECT_FALSE(menu_.AtarixRunning());
+}
+
+// The log says the terminal closed only after it was seen: an item page
+// that never showed it (no device) closes nothing.
+TEST_F(AtarixTest, ClosedIsLoggedOnlyForATerminalThatShowed) {
+    const std::string log = vtxtest::MakeTempDir("atarix_log") + "/game.log";
+    ASSERT_EQ(StartLog(log.c_str(), 2), 1);
+    CShopItem* scrap = Own(kScrap);
+    for (const bool device : {false, true}) {
+        hero_->devices[DEV_ATARIX]->count = device ? 1 : 0;
+        menu_.page = 2;
+        atarix_.ShowItem(hero_, scrap);
+        menu_.shownItem = scrap;
+        Frames(20);
+        EXPECT_EQ(device, atarix_.fade > 0.0f);
+        menu_.page = 0; // the page left
+        Frames(20);
+        EXPECT_EQ(ATARIX_CLOSED, atarix_.state);
+    }
+    StopLog();
+    const std::string text = vtxtest::ReadFile(log);
+    size_t closed = 0;
+    for (size_t at = text.find("ATARIX closed"); at != std::string::npos;
+         at = text.find("ATARIX closed", at + 1))
+        ++closed;
+    EXPECT_EQ(closed, 1u) << text;
 }
 
 TEST_F(AtarixTest, APanelThatIsOutAbandonsAManualCrackAndKeepsTheItem) {

@@ -439,8 +439,8 @@ TEST_F(HangarRun, Shop) {
 
 // The Falcon's slots on the hangar screen: front 2, front 0 (above it) and
 // the bomb bay; the weapon-set buttons at device 11 level 0.
-constexpr int kFalconFront2X = 295, kFalconFront2Y = 185;
-constexpr int kFalconFront0X = 255, kFalconFront0Y = 135;
+constexpr int kFalconFront2X = 276, kFalconFront2Y = 182;
+constexpr int kFalconFront0X = 276, kFalconFront0Y = 130;
 int WeaponSetX(int set) {
     return 257 + 42 * set;
 }

@@ -13,11 +13,10 @@ int RowX(int n) {
 struct SlotPos {
     int x, y;
 };
-const SlotPos kSlots[] = {{290, 150}, {260, 120}, {260, 180}, {100, 150}, {190, 190}, {200, 200}};
-// A point of slot i that no other slot covers.
+const SlotPos kSlots[] = {{290, 140}, {230, 84}, {240, 180}, {80, 140}, {140, 184}, {188, 184}};
+// The middle of slot i's frame.
 SlotPos SlotAt(int i) {
-    const SlotPos inside[] = {{30, 30}, {5, 5}, {5, 25}, {5, 5}, {5, 5}, {35, 35}};
-    return {kSlots[i].x + inside[i].x, kSlots[i].y + inside[i].y};
+    return {kSlots[i].x + 20, kSlots[i].y + 20};
 }
 
 TEST(CanInstallInSlot, FitsByItemAndSlotKind) {

@@ -506,9 +506,15 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
     EXPECT_FALSE(vtxtest::FileExists(g.SavePath(0)));
 }
 
-// On a level the player may skip, its own page; Quit there saves slot 0.
+// On a level the player may skip, its own page; Quit there saves slot 0. The
+// campaign has none: a fly-over in the user directory is the canyon so marked.
 TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
-    Config("start_level DATA\\LEVEL\\CANYON\\lvl.txt\n");
+    std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/canyon/lvl.txt");
+    const size_t type = level.find("level_type = 0");
+    ASSERT_NE(type, std::string::npos);
+    level.replace(type, 14, "level_type = 3");
+    game_->PutFile(game_->User(), "data/level/flyover/lvl.txt", level);
+    Config("start_level DATA\\LEVEL\\FLYOVER\\lvl.txt\n");
     vtxtest::GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(Start());
     // Skip, Load game and Options; Quit at the bottom.

@@ -70,7 +70,7 @@ const std::map<std::string, Expected> kExpected = {
     {"sample",
      {"Lay:2, Fld:1, Spr:16, Par:8, Emi: 5, Exp: 9", "Sht: 7, Enm:3, Beh:3, Tri:8, Sta: 7, Pth:4"}},
     {"title",
-     {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:3, Sta: 3, Pth:1"}},
+     {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:4, Sta: 4, Pth:1"}},
     {"hangar",
      {"Lay:2, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
 };

@@ -5,13 +5,17 @@
 // the campaign flown in real time to its end with fire held (the hero made
 // immortal by the settings' DEBUG switch): the ridge, the outpost, the
 // canyon and the fortress, whose gunship must be destroyed; each is followed
-// by its statistics screen. In the first hangar an item is bought in the
-// shop; after the fortress the campaign starts its next pass with the ridge
-// and the game is quit with F10. Each step presses once and waits for the
+// by its statistics screen. The title must show the game's name and the
+// keys of its menu, each mission the HUD's score and dials. In the first
+// hangar an item is bought in the shop, in the second the Falcon, which
+// then flies the fortress; after the fortress the campaign starts its next
+// pass with the ridge and the game is quit with F10. Each step presses once and waits for the
 // game's log line; every step's picture is kept under
 // test-artifacts/new_user_run_test/; the saves are read back with the game's
 // own reader.
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <chrono>
 #include <map>
@@ -22,6 +26,7 @@
 #include "engine/ini_file.h"
 #include "engine/pz_array.h"
 #include "engine/pz_string.h"
+#include "game/actors/hero_model.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/profile_save.h"
@@ -38,6 +43,99 @@ using Clock = std::chrono::steady_clock;
 bool BriefingPrompt(const WindowPicture& p) {
     return p.Count(250, 565, 550, 598,
                    [](vtxtest::Rgb c) { return c.r > 170 && c.g > 170 && c.b > 170; }) > 50;
+}
+
+// Movie bars cover the title's top and bottom 64 rows; what it says must lie
+// between them.
+constexpr int kBarTop = 64, kBarBottom = 536;
+
+// The title's name, pale blue in the big font, once it has faded in to its
+// width, and the instruction below it in pale yellow, both left of the menu
+// panel's place.
+bool TitleNameAndHint(const WindowPicture& p) {
+    const auto nameInk = [](vtxtest::Rgb c) {
+        return c.b > 200 && c.g > 170 && c.r > 110 && c.r < 220 && c.b > c.r + 30;
+    };
+    const int name = p.Count(150, kBarTop, 400, 190, nameInk);
+    const int beside =
+        p.Count(0, kBarTop, 140, 190, nameInk) + p.Count(410, kBarTop, 800, 190, nameInk);
+    const int hint = p.Count(60, 190, 500, kBarBottom, [](vtxtest::Rgb c) {
+        return c.r > 200 && c.g > 180 && c.b < 190 && c.r > c.b + 50;
+    });
+    return name > 150 && beside < 20 && hint > 150;
+}
+
+// The HUD's two dials as the game's picture of them holds them (two frames
+// side by side), loaded once.
+struct DialPicture {
+    int w = 0, h = 0;
+    std::vector<vtxtest::Rgb> px;
+};
+const DialPicture& Dials() {
+    static DialPicture dials = [] {
+        DialPicture d;
+        SDL_Surface* s = SDL_LoadBMP((vtxtest::SourceDir() + "/data/hud/clocks.bmp").c_str());
+        if (!s)
+            return d;
+        d.w = s->w;
+        d.h = s->h;
+        for (int y = 0; y < s->h; y++)
+            for (int x = 0; x < s->w; x++) {
+                const Uint8* at = static_cast<const Uint8*>(s->pixels) + y * s->pitch +
+                                  x * s->format->BytesPerPixel;
+                Uint32 v = 0;
+                memcpy(&v, at, s->format->BytesPerPixel);
+                Uint8 r, g, b;
+                SDL_GetRGB(v, s->format, &r, &g, &b);
+                d.px.push_back({r, g, b});
+            }
+        SDL_FreeSurface(s);
+        return d;
+    }();
+    return dials;
+}
+
+// Whether dial `frame` stands with its top left at (x, y): the HUD adds it
+// to what lies below, so each of its lit pixels (ring, ticks, needle zone)
+// is at least as bright on the screen.
+bool DialAt(const WindowPicture& p, int frame, int x, int y) {
+    const DialPicture& d = Dials();
+    const int fw = d.w / 2;
+    int lit = 0, seen = 0;
+    for (int j = 0; j < d.h; j++)
+        for (int i = 0; i < fw; i++) {
+            const vtxtest::Rgb c = d.px[size_t(j) * d.w + frame * fw + i];
+            if (c.r + c.g + c.b < 200 || x + i >= p.w || y + j >= p.h)
+                continue;
+            ++lit;
+            const vtxtest::Rgb s = p.Px(x + i, y + j);
+            seen += s.r >= c.r - 24 && s.g >= c.g - 24 && s.b >= c.b - 24;
+        }
+    return lit > 50 && seen * 4 >= lit * 3;
+}
+
+// The HUD a mission shows: the yellow score line at the top left and the
+// hull and heat dials at the bottom left (the heat dial 4 pixels further
+// right when the ship aims its guns).
+struct HudSeen {
+    bool score = false, hull = false, heat = false;
+    bool All() const { return score && hull && heat; }
+};
+HudSeen Hud(const WindowPicture& p) {
+    const int fw = Dials().w / 2, y = p.h - Dials().h - 4;
+    HudSeen seen;
+    seen.score = p.Count(2, 2, 140, 22,
+                         [](vtxtest::Rgb c) { return c.r > 200 && c.g > 200 && c.b < 120; }) > 40;
+    seen.hull = DialAt(p, 0, 4, y);
+    seen.heat = DialAt(p, 1, 4 + fw + 1, y) || DialAt(p, 1, 4 + fw + 5, y);
+    return seen;
+}
+
+// The Falcon's red hull over the hangar's blue wall, where the hangar shows
+// the hero's ship (the Hawk is grey).
+bool FalconInTheHangar(const WindowPicture& p) {
+    return p.Count(60, 80, 330, 160,
+                   [](vtxtest::Rgb c) { return c.r > 120 && c.g < 90 && c.b < 90; }) > 800;
 }
 
 std::string Loaded(const std::string& level) {
@@ -94,6 +192,9 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     //    the new-game page, Return is its Go.
     size_t mark = game.WaitLog("- Level started.", 0, 60);
     ASSERT_NE(mark, std::string::npos) << game.Log();
+    WindowPicture title;
+    EXPECT_TRUE(game.WaitPicture(title, TitleNameAndHint, 30))
+        << "no name and menu keys inside the title's picture";
     game.Keep("02_title");
     ASSERT_TRUE(game.Press("p", logged("- Menu open.", mark))) << "no title menu";
     game.Keep("03_title_menu");
@@ -125,17 +226,25 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
         game.KeyDown("Control_L");
         const auto flying = Clock::now();
         bool missionShot = false;
+        HudSeen hud;
         const bool ended = game.WaitFor(
             [&]() {
                 if (!missionShot && Clock::now() - flying > std::chrono::seconds(60)) {
                     keep("mission");
                     missionShot = true;
                 }
+                if (missionShot && !hud.All()) {
+                    WindowPicture p;
+                    if (game.Grab(p))
+                        hud = Hud(p);
+                }
                 return game.Logged("- Level won.", mark) || game.Logged("- Level lost.", mark);
             },
             seconds);
         game.KeyUp("Control_L");
         ASSERT_TRUE(ended) << "the mission did not end in " << seconds << " s";
+        EXPECT_TRUE(hud.All()) << "the HUD: score " << hud.score << ", hull dial " << hud.hull
+                               << ", heat dial " << hud.heat;
         ASSERT_FALSE(game.Logged("- Level lost.", mark)) << "the mission was lost";
         ASSERT_NE(game.WaitLog("- Statistics screen shown.", mark, 90), std::string::npos)
             << game.Log();
@@ -184,6 +293,25 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_NE(game.WaitLog(Loaded("HANGAR"), mark, 120), std::string::npos) << game.Log();
     ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
     game.Keep(std::to_string(step++) + "_hangar");
+
+    // The ships tab offers the Falcon in its second row; its Change action
+    // trades the Hawk in and leads back to the tab, the Falcon now the ship.
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F4", logged("- Menu page 'shop'", mark))) << "no ships tab";
+    game.Keep(std::to_string(step++) + "_ships");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Click(650, 233, logged("- Menu page 'item'.", mark))) << "no ship's page";
+    game.Keep(std::to_string(step++) + "_falcon");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Click(760, 572, logged("- Hangar: ship Falcon.", mark)))
+        << "the Change action did not change the ship";
+    ASSERT_NE(game.WaitLog("- Menu page 'shop'", mark, 30), std::string::npos) << game.Log();
+    WindowPicture changed;
+    EXPECT_TRUE(game.WaitPicture(changed, FalconInTheHangar, 30))
+        << "the hangar does not show the red Falcon";
+    game.Keep(std::to_string(step++) + "_changed");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("n", logged(Loaded("FORTRESS"), mark), 120)) << game.Log();
     ASSERT_NO_FATAL_FAILURE(fly("fortress", 260));
@@ -208,6 +336,13 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_EQ(LoadExternalStrings("data\\defs\\text_en.txt"), 0); // the item names
     ASSERT_EQ(LoadShopItemTypes(SHOP_ITEM_FILE), 0);
     ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
+    // The Falcon flew the fortress and is the ship of the last save.
+    std::string model;
+    for (const auto& l : SaveLines(save))
+        if (l.first == "ship_model")
+            model = l.second;
+    EXPECT_EQ(model, std::to_string(FindHeroModel("Falcon")));
     SaveFileSummary atHangar, atQuit, last;
     EXPECT_EQ(CheckSaveFile(before.c_str(), "NewUserRun", &atHangar), 0);
     EXPECT_EQ(CheckSaveFile(bought.c_str(), "NewUserRun", &atQuit), 0);
@@ -227,6 +362,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     EXPECT_GT(price, 0);
     EXPECT_EQ(atHangar.cash - atQuit.cash, price)
         << "cash " << atHangar.cash << " before, " << atQuit.cash << " after";
+    FreeHeroModels();
     FreeGameDefLists();
     FreeGameDefPaths();
     FreeShopItemTypes();
