@@ -70,6 +70,34 @@ def glyph_chars():
     return chars
 
 
+def glyph_cell(font, char, shift, cell_w, cell_h):
+    """One glyph in its cell, its first and last rows left blank: a text drawn
+    scaled samples one row beyond its cells, and ink there would show as
+    specks at the edge of the glyph above or below. A glyph that reaches one
+    of them (accents, descenders) moves a row into the cell's free space."""
+    cell = Image.new("RGBA", (cell_w, cell_h), (255, 255, 255, 0))
+    ImageDraw.Draw(cell).text((shift, 0), char, font=font, fill=(255, 255, 255, 255))
+    alpha = cell.getchannel("A")
+
+    def inked(row):
+        return any(alpha.getpixel((x, row)) for x in range(cell_w))
+
+    rows = [r for r in range(cell_h) if inked(r)]
+    if not rows:
+        return cell
+    top, bottom = rows[0], rows[-1]
+    move = 0
+    if top == 0 and bottom < cell_h - 2:
+        move = 1
+    elif bottom == cell_h - 1 and top > 1:
+        move = -1
+    if move:
+        moved = Image.new("RGBA", (cell_w, cell_h), (255, 255, 255, 0))
+        moved.paste(cell, (0, move))
+        cell = moved
+    return cell
+
+
 def make_font(out_dir, name, ttf, size, spacing):
     font = ImageFont.truetype(os.path.join(FONT_DIR, ttf), size)
     ascent, descent = font.getmetrics()
@@ -86,14 +114,13 @@ def make_font(out_dir, name, ttf, size, spacing):
     cell_h = ascent + descent + 1
 
     image = Image.new("RGBA", (cell_w * COLUMNS, cell_h * ROWS), (255, 255, 255, 0))
-    draw = ImageDraw.Draw(image)
     for glyph, char in chars.items():
         if glyph == MONEY_GAP:
             continue
         index = glyph - FIRST_CHAR
         x = (index % COLUMNS) * cell_w
         y = (index // COLUMNS) * cell_h
-        draw.text((x + shifts[glyph], y), char, font=font, fill=(255, 255, 255, 255))
+        image.paste(glyph_cell(font, char, shifts[glyph], cell_w, cell_h), (x, y))
     picture = name + ".png"
     image.save(os.path.join(out_dir, "fonts", picture))
 

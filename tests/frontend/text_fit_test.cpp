@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "game/actors/hero.h"
+#include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_menu_data.h"
@@ -48,55 +50,83 @@ namespace {
 
 struct Line {
     std::string text;
-    int box[4]; // left, top, right, bottom
+    int box[4]; // the ink's left, top, right, bottom
     uint32_t colour;
+    int joinGap;   // the narrowest ink gap at a "|" joining two parts, or -1
+    int spaceWide; // the font's blank, as drawn
 };
 
 std::vector<Line> g_Lines;
 
-// The rows of a glyph's cell that hold ink (alpha above 0): first and one
-// past the last, or {0, 0} for a blank.
-std::pair<int, int> InkRows(const CPZBitmapFont& font, unsigned index) {
-    static std::map<std::pair<const CPZBitmapFont*, unsigned>, std::pair<int, int>> cache;
-    const auto key = std::make_pair(&font, index);
+// The rows (or columns) of a glyph's cell that hold ink (alpha above 0):
+// first and one past the last, or {0, 0} for a blank.
+std::pair<int, int> InkSpan(const CPZBitmapFont& font, unsigned index, bool columns) {
+    static std::map<std::tuple<const CPZBitmapFont*, unsigned, bool>, std::pair<int, int>> cache;
+    const auto key = std::make_tuple(&font, index, columns);
     const auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
-    std::pair<int, int> rows{0, 0};
+    std::pair<int, int> span{0, 0};
     if (index < 256 && font.texture && font.texture->EnsurePixels()) {
         const int* g = font.glyphs[index];
         int first = -1, last = -1;
-        for (int y = g[1]; y < g[3]; y++)
-            for (int x = g[0]; x < g[2]; x++)
+        const int n = columns ? g[2] - g[0] : g[3] - g[1];
+        const int m = columns ? g[3] - g[1] : g[2] - g[0];
+        for (int a = 0; a < n; a++)
+            for (int b = 0; b < m; b++) {
+                const int x = g[0] + (columns ? a : b), y = g[1] + (columns ? b : a);
                 if (font.texture->GetPixel(x, y, true) >> 24) {
                     if (first < 0)
-                        first = y;
-                    last = y;
+                        first = a;
+                    last = a;
                     break;
                 }
+            }
         if (first >= 0)
-            rows = {first - g[1], last + 1 - g[1]};
+            span = {first, last + 1};
     }
-    cache[key] = rows;
-    return rows;
+    cache[key] = span;
+    return span;
 }
 
-// A line's box: the advances across, the rows its glyphs ink down.
+// A line's box: the columns and rows its glyphs ink, as the font places and
+// scales them; and the gaps its "|" blanks leave between the parts they join.
 void RecordLine(const CPZBitmapFont& font, const int box[4], const char* text, uint32_t colour) {
     int top = 1 << 20, bottom = -1;
+    float left = 1e9f, right = -1e9f, pen = static_cast<float>(box[0]);
+    float lastInk = -1e9f, joinGap = -1.0f;
+    bool joining = false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        const std::pair<int, int> rows = InkRows(font, font.GlyphIndex(*p));
-        if (rows.second > rows.first) {
+        const unsigned index = font.GlyphIndex(*p);
+        const std::pair<int, int> rows = InkSpan(font, index, false);
+        const std::pair<int, int> cols = InkSpan(font, index, true);
+        if (rows.second > rows.first && cols.second > cols.first) {
             top = std::min(top, rows.first);
             bottom = std::max(bottom, rows.second);
+            const float l = pen + cols.first * font.scaleX, r = pen + cols.second * font.scaleX;
+            if (joining) {
+                joinGap = joinGap < 0.0f ? l - lastInk : std::min(joinGap, l - lastInk);
+                joining = false;
+            }
+            left = std::min(left, l);
+            right = std::max(right, r);
+            lastInk = r;
+        } else if (*p == '|' && lastInk > -1e9f) {
+            joining = true;
         }
+        pen += font.GlyphWidth(index) * font.scaleX;
     }
     if (bottom < 0)
         return; // blanks only
-    // The rows whose pixel centres the scaled glyphs cover.
+    // The rows and columns whose pixel centres the scaled glyphs cover.
     const int y0 = box[1] + static_cast<int>(std::lround(top * font.scaleY));
     const int y1 = box[1] + static_cast<int>(std::lround(bottom * font.scaleY));
-    g_Lines.push_back({text, {box[0], y0, box[2], y1}, colour});
+    g_Lines.push_back(
+        {text,
+         {static_cast<int>(std::lround(left)), y0, static_cast<int>(std::lround(right)), y1},
+         colour,
+         joinGap < 0.0f ? -1 : static_cast<int>(std::lround(joinGap)),
+         static_cast<int>(std::lround(font.spaceWidth * font.scaleX))});
 }
 
 struct Rect {
@@ -110,15 +140,27 @@ std::string Describe(const Line& l) {
     return s.str();
 }
 
-// Every line lies inside the panel; lines of the same text at the same place
-// (glows drawn twice) aside, no two lines share pixels.
-void ExpectFits(const std::vector<Line>& lines, const Rect& panel, const char* screen) {
+// Every line lies inside the panel and off the art that covers parts of it;
+// lines of the same text at the same place (glows drawn twice) aside, no two
+// lines share pixels; a "|" that joins a label and its number leaves a
+// blank as wide as the font's.
+void ExpectFits(const std::vector<Line>& lines, const Rect& panel, const char* screen,
+                const std::vector<Rect>& covered = {}) {
     ASSERT_FALSE(lines.empty()) << screen << " printed nothing";
-    for (const Line& l : lines)
+    for (const Line& l : lines) {
         EXPECT_TRUE(l.box[0] >= panel.left && l.box[2] <= panel.right && l.box[1] >= panel.top &&
                     l.box[3] <= panel.bottom)
             << screen << ": " << Describe(l) << " leaves the panel " << panel.left << ","
             << panel.top << "-" << panel.right << "," << panel.bottom;
+        for (const Rect& c : covered)
+            EXPECT_TRUE(l.box[2] <= c.left || c.right <= l.box[0] || l.box[3] <= c.top ||
+                        c.bottom <= l.box[1])
+                << screen << ": " << Describe(l) << " lies under the art at " << c.left << ","
+                << c.top << "-" << c.right << "," << c.bottom;
+        EXPECT_TRUE(l.joinGap < 0 || l.joinGap >= l.spaceWide)
+            << screen << ": " << Describe(l) << " joins its parts " << l.joinGap
+            << " pixels apart, a blank is " << l.spaceWide;
+    }
     for (size_t i = 0; i < lines.size(); i++)
         for (size_t j = i + 1; j < lines.size(); j++) {
             const Line &a = lines[i], &b = lines[j];
@@ -147,8 +189,9 @@ const Line* Find(const std::vector<Line>& lines, const std::string& text) {
 }
 
 constexpr float kDt = 0.05f;
-// The menu panel's plate (menubgr.jpg at the right edge) above the help line.
-constexpr Rect kMenuPlate = {560, 10, 790, 585};
+// The menu panel's plate (menubgr.jpg at the right edge) above the help bar
+// (16 rows at the screen's bottom).
+constexpr Rect kMenuPlate = {560, 10, 790, 584};
 
 class TextFit : public vtxtest::MenuWorld {
 protected:
@@ -233,7 +276,7 @@ protected:
             Settled(
                 "", [this] { menu_->Draw(); }, 1);
         if (item) {
-            if (item->state != ITEM_STATE_DEVICE)
+            if (item->state != ITEM_STATE_DEVICE && item->state != ITEM_STATE_SHOP)
                 hero_->items->Add(item);
             menu_->shownItem = item;
         }
@@ -450,6 +493,89 @@ TEST_F(TextFit, FailedScreenPromptsRestOnScreen) {
     ExpectFits(lines, {0, 0, 800, 600}, "failed screen");
     delete g_FailedPicture;
     g_FailedPicture = nullptr;
+}
+
+// A shop item's page: its price joined to "Buy for", each action of the row
+// as it grows under the pointer, off the art of the panel.
+TEST_F(TextFit, ItemPageActionsStayAboveTheHelpBar) {
+    CShopItem stock;
+    stock.SetType(Type("LASER"));
+    stock.state = ITEM_STATE_SHOP;
+    OpenPage(1, kPageItem, 1, &stock);
+    const int S = static_cast<int>(menu_->panelX);
+    for (int focus = 0; focus < 3; focus++) {
+        menu_->actionFocus = focus;
+        menu_->cursor->x = static_cast<float>(S + 30 + 80 * focus);
+        menu_->cursor->y = 572.0f;
+        const std::string name = "item_page_" + std::to_string(focus);
+        ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   name.c_str());
+    }
+    menu_->shownItem = nullptr;
+}
+
+// A text drawn larger samples the picture one texel beyond each glyph's
+// rectangle: those texels are blank in every game font, so no glyph shows
+// specks of its neighbours.
+TEST_F(TextFit, GlyphsLeaveTheEdgesOfTheirCellsBlank) {
+    for (int f = 0; f < kGameFontCount; f++) {
+        const CPZBitmapFont* font = g_Fonts[f];
+        ASSERT_NE(font, nullptr);
+        ASSERT_TRUE(font->texture && font->texture->EnsurePixels());
+        std::string specks;
+        for (int c = font->firstChar; c < 256; c++) {
+            const unsigned index = font->GlyphIndex(static_cast<unsigned char>(c));
+            if (index > 255)
+                continue;
+            const int* g = font->glyphs[index];
+            const auto inked = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < font->texture->imageW && y < font->texture->imageH &&
+                       (font->texture->GetPixel(x, y, true) >> 24) != 0;
+            };
+            bool beside = false;
+            for (int x = g[0] - 1; x <= g[2]; x++)
+                beside = beside || inked(x, g[1] - 1) || inked(x, g[3]);
+            for (int y = g[1]; y < g[3]; y++)
+                beside = beside || inked(g[0] - 1, y) || inked(g[2], y);
+            if (beside)
+                specks += " " + std::to_string(c);
+        }
+        EXPECT_EQ(specks, "") << "font " << f << ": ink beside the glyphs of codes" << specks;
+    }
+}
+
+// Each ship's weapon slots on the hangar screen: no two frames overlap and
+// no slot's label lies under another slot's frame.
+TEST_F(TextFit, WeaponSlotFramesAndLabelsStandApart) {
+    ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
+    OpenPage(1, kPageHangar);
+    menu_->modelPos = 255.0f;
+    for (const char* name : {"Hawk", "Falcon"}) {
+        CHeroModel* model = g_HeroModels->GetAt(FindHeroModel(name));
+        ASSERT_NE(model, nullptr) << name;
+        hero_->model = model;
+        std::vector<Rect> frames;
+        for (int i = 0; i < model->slots.count; i++) {
+            const CHeroModelSlot* slot = model->slots.GetAt(i);
+            const int x = slot->offset_big[0] + model->big_pos[0];
+            const int y = slot->offset_big[1] + model->big_pos[1];
+            for (const Rect& f : frames)
+                EXPECT_TRUE(x + 42 <= f.left || f.right <= x || y + 42 <= f.top || f.bottom <= y)
+                    << name << ": the frame of slot " << i << " at " << x << "," << y
+                    << " overlaps the one at " << f.left << "," << f.top;
+            frames.push_back({x, y, x + 42, y + 42});
+        }
+        const std::vector<Line> labels =
+            Settled(std::string("slots_") + name, [this] { menu_->DoWeaponSlots(); });
+        if (std::string(name) == "Hawk") {
+            EXPECT_NE(Find(labels, FindExternalText("SLOT_DESC_FRONT")->text), nullptr)
+                << "the Hawk's front slot is labelled";
+        }
+        if (!labels.empty())
+            ExpectFits(labels, {0, 0, static_cast<int>(menu_->panelX), 300}, name, frames);
+    }
+    hero_->model = nullptr;
+    FreeHeroModels();
 }
 
 } // namespace
