@@ -507,13 +507,20 @@ TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
 }
 
 // On a level the player may skip, its own page; Quit there saves slot 0. The
-// campaign has none: a fly-over in the user directory is the canyon so marked.
+// campaign has none: in the user directory a fly-over, the canyon so marked,
+// takes the canyon's place in the game's list.
 TEST_F(MenuRun, SkipLevelQuitSavesTheAutosave) {
     std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/canyon/lvl.txt");
     const size_t type = level.find("level_type = 0");
     ASSERT_NE(type, std::string::npos);
     level.replace(type, 14, "level_type = 3");
     game_->PutFile(game_->User(), "data/level/flyover/lvl.txt", level);
+    std::string list = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/defs/game/game_full.txt");
+    const std::string canyon = "DATA\\LEVEL\\CANYON\\lvl.txt";
+    const size_t at = list.find(canyon);
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, canyon.size(), "DATA\\LEVEL\\FLYOVER\\lvl.txt");
+    game_->PutFile(game_->User(), "data/defs/game/game_full.txt", list);
     Config("start_level DATA\\LEVEL\\FLYOVER\\lvl.txt\n");
     vtxtest::GameRun& g = *game_;
     ASSERT_NO_FATAL_FAILURE(Start());
