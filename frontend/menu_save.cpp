@@ -215,10 +215,10 @@ void CMenu::DrawSaveSlotRow(int slot, int left, int top, float glow) {
         }
     }
 
-    // The slot's key.
+    // The slot's key, beside its icon.
     char label[4];
     snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
-    Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
+    Print(kFontShop, left + 47, top + 13, label, Rgba(180, 180, 170, 200), 0);
 
     // The glow over the icon.
     if (glow > 0.0f && sheet) {

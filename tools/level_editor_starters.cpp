@@ -5,7 +5,9 @@
 #include <stdio.h>
 
 #include <utility>
+#include <vector>
 
+#include "engine/bitmap_font.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "game/level/starters.h"
@@ -58,6 +60,10 @@ void CLevelEditor::EditStarters() {
 
     // The starters in view.
     hoveredStarter = -1;
+    struct NameBox {
+        int left, top, right, bottom;
+    };
+    std::vector<NameBox> names; // the starters' names drawn this frame
     for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
         CStarter* s = g_Starters->items[i];
         if (!s)
@@ -141,10 +147,24 @@ void CLevelEditor::EditStarters() {
         Text(*this, left + 8, top + 4, text, Rgba(255, 200, 200, alpha + 30), 2);
         snprintf(text, sizeof text, "%i", s->minDifficulty);
         Text(*this, left + 26, top + 22, text, Rgba(200, 200, 255, alpha + 30), 2);
-        if (s->trigger)
-            Text(*this, left + 16, top + 34, s->trigger->name, Rgba(255, 200, 200, alpha + 30), 2);
-        else
-            Text(*this, left + 16, top + 34, "UNKNOWN", Rgba(255, 100, 100, alpha + 30), 2);
+        // The trigger's name under the square, a row lower for each name of
+        // a starter to its left that it would overprint.
+        const char* name = s->trigger ? s->trigger->name : "UNKNOWN";
+        const int half = font ? (font->GetTextWidth(name) + 1) / 2 : 0;
+        const int rowH = font ? font->cellH : 12;
+        int nameY = top + 34;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const NameBox& b : names)
+                if (left + 16 - half < b.right && b.left < left + 16 + half && nameY < b.bottom &&
+                    b.top < nameY + rowH) {
+                    nameY = b.bottom;
+                    moved = true;
+                }
+        }
+        names.push_back({left + 16 - half, nameY, left + 16 + half, nameY + rowH});
+        Text(*this, left + 16, nameY, name,
+             s->trigger ? Rgba(255, 200, 200, alpha + 30) : Rgba(255, 100, 100, alpha + 30), 2);
         const int lineX = static_cast<int>(s->x - LX);
         Panel(*this, lineX, 0, lineX + 1, H, colour);
     }

@@ -578,4 +578,38 @@ TEST_F(TextFit, WeaponSlotFramesAndLabelsStandApart) {
     FreeHeroModels();
 }
 
+// The help line at the bottom of the screen, descenders and all, stays on
+// its bar.
+TEST_F(TextFit, HelpLineStaysOnItsBar) {
+    OpenPage(1, kPageHangar);
+    const std::string help = FindExternalText("CURSOR_REMOVE_ALL_TO_CARGO")->text;
+    std::vector<Line> bar;
+    for (const Line& l : Settled("help_line", [this, &help] {
+             menu_->SetCursorText(help.c_str());
+             menu_->helpAlpha = 255.0f; // shown, as under a pointer
+             menu_->Draw();
+         }))
+        if (l.text == help)
+            bar.push_back(l);
+    ASSERT_EQ(bar.size(), 1u) << "no help line";
+    ExpectFits(bar, {0, 584, 800, 600}, "help bar");
+}
+
+// The save page's rows: each slot's key and title beside its icon, not under it.
+TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
+    for (const bool load : {false, true}) {
+        OpenPage(1, kPageSaveSlots);
+        menu_->loadMode = load ? 1 : 0;
+        const int left = static_cast<int>(menu_->panelX) + 14;
+        std::vector<Rect> covered;
+        for (int slot = load ? 0 : 1; slot < kSaveSlotCount; slot++) {
+            const int top = (load ? 86 : 65) + 45 * slot;
+            covered.push_back({left + 1, top + 1, left + 41, top + 41});
+        }
+        const char* name = load ? "load_slots" : "save_slots_icons";
+        ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
+                   name, covered);
+    }
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/bitmap_font.h"
 #include "engine/cursor.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
@@ -260,6 +262,38 @@ TEST_F(EditorScreen, WindowsStartersAndThePreviewEnemy) {
     EXPECT_TRUE(hintDrawn);
     EXPECT_TRUE(s.Any(600, 8, 784, 28, Yellow));
     EXPECT_STREQ(editor_.hint, "Pick trigger #0 [WAVE_1], (1 / 2) from position 330, 250");
+}
+
+// Starters side by side: each trigger's name under its square, none printed
+// over another (a name that would be moves a row lower).
+TEST_F(EditorScreen, NamesOfNeighbouringStartersStandApart) {
+    g_Starters->Add(new CStarter(1, kStarterX + 12, kStarterY));
+    g_Starters->Add(new CStarter(0, kStarterX + 24, kStarterY + 6));
+    struct Name {
+        std::string text;
+        int box[4];
+    };
+    static std::vector<Name> names;
+    names.clear();
+    g_TextLineObserver = [](const CPZBitmapFont&, const int box[4], const char* text, uint32_t) {
+        names.push_back({text, {box[0], box[1], box[2], box[3]}});
+    };
+    Frame(0, 250, 400);
+    g_TextLineObserver = nullptr;
+    std::vector<Name> under;
+    for (const Name& n : names)
+        for (int t = 0; t < g_Triggers->count; t++)
+            if (n.text == g_Triggers->items[t]->name && n.box[1] >= kStarterY + 30 &&
+                n.box[0] < kStarterX + 120)
+                under.push_back(n);
+    ASSERT_EQ(under.size(), 3u);
+    for (size_t i = 0; i < under.size(); i++)
+        for (size_t j = i + 1; j < under.size(); j++) {
+            const int *a = under[i].box, *b = under[j].box;
+            EXPECT_TRUE(a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1])
+                << under[i].text << " at " << a[0] << "," << a[1] << " overprints " << under[j].text
+                << " at " << b[0] << "," << b[1];
+        }
 }
 
 } // namespace
