@@ -1,5 +1,7 @@
 #include "game/actors/particle_field.h"
 
+#include <climits>
+
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -151,43 +153,76 @@ CParticleField* AddParticleField(CPZIniFile& ini, LevelSections& sections) {
     return field;
 }
 
-// Field keys with a list of integers: the count and what the values set.
-static const struct {
-    const char* key;
-    int count;
-    void (*apply)(CParticleField& field, const int* v);
-} kFieldListKeys[] = {
-    {"rect", 4, [](CParticleField& f, const int* v) { f.AddRect(v[0], v[1], v[2], v[3]); }},
-    {"speed", 4,
-     [](CParticleField& f, const int* v) {
-         f.speedXMin = static_cast<float>(v[0]);
-         f.speedYMin = static_cast<float>(v[1]);
-         f.speedXMax = static_cast<float>(v[2]);
-         f.speedYMax = static_cast<float>(v[3]);
-     }},
-    {"scale_factor", 2,
-     [](CParticleField& f, const int* v) {
-         f.scaleMin = v[0] / 100.0f;
-         f.scaleMax = v[1] / 100.0f;
-     }},
-    {"scroll_factor", 2,
-     [](CParticleField& f, const int* v) {
-         f.scrollFactorX = v[0] / 100.0f;
-         f.scrollFactorY = v[1] / 100.0f;
-     }},
-    {"detail_level", 1, [](CParticleField& f, const int* v) { f.detailLevel = v[0]; }},
-    {"gravity_factor", 1, [](CParticleField& f, const int* v) { f.gravityFactor = v[0] / 100.0f; }},
-    {"rotation", 1,
-     [](CParticleField& f, const int* v) { f.angle = static_cast<float>(v[0] * M_PI / 180.0); }},
-    {"speed_factor", 1, [](CParticleField& f, const int* v) { f.speedFactor = v[0] / 100.0f; }},
-    {"density", 1, [](CParticleField& f, const int* v) { f.density = v[0]; }},
-    {"delay", 1, [](CParticleField& f, const int* v) { f.SetDelay(v[0], 0); }},
-    {"init_count", 1, [](CParticleField& f, const int* v) { f.initCount = v[0]; }},
-};
+namespace {
 
-static int ApplyPosition(CPZIniFile& ini, CParticleField& field) {
+// The key's count numbers (one key number: its leading digits), held to
+// lo..hi, handed to apply.
+template <int count, void (*apply)(CParticleField& f, const int* v)>
+int ReadField(CPZIniFile& ini, CParticleField& f, int lo, int hi) {
+    int v[4] = {0, 0, 0, 0};
+    if (count == 1)
+        v[0] = ini.LimitedValue(lo, hi);
+    else if (count == 2 ? ini.ReadNumbers(lo, hi, {&v[0], &v[1]})
+                        : ini.ReadNumbers(lo, hi, {&v[0], &v[1], &v[2], &v[3]}))
+        return PZ_FAIL;
+    apply(f, v);
+    return 0;
+}
+
+void Rect(CParticleField& f, const int* v) {
+    f.AddRect(v[0], v[1], v[2], v[3]);
+}
+void Speed(CParticleField& f, const int* v) {
+    f.speedXMin = static_cast<float>(v[0]);
+    f.speedYMin = static_cast<float>(v[1]);
+    f.speedXMax = static_cast<float>(v[2]);
+    f.speedYMax = static_cast<float>(v[3]);
+}
+void ScaleFactor(CParticleField& f, const int* v) {
+    f.scaleMin = v[0] / 100.0f;
+    f.scaleMax = v[1] / 100.0f;
+}
+void ScrollFactor(CParticleField& f, const int* v) {
+    f.scrollFactorX = v[0] / 100.0f;
+    f.scrollFactorY = v[1] / 100.0f;
+}
+void DetailLevel(CParticleField& f, const int* v) {
+    f.detailLevel = v[0];
+}
+void GravityFactor(CParticleField& f, const int* v) {
+    f.gravityFactor = v[0] / 100.0f;
+}
+void Rotation(CParticleField& f, const int* v) {
+    f.angle = static_cast<float>(v[0] * M_PI / 180.0);
+}
+void SpeedFactor(CParticleField& f, const int* v) {
+    f.speedFactor = v[0] / 100.0f;
+}
+void Density(CParticleField& f, const int* v) {
+    f.density = v[0];
+}
+void Delay(CParticleField& f, const int* v) {
+    f.SetDelay(v[0], 0);
+}
+void InitCount(CParticleField& f, const int* v) {
+    f.initCount = v[0];
+}
+
+int ReadParticle(CPZIniFile& ini, CParticleField& field, int, int) {
+    const int type = FindParticleType(ini.value);
+    if (type < 0) {
+        ini.Error("Unable to set particle = %s in [FIELD = n]", ini.value);
+        return PZ_FAIL;
+    }
+    if (!field.particles)
+        field.particles = new CPZIList();
+    field.particles->Add(type);
+    return 0;
+}
+
+int ReadPosition(CPZIniFile& ini, CParticleField& field, int, int) {
     CPZIList list;
-    int n = ini.GetIntList("position", &list, 0);
+    const int n = ini.GetIntList(ini.key, &list, 0);
     if (n <= 0)
         return 0;
     if (field.layers) {
@@ -205,33 +240,27 @@ static int ApplyPosition(CPZIniFile& ini, CParticleField& field) {
     return 0;
 }
 
+// Keys of a [field] section of a level file.
+const KeyRow<CParticleField> kFieldKeys[] = {
+    {"rect", nullptr, INT_MIN, INT_MAX, ReadField<4, Rect>},
+    {"speed", nullptr, INT_MIN, INT_MAX, ReadField<4, Speed>},
+    {"scale_factor", nullptr, INT_MIN, INT_MAX, ReadField<2, ScaleFactor>},
+    {"scroll_factor", nullptr, INT_MIN, INT_MAX, ReadField<2, ScrollFactor>},
+    {"detail_level", nullptr, INT_MIN, INT_MAX, ReadField<1, DetailLevel>},
+    {"gravity_factor", nullptr, INT_MIN, INT_MAX, ReadField<1, GravityFactor>},
+    {"rotation", nullptr, INT_MIN, INT_MAX, ReadField<1, Rotation>},
+    {"speed_factor", nullptr, INT_MIN, INT_MAX, ReadField<1, SpeedFactor>},
+    {"density", nullptr, INT_MIN, INT_MAX, ReadField<1, Density>},
+    {"delay", nullptr, INT_MIN, INT_MAX, ReadField<1, Delay>},
+    {"init_count", nullptr, INT_MIN, INT_MAX, ReadField<1, InitCount>},
+    {"particle", nullptr, 0, 0, ReadParticle},
+    {"position", nullptr, 0, 0, ReadPosition},
+};
+
+} // namespace
+
 int ApplyFieldKey(CPZIniFile& ini, LevelSections& sections) {
-    CParticleField& field = *sections.field;
-    for (const auto& k : kFieldListKeys) {
-        CPZIList list;
-        int one = 0;
-        int n = k.count == 1 ? ini.GetInt(k.key, &one) : ini.GetIntList(k.key, &list, k.count);
-        if (n == 0)
-            continue;
-        if (n < 0)
-            return PZ_FAIL;
-        k.apply(field, k.count == 1 ? &one : list.data);
-        return 0;
-    }
-    if (const char* name = ini.GetString("particle")) {
-        int type = FindParticleType(name);
-        if (type < 0) {
-            ini.Error("Unable to set particle = %s in [FIELD = n]", name);
-            return PZ_FAIL;
-        }
-        if (!field.particles)
-            field.particles = new CPZIList();
-        field.particles->Add(type);
-        return 0;
-    }
-    if (strcasecmp(ini.key, "position") == 0)
-        return ApplyPosition(ini, field);
-    return 0;
+    return ini.ApplyKeyRows(kFieldKeys, *sections.field);
 }
 
 void FreeParticleFields() {

@@ -1,5 +1,7 @@
 #include "game/actors/shop_item_type.h"
 
+#include <climits>
+
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
@@ -67,164 +69,192 @@ bool IsKey(const CPZIniFile& ini, const char* key) {
     return strcasecmp(ini.key, key) == 0;
 }
 
-// One key line of the current type: 1 handled or ignored, PZ_FAIL on error.
-int ParseItemKey(CPZIniFile& ini, CShopItemType* t) {
-    CPZIList v;
-    int value = 0;
+using Type = CShopItemType;
 
-    if (IsKey(ini, "atarix_item")) {
-        int index = FindShopItemTypeIndex(ini.value);
-        if (index < 0) {
-            ini.Error("Unabel to set atarix_item = %s for [ITEM = %s]", ini.value, TypeName(t));
-            return PZ_FAIL;
-        }
-        if (!t->atarixList)
-            t->atarixList = new CPZIList();
-        t->atarixList->Add(index);
-        return 1;
+int ReadAtarixItem(CPZIniFile& ini, Type& t, int, int) {
+    int index = FindShopItemTypeIndex(ini.value);
+    if (index < 0) {
+        ini.Error("Unabel to set atarix_item = %s for [ITEM = %s]", ini.value, TypeName(&t));
+        return PZ_FAIL;
     }
-    if (IsKey(ini, "name_long") || IsKey(ini, "name_short")) {
-        CExternalText* text = GetBundleText(ini.value);
-        if (!text)
-            return PZ_FAIL;
-        if (IsKey(ini, "name_long"))
-            t->longName = text;
-        else
-            t->shortName = text;
-        return 1;
-    }
-    if (IsKey(ini, "icon_frames") || IsKey(ini, "price")) {
-        int expected = t->max_level > 0 ? t->max_level : 0;
-        if (ini.GetIntList(ini.key, &v, expected) < 0)
-            return PZ_FAIL; // the line error is logged
-        bool icons = IsKey(ini, "icon_frames");
-        if (!icons)
-            ini.LimitList(&v, 0, kIniAmountLimit); // money, within the amounts
-        if (icons)
-            t->iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
-        for (int i = 0; i < expected && i < kShopItemLevels; ++i) {
-            if (icons)
-                t->iconFrames[i] = v.data[i];
-            else
-                t->price[i] = v.data[i];
-        }
-        return 1;
-    }
-    if (IsKey(ini, "params")) {
-        if (ini.GetIntList("params", &v, kShopItemParams) < 0)
-            return PZ_FAIL; // the line error is logged
-        int n = ini.keyIndex;
-        if (n < 0 || n > t->max_level) {
-            ini.Error("Wrong level number in key params.%i", n);
-            return PZ_FAIL;
-        }
-        for (int i = 0; i < kShopItemParams; ++i) {
-            if (v.data[i] > kShopItemParamMax) {
-                ini.Error("Wrong param level <> [0 - %i]", kShopItemParamMax);
-                return PZ_FAIL;
-            }
-        }
-        // params.N is accepted up to max_level, but the table ends at level 9.
-        if (n < kShopItemLevels)
-            for (int i = 0; i < kShopItemParams; ++i)
-                t->params[n][i] = v.data[i];
-        return 1;
-    }
-    if (IsKey(ini, "shop_level")) {
-        if (ini.GetIntList("shop_level", &v, 2) < 0)
-            return PZ_FAIL; // the line error is logged
-        t->shopLoop = v.data[0];
-        t->shopLevel = v.data[1];
-        return 1;
-    }
-    if (ini.GetInt("max_level", &value) == 1) {
-        if (value < 0 || value > kMaxLevelLimit) {
-            ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
-                      kMaxLevelLimit, TypeName(t));
-            return PZ_FAIL;
-        }
-        t->max_level = value;
-        return 1;
-    }
-    if (ini.GetInt("trial", &t->trial) == 1)
-        return 1;
-    if (ini.GetInt("bonus_offer", &value) == 1) {
-        if (value > kBonusOfferMax) {
-            ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
-                      kMaxLevelLimit, TypeName(t));
-            return PZ_FAIL;
-        }
-        t->bonus_offer = value;
-        return 1;
-    }
-    if (ini.GetInt("essential", &t->essential) == 1)
-        return 1;
-    if (ini.GetInt("rotary_type", &t->rotary_type) == 1)
-        return 1;
-    if (ini.GetInt("ammo_type", &t->ammo_type) == 1)
-        return 1;
-    if (IsKey(ini, "big_versions")) {
-        ini.GetIntList("big_versions", &v, 0);
-        int n = t->max_level == 1 ? 2 : t->max_level;
-        for (int i = 0; i < n && i < kShopItemLevels; ++i)
-            t->bigVersions[i] = i < v.count ? v.data[i] : 0;
-        return 1;
-    }
-    if (IsKey(ini, "big_name")) {
-        CopyText(t->bigName, sizeof t->bigName, ini.value);
-        return 1;
-    }
-    if (IsKey(ini, "present")) {
-        if (t->presentName) {
-            ini.Error("Parametr 'present' already defined for [item = %s]", TypeName(t));
-            return PZ_FAIL;
-        }
-        t->presentName = new CPZString(ini.value);
-        return 1;
-    }
-    if (IsKey(ini, "type")) {
-        if (t->type != ITEM_KIND_NONE) {
-            ini.Error("Key type already defined for [ITEM = %s]", TypeName(t));
-            return PZ_FAIL;
-        }
-        const KindName* kind = nullptr;
-        for (const KindName& k : kKinds)
-            if (strcasecmp(k.name, ini.value) == 0)
-                kind = &k;
-        if (!kind) {
-            ini.Error("Unknown type (%s) for [ITEM = %s]", ini.value, TypeName(t));
-            return PZ_FAIL;
-        }
-        t->type = kind->kind;
-        if (kind->ammo >= 0)
-            t->ammo_type = kind->ammo;
-        CopyText(t->bigName, sizeof t->bigName, ini.value);
-        return 1;
-    }
-    if (IsKey(ini, "desc")) {
-        CExternalText* text = GetBundleText(ini.value);
-        if (!text)
-            return t->desc ? 1 : PZ_FAIL;
-        delete t->desc;
-        t->desc = new CPZString(text->text ? text->text : "");
-        return 1;
-    }
-    if (IsKey(ini, "model")) {
-        bool modelKind = (t->type >= ITEM_KIND_FRONT_REAR && t->type <= ITEM_KIND_MISSILE) ||
-                         t->type == ITEM_KIND_SHIP;
-        if (!modelKind) {
-            ini.Error("Wrong item type for key model = %s", ini.value);
-            return PZ_FAIL;
-        }
-        if (t->modelName) {
-            ini.Error("Parameter model already defined");
-            return PZ_FAIL;
-        }
-        t->modelName = new CPZString(ini.value);
-        return 1;
-    }
-    return 1;
+    if (!t.atarixList)
+        t.atarixList = new CPZIList();
+    t.atarixList->Add(index);
+    return 0;
 }
+
+int ReadNameLong(CPZIniFile& ini, Type& t, int, int) {
+    CExternalText* text = GetBundleText(ini.value);
+    if (!text)
+        return PZ_FAIL;
+    if (IsKey(ini, "name_long"))
+        t.longName = text;
+    else
+        t.shortName = text;
+    return 0;
+}
+
+int ReadIconFrames(CPZIniFile& ini, Type& t, int, int) {
+    CPZIList v;
+    int expected = t.max_level > 0 ? t.max_level : 0;
+    if (ini.GetIntList(ini.key, &v, expected) < 0)
+        return PZ_FAIL; // the line error is logged
+    bool icons = IsKey(ini, "icon_frames");
+    if (!icons)
+        ini.LimitList(&v, 0, kIniAmountLimit); // money, within the amounts
+    if (icons)
+        t.iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
+    for (int i = 0; i < expected && i < kShopItemLevels; ++i) {
+        if (icons)
+            t.iconFrames[i] = v.data[i];
+        else
+            t.price[i] = v.data[i];
+    }
+    return 0;
+}
+
+int ReadParams(CPZIniFile& ini, Type& t, int, int) {
+    CPZIList v;
+    if (ini.GetIntList("params", &v, kShopItemParams) < 0)
+        return PZ_FAIL; // the line error is logged
+    int n = ini.keyIndex;
+    if (n < 0 || n > t.max_level) {
+        ini.Error("Wrong level number in key params.%i", n);
+        return PZ_FAIL;
+    }
+    for (int i = 0; i < kShopItemParams; ++i) {
+        if (v.data[i] > kShopItemParamMax) {
+            ini.Error("Wrong param level <> [0 - %i]", kShopItemParamMax);
+            return PZ_FAIL;
+        }
+    }
+    // params.N is accepted up to max_level, but the table ends at level 9.
+    if (n < kShopItemLevels)
+        for (int i = 0; i < kShopItemParams; ++i)
+            t.params[n][i] = v.data[i];
+    return 0;
+}
+
+int ReadShopLevel(CPZIniFile& ini, Type& t, int, int) {
+    CPZIList v;
+    if (ini.GetIntList("shop_level", &v, 2) < 0)
+        return PZ_FAIL; // the line error is logged
+    t.shopLoop = v.data[0];
+    t.shopLevel = v.data[1];
+    return 0;
+}
+
+int ReadMaxLevel(CPZIniFile& ini, Type& t, int lo, int hi) {
+    const int value = ini.LimitedValue(lo, hi);
+    if (value < 0 || value > kMaxLevelLimit) {
+        ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
+                  kMaxLevelLimit, TypeName(&t));
+        return PZ_FAIL;
+    }
+    t.max_level = value;
+    return 0;
+}
+
+int ReadBonusOffer(CPZIniFile& ini, Type& t, int lo, int hi) {
+    const int value = ini.LimitedValue(lo, hi);
+    if (value > kBonusOfferMax) {
+        ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
+                  kMaxLevelLimit, TypeName(&t));
+        return PZ_FAIL;
+    }
+    t.bonus_offer = value;
+    return 0;
+}
+
+int ReadBigVersions(CPZIniFile& ini, Type& t, int, int) {
+    CPZIList v;
+    ini.GetIntList("big_versions", &v, 0);
+    int n = t.max_level == 1 ? 2 : t.max_level;
+    for (int i = 0; i < n && i < kShopItemLevels; ++i)
+        t.bigVersions[i] = i < v.count ? v.data[i] : 0;
+    return 0;
+}
+
+int ReadBigName(CPZIniFile& ini, Type& t, int, int) {
+    CopyText(t.bigName, sizeof t.bigName, ini.value);
+    return 0;
+}
+
+int ReadPresent(CPZIniFile& ini, Type& t, int, int) {
+    if (t.presentName) {
+        ini.Error("Parametr 'present' already defined for [item = %s]", TypeName(&t));
+        return PZ_FAIL;
+    }
+    t.presentName = new CPZString(ini.value);
+    return 0;
+}
+
+int ReadType(CPZIniFile& ini, Type& t, int, int) {
+    if (t.type != ITEM_KIND_NONE) {
+        ini.Error("Key type already defined for [ITEM = %s]", TypeName(&t));
+        return PZ_FAIL;
+    }
+    const KindName* kind = nullptr;
+    for (const KindName& k : kKinds)
+        if (strcasecmp(k.name, ini.value) == 0)
+            kind = &k;
+    if (!kind) {
+        ini.Error("Unknown type (%s) for [ITEM = %s]", ini.value, TypeName(&t));
+        return PZ_FAIL;
+    }
+    t.type = kind->kind;
+    if (kind->ammo >= 0)
+        t.ammo_type = kind->ammo;
+    CopyText(t.bigName, sizeof t.bigName, ini.value);
+    return 0;
+}
+
+int ReadDesc(CPZIniFile& ini, Type& t, int, int) {
+    CExternalText* text = GetBundleText(ini.value);
+    if (!text)
+        return t.desc ? 0 : PZ_FAIL;
+    delete t.desc;
+    t.desc = new CPZString(text->text ? text->text : "");
+    return 0;
+}
+
+int ReadModel(CPZIniFile& ini, Type& t, int, int) {
+    bool modelKind =
+        (t.type >= ITEM_KIND_FRONT_REAR && t.type <= ITEM_KIND_MISSILE) || t.type == ITEM_KIND_SHIP;
+    if (!modelKind) {
+        ini.Error("Wrong item type for key model = %s", ini.value);
+        return PZ_FAIL;
+    }
+    if (t.modelName) {
+        ini.Error("Parameter model already defined");
+        return PZ_FAIL;
+    }
+    t.modelName = new CPZString(ini.value);
+    return 0;
+}
+
+// Keys of an [item] of the item file.
+const KeyRow<Type> kItemKeys[] = {
+    {"atarix_item", nullptr, INT_MIN, INT_MAX, ReadAtarixItem},
+    {"name_long", nullptr, INT_MIN, INT_MAX, ReadNameLong},
+    {"name_short", nullptr, INT_MIN, INT_MAX, ReadNameLong},
+    {"icon_frames", nullptr, INT_MIN, INT_MAX, ReadIconFrames},
+    {"price", nullptr, INT_MIN, INT_MAX, ReadIconFrames},
+    {"params", nullptr, INT_MIN, INT_MAX, ReadParams},
+    {"shop_level", nullptr, INT_MIN, INT_MAX, ReadShopLevel},
+    {"max_level", nullptr, INT_MIN, INT_MAX, ReadMaxLevel},
+    {"trial", &Type::trial, INT_MIN, INT_MAX, nullptr},
+    {"bonus_offer", nullptr, INT_MIN, INT_MAX, ReadBonusOffer},
+    {"essential", &Type::essential, INT_MIN, INT_MAX, nullptr},
+    {"rotary_type", &Type::rotary_type, INT_MIN, INT_MAX, nullptr},
+    {"ammo_type", &Type::ammo_type, INT_MIN, INT_MAX, nullptr},
+    {"big_versions", nullptr, INT_MIN, INT_MAX, ReadBigVersions},
+    {"big_name", nullptr, INT_MIN, INT_MAX, ReadBigName},
+    {"present", nullptr, INT_MIN, INT_MAX, ReadPresent},
+    {"type", nullptr, INT_MIN, INT_MAX, ReadType},
+    {"desc", nullptr, INT_MIN, INT_MAX, ReadDesc},
+    {"model", nullptr, INT_MIN, INT_MAX, ReadModel},
+};
 
 } // namespace
 
@@ -348,7 +378,7 @@ int LoadShopItemTypes(const char* path) {
         }
         if (!current)
             return 0;
-        return ParseItemKey(ini, current) < 0 ? PZ_FAIL : 0;
+        return ini.ApplyKeyRows(kItemKeys, *current);
     });
     if (read < 0)
         return PZ_FAIL;

@@ -39,8 +39,6 @@
 
 namespace {
 
-using LevelKeyRead = int (*)(CPZIniFile& ini);
-
 int LoadRecorded(int (*loader)(const char*), const char* file, LevelFileKind kind) {
     if (loader(file) < 0)
         return PZ_FAIL;
@@ -48,39 +46,21 @@ int LoadRecorded(int (*loader)(const char*), const char* file, LevelFileKind kin
     return 0;
 }
 
-// The loader and record kind of each file key.
-const struct {
-    const char* key;
-    int (*loader)(const char*);
-    LevelFileKind kind;
-} kFileKeys[] = {
-    {"path_file", LoadPaths, kLevelFilePath},
-    {"sprite_file", LoadSpriteTypes, kLevelFileSprite},
-    {"enemy_file", LoadEnemyTypes, kLevelFileEnemy},
-    {"trigger_file", LoadTriggers, kLevelFileTrigger},
-    {"behavior_file", LoadBehavior, kLevelFileBehavior},
-    {"emitor_file", LoadEmitorTypes, kLevelFileEmitor},
-    {"shot_file", LoadShotTypes, kLevelFileShot},
-    {"explosion_file", LoadExplosions, kLevelFileExplosion},
-    {"particle_file", LoadParticleTypes, kLevelFileParticle},
-};
+// A file key: the file loaded by L and recorded as a file of kind K.
+template <int (*L)(const char*), LevelFileKind K>
+int ReadFileKey(CPZIniFile& ini, LevelSections&, int, int) {
+    return LoadRecorded(L, ini.value, K);
+}
+
+// An integer key stored in the global G as it stands, within its range.
+template <int* G> int StoreGlobal(CPZIniFile& ini, LevelSections&, int lo, int hi) {
+    *G = ini.LimitedValue(lo, hi);
+    return 0;
+}
 
 // Percent range of the hp_factor and hit_factor values: none to a hundred times the base.
 constexpr int kFactorPercentMax = 10000;
 // Level types: 0 mission, 1 hangar, 2 title, 3 without HUD.
-
-// Integer keys stored as they stand, within their ranges.
-const struct {
-    const char* key;
-    int* global;
-    int lo, hi;
-} kPlainIntKeys[] = {
-    {"secret_count", &g_SecretCount, 0, kIniSpanLimit},
-    {"briefing_key", &g_BriefingKey, 0, 1},
-    {"shop_type", &g_ShopType, 0, kIniSpanLimit},
-    {"gravity", &g_DefaultGravity, -kIniSpanLimit, kIniSpanLimit},
-    {"mission_length", &g_MissionLength, 0, kIniSpanLimit},
-};
 
 // A bundle text for key.N, or null after the line error.
 CExternalText* BundleTextFor(CPZIniFile& ini, const char* key) {
@@ -90,13 +70,13 @@ CExternalText* BundleTextFor(CPZIniFile& ini, const char* key) {
     return text;
 }
 
-int ReadId(CPZIniFile& ini) {
+int ReadId(CPZIniFile& ini, LevelSections&, int, int) {
     delete g_LevelName;
     g_LevelName = new CPZString(ini.value);
     return 0;
 }
 
-int ReadShopFace(CPZIniFile& ini) {
+int ReadShopFace(CPZIniFile& ini, LevelSections&, int, int) {
     CPZSpriteObject* face = new CPZSpriteObject();
     if (face->CreateSprite(ini.value, 1, -1, -1) < 0) {
         delete face;
@@ -108,7 +88,7 @@ int ReadShopFace(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadShopText(CPZIniFile& ini) {
+int ReadShopText(CPZIniFile& ini, LevelSections&, int, int) {
     const int n = ini.keyIndex;
     if (n < 0 || n >= kShopTextCount) {
         ini.Error("shop_text.%i out of range [0 - %i]", n, kShopTextCount - 1);
@@ -121,7 +101,7 @@ int ReadShopText(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadLocationText(CPZIniFile& ini) {
+int ReadLocationText(CPZIniFile& ini, LevelSections&, int, int) {
     const int n = ini.keyIndex;
     if (n < 0 || n >= kLocationTextCount) {
         ini.Error("location_text.%i out of range [0 - %i]", n, kLocationTextCount - 1);
@@ -138,7 +118,7 @@ int ReadLocationText(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadHeroModel(CPZIniFile& ini) {
+int ReadHeroModel(CPZIniFile& ini, LevelSections&, int, int) {
     g_LevelHeroModel = FindHeroModel(ini.value);
     if (g_LevelHeroModel < 0) {
         ini.Error("Unable to set hero_model = %s", ini.value);
@@ -147,7 +127,7 @@ int ReadHeroModel(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadLocalSound(CPZIniFile& ini) {
+int ReadLocalSound(CPZIniFile& ini, LevelSections&, int, int) {
     if (AddSound(ini.value, ini.keySuffix) < 0) {
         ini.Error("Unable to load local sound.%s", ini.keySuffix);
         return PZ_FAIL;
@@ -155,7 +135,7 @@ int ReadLocalSound(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadAmbientSound(CPZIniFile& ini) {
+int ReadAmbientSound(CPZIniFile& ini, LevelSections&, int, int) {
     const int n = ini.keyIndex;
     if (n < 0 || n >= kAmbientSoundCount) {
         ini.Error("ambient_sound.%i number out of range [0 - %i]", n, kAmbientSoundCount - 1);
@@ -171,7 +151,7 @@ int ReadAmbientSound(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadEnemySet(CPZIniFile& ini) {
+int ReadEnemySet(CPZIniFile& ini, LevelSections&, int, int) {
     const struct {
         const char* pattern;
         int (*loader)(const char*);
@@ -191,11 +171,11 @@ int ReadEnemySet(CPZIniFile& ini) {
     return 0;
 }
 
-int ReadStarterFile(CPZIniFile& ini) {
+int ReadStarterFile(CPZIniFile& ini, LevelSections&, int, int) {
     return LoadStarter(ini.value) < 0 ? PZ_FAIL : 0;
 }
 
-int ReadTriggerKey(CPZIniFile& ini) {
+int ReadTriggerKey(CPZIniFile& ini, LevelSections&, int lo, int hi) {
     CPZIList list;
     if (ini.GetIntList("trigger_key", &list, 3) < 0)
         return PZ_FAIL;
@@ -210,58 +190,51 @@ int ReadTriggerKey(CPZIniFile& ini) {
                   ini.keySuffix, k);
         return PZ_FAIL;
     }
-    ini.LimitList(&list, -kIniSpanLimit, kIniSpanLimit);
+    ini.LimitList(&list, lo, hi);
     g_TriggerKeys[k] = {trigger, list.data[1], list.data[2]};
     return 0;
 }
 
-int ReadScrollSpeed(CPZIniFile& ini) {
+int ReadScrollSpeed(CPZIniFile& ini, LevelSections&, int lo, int hi) {
     int v = 0;
-    ini.GetIntInRange("scroll_speed", &v, -kIniSpanLimit, kIniSpanLimit);
+    v = ini.LimitedValue(lo, hi);
     g_ScrollSpeed = g_ScrollSpeedTarget = static_cast<float>(v);
     return 0;
 }
 
-int ReadLevelType(CPZIniFile& ini) {
-    ini.GetIntInRange("level_type", &g_LevelType, kLevelMission, kLevelSkippable);
+int ReadLevelType(CPZIniFile& ini, LevelSections&, int lo, int hi) {
+    g_LevelType = ini.LimitedValue(lo, hi);
     if (g_LevelType == kLevelHangar || g_LevelType == kLevelTitle)
         g_BriefingKey = 0;
     return 0;
 }
 
-int ReadJetpack(CPZIniFile& ini) {
-    // Below 0: no jet pack.
-    ini.GetIntInRange("jetpack", &g_JetpackLevel, -kIniSpanLimit, kJetpackLevelMax);
-    return 0;
-}
-
-int ReadHeroY(CPZIniFile& ini) {
+int ReadHeroY(CPZIniFile& ini, LevelSections&, int lo, int hi) {
     int v = 0;
-    ini.GetIntInRange("hero_y", &v, -kIniSpanLimit, kIniSpanLimit);
+    v = ini.LimitedValue(lo, hi);
     g_HeroStartY = static_cast<float>(v);
     return 0;
 }
 
 // hp_factor / hit_factor: two percentages of the base, enemies then tiles.
-int ReadFactors(CPZIniFile& ini, const char* key, float base, float* enemy, float* tile) {
+int ReadFactors(CPZIniFile& ini, int lo, int hi, float base, float* enemy, float* tile) {
     CPZIList list;
-    if (ini.GetIntList(key, &list, 2) < 0)
+    if (ini.LimitedList(&list, 2, lo, hi) < 0)
         return PZ_FAIL;
-    ini.LimitList(&list, 0, kFactorPercentMax);
     *enemy = list.data[0] / 100.0f * base;
     *tile = list.data[1] / 100.0f * base;
     return 0;
 }
 
-int ReadHpFactor(CPZIniFile& ini) {
-    return ReadFactors(ini, "hp_factor", LevelHpBase(), &g_EnemyHpFactor, &g_TileHpFactor);
+int ReadHpFactor(CPZIniFile& ini, LevelSections&, int lo, int hi) {
+    return ReadFactors(ini, lo, hi, LevelHpBase(), &g_EnemyHpFactor, &g_TileHpFactor);
 }
 
-int ReadHitFactor(CPZIniFile& ini) {
-    return ReadFactors(ini, "hit_factor", LevelHitBase(), &g_EnemyHitFactor, &g_TileHitFactor);
+int ReadHitFactor(CPZIniFile& ini, LevelSections&, int lo, int hi) {
+    return ReadFactors(ini, lo, hi, LevelHitBase(), &g_EnemyHitFactor, &g_TileHitFactor);
 }
 
-int ReadMusic(CPZIniFile& ini) {
+int ReadMusic(CPZIniFile& ini, LevelSections&, int, int) {
     if (!g_SoundOn || g_NoMusic != 0)
         return 0;
     if (g_MusicStream) {
@@ -272,42 +245,42 @@ int ReadMusic(CPZIniFile& ini) {
     return 0;
 }
 
-// Level keys that need more than a store or a file load.
-const struct {
-    const char* key;
-    LevelKeyRead read;
-} kLevelKeys[] = {
-    {"id", ReadId},
-    {"shop_face", ReadShopFace},
-    {"shop_text", ReadShopText},
-    {"location_text", ReadLocationText},
-    {"hero_model", ReadHeroModel},
-    {"local_sound", ReadLocalSound},
-    {"ambient_sound", ReadAmbientSound},
-    {"enemy_set", ReadEnemySet},
-    {"starter_file", ReadStarterFile},
-    {"trigger_key", ReadTriggerKey},
-    {"scroll_speed", ReadScrollSpeed},
-    {"level_type", ReadLevelType},
-    {"jetpack", ReadJetpack},
-    {"hp_factor", ReadHpFactor},
-    {"hit_factor", ReadHitFactor},
-    {"music", ReadMusic},
-    {"hero_y", ReadHeroY},
+// Keys of the level file's own section.
+constexpr int kSpan = kIniSpanLimit;
+const KeyRow<LevelSections> kLevelKeys[] = {
+    {"path_file", nullptr, 0, 0, ReadFileKey<LoadPaths, kLevelFilePath>},
+    {"sprite_file", nullptr, 0, 0, ReadFileKey<LoadSpriteTypes, kLevelFileSprite>},
+    {"enemy_file", nullptr, 0, 0, ReadFileKey<LoadEnemyTypes, kLevelFileEnemy>},
+    {"trigger_file", nullptr, 0, 0, ReadFileKey<LoadTriggers, kLevelFileTrigger>},
+    {"behavior_file", nullptr, 0, 0, ReadFileKey<LoadBehavior, kLevelFileBehavior>},
+    {"emitor_file", nullptr, 0, 0, ReadFileKey<LoadEmitorTypes, kLevelFileEmitor>},
+    {"shot_file", nullptr, 0, 0, ReadFileKey<LoadShotTypes, kLevelFileShot>},
+    {"explosion_file", nullptr, 0, 0, ReadFileKey<LoadExplosions, kLevelFileExplosion>},
+    {"particle_file", nullptr, 0, 0, ReadFileKey<LoadParticleTypes, kLevelFileParticle>},
+    {"secret_count", nullptr, 0, kSpan, StoreGlobal<&g_SecretCount>},
+    {"briefing_key", nullptr, 0, 1, StoreGlobal<&g_BriefingKey>},
+    {"shop_type", nullptr, 0, kSpan, StoreGlobal<&g_ShopType>},
+    {"gravity", nullptr, -kSpan, kSpan, StoreGlobal<&g_DefaultGravity>},
+    {"mission_length", nullptr, 0, kSpan, StoreGlobal<&g_MissionLength>},
+    {"id", nullptr, 0, 0, ReadId},
+    {"shop_face", nullptr, 0, 0, ReadShopFace},
+    {"shop_text", nullptr, 0, 0, ReadShopText},
+    {"location_text", nullptr, 0, 0, ReadLocationText},
+    {"hero_model", nullptr, 0, 0, ReadHeroModel},
+    {"local_sound", nullptr, 0, 0, ReadLocalSound},
+    {"ambient_sound", nullptr, 0, 0, ReadAmbientSound},
+    {"enemy_set", nullptr, 0, 0, ReadEnemySet},
+    {"starter_file", nullptr, 0, 0, ReadStarterFile},
+    {"trigger_key", nullptr, -kSpan, kSpan, ReadTriggerKey},
+    {"scroll_speed", nullptr, -kSpan, kSpan, ReadScrollSpeed},
+    {"level_type", nullptr, kLevelMission, kLevelSkippable, ReadLevelType},
+    // Below 0: no jet pack.
+    {"jetpack", nullptr, -kSpan, kJetpackLevelMax, StoreGlobal<&g_JetpackLevel>},
+    {"hp_factor", nullptr, 0, kFactorPercentMax, ReadHpFactor},
+    {"hit_factor", nullptr, 0, kFactorPercentMax, ReadHitFactor},
+    {"music", nullptr, 0, 0, ReadMusic},
+    {"hero_y", nullptr, -kSpan, kSpan, ReadHeroY},
 };
-
-int ApplyLevelKey(CPZIniFile& ini) {
-    for (const auto& k : kFileKeys)
-        if (strcasecmp(ini.key, k.key) == 0)
-            return LoadRecorded(k.loader, ini.value, k.kind);
-    for (const auto& k : kPlainIntKeys)
-        if (ini.GetIntInRange(k.key, k.global, k.lo, k.hi) == 1)
-            return 0;
-    for (const auto& k : kLevelKeys)
-        if (strcasecmp(ini.key, k.key) == 0)
-            return k.read(ini);
-    return 0;
-}
 
 template <class T> int CountOf(const CPZArray<T>* table) {
     return table ? table->count : 0;
@@ -399,7 +372,7 @@ int LoadLevel(const char* path) {
             section = Section::Field;
             return 0;
         }
-        return section == Section::Level   ? ApplyLevelKey(ini)
+        return section == Section::Level   ? ini.ApplyKeyRows(kLevelKeys, sections)
                : section == Section::Layer ? ApplyLayerKey(ini, sections)
                                            : ApplyFieldKey(ini, sections);
     });

@@ -1,5 +1,7 @@
 #include "game/state/map_layers.h"
 
+#include <climits>
+
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -21,60 +23,69 @@ CPZTileMap* AddMapLayer(LevelSections& sections) {
     return layer;
 }
 
-// Integer keys of a layer stored as they stand.
-static const struct {
-    const char* key;
-    int CPZTileMap::*field;
-} kLayerIntKeys[] = {
-    {"detail_level", &CPZTileMap::detailLevel},
-    {"collision", &CPZTileMap::collision},
-    {"ignore_base", &CPZTileMap::ignoreBase},
-    {"max_scroll_y", &CPZTileMap::maxScrollY},
+namespace {
+
+int ReadMain(CPZIniFile& ini, LevelSections& sections, int lo, int hi) {
+    if (ini.LimitedValue(lo, hi) > 0 && g_MainLayer) {
+        ini.Error("Main layer already define - you can define just one main layer");
+        return PZ_FAIL;
+    }
+    g_MainLayer = sections.layer;
+    g_MainLayer->collision = 1;
+    g_MainLayer->front = 0;
+    sections.frontDefault = 0;
+    return 0;
+}
+
+// front and loop_jump end the default front flag of the layers after it.
+int ReadFront(CPZIniFile& ini, LevelSections& sections, int lo, int hi) {
+    (ini.IsKey("front") ? sections.layer->front : sections.layer->loopJump) =
+        ini.LimitedValue(lo, hi);
+    sections.frontDefault = 0;
+    return 0;
+}
+
+// An integer key stored in the layer's member F as it stands.
+template <int CPZTileMap::*F> int StoreLayer(CPZIniFile& ini, LevelSections& s, int lo, int hi) {
+    s.layer->*F = ini.LimitedValue(lo, hi);
+    return 0;
+}
+
+int ReadScrollPercent(CPZIniFile& ini, LevelSections& s, int lo, int hi) {
+    int x = 0, y = 0;
+    if (ini.ReadNumbers(lo, hi, {&x, &y}) < 0)
+        return PZ_FAIL;
+    s.layer->scrollPercentX = x / 100.0f;
+    s.layer->scrollPercentY = y / 100.0f;
+    return 0;
+}
+
+int ReadTileSet(CPZIniFile& ini, LevelSections& s, int, int) {
+    return s.layer->Load(ini.value) < 0 ? PZ_FAIL : 0;
+}
+
+int ReadMap(CPZIniFile& ini, LevelSections& s, int, int) {
+    return s.layer->ReLoadMap(ini.value) < 0 ? PZ_FAIL : 0;
+}
+
+// Keys of a [layer] section.
+const KeyRow<LevelSections> kLayerKeys[] = {
+    {"main", nullptr, INT_MIN, INT_MAX, ReadMain},
+    {"front", nullptr, INT_MIN, INT_MAX, ReadFront},
+    {"loop_jump", nullptr, INT_MIN, INT_MAX, ReadFront},
+    {"detail_level", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::detailLevel>},
+    {"collision", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::collision>},
+    {"ignore_base", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::ignoreBase>},
+    {"max_scroll_y", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::maxScrollY>},
+    {"scroll_percent", nullptr, INT_MIN, INT_MAX, ReadScrollPercent},
+    {"tile_set", nullptr, 0, 0, ReadTileSet},
+    {"map", nullptr, 0, 0, ReadMap},
 };
 
+} // namespace
+
 int ApplyLayerKey(CPZIniFile& ini, LevelSections& sections) {
-    CPZTileMap* layer = sections.layer;
-    int v = 0;
-    if (ini.GetInt("main", &v) == 1) {
-        if (v > 0 && g_MainLayer) {
-            ini.Error("Main layer already define - you can define just one main layer");
-            return PZ_FAIL;
-        }
-        g_MainLayer = layer;
-        layer->collision = 1;
-        layer->front = 0;
-        sections.frontDefault = 0;
-        return 0;
-    }
-    if (ini.GetInt("front", &v) == 1) {
-        layer->front = v;
-        sections.frontDefault = 0;
-        return 0;
-    }
-    if (ini.GetInt("loop_jump", &v) == 1) {
-        layer->loopJump = v;
-        sections.frontDefault = 0;
-        return 0;
-    }
-    for (const auto& k : kLayerIntKeys) {
-        if (ini.GetInt(k.key, &v) == 1) {
-            layer->*k.field = v;
-            return 0;
-        }
-    }
-    CPZIList list;
-    if (int n = ini.GetIntList("scroll_percent", &list, 2)) {
-        if (n < 0)
-            return PZ_FAIL;
-        layer->scrollPercentX = list.data[0] / 100.0f;
-        layer->scrollPercentY = list.data[1] / 100.0f;
-        return 0;
-    }
-    if (const char* file = ini.GetString("tile_set"))
-        return layer->Load(file) < 0 ? PZ_FAIL : 0;
-    if (const char* file = ini.GetString("map"))
-        return layer->ReLoadMap(file) < 0 ? PZ_FAIL : 0;
-    return 0;
+    return ini.ApplyKeyRows(kLayerKeys, sections);
 }
 
 void FreeMapLayers() {
