@@ -65,10 +65,8 @@ inline std::string FileError(const std::string& caller, const std::string& messa
 
 using ::DeleteTable;
 
-// Explosions EXPL_SMALL (0) and EXPL_BIG (1); emitters SMOKE (0, layer 4)
-// and FIRE (1, the default layer); shots S0, S1, S2 and BULLET (3); one
-// particle type on a sheet named FX, added to the level's sheets.
-inline bool LoadEffectTables() {
+// A sheet named FX of one 8 x 8 frame, added to the level's sheets.
+inline void AddFxSheet() {
     if (!g_SpriteTypes)
         g_SpriteTypes = new CPZArray<CPZSprite>();
     CPZSprite* fx = new CPZSprite();
@@ -76,6 +74,13 @@ inline bool LoadEffectTables() {
     fx->frameW = fx->frameH = 8;
     fx->frameCount = 1;
     g_SpriteTypes->Add(fx);
+}
+
+// Explosions EXPL_SMALL (0) and EXPL_BIG (1); emitters SMOKE (0, layer 4)
+// and FIRE (1, the default layer); shots S0, S1, S2 and BULLET (3); one
+// particle type on the sheet FX.
+inline bool LoadEffectTables() {
+    AddFxSheet();
     return LoadParticleTypes(Fixture("enemies/fx_particles.txt").c_str()) == 0 &&
            LoadEmitorTypes(Fixture("enemies/fx_emitters.txt").c_str()) == 0 &&
            LoadExplosions(Fixture("enemies/fx_explosions.txt").c_str()) == 0 &&

@@ -430,17 +430,6 @@ TEST_F(LevelLoaderTest, NumbersAreLimitedToTheirRanges) {
     vtxtest::RemoveTree(dir);
 }
 
-// The sheet the family fixtures below name.
-void AddFxSheet() {
-    if (!g_SpriteTypes)
-        g_SpriteTypes = new CPZArray<CPZSprite>();
-    CPZSprite* fx = new CPZSprite();
-    strcpy(fx->name, "FX");
-    fx->frameW = fx->frameH = 8;
-    fx->frameCount = 1;
-    g_SpriteTypes->Add(fx);
-}
-
 // One definition file family as the one key-line reader serves it: a file
 // that is good up to the line after head, and where it has one, a key with
 // its range, written as "KEY = VALUE<after>" on that line of head + line + tail.
@@ -511,7 +500,7 @@ TEST_F(LevelLoaderTest, EveryDefinitionFamilyHoldsItsNumbersAndFailsAtABadLine) 
     const std::string path = dir + "/file.txt";
     auto fresh = [] {
         FreeLevel();
-        AddFxSheet();
+        deftest::AddFxSheet();
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.caller + std::string(" ") + (f.key ? f.key : ""));
