@@ -185,6 +185,8 @@ private:
     int Fail(const char* message);
     void DeletePalette();
     void DeleteBlocks();
+    // The editor's windows over the 800 x 600 area of a larger screen.
+    void DrawWindows();
 };
 
 extern CLevelEditor* g_LevelEditor; // null when the editor's set-up failed

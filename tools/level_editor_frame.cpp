@@ -24,12 +24,169 @@ bool ConsoleOpen() {
     return g_Console && g_Console->visible;
 }
 
+// The windows' switches, the scroll stop, save and reload, a new starter and
+// the palette's pages.
+void DoSwitchKeys(CLevelEditor& e) {
+    const int W = ScreenW();
+    const bool ctrl = Ctrl();
+    const float mx = MouseX(), my = MouseY();
+    const bool space = Hit(' ');
+    const bool middle = Hit(kInputMouseMiddle);
+    if (space || middle)
+        e.paletteShown = !e.paletteShown;
+    if (Hit('i'))
+        e.showInfo = !e.showInfo;
+    const bool l = Hit('l');
+    if (l)
+        e.showTriggerList = !e.showTriggerList;
+    if (Hit('x') && ctrl)
+        e.showSideArrows = !e.showSideArrows;
+    if (Hit('s') && ctrl) {
+        if (g_ScrollSpeed == 0.0f) {
+            g_ScrollSpeed = e.savedScrollSpeed;
+        } else {
+            e.savedScrollSpeed = g_ScrollSpeed;
+            g_ScrollSpeed = 0.0f;
+        }
+    }
+    if (Hit('a') && ctrl)
+        SaveLevelData();
+    if (Hit('g') && ctrl) {
+        e.showGroup = !e.showGroup;
+        e.showAll = 0;
+        e.BuildPalette(0);
+    }
+    if (Hit('v') && ctrl) {
+        e.showAll = !e.showAll;
+        e.showGroup = 0;
+        e.BuildPalette(0);
+    }
+    if (Hit('c') && ctrl)
+        e.showCollision = !e.showCollision;
+    if (Hit('t')) {
+        if (ctrl)
+            e.AddTrigger(e.currentTrigger, static_cast<int>(W + g_LevelX),
+                         static_cast<int>(g_LevelY + my));
+        else
+            e.AddTrigger(e.currentTrigger, static_cast<int>(g_LevelX + mx),
+                         static_cast<int>(g_LevelY + my));
+    }
+    if (l && ctrl)
+        ReloadLevelData();
+    if (Hit(kKeyPageUp))
+        e.ScrollPalette(-1);
+    else if (Hit(kKeyPageDown))
+        e.ScrollPalette(1);
+}
+
+// The level scrolls under the arrows (Shift: four times as fast).
+void DoScrollKeys(CLevelEditor& e) {
+    const bool ctrl = Ctrl(), shift = Shift();
+    const float t = FrameTime();
+    const float step = static_cast<float>(e.scrollStep) * t * (shift ? 4.0f : 1.0f);
+    if ((Held(kKeyArrowRight) || Held('s')) && !ctrl)
+        AdvanceScroll(step);
+    if ((Held(kKeyArrowLeft) || Held('a')) && !ctrl)
+        AdvanceScroll(-step);
+    if (Held(kKeyArrowDown))
+        ClampVerticalScroll(step);
+    else if (Held(kKeyArrowUp))
+        ClampVerticalScroll(-step);
+}
+
+// The edited layer's offsets, the main layer's base and the layer choice.
+void DoLayerKeys(CLevelEditor& e) {
+    const int H = ScreenH();
+    const bool ctrl = Ctrl(), shift = Shift();
+    const int nudge = shift ? 10 : 1;
+    const int th = g_MainLayer ? g_MainLayer->TileHeight() : 0;
+    if (Hit(kKeyHome)) {
+        if (ctrl) {
+            if (g_MainLayer)
+                g_MainLayer->base = g_MainLayer->base - th < 0 ? 0 : g_MainLayer->base - th;
+        } else {
+            e.ShiftLayerOffsetY(e.layer, -nudge);
+        }
+    } else if (Hit(kKeyEnd)) {
+        if (ctrl) {
+            if (g_MainLayer)
+                g_MainLayer->base = g_MainLayer->base + th > H ? H : g_MainLayer->base + th;
+        } else {
+            e.ShiftLayerOffsetY(e.layer, nudge);
+        }
+    }
+    if (Hit(',')) {
+        if (e.layer)
+            e.layer->offsetX -= nudge;
+    } else if (Hit('.')) {
+        if (e.layer)
+            e.layer->offsetX += nudge;
+    }
+    if (shift) {
+        CPZTileMap* chosen = nullptr;
+        for (int d = 1; d <= 9; ++d) {
+            CPZTileMap* map = g_Layers ? g_Layers->GetAt(d - 1) : nullptr;
+            if (Hit('0' + d) && map && !chosen)
+                chosen = map;
+        }
+        if (chosen)
+            SelectEditedLayer(e, chosen);
+    }
+}
+
+// The brush steps through the listed tile types.
+void StepBrush(CLevelEditor& e) {
+    const int wheel = WheelDelta();
+    const bool next = Hit('=');
+    const bool previous = Hit('-');
+    if (e.selectedTile && e.selectedTile->type && e.layer && e.layer->types) {
+        const int from = e.selectedTile->type->id;
+        int found = -1;
+        if (wheel < 0 || next) {
+            for (int i = from + 1; i < e.layer->types->count && found < 0; ++i)
+                if (e.IsTileListed(i))
+                    found = i;
+        } else if (wheel > 0 || previous) {
+            for (int i = from - 1; i >= 0 && found < 0; --i)
+                if (e.IsTileListed(i))
+                    found = i;
+        }
+        if (found >= 0) {
+            delete e.selectedTile;
+            e.selectedTile = new CPZTile(e.layer->types->items[found], e.layer->sheet, nullptr);
+        }
+    }
+}
+
+// The keypad shifts the starters; with Ctrl only beyond the mouse.
+void ShiftStartersByKeypad(CLevelEditor& e) {
+    const int d = Shift() ? 10 : 1;
+    const bool ctrl = Ctrl();
+    const int xLimit = ctrl ? static_cast<int>(g_LevelX + MouseX()) : 0;
+    const int yLimit = ctrl ? static_cast<int>(g_LevelY + MouseY()) : 0;
+    if (Hit(kKeyKeypad4))
+        e.ShiftTriggers(-d, 0, xLimit, 0);
+    if (Hit(kKeyKeypad6))
+        e.ShiftTriggers(d, 0, xLimit, 0);
+    if (Hit(kKeyKeypad8))
+        e.ShiftTriggers(0, -d, 0, yLimit);
+    if (Hit(kKeyKeypad5))
+        e.ShiftTriggers(0, d, 0, yLimit);
+}
+
+// The status line fades out.
+void FadeStatusLine(CLevelEditor& e) {
+    if (e.statusAlpha > 0.0f) {
+        e.statusAlpha -= 200.0f * FrameTime();
+        if (e.statusAlpha < 0.0f)
+            e.statusAlpha = 0.0f;
+        Text(e, 2, 19, e.statusText, Rgba(20, 255, 20, static_cast<int>(e.statusAlpha)));
+    }
+}
+
 } // namespace
 
 void CLevelEditor::Update() {
-    const int W = ScreenW(), H = ScreenH();
-    const float t = FrameTime();
-
     // The hint is made anew each frame; a click's action ends once the
     // button is up.
     hint[0] = '\0';
@@ -37,156 +194,33 @@ void CLevelEditor::Update() {
         mouseState = kMouseIdle;
     if (rightButtonState == 1 && !RightDown())
         rightButtonState = 0;
-
-    // The keys, while the console is closed.
     if (!ConsoleOpen()) {
-        const bool ctrl = Ctrl(), shift = Shift();
-        const float mx = MouseX(), my = MouseY();
-        const bool space = Hit(' ');
-        const bool middle = Hit(kInputMouseMiddle);
-        if (space || middle)
-            paletteShown = !paletteShown;
-        if (Hit('i'))
-            showInfo = !showInfo;
-        const bool l = Hit('l');
-        if (l)
-            showTriggerList = !showTriggerList;
-        if (Hit('x') && ctrl)
-            showSideArrows = !showSideArrows;
-        if (Hit('s') && ctrl) {
-            if (g_ScrollSpeed == 0.0f) {
-                g_ScrollSpeed = savedScrollSpeed;
-            } else {
-                savedScrollSpeed = g_ScrollSpeed;
-                g_ScrollSpeed = 0.0f;
-            }
-        }
-        if (Hit('a') && ctrl)
-            SaveLevelData();
-        if (Hit('g') && ctrl) {
-            showGroup = !showGroup;
-            showAll = 0;
-            BuildPalette(0);
-        }
-        if (Hit('v') && ctrl) {
-            showAll = !showAll;
-            showGroup = 0;
-            BuildPalette(0);
-        }
-        if (Hit('c') && ctrl)
-            showCollision = !showCollision;
-        if (Hit('t')) {
-            if (ctrl)
-                AddTrigger(currentTrigger, static_cast<int>(W + g_LevelX),
-                           static_cast<int>(g_LevelY + my));
-            else
-                AddTrigger(currentTrigger, static_cast<int>(g_LevelX + mx),
-                           static_cast<int>(g_LevelY + my));
-        }
-        if (l && ctrl)
-            ReloadLevelData();
-        if (Hit(kKeyPageUp))
-            ScrollPalette(-1);
-        else if (Hit(kKeyPageDown))
-            ScrollPalette(1);
-
-        const float step = static_cast<float>(scrollStep) * t * (shift ? 4.0f : 1.0f);
-        if ((Held(kKeyArrowRight) || Held('s')) && !ctrl)
-            AdvanceScroll(step);
-        if ((Held(kKeyArrowLeft) || Held('a')) && !ctrl)
-            AdvanceScroll(-step);
-        if (Held(kKeyArrowDown))
-            ClampVerticalScroll(step);
-        else if (Held(kKeyArrowUp))
-            ClampVerticalScroll(-step);
-
-        const int nudge = shift ? 10 : 1;
-        const int th = g_MainLayer ? g_MainLayer->TileHeight() : 0;
-        if (Hit(kKeyHome)) {
-            if (ctrl) {
-                if (g_MainLayer)
-                    g_MainLayer->base = g_MainLayer->base - th < 0 ? 0 : g_MainLayer->base - th;
-            } else {
-                ShiftLayerOffsetY(layer, -nudge);
-            }
-        } else if (Hit(kKeyEnd)) {
-            if (ctrl) {
-                if (g_MainLayer)
-                    g_MainLayer->base = g_MainLayer->base + th > H ? H : g_MainLayer->base + th;
-            } else {
-                ShiftLayerOffsetY(layer, nudge);
-            }
-        }
-        if (Hit(',')) {
-            if (layer)
-                layer->offsetX -= nudge;
-        } else if (Hit('.')) {
-            if (layer)
-                layer->offsetX += nudge;
-        }
-        if (shift) {
-            CPZTileMap* chosen = nullptr;
-            for (int d = 1; d <= 9; ++d) {
-                CPZTileMap* map = g_Layers ? g_Layers->GetAt(d - 1) : nullptr;
-                if (Hit('0' + d) && map && !chosen)
-                    chosen = map;
-            }
-            if (chosen)
-                SelectEditedLayer(*this, chosen);
-        }
-
-        // The brush steps through the listed tile types.
-        const int wheel = WheelDelta();
-        const bool next = Hit('=');
-        const bool previous = Hit('-');
-        if (selectedTile && selectedTile->type && layer && layer->types) {
-            const int from = selectedTile->type->id;
-            int found = -1;
-            if (wheel < 0 || next) {
-                for (int i = from + 1; i < layer->types->count && found < 0; ++i)
-                    if (IsTileListed(i))
-                        found = i;
-            } else if (wheel > 0 || previous) {
-                for (int i = from - 1; i >= 0 && found < 0; --i)
-                    if (IsTileListed(i))
-                        found = i;
-            }
-            if (found >= 0) {
-                delete selectedTile;
-                selectedTile = new CPZTile(layer->types->items[found], layer->sheet, nullptr);
-            }
-        }
+        DoSwitchKeys(*this);
+        DoScrollKeys(*this);
+        DoLayerKeys(*this);
+        StepBrush(*this);
     }
-
-    // The keypad shifts the starters; with Ctrl only beyond the mouse.
-    {
-        const int d = Shift() ? 10 : 1;
-        const bool ctrl = Ctrl();
-        const int xLimit = ctrl ? static_cast<int>(g_LevelX + MouseX()) : 0;
-        const int yLimit = ctrl ? static_cast<int>(g_LevelY + MouseY()) : 0;
-        if (Hit(kKeyKeypad4))
-            ShiftTriggers(-d, 0, xLimit, 0);
-        if (Hit(kKeyKeypad6))
-            ShiftTriggers(d, 0, xLimit, 0);
-        if (Hit(kKeyKeypad8))
-            ShiftTriggers(0, -d, 0, yLimit);
-        if (Hit(kKeyKeypad5))
-            ShiftTriggers(0, d, 0, yLimit);
-    }
-
+    ShiftStartersByKeypad(*this);
     // Editing under the mouse.
     if (mouseFree && !starterMode)
         EditMap();
     if (startersShown)
         EditStarters();
+    DrawWindows();
+    FadeStatusLine(*this);
+    // The enemy held for placing, and the hint line.
+    if (heldEnemy)
+        heldEnemy->Update();
+    Text(*this, ScreenW() / 2, ScreenH() - 36, hint, Rgba(255, 255, 200, 200), 2);
+}
 
-    // The 800 x 600 area of a larger screen.
-    if (W > 800) {
+// The windows, which take the mouse for the next frame, over the 800 x 600
+// area of a larger screen.
+void CLevelEditor::DrawWindows() {
+    if (ScreenW() > 800) {
         Panel(*this, 800, 0, 801, 600, Rgba(255, 255, 50, 100));
         Panel(*this, 0, 600, 801, 601, Rgba(255, 255, 50, 100));
     }
-
-    // The windows, which take the mouse for the next frame.
     mouseFree = 1;
     if (showInfo)
         DrawTileInfo();
@@ -198,19 +232,6 @@ void CLevelEditor::Update() {
     DrawScrollBars();
     DrawTriggerLayer();
     DrawLayerPanel();
-
-    // The status line fades out.
-    if (statusAlpha > 0.0f) {
-        statusAlpha -= 200.0f * t;
-        if (statusAlpha < 0.0f)
-            statusAlpha = 0.0f;
-        Text(*this, 2, 19, statusText, Rgba(20, 255, 20, static_cast<int>(statusAlpha)));
-    }
-
-    // The enemy held for placing, and the hint line.
-    if (heldEnemy)
-        heldEnemy->Update();
-    Text(*this, W / 2, H - 36, hint, Rgba(255, 255, 200, 200), 2);
 }
 
 void CLevelEditor::DrawToolbar() {

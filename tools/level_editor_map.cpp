@@ -35,6 +35,123 @@ void EraseTile(CPZTileMap* map, int column, int row) {
     cell = nullptr;
 }
 
+// Shift picks a tile from the map, Ctrl chooses a block, else the brush
+// paints.
+MapMode ChooseMapMode(CLevelEditor& e, bool shift, bool ctrl) {
+    if (shift) {
+        snprintf(e.hint, sizeof e.hint, "Press LMB to pick tile from current map layer");
+        return kPick;
+    }
+    if (ctrl) {
+        snprintf(e.hint, sizeof e.hint, "Press 1 - 9 to pick tile block");
+        return kBlock;
+    }
+    return kPaint;
+}
+
+// Blocks 1 to 9; with Ctrl a new block is chosen from this cell.
+void DoBlockKeys(CLevelEditor& e, int column, int row, bool ctrl) {
+    for (int k = 0; k < kTileBlockSlots; ++k) {
+        if (!Hit('1' + k))
+            continue;
+        if (!ctrl) {
+            e.pasteBlock = e.blocks[k];
+        } else {
+            e.blockSlot = k;
+            e.blockStartColumn = column;
+            e.blockStartRow = row;
+            e.mouseState = kMouseChooseBlock;
+            e.blockSelecting = 1;
+        }
+    }
+}
+
+// Insert adds a column (Shift: a row) at the cell, keypad period deletes it.
+void DoColumnAndRowKeys(CLevelEditor& e, int column, int row, bool shift) {
+    if (Hit(kKeyInsert)) {
+        if (!shift)
+            e.layer->InsertColumn(column);
+        else
+            e.layer->InsertRow(row);
+    }
+    if (Hit(kKeyKeypadPeriod)) {
+        if (!shift)
+            e.layer->DeleteColumn(column);
+        else
+            e.layer->DeleteRow(row);
+    }
+}
+
+void FrameCell(CLevelEditor& e, int x, int y, uint32_t colour) {
+    Panel(e, x - 1, y - 1, x + e.layer->TileWidth() + 1, y + e.layer->TileHeight() + 1, colour);
+}
+
+void PickFromMap(CLevelEditor& e, int column, int row, int x, int y) {
+    CPZTile* cell = e.layer->GetTile(column, row);
+    if (!cell || !cell->type) {
+        FrameCell(e, x, y, Rgba(200, 0, 0, 100));
+        return;
+    }
+    FrameCell(e, x, y, Rgba(50, 150, 250, 120));
+    if (LeftClick()) {
+        delete e.selectedTile;
+        e.selectedTile = new CPZTile(cell->type, cell->sheet, nullptr);
+        if (e.showGroup)
+            e.BuildPalette(0);
+    }
+    char label[16];
+    snprintf(label, sizeof label, "#%i", cell->type->id);
+    Text(e, x - 1, y + e.layer->TileHeight() + 1, label, Rgba(210, 250, 255, 250));
+}
+
+// The left button paints the brush, the right one erases; the brush is drawn
+// in the cell.
+void PaintMapCell(CLevelEditor& e, int column, int row, int x, int y) {
+    FrameCell(e, x, y, Rgba(250, 0, 250, 180));
+    if (LeftDown()) {
+        e.mouseState = kMousePaint;
+        const CPZTile* cell = e.layer->GetTile(column, row);
+        if (!cell || cell->type != e.selectedTile->type)
+            PutTile(e.layer, e.selectedTile->type, column, row);
+    } else if (RightDown() && !e.pasteBlock &&
+               (e.rightButtonState == 0 || e.rightButtonState == kMousePaint)) {
+        EraseTile(e.layer, column, row);
+        e.rightButtonState = kMousePaint;
+    }
+    e.selectedTile->x = static_cast<float>(x);
+    e.selectedTile->y = static_cast<float>(y);
+    e.selectedTile->Animate();
+    e.selectedTile->Draw(-1);
+}
+
+// The cell frame and the mode's work; false when the frame's editing ends
+// here (a paste, or no brush).
+bool WorkOnMapCell(CLevelEditor& e, MapMode mode, int column, int row) {
+    CPZTileMap* layer = e.layer;
+    const int x = column * layer->TileWidth() - static_cast<int>(layer->scrollX);
+    const int y = row * layer->TileHeight() - static_cast<int>(layer->scrollY);
+    const bool inside = column >= 0 && column < layer->width && row >= 0 && row < layer->height;
+    if (!inside || (e.mouseState != kMouseIdle && e.mouseState != kMousePaint)) {
+        FrameCell(e, x, y, Rgba(250, 0, 250, 60));
+    } else if (mode == kPick) {
+        PickFromMap(e, column, row, x, y);
+    } else if (mode == kBlock) {
+        FrameCell(e, x, y, Rgba(250, 200, 100, 140));
+    } else if (e.pasteBlock) {
+        e.pasteBlock->Draw(x, y, e.panelTexture, Rgba(250, 0, 250, 180));
+        if (LeftClick())
+            e.pasteBlock->PasteTo(column, row);
+        e.DrawPositionInfo(column, row);
+        return false;
+    } else if (!e.selectedTile || !e.selectedTile->type) {
+        FrameCell(e, x, y, Rgba(250, 0, 250, 70));
+        return false;
+    } else {
+        PaintMapCell(e, column, row, x, y);
+    }
+    return true;
+}
+
 } // namespace
 
 void CLevelEditor::EditMap() {
@@ -43,51 +160,13 @@ void CLevelEditor::EditMap() {
     const int tw = layer->TileWidth(), th = layer->TileHeight();
     if (tw <= 0 || th <= 0)
         return;
-
-    // The mode and the cell under the mouse.
     const bool shift = Shift(), ctrl = Ctrl();
-    MapMode mode = kPaint;
-    if (shift) {
-        mode = kPick;
-        snprintf(hint, sizeof hint, "Press LMB to pick tile from current map layer");
-    } else if (ctrl) {
-        mode = kBlock;
-        snprintf(hint, sizeof hint, "Press 1 - 9 to pick tile block");
-    }
-    const float mx = MouseX(), my = MouseY();
-    const int column = static_cast<int>(layer->scrollX + mx) / tw;
-    const int row = static_cast<int>(layer->scrollY + my) / th;
-
-    // Blocks 1 to 9; with Ctrl a new block is chosen from this cell.
-    if (mouseState != kMouseOverStarter) {
-        for (int k = 0; k < kTileBlockSlots; ++k) {
-            if (!Hit('1' + k))
-                continue;
-            if (!ctrl) {
-                pasteBlock = blocks[k];
-            } else {
-                blockSlot = k;
-                blockStartColumn = column;
-                blockStartRow = row;
-                mouseState = kMouseChooseBlock;
-                blockSelecting = 1;
-            }
-        }
-    }
-
-    // Columns and rows; with Ctrl the map moves the starters too.
-    if (Hit(kKeyInsert)) {
-        if (!shift)
-            layer->InsertColumn(column);
-        else
-            layer->InsertRow(row);
-    }
-    if (Hit(kKeyKeypadPeriod)) {
-        if (!shift)
-            layer->DeleteColumn(column);
-        else
-            layer->DeleteRow(row);
-    }
+    const MapMode mode = ChooseMapMode(*this, shift, ctrl);
+    const int column = static_cast<int>(layer->scrollX + MouseX()) / tw;
+    const int row = static_cast<int>(layer->scrollY + MouseY()) / th;
+    if (mouseState != kMouseOverStarter)
+        DoBlockKeys(*this, column, row, ctrl);
+    DoColumnAndRowKeys(*this, column, row, shift);
 
     // Cancel, or go on choosing a block.
     if (((blockSlot > 0 || pasteBlock) && RightClick()) ||
@@ -101,60 +180,8 @@ void CLevelEditor::EditMap() {
         CaptureTileBlock(column, row);
         return;
     }
-
-    // The cell frame and the mode's work.
-    const int x = column * tw - static_cast<int>(layer->scrollX);
-    const int y = row * th - static_cast<int>(layer->scrollY);
-    auto frame = [&](uint32_t colour) {
-        Panel(*this, x - 1, y - 1, x + tw + 1, y + th + 1, colour);
-    };
-    const bool inside = column >= 0 && column < layer->width && row >= 0 && row < layer->height;
-    if (!inside || (mouseState != kMouseIdle && mouseState != kMousePaint)) {
-        frame(Rgba(250, 0, 250, 60));
-    } else if (mode == kPick) {
-        CPZTile* cell = layer->GetTile(column, row);
-        if (cell && cell->type) {
-            frame(Rgba(50, 150, 250, 120));
-            if (LeftClick()) {
-                delete selectedTile;
-                selectedTile = new CPZTile(cell->type, cell->sheet, nullptr);
-                if (showGroup)
-                    BuildPalette(0);
-            }
-            char label[16];
-            snprintf(label, sizeof label, "#%i", cell->type->id);
-            Text(*this, x - 1, y + th + 1, label, Rgba(210, 250, 255, 250));
-        } else {
-            frame(Rgba(200, 0, 0, 100));
-        }
-    } else if (mode == kBlock) {
-        frame(Rgba(250, 200, 100, 140));
-    } else if (pasteBlock) {
-        pasteBlock->Draw(x, y, panelTexture, Rgba(250, 0, 250, 180));
-        if (LeftClick())
-            pasteBlock->PasteTo(column, row);
-        DrawPositionInfo(column, row);
+    if (!WorkOnMapCell(*this, mode, column, row))
         return;
-    } else if (!selectedTile || !selectedTile->type) {
-        frame(Rgba(250, 0, 250, 70));
-        return;
-    } else {
-        frame(Rgba(250, 0, 250, 180));
-        if (LeftDown()) {
-            mouseState = kMousePaint;
-            const CPZTile* cell = layer->GetTile(column, row);
-            if (!cell || cell->type != selectedTile->type)
-                PutTile(layer, selectedTile->type, column, row);
-        } else if (RightDown() && !pasteBlock &&
-                   (rightButtonState == 0 || rightButtonState == kMousePaint)) {
-            EraseTile(layer, column, row);
-            rightButtonState = kMousePaint;
-        }
-        selectedTile->x = static_cast<float>(x);
-        selectedTile->y = static_cast<float>(y);
-        selectedTile->Animate();
-        selectedTile->Draw(-1);
-    }
 
     // The position line; a paint stroke ends once both buttons are up.
     DrawPositionInfo(column, row);

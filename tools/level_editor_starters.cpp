@@ -50,179 +50,209 @@ int PageFrom(int from, int step, int count) {
     return last;
 }
 
+// The dragged starter follows the mouse (Shift keeps its x, Ctrl its y); a
+// click places it, a right click puts it back. Its alpha.
+int DragStarter(CLevelEditor& e, CStarter* s, int i) {
+    const int W = ScreenW();
+    const float LX = g_LevelX, LY = g_LevelY;
+    const float mx = MouseX(), my = MouseY();
+    if (e.heldEnemy)
+        e.PreviewTriggerEnemy(s);
+    if (!Shift())
+        s->x = static_cast<int>(e.dragOffsetX + LX + mx);
+    if (!Ctrl())
+        s->y = static_cast<int>(e.dragOffsetY + LY + my);
+    if (static_cast<float>(s->x) >= LX + W)
+        s->x = static_cast<int>(LX + W - 1);
+    if (LeftClick()) {
+        e.SortTriggers(i);
+        e.draggedStarter = nullptr;
+        e.hoveredStarter = -1;
+        e.mouseState = kMouseActionTaken;
+    } else if (RightClick()) {
+        s->x = e.dragOriginX;
+        s->y = e.dragOriginY;
+        e.draggedStarter = nullptr;
+        e.hoveredStarter = -1;
+        e.mouseState = kMouseIdle;
+        e.rightButtonState = 1;
+    }
+    snprintf(e.hint, sizeof e.hint, "Cklick to place starter #%i at position %i, %i",
+             s->triggerIndex, s->x, s->y);
+    return 220;
+}
+
+// A starter under the mouse: the difficulty keys grade it, a click drags it,
+// a right click makes its trigger the current one. Its alpha.
+int HoverStarter(CLevelEditor& e, CStarter* s, int i, int alpha) {
+    const float LX = g_LevelX, LY = g_LevelY;
+    const float mx = MouseX(), my = MouseY();
+    const int left = static_cast<int>(s->x - LX) + 1;
+    const int top = static_cast<int>(s->y - LY) + 1;
+    const bool overList =
+        e.showTriggerList && MouseIn(e.triggerListX, e.triggerListY, e.triggerListX + 140,
+                                     e.triggerListY + 20 + 14 * e.triggerListRows);
+    const bool overPalette = e.paletteShown && MouseIn(e.paletteX, e.paletteY - 16,
+                                                       e.paletteX + 33 * e.paletteColumns + 16,
+                                                       e.paletteY + 33 * e.paletteRows + 16);
+    if ((e.mouseState == kMouseIdle || e.mouseState == kMouseOverStarter) &&
+        MouseIn(left, top, left + 32, top + 32) && !overList && !overPalette) {
+        alpha = 180;
+        e.hoveredStarter = i;
+        if (s->trigger)
+            e.PreviewTriggerEnemy(s);
+        for (int d = 0; d <= 9; ++d)
+            if (Hit('0' + d))
+                s->minDifficulty = d;
+        if (LeftClick()) {
+            e.draggedStarter = s;
+            e.dragOriginX = s->x;
+            e.dragOriginY = s->y;
+            // Starter minus mouse in level pixels: a drop without a move
+            // puts the starter back where it was.
+            e.dragOffsetX = s->x - static_cast<int>(LX + mx);
+            e.dragOffsetY = s->y - static_cast<int>(LY + my);
+            e.mouseState = kMouseDragStarter;
+            e.starterMode = 1;
+            e.currentTrigger = TriggerOf(s);
+        } else if (s->trigger && RightClick()) {
+            e.currentTrigger = TriggerOf(s);
+        } else {
+            e.mouseState = kMouseOverStarter;
+        }
+        snprintf(e.hint, sizeof e.hint, "Pick trigger #%i [%s], (%i / %i) from position %i, %i",
+                 s->triggerIndex, s->name, i + 1, g_Starters->count, s->x, s->y);
+    } else if (e.mouseState == kMouseOverStarter && e.hoveredStarter == -1) {
+        e.mouseState = kMouseIdle;
+    }
+    return alpha;
+}
+
+// A box of a starter's name drawn this frame.
+struct NameBox {
+    int left, top, right, bottom;
+};
+
+// The trigger's name under the square, a row lower for each name of a
+// starter to its left that it would overprint.
+void DrawStarterName(CLevelEditor& e, const CStarter* s, int left, int top, int alpha,
+                     std::vector<NameBox>& names) {
+    const char* name = s->trigger ? s->trigger->name : "UNKNOWN";
+    const int half = e.font ? (e.font->GetTextWidth(name) + 1) / 2 : 0;
+    const int rowH = e.font ? e.font->cellH : 12;
+    int nameY = top + 34;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const NameBox& b : names)
+            if (left + 16 - half < b.right && b.left < left + 16 + half && nameY < b.bottom &&
+                b.top < nameY + rowH) {
+                nameY = b.bottom;
+                moved = true;
+            }
+    }
+    names.push_back({left + 16 - half, nameY, left + 16 + half, nameY + rowH});
+    Text(e, left + 16, nameY, name,
+         s->trigger ? Rgba(255, 200, 200, alpha + 30) : Rgba(255, 100, 100, alpha + 30), 2);
+}
+
+void DrawStarter(CLevelEditor& e, const CStarter* s, int alpha, std::vector<NameBox>& names) {
+    const int H = ScreenH();
+    const float LX = g_LevelX, LY = g_LevelY;
+    const int left = static_cast<int>(s->x - LX) + 1;
+    const int top = static_cast<int>(s->y - LY) + 1;
+    const uint32_t colour =
+        s->trigger ? WithAlpha(s->trigger->editorColor, alpha) : Rgba(250, 20, 250, alpha);
+    Panel(e, left, top, left + 32, top + 32, colour);
+    char text[32];
+    snprintf(text, sizeof text, "%i", s->triggerIndex);
+    Text(e, left + 8, top + 4, text, Rgba(255, 200, 200, alpha + 30), 2);
+    snprintf(text, sizeof text, "%i", s->minDifficulty);
+    Text(e, left + 26, top + 22, text, Rgba(200, 200, 255, alpha + 30), 2);
+    DrawStarterName(e, s, left, top, alpha, names);
+    const int lineX = static_cast<int>(s->x - LX);
+    Panel(e, lineX, 0, lineX + 1, H, colour);
+}
+
+// Delete removes the starter under the mouse.
+void DeleteHoveredStarter(CLevelEditor& e) {
+    if (e.hoveredStarter >= 0 && g_Starters && e.hoveredStarter < g_Starters->count &&
+        Hit(kKeyDelete)) {
+        delete g_Starters->items[e.hoveredStarter];
+        for (int j = e.hoveredStarter; j + 1 < g_Starters->count; ++j)
+            g_Starters->items[j] = g_Starters->items[j + 1];
+        --g_Starters->count;
+        e.mouseState = kMouseIdle;
+        e.hoveredStarter = -1;
+        e.draggedStarter = nullptr;
+    }
+}
+
+// The current trigger and the trigger list's first row.
+void StepCurrentTrigger(CLevelEditor& e) {
+    const int N = e.triggerListRows;
+    const int wheel = e.paletteShown ? 0 : WheelDelta();
+    const bool minus = Hit(kKeyKeypadMinus);
+    const bool plus = Hit(kKeyKeypadPlus);
+    if (minus || wheel > 0) {
+        if (!Ctrl()) {
+            for (int i = e.currentTrigger - 1; i >= 0; --i)
+                if (Listed(i)) {
+                    e.currentTrigger = i;
+                    break;
+                }
+            if (e.currentTrigger < e.triggerListFirst)
+                e.triggerListFirst = e.currentTrigger;
+        } else {
+            e.triggerListFirst = PageFrom(e.triggerListFirst, -1, N);
+        }
+    } else if (plus || wheel < 0) {
+        if (!Ctrl()) {
+            for (int i = e.currentTrigger + 1; i < TriggerCount(); ++i)
+                if (Listed(i)) {
+                    e.currentTrigger = i;
+                    break;
+                }
+            // Keep the current trigger in view, as the last row at most.
+            int seen = 0;
+            for (int i = e.currentTrigger; i >= 0; --i) {
+                if (i == e.triggerListFirst)
+                    break;
+                if (Listed(i) && ++seen == N) {
+                    e.triggerListFirst = i;
+                    break;
+                }
+            }
+        } else {
+            e.triggerListFirst = PageFrom(e.triggerListFirst, 1, N);
+        }
+    }
+}
+
 } // namespace
 
 void CLevelEditor::EditStarters() {
     const int W = ScreenW();
-    const float LX = g_LevelX, LY = g_LevelY;
-    const float mx = MouseX(), my = MouseY();
-    const int H = ScreenH();
-
-    // The starters in view.
     hoveredStarter = -1;
-    struct NameBox {
-        int left, top, right, bottom;
-    };
     std::vector<NameBox> names; // the starters' names drawn this frame
     for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
         CStarter* s = g_Starters->items[i];
         if (!s)
             continue;
-        if (static_cast<float>(s->x) >= LX + W)
+        if (static_cast<float>(s->x) >= g_LevelX + W)
             break;
         int alpha = 120;
-        if (s == draggedStarter) {
-            if (heldEnemy)
-                PreviewTriggerEnemy(s);
-            if (!Shift())
-                s->x = static_cast<int>(dragOffsetX + LX + mx);
-            if (!Ctrl())
-                s->y = static_cast<int>(dragOffsetY + LY + my);
-            if (static_cast<float>(s->x) >= LX + W)
-                s->x = static_cast<int>(LX + W - 1);
-            if (LeftClick()) {
-                SortTriggers(i);
-                draggedStarter = nullptr;
-                hoveredStarter = -1;
-                mouseState = kMouseActionTaken;
-            } else if (RightClick()) {
-                s->x = dragOriginX;
-                s->y = dragOriginY;
-                draggedStarter = nullptr;
-                hoveredStarter = -1;
-                mouseState = kMouseIdle;
-                rightButtonState = 1;
-            }
-            alpha = 220;
-            snprintf(hint, sizeof hint, "Cklick to place starter #%i at position %i, %i",
-                     s->triggerIndex, s->x, s->y);
-        }
-        if (static_cast<float>(s->x) <= LX)
+        if (s == draggedStarter)
+            alpha = DragStarter(*this, s, i);
+        if (static_cast<float>(s->x) <= g_LevelX)
             continue;
-
-        const int left = static_cast<int>(s->x - LX) + 1;
-        const int top = static_cast<int>(s->y - LY) + 1;
-        const bool overList =
-            showTriggerList && MouseIn(triggerListX, triggerListY, triggerListX + 140,
-                                       triggerListY + 20 + 14 * triggerListRows);
-        const bool overPalette =
-            paletteShown && MouseIn(paletteX, paletteY - 16, paletteX + 33 * paletteColumns + 16,
-                                    paletteY + 33 * paletteRows + 16);
-        if ((mouseState == kMouseIdle || mouseState == kMouseOverStarter) &&
-            MouseIn(left, top, left + 32, top + 32) && !overList && !overPalette) {
-            alpha = 180;
-            hoveredStarter = i;
-            if (s->trigger)
-                PreviewTriggerEnemy(s);
-            for (int d = 0; d <= 9; ++d)
-                if (Hit('0' + d))
-                    s->minDifficulty = d;
-            if (LeftClick()) {
-                draggedStarter = s;
-                dragOriginX = s->x;
-                dragOriginY = s->y;
-                // Starter minus mouse in level pixels: a drop without a move
-                // puts the starter back where it was.
-                dragOffsetX = s->x - static_cast<int>(LX + mx);
-                dragOffsetY = s->y - static_cast<int>(LY + my);
-                mouseState = kMouseDragStarter;
-                starterMode = 1;
-                currentTrigger = TriggerOf(s);
-            } else if (s->trigger && RightClick()) {
-                currentTrigger = TriggerOf(s);
-            } else {
-                mouseState = kMouseOverStarter;
-            }
-            snprintf(hint, sizeof hint, "Pick trigger #%i [%s], (%i / %i) from position %i, %i",
-                     s->triggerIndex, s->name, i + 1, g_Starters->count, s->x, s->y);
-        } else if (mouseState == kMouseOverStarter && hoveredStarter == -1) {
-            mouseState = kMouseIdle;
-        }
-
-        const uint32_t colour =
-            s->trigger ? WithAlpha(s->trigger->editorColor, alpha) : Rgba(250, 20, 250, alpha);
-        Panel(*this, left, top, left + 32, top + 32, colour);
-        char text[32];
-        snprintf(text, sizeof text, "%i", s->triggerIndex);
-        Text(*this, left + 8, top + 4, text, Rgba(255, 200, 200, alpha + 30), 2);
-        snprintf(text, sizeof text, "%i", s->minDifficulty);
-        Text(*this, left + 26, top + 22, text, Rgba(200, 200, 255, alpha + 30), 2);
-        // The trigger's name under the square, a row lower for each name of
-        // a starter to its left that it would overprint.
-        const char* name = s->trigger ? s->trigger->name : "UNKNOWN";
-        const int half = font ? (font->GetTextWidth(name) + 1) / 2 : 0;
-        const int rowH = font ? font->cellH : 12;
-        int nameY = top + 34;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const NameBox& b : names)
-                if (left + 16 - half < b.right && b.left < left + 16 + half && nameY < b.bottom &&
-                    b.top < nameY + rowH) {
-                    nameY = b.bottom;
-                    moved = true;
-                }
-        }
-        names.push_back({left + 16 - half, nameY, left + 16 + half, nameY + rowH});
-        Text(*this, left + 16, nameY, name,
-             s->trigger ? Rgba(255, 200, 200, alpha + 30) : Rgba(255, 100, 100, alpha + 30), 2);
-        const int lineX = static_cast<int>(s->x - LX);
-        Panel(*this, lineX, 0, lineX + 1, H, colour);
+        alpha = HoverStarter(*this, s, i, alpha);
+        DrawStarter(*this, s, alpha, names);
     }
     // No starter under the mouse any more (also when none is in view).
     if (mouseState == kMouseOverStarter && hoveredStarter == -1)
         mouseState = kMouseIdle;
-
-    // Delete removes the starter under the mouse.
-    if (hoveredStarter >= 0 && g_Starters && hoveredStarter < g_Starters->count &&
-        Hit(kKeyDelete)) {
-        delete g_Starters->items[hoveredStarter];
-        for (int j = hoveredStarter; j + 1 < g_Starters->count; ++j)
-            g_Starters->items[j] = g_Starters->items[j + 1];
-        --g_Starters->count;
-        mouseState = kMouseIdle;
-        hoveredStarter = -1;
-        draggedStarter = nullptr;
-    }
-
-    // The current trigger and the trigger list's first row.
-    const int N = triggerListRows;
-    const int wheel = paletteShown ? 0 : WheelDelta();
-    const bool minus = Hit(kKeyKeypadMinus);
-    const bool plus = Hit(kKeyKeypadPlus);
-    if (minus || wheel > 0) {
-        if (!Ctrl()) {
-            for (int i = currentTrigger - 1; i >= 0; --i)
-                if (Listed(i)) {
-                    currentTrigger = i;
-                    break;
-                }
-            if (currentTrigger < triggerListFirst)
-                triggerListFirst = currentTrigger;
-        } else {
-            triggerListFirst = PageFrom(triggerListFirst, -1, N);
-        }
-    } else if (plus || wheel < 0) {
-        if (!Ctrl()) {
-            for (int i = currentTrigger + 1; i < TriggerCount(); ++i)
-                if (Listed(i)) {
-                    currentTrigger = i;
-                    break;
-                }
-            // Keep the current trigger in view, as the last row at most.
-            int seen = 0;
-            for (int i = currentTrigger; i >= 0; --i) {
-                if (i == triggerListFirst)
-                    break;
-                if (Listed(i) && ++seen == N) {
-                    triggerListFirst = i;
-                    break;
-                }
-            }
-        } else {
-            triggerListFirst = PageFrom(triggerListFirst, 1, N);
-        }
-    }
-
+    DeleteHoveredStarter(*this);
+    StepCurrentTrigger(*this);
     // The position line.
     DrawPositionInfo(-1, -1);
 }

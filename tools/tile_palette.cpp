@@ -136,228 +136,283 @@ void CLevelEditor::ScrollPalette(int direction) {
     BuildPalette(paletteFirst);
 }
 
-void CLevelEditor::DrawTilePalette() {
-    if (!layer)
-        return; // no level attached: nothing to show
-    const float X = paletteX, Y = paletteY;
-    const int C = paletteColumns, R = paletteRows;
-    const int right = static_cast<int>(X + kPitch * C);
-    const int bottom = static_cast<int>(Y + kPitch * R);
-    const int xi = static_cast<int>(X), yi = static_cast<int>(Y);
-    const float mx = MouseX(), my = MouseY();
-    auto buttonUnderMouse = [&](int bx, int by) {
-        return mouseState == kMouseIdle && mx >= bx && mx < bx + kButton && my >= by &&
-               my < by + kButton;
-    };
-    auto panel = [&](int l, int t, int r, int b, uint32_t colour) {
-        if (panelTexture) {
-            const int box[4] = {l, t, r, b};
-            panelTexture->Blt(box, nullptr, colour, 0);
-        }
-    };
-    auto button = [&](int bx, int by, int frame, uint32_t colour) {
-        if (!buttons)
-            return;
-        buttons->x = static_cast<float>(bx);
-        buttons->y = static_cast<float>(by);
-        buttons->colour = colour;
-        buttons->Draw(frame);
-    };
-    auto print = [&](int px, int py, const char* text, uint32_t colour) {
-        if (font)
-            font->Print(px, py, text, colour, 0);
-    };
+namespace {
 
-    // Panel, resize button over the bottom bar.
-    panel(xi, yi, right, bottom, Rgba(200, 150, 10, 160));
-    const int resizeX = right + 1, resizeY = bottom + 1;
+// The palette window's place and size as the frame began, and the mouse.
+struct PaletteLayout {
+    float X = 0.0f, Y = 0.0f;
+    int C = 0, R = 0;
+    int right = 0, bottom = 0;
+    int xi = 0, yi = 0;
+    float mx = 0.0f, my = 0.0f;
+};
+
+PaletteLayout LayOutPalette(const CLevelEditor& e) {
+    PaletteLayout p;
+    p.X = e.paletteX;
+    p.Y = e.paletteY;
+    p.C = e.paletteColumns;
+    p.R = e.paletteRows;
+    p.right = static_cast<int>(p.X + kPitch * p.C);
+    p.bottom = static_cast<int>(p.Y + kPitch * p.R);
+    p.xi = static_cast<int>(p.X);
+    p.yi = static_cast<int>(p.Y);
+    p.mx = MouseX();
+    p.my = MouseY();
+    return p;
+}
+
+bool ButtonUnderMouse(const CLevelEditor& e, const PaletteLayout& p, int bx, int by) {
+    return e.mouseState == kMouseIdle && p.mx >= bx && p.mx < bx + kButton && p.my >= by &&
+           p.my < by + kButton;
+}
+
+void DrawBox(const CLevelEditor& e, int l, int t, int r, int b, uint32_t colour) {
+    if (e.panelTexture) {
+        const int box[4] = {l, t, r, b};
+        e.panelTexture->Blt(box, nullptr, colour, 0);
+    }
+}
+
+void DrawButton(const CLevelEditor& e, int bx, int by, int frame, uint32_t colour) {
+    if (!e.buttons)
+        return;
+    e.buttons->x = static_cast<float>(bx);
+    e.buttons->y = static_cast<float>(by);
+    e.buttons->colour = colour;
+    e.buttons->Draw(frame);
+}
+
+void PrintAt(const CLevelEditor& e, int px, int py, const char* text, uint32_t colour) {
+    if (e.font)
+        e.font->Print(px, py, text, colour, 0);
+}
+
+// The panel, and the resize button over the bottom bar.
+void DoPaletteResize(CLevelEditor& e, const PaletteLayout& p) {
+    DrawBox(e, p.xi, p.yi, p.right, p.bottom, Rgba(200, 150, 10, 160));
+    const int resizeX = p.right + 1, resizeY = p.bottom + 1;
     uint32_t resizeColour = Rgba(200, 150, 10, 100);
-    if (mouseState == kMouseResizePalette || buttonUnderMouse(resizeX, resizeY)) {
+    if (e.mouseState == kMouseResizePalette || ButtonUnderMouse(e, p, resizeX, resizeY)) {
         resizeColour = Rgba(220, 170, 30, 255);
-        mouseFree = 0;
-        if (mouseState == kMouseIdle && LeftClick())
-            mouseState = kMouseResizePalette;
-        snprintf(hint, sizeof hint, "Resize tile set window");
+        e.mouseFree = 0;
+        if (e.mouseState == kMouseIdle && LeftClick())
+            e.mouseState = kMouseResizePalette;
+        snprintf(e.hint, sizeof e.hint, "Resize tile set window");
     }
-    if (mouseState == kMouseResizePalette) {
+    if (e.mouseState == kMouseResizePalette) {
         if (LeftUp()) {
-            mouseState = kMouseActionTaken;
+            e.mouseState = kMouseActionTaken;
         } else {
-            paletteColumns = Clamp(static_cast<int>((mx - X) / kCell), 2, kPaletteColumns);
-            paletteRows = Clamp(static_cast<int>((my - Y) / kCell), 1, kPaletteRows);
-            BuildPalette(paletteFirst);
+            e.paletteColumns = Clamp(static_cast<int>((p.mx - p.X) / kCell), 2, kPaletteColumns);
+            e.paletteRows = Clamp(static_cast<int>((p.my - p.Y) / kCell), 1, kPaletteRows);
+            e.BuildPalette(e.paletteFirst);
         }
     }
-    panel(xi, bottom, right + 18, bottom + 18, Rgba(100, 80, 0, 140));
-    button(resizeX, resizeY, kFrameResize, resizeColour);
+    DrawBox(e, p.xi, p.bottom, p.right + 18, p.bottom + 18, Rgba(100, 80, 0, 140));
+    DrawButton(e, resizeX, resizeY, kFrameResize, resizeColour);
+}
 
-    // The display switches.
+// The display switches of the bottom bar.
+enum PaletteSwitch { kSwitchAll, kSwitchGroup, kSwitchSideArrows, kSwitchCollision };
+
+void ShowSwitchHint(CLevelEditor& e, int which) {
+    switch (which) {
+    case kSwitchAll:
+        snprintf(e.hint, sizeof e.hint, "Toggle view all tiles (Ctrl + V)");
+        break;
+    case kSwitchGroup:
+        if (e.selectedTile && e.selectedTile->type)
+            snprintf(e.hint, sizeof e.hint, "Toggle view only current tile group %i (Ctrl + G)",
+                     e.selectedTile->type->setGroup);
+        else
+            snprintf(e.hint, sizeof e.hint, "Toggle view only current tile group (Ctrl + G)");
+        break;
+    case kSwitchSideArrows:
+        snprintf(e.hint, sizeof e.hint, "Toggle view side explosion arrows (Ctrl+X).");
+        break;
+    default:
+        snprintf(e.hint, sizeof e.hint, "Toggle view colli rects (Ctrl+C).");
+        break;
+    }
+}
+
+void FlipSwitch(CLevelEditor& e, int which) {
+    switch (which) {
+    case kSwitchAll:
+        e.showAll = !e.showAll;
+        if (e.showAll)
+            e.showGroup = 0;
+        e.BuildPalette(e.paletteFirst);
+        break;
+    case kSwitchGroup:
+        e.showGroup = !e.showGroup;
+        if (e.showGroup)
+            e.showAll = 0;
+        e.BuildPalette(e.paletteFirst);
+        break;
+    case kSwitchSideArrows:
+        e.showSideArrows = !e.showSideArrows;
+        break;
+    default:
+        e.showCollision = !e.showCollision;
+        break;
+    }
+}
+
+void DoPaletteSwitches(CLevelEditor& e, const PaletteLayout& p) {
     struct Switch {
         int dx;
         int frame;
         int which;
     };
     const Switch switches[] = {
-        {1, kFrameShowAll, 0},
-        {18, kFrameShowGroup, 1},
-        {37, kFrameSideArrows, 2},
-        {54, kFrameCollision, 3},
+        {1, kFrameShowAll, kSwitchAll},
+        {18, kFrameShowGroup, kSwitchGroup},
+        {37, kFrameSideArrows, kSwitchSideArrows},
+        {54, kFrameCollision, kSwitchCollision},
     };
     for (const Switch& s : switches) {
-        const int bx = xi + s.dx, by = bottom + 1;
-        bool on = s.which == 0   ? showAll != 0
-                  : s.which == 1 ? showGroup != 0
-                  : s.which == 2 ? showSideArrows != 0
-                                 : showCollision != 0;
+        const int bx = p.xi + s.dx, by = p.bottom + 1;
+        const bool on = s.which == kSwitchAll          ? e.showAll != 0
+                        : s.which == kSwitchGroup      ? e.showGroup != 0
+                        : s.which == kSwitchSideArrows ? e.showSideArrows != 0
+                                                       : e.showCollision != 0;
         uint32_t colour = on ? Rgba(210, 160, 20, 190) : Rgba(200, 150, 10, 100);
-        if (buttonUnderMouse(bx, by)) {
+        if (ButtonUnderMouse(e, p, bx, by)) {
             colour = Rgba(220, 170, 30, 255);
-            mouseFree = 0;
-            switch (s.which) {
-            case 0:
-                snprintf(hint, sizeof hint, "Toggle view all tiles (Ctrl + V)");
-                break;
-            case 1:
-                if (selectedTile && selectedTile->type)
-                    snprintf(hint, sizeof hint, "Toggle view only current tile group %i (Ctrl + G)",
-                             selectedTile->type->setGroup);
-                else
-                    snprintf(hint, sizeof hint, "Toggle view only current tile group (Ctrl + G)");
-                break;
-            case 2:
-                snprintf(hint, sizeof hint, "Toggle view side explosion arrows (Ctrl+X).");
-                break;
-            default:
-                snprintf(hint, sizeof hint, "Toggle view colli rects (Ctrl+C).");
-                break;
-            }
-            if (LeftClick()) {
-                switch (s.which) {
-                case 0:
-                    showAll = !showAll;
-                    if (showAll)
-                        showGroup = 0;
-                    BuildPalette(paletteFirst);
-                    break;
-                case 1:
-                    showGroup = !showGroup;
-                    if (showGroup)
-                        showAll = 0;
-                    BuildPalette(paletteFirst);
-                    break;
-                case 2:
-                    showSideArrows = !showSideArrows;
-                    break;
-                default:
-                    showCollision = !showCollision;
-                    break;
-                }
-            }
+            e.mouseFree = 0;
+            ShowSwitchHint(e, s.which);
+            if (LeftClick())
+                FlipSwitch(e, s.which);
         }
-        button(bx, by, s.frame, colour);
+        DrawButton(e, bx, by, s.frame, colour);
     }
+}
 
-    // Close button over the title bar.
-    const int closeX = right + 1, closeY = yi - 18;
+// The title bar that moves the window, and the close button over it.
+void DoPaletteTitleBar(CLevelEditor& e, const PaletteLayout& p) {
+    const int closeX = p.right + 1, closeY = p.yi - 18;
     uint32_t closeColour = Rgba(200, 150, 10, 140);
-    if (buttonUnderMouse(closeX, closeY)) {
+    if (ButtonUnderMouse(e, p, closeX, closeY)) {
         closeColour = Rgba(200, 150, 10, 255);
-        mouseFree = 0;
-        snprintf(hint, sizeof hint, "Close tile set window");
+        e.mouseFree = 0;
+        snprintf(e.hint, sizeof e.hint, "Close tile set window");
         if (LeftClick()) {
-            paletteShown = 0;
-            mouseState = kMouseActionTaken;
+            e.paletteShown = 0;
+            e.mouseState = kMouseActionTaken;
         }
     }
     uint32_t barColour = Rgba(140, 100, 0, 120);
-    if (mouseState == kMouseMovePalette ||
-        (mouseState == kMouseIdle && MouseIn(X, Y - 20, right + 18, Y))) {
+    if (e.mouseState == kMouseMovePalette ||
+        (e.mouseState == kMouseIdle && MouseIn(p.X, p.Y - 20, p.right + 18, p.Y))) {
         barColour = Rgba(140, 100, 0, 220);
-        mouseFree = 0;
-        if (mouseState == kMouseIdle && LeftClick())
-            mouseState = kMouseMovePalette;
-        if (!hint[0])
-            snprintf(hint, sizeof hint, "Move tile set window (visible tiles: %i / %i)",
-                     listedCount, layer && layer->sheet ? layer->sheet->frameCount : 0);
+        e.mouseFree = 0;
+        if (e.mouseState == kMouseIdle && LeftClick())
+            e.mouseState = kMouseMovePalette;
+        if (!e.hint[0])
+            snprintf(e.hint, sizeof e.hint, "Move tile set window (visible tiles: %i / %i)",
+                     e.listedCount, e.layer && e.layer->sheet ? e.layer->sheet->frameCount : 0);
     }
-    panel(xi, yi - 20, right + 18, yi, barColour);
-    print(xi + 3, yi - 20, "Tile set", Rgba(230, 200, 150, 200));
-    button(closeX, closeY, kFrameClose, closeColour);
+    DrawBox(e, p.xi, p.yi - 20, p.right + 18, p.yi, barColour);
+    PrintAt(e, p.xi + 3, p.yi - 20, "Tile set", Rgba(230, 200, 150, 200));
+    DrawButton(e, closeX, closeY, kFrameClose, closeColour);
+}
 
-    // Scroll bar.
-    const int rows = TypeCount(layer) / C;
-    const int firstRow = paletteFirst / C;
+void DrawPaletteScrollBar(CLevelEditor& e, const PaletteLayout& p) {
+    const int rows = TypeCount(e.layer) / p.C;
+    const int firstRow = e.paletteFirst / p.C;
     uint32_t scrollColour = Rgba(210, 170, 10, 100);
-    if (mouseState == kMouseIdle && MouseIn(right, Y, right + 18, Y + kPitch * R)) {
+    if (e.mouseState == kMouseIdle && MouseIn(p.right, p.Y, p.right + 18, p.Y + kPitch * p.R)) {
         scrollColour = Rgba(210, 170, 10, 190);
-        mouseFree = 0;
-        snprintf(hint, sizeof hint, "First row: %i / %i - scroll PgUp/PgDown", firstRow, rows);
+        e.mouseFree = 0;
+        snprintf(e.hint, sizeof e.hint, "First row: %i / %i - scroll PgUp/PgDown", firstRow, rows);
     }
-    panel(right, yi, right + 18, static_cast<int>(Y + kPitch * R), scrollColour);
-    int thumbY = yi;
+    DrawBox(e, p.right, p.yi, p.right + 18, static_cast<int>(p.Y + kPitch * p.R), scrollColour);
+    int thumbY = p.yi;
     if (rows > 0) {
-        thumbY = static_cast<int>(Y + ((kPitch * R - kButton) / rows) * firstRow);
-        const int lowest = static_cast<int>(Y + kPitch * R - kButton);
+        thumbY = static_cast<int>(p.Y + ((kPitch * p.R - kButton) / rows) * firstRow);
+        const int lowest = static_cast<int>(p.Y + kPitch * p.R - kButton);
         if (thumbY > lowest)
             thumbY = lowest;
     }
-    button(right + 1, thumbY, kFrameThumb, Rgba(220, 170, 30, 255));
+    DrawButton(e, p.right + 1, thumbY, kFrameThumb, Rgba(220, 170, 30, 255));
+}
 
-    // The cells, bottom row first.
-    for (int row = R - 1; row >= 0; --row) {
-        for (int column = 0; column < C; ++column) {
+// One cell: a click under the mouse makes its tile the brush.
+void DoPaletteCell(CLevelEditor& e, CPZTile* tile, int x, int y) {
+    char label[16];
+    snprintf(label, sizeof label, "#%i", tile->type->id);
+    if (e.mouseState == kMouseIdle && MouseIn(x, y, x + kCell, y + kCell)) {
+        e.mouseFree = 0;
+        DrawBox(e, x - 1, y - 1, x + 33, y + 33, Rgba(20, 150, 255, 210));
+        if (LeftClick() && e.layer) {
+            delete e.selectedTile;
+            e.selectedTile = new CPZTile(tile->type, e.layer->sheet, nullptr);
+            e.pasteBlock = nullptr;
+            e.starterMode = 0;
+        }
+        PrintAt(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
+        snprintf(e.hint, sizeof e.hint, "Pick tile #%i", tile->type->id);
+    } else if (e.selectedTile && e.selectedTile->type == tile->type) {
+        DrawBox(e, x - 1, y - 1, x + 33, y + 33, Rgba(255, 250, 10, 210));
+        PrintAt(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
+    }
+    const float sx = tile->sheet && tile->sheet->frameW > 0
+                         ? static_cast<float>(kCell) / tile->sheet->frameW
+                         : 1.0f;
+    const float sy = tile->sheet && tile->sheet->frameH > 0
+                         ? static_cast<float>(kCell) / tile->sheet->frameH
+                         : 1.0f;
+    tile->x = static_cast<float>(x);
+    tile->y = static_cast<float>(y);
+    tile->scaleX = sx;
+    tile->scaleY = sy;
+    tile->Animate();
+    tile->DrawScaled(sx, sy, -1);
+    if (e.showCollision)
+        tile->DrawCollision(sx, sy);
+    if (e.showSideArrows)
+        tile->DrawEditorMarks(e.sideArrows);
+}
+
+// The cells, bottom row first.
+void DoPaletteCells(CLevelEditor& e, const PaletteLayout& p) {
+    for (int row = p.R - 1; row >= 0; --row) {
+        for (int column = 0; column < p.C; ++column) {
             CPZTile* tile =
-                column < kPaletteColumns && row < kPaletteRows ? palette[column][row] : nullptr;
-            if (!tile || !tile->type)
-                continue;
-            const int x = xi + kPitch * column, y = yi + kPitch * row;
-            char label[16];
-            snprintf(label, sizeof label, "#%i", tile->type->id);
-            if (mouseState == kMouseIdle && MouseIn(x, y, x + kCell, y + kCell)) {
-                mouseFree = 0;
-                panel(x - 1, y - 1, x + 33, y + 33, Rgba(20, 150, 255, 210));
-                if (LeftClick() && layer) {
-                    delete selectedTile;
-                    selectedTile = new CPZTile(tile->type, layer->sheet, nullptr);
-                    pasteBlock = nullptr;
-                    starterMode = 0;
-                }
-                print(x - 1, y + 35, label, Rgba(250, 210, 200, 250));
-                snprintf(hint, sizeof hint, "Pick tile #%i", tile->type->id);
-            } else if (selectedTile && selectedTile->type == tile->type) {
-                panel(x - 1, y - 1, x + 33, y + 33, Rgba(255, 250, 10, 210));
-                print(x - 1, y + 35, label, Rgba(250, 210, 200, 250));
-            }
-            const float sx = tile->sheet && tile->sheet->frameW > 0
-                                 ? static_cast<float>(kCell) / tile->sheet->frameW
-                                 : 1.0f;
-            const float sy = tile->sheet && tile->sheet->frameH > 0
-                                 ? static_cast<float>(kCell) / tile->sheet->frameH
-                                 : 1.0f;
-            tile->x = static_cast<float>(x);
-            tile->y = static_cast<float>(y);
-            tile->scaleX = sx;
-            tile->scaleY = sy;
-            tile->Animate();
-            tile->DrawScaled(sx, sy, -1);
-            if (showCollision)
-                tile->DrawCollision(sx, sy);
-            if (showSideArrows)
-                tile->DrawEditorMarks(sideArrows);
+                column < kPaletteColumns && row < kPaletteRows ? e.palette[column][row] : nullptr;
+            if (tile && tile->type)
+                DoPaletteCell(e, tile, p.xi + kPitch * column, p.yi + kPitch * row);
         }
     }
+}
 
-    // Moving the window.
-    if (mouseState == kMouseMovePalette) {
-        if (LeftUp()) {
-            mouseState = kMouseIdle;
-        } else if (g_Input) {
-            int dx = 0, dy = 0;
-            g_Input->GetMouseDelta(dx, dy);
-            const float w = static_cast<float>(g_Screen ? g_Screen->width : 800);
-            const float h = static_cast<float>(g_Screen ? g_Screen->height : 600);
-            paletteX = ClampF(paletteX + dx, 0.0f, w - 20.0f);
-            paletteY = ClampF(paletteY + dy, 20.0f, h - 20.0f);
-        }
+void MovePaletteWindow(CLevelEditor& e) {
+    if (e.mouseState != kMouseMovePalette)
+        return;
+    if (LeftUp()) {
+        e.mouseState = kMouseIdle;
+    } else if (g_Input) {
+        int dx = 0, dy = 0;
+        g_Input->GetMouseDelta(dx, dy);
+        const float w = static_cast<float>(g_Screen ? g_Screen->width : 800);
+        const float h = static_cast<float>(g_Screen ? g_Screen->height : 600);
+        e.paletteX = ClampF(e.paletteX + dx, 0.0f, w - 20.0f);
+        e.paletteY = ClampF(e.paletteY + dy, 20.0f, h - 20.0f);
     }
+}
+
+} // namespace
+
+void CLevelEditor::DrawTilePalette() {
+    if (!layer)
+        return; // no level attached: nothing to show
+    const PaletteLayout p = LayOutPalette(*this);
+    DoPaletteResize(*this, p);
+    DoPaletteSwitches(*this, p);
+    DoPaletteTitleBar(*this, p);
+    DrawPaletteScrollBar(*this, p);
+    DoPaletteCells(*this, p);
+    MovePaletteWindow(*this);
 }
