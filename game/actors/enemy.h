@@ -188,6 +188,23 @@ public:
 
     CEnemy* next = nullptr; // written only by CPZList
     CEnemy* prev = nullptr;
+
+private:
+    // --- steps of Update (enemy_update.cpp); -1: the enemy goes ---
+    CPZSpriteObject* MainSprite() const;
+    bool Gone() const; // inactive, or no main sprite after an event
+    void FireGlobalEvents();
+    int StepAlive();
+    void PlaceByMode(int mode);
+    int MoveAndMeetLimits();
+    bool LeftThePlayField(int mode) const;
+    int PushAgainstMap();
+    int TouchTiles();
+    void RunRandomEvent();
+    void RunCycles();
+    void RunTimers();
+    void FollowPathRotation();
+    void DrawHudMarkers();
 };
 
 // Live enemy lists 0, 1 and 2 (list 2 is drawn behind the main map layer and

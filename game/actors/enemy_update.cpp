@@ -55,228 +55,276 @@ int CEnemy::Update() {
     }
     if (!active)
         return -1;
+    FireGlobalEvents();
+    if (Gone())
+        return -1;
+    CPZSpriteObject* s = MainSprite();
+    s->y -= g_ScrollDeltaY;
+    targetY -= g_ScrollDeltaY;
+    if (mainPart->state == PART_WRECK) {
+        if (UpdateWreck() < 0)
+            return -1;
+    } else if (StepAlive() < 0) {
+        return -1;
+    }
+    UpdateParts();
+    if (!mainPart)
+        return 0;
+    for (int i = 0; i < type->emitorCount && i < kEnemyEmitorSlots; ++i)
+        if (emitors[i] && mainPart->sprite)
+            emitors[i]->Update(mainPart->sprite);
+    CheckHeroRelation();
+    DrawHudMarkers();
+    if (type->weaponBlocker >= 0 && type->weaponBlocker < kEnemyBlockerClasses)
+        ++g_WeaponBlockerCounts[type->weaponBlocker];
+    return 0;
+}
 
-    CHero* hero = EnemyHero0();
-    const float dt = FrameTime();
-    // Events may rebuild the parts; the main sprite is fetched again after each.
-    auto main = [this]() -> CPZSpriteObject* { return mainPart ? mainPart->sprite : nullptr; };
-    auto gone = [this, &main]() {
-        if (!active || !main())
-            return true;
-        return false;
-    };
+// Events may rebuild the parts; the main sprite is fetched again after each.
+CPZSpriteObject* CEnemy::MainSprite() const {
+    return mainPart ? mainPart->sprite : nullptr;
+}
 
+bool CEnemy::Gone() const {
+    return !active || !MainSprite();
+}
+
+// The changed script globals and a change of the hero's fire.
+void CEnemy::FireGlobalEvents() {
+    const CHero* hero = EnemyHero0();
     for (int g = 0; g < kScriptGlobalCount; ++g)
         if (g_ScriptGlobalChanged[g])
             FireEvent(BEH_EV_ON_GLOBAL + g, g_ScriptGlobals[g], 0);
     if (hero && hero->fire != g_LastHeroFire)
         FireEvent(BEH_EV_ON_HERO_FIRE, hero->fire, 0);
-    if (gone())
+}
+
+// The step of an enemy that is not a wreck: its place, the screen and limit
+// events, map contact, clocks and the path's rotation. -1 when it goes.
+int CEnemy::StepAlive() {
+    const int mode = positionMode >= 0 && positionMode <= 6 ? positionMode : 0;
+    PlaceByMode(mode);
+    if (mode == 2 || mode == 5 || mode == 6) {
+        CPZSpriteObject* s = MainSprite();
+        if (type->checkScreenPos && limitMode == 2) {
+            if (limitLeft != -1 && limitLeft >= s->x)
+                FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
+            else if (limitRight != -1 && limitRight <= s->x)
+                FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
+        }
+    } else if (MoveAndMeetLimits() < 0) {
         return -1;
-
-    CPZSpriteObject* s = main();
-    s->y -= g_ScrollDeltaY;
-    targetY -= g_ScrollDeltaY;
-
-    if (mainPart->state == PART_WRECK) {
-        if (UpdateWreck() < 0)
-            return -1;
-    } else {
-        const int mode = positionMode >= 0 && positionMode <= 6 ? positionMode : 0;
-        switch (mode) {
-        case 1:
-            s->x -= g_ScrollDeltaX;
-            targetX -= g_ScrollDeltaX;
-            break;
-        case 2:
-            s->x = anchorX - std::trunc(g_LevelX);
-            if (anchorX - g_LevelX <= 0.0f)
-                s->x -= 0.5f;
-            s->y = anchorY - g_LevelY;
-            break;
-        case 3:
-            s->y = anchorY - g_LevelY;
-            break;
-        case 4:
-            s->x = anchorX - std::trunc(g_LevelX);
-            if (anchorX - g_LevelX <= -0.5f)
-                s->x -= 1.0f;
-            break;
-        case 5:
-            if (hero) {
-                s->x = hero->x + heroOffsetX;
-                s->y = hero->y + heroOffsetY;
-            }
-            break;
-        case 6:
-            s->x = anchorX;
-            s->y = anchorY;
-            break;
-        default:
-            break;
-        }
-
-        if (mode == 2 || mode == 5 || mode == 6) {
-            if (type->checkScreenPos && limitMode == 2) {
-                if (limitLeft != -1 && limitLeft >= s->x)
-                    FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
-                else if (limitRight != -1 && limitRight <= s->x)
-                    FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
-            }
-        } else {
-            Move();
-            if (gone())
-                return -1;
-            s = main();
-            s->Move();
-            const int frameW = s->sheet ? s->sheet->frameW : 0;
-            if (s->x < 0.0f)
-                FireEvent(BEH_EV_ON_SCREEN_LEFT, 0, 0);
-            else if (s->x > 800.0f - frameW)
-                FireEvent(BEH_EV_ON_SCREEN_RIGHT, 0, 0);
-            if (gone())
-                return -1;
-            s = main();
-            if (limitMode == 2) {
-                HoldToSideLimits(s);
-            } else {
-                if (limitLeft >= 0 && limitLeft >= s->x + g_LevelX)
-                    FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
-                else if (limitRight >= 0 && limitRight <= s->x + g_LevelX)
-                    FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
-            }
-        }
-        if (gone())
-            return -1;
-        s = main();
-
-        const float screenW = g_Screen ? static_cast<float>(g_Screen->width) : 800.0f;
-        if (s->gravity != 0 && ((s->x > screenW && totalTimer > 10.0f) || s->x < hideOffset)) {
-            active = 0;
-            return -1;
-        }
-        if ((mode == 2 || mode == 4) && s->x < hideOffset) {
-            active = 0;
-            return -1;
-        }
-
-        if (flags & ENEMY_MAP_PUSH) {
-            int kind = 0;
-            s->CollideWithMap(1, &kind, 0);
-            if (kind == 1 || kind == 2) {
-                FireEvent(BEH_EV_ON_COLLISION, kind, 0);
-                if (gone())
-                    return -1;
-                s = main();
-                if (kind == 2)
-                    s->vy = 0.0f;
-            } else if (kind != 0) {
-                // Stuck in the map: the enemy goes with its main part.
-                mainPart->state = PART_GONE;
-                active = 0;
-                return -1;
-            }
-            if (s->gravity > 0 && s->dy > 60.0f * dt)
-                FireEvent(BEH_EV_ON_FALL, -1, 0);
-            if (gone())
-                return -1;
-            s = main();
-        }
-
-        if (flags & ENEMY_TILE_CONTACT) {
-            int kind = 0;
-            CPZTile* tile = s->CollideWithMap(1, &kind, 0);
-            if (tile) {
-                tile->TakeHit(mainPart->hitPower);
-                mainPart->Damage(tile->type ? tile->type->hitPower : 0, true);
-                if (gone())
-                    return -1;
-                s = main();
-            }
-        }
-
-        if (randomRange > 0 && randomPeriod >= 0.0f) {
-            bool raise = randomPeriod == 0.0f;
-            if (!raise) {
-                randomTimer -= dt;
-                raise = randomTimer <= 0.0f;
-            }
-            if (raise) {
-                const int v = rand() % (randomRange + 1);
-                FireEvent(BEH_EV_ON_RANDOM, v, 0);
-                if (EnemyTracesOn(this))
-                    EnemyConsoleLine("@ <ON_RANDOM = %i> in [behavior = %s] [Enemy = %s]", v,
-                                     EnemyBehaviorName(this), EnemyTypeName(this));
-                randomTimer = randomPeriod;
-            }
-        }
-
-        for (int n = 0; n < kEnemyCycleCount; ++n) {
-            if (cycleTimer[n] <= 0.0f)
-                continue;
-            cycleTimer[n] -= dt;
-            if (cycleTimer[n] <= 0.0f) {
-                ++cycleCount[n];
-                FireEvent(BEH_EV_ON_CYCLE + n, cycleCount[n] - 1, -1);
-                cycleTimer[n] = RandInt(cycleMin[n], cycleMax[n]) * 0.001f;
-            }
-        }
-
-        if (timerOn) {
-            timer += dt;
-            timerResume =
-                FireEvent(BEH_EV_ON_TIMER, static_cast<int>(timer * 1000.0f), timerResume);
-        }
-        totalTimer += dt;
-        const int r = FireEvent(BEH_EV_ON_TOTAL_TIMER, static_cast<int>(totalTimer * 1000.0f),
-                                totalTimerResume);
-        if (r >= totalTimerResume)
-            totalTimerResume = r;
-        if (gone())
-            return -1;
-        s = main();
-
-        if (pathRotation != 0.0f && mainPart->rotationMode == 0) {
-            if (pathRotation < 0.0f) {
-                s->angle = heading;
-            } else {
-                const float own = mainPart->rotationRate;
-                mainPart->rotationRate = pathRotation;
-                mainPart->RotateToward(heading);
-                mainPart->rotationRate = own;
-            }
-        }
     }
-
-    UpdateParts();
-    if (!mainPart)
-        return 0;
-
-    for (int i = 0; i < type->emitorCount && i < kEnemyEmitorSlots; ++i)
-        if (emitors[i] && mainPart->sprite)
-            emitors[i]->Update(mainPart->sprite);
-
-    CheckHeroRelation();
-
-    if (HudExists()) {
-        const int state = mainPart->state;
-        int level = -1;
-        const bool detector = HeroHoldsDevice(hero, DEV_BOSS_BAR, &level) && level >= 0 &&
-                              type->enemyClass == kEnemyClassBoss;
-        if ((state == PART_ALIVE || state == PART_HIDDEN) &&
-            (detector || g_DebugFlags.superdetector != 0))
-            HudDrawPercentBar(mainPart);
-        if (state == PART_ALIVE) {
-            if (HeroHoldsDevice(hero, DEV_REMCON, nullptr) && remconValue >= 0.0f)
-                HudDrawRemconTarget(this);
-            if (HeroHoldsDevice(hero, DEV_BOUNTY, nullptr) && bounty > 0)
-                HudDrawPirateMarker(this);
-        }
+    if (Gone())
+        return -1;
+    if (LeftThePlayField(mode)) {
+        active = 0;
+        return -1;
     }
-
-    if (type->weaponBlocker >= 0 && type->weaponBlocker < kEnemyBlockerClasses)
-        ++g_WeaponBlockerCounts[type->weaponBlocker];
+    if ((flags & ENEMY_MAP_PUSH) && PushAgainstMap() < 0)
+        return -1;
+    if ((flags & ENEMY_TILE_CONTACT) && TouchTiles() < 0)
+        return -1;
+    RunRandomEvent();
+    RunCycles();
+    RunTimers();
+    if (Gone())
+        return -1;
+    FollowPathRotation();
     return 0;
+}
+
+// Position modes: 1 scrolls with the level, 2 and 4 hold to a level place (4
+// only in x), 3 only in y, 5 rides with the hero, 6 stands on the screen.
+void CEnemy::PlaceByMode(int mode) {
+    CPZSpriteObject* s = MainSprite();
+    const CHero* hero = EnemyHero0();
+    switch (mode) {
+    case 1:
+        s->x -= g_ScrollDeltaX;
+        targetX -= g_ScrollDeltaX;
+        break;
+    case 2:
+        s->x = anchorX - std::trunc(g_LevelX);
+        if (anchorX - g_LevelX <= 0.0f)
+            s->x -= 0.5f;
+        s->y = anchorY - g_LevelY;
+        break;
+    case 3:
+        s->y = anchorY - g_LevelY;
+        break;
+    case 4:
+        s->x = anchorX - std::trunc(g_LevelX);
+        if (anchorX - g_LevelX <= -0.5f)
+            s->x -= 1.0f;
+        break;
+    case 5:
+        if (hero) {
+            s->x = hero->x + heroOffsetX;
+            s->y = hero->y + heroOffsetY;
+        }
+        break;
+    case 6:
+        s->x = anchorX;
+        s->y = anchorY;
+        break;
+    default:
+        break;
+    }
+}
+
+// The steering and the sprite's own move, then the screen edges' and the
+// limits' events. -1 when an event ended the enemy.
+int CEnemy::MoveAndMeetLimits() {
+    Move();
+    if (Gone())
+        return -1;
+    CPZSpriteObject* s = MainSprite();
+    s->Move();
+    const int frameW = s->sheet ? s->sheet->frameW : 0;
+    if (s->x < 0.0f)
+        FireEvent(BEH_EV_ON_SCREEN_LEFT, 0, 0);
+    else if (s->x > 800.0f - frameW)
+        FireEvent(BEH_EV_ON_SCREEN_RIGHT, 0, 0);
+    if (Gone())
+        return -1;
+    s = MainSprite();
+    if (limitMode == 2) {
+        HoldToSideLimits(s);
+    } else {
+        if (limitLeft >= 0 && limitLeft >= s->x + g_LevelX)
+            FireEvent(BEH_EV_ON_LIMIT_LEFT, 0, 0);
+        else if (limitRight >= 0 && limitRight <= s->x + g_LevelX)
+            FireEvent(BEH_EV_ON_LIMIT_RIGHT, 0, 0);
+    }
+    return 0;
+}
+
+// A falling enemy off either side, or a held one behind the left edge.
+bool CEnemy::LeftThePlayField(int mode) const {
+    const CPZSpriteObject* s = MainSprite();
+    const float screenW = g_Screen ? static_cast<float>(g_Screen->width) : 800.0f;
+    if (s->gravity != 0 && ((s->x > screenW && totalTimer > 10.0f) || s->x < hideOffset))
+        return true;
+    return (mode == 2 || mode == 4) && s->x < hideOffset;
+}
+
+// The map pushes the enemy back: a wall or floor fires the collision event,
+// being stuck inside ends the enemy with its main part. -1 when it goes.
+int CEnemy::PushAgainstMap() {
+    const float dt = FrameTime();
+    CPZSpriteObject* s = MainSprite();
+    int kind = 0;
+    s->CollideWithMap(1, &kind, 0);
+    if (kind == 1 || kind == 2) {
+        FireEvent(BEH_EV_ON_COLLISION, kind, 0);
+        if (Gone())
+            return -1;
+        s = MainSprite();
+        if (kind == 2)
+            s->vy = 0.0f;
+    } else if (kind != 0) {
+        // Stuck in the map: the enemy goes with its main part.
+        mainPart->state = PART_GONE;
+        active = 0;
+        return -1;
+    }
+    if (s->gravity > 0 && s->dy > 60.0f * dt)
+        FireEvent(BEH_EV_ON_FALL, -1, 0);
+    return Gone() ? -1 : 0;
+}
+
+// A tile touched takes the main part's hit and hits back.
+int CEnemy::TouchTiles() {
+    int kind = 0;
+    CPZTile* tile = MainSprite()->CollideWithMap(1, &kind, 0);
+    if (!tile)
+        return 0;
+    tile->TakeHit(mainPart->hitPower);
+    mainPart->Damage(tile->type ? tile->type->hitPower : 0, true);
+    return Gone() ? -1 : 0;
+}
+
+void CEnemy::RunRandomEvent() {
+    if (randomRange <= 0 || randomPeriod < 0.0f)
+        return;
+    bool raise = randomPeriod == 0.0f;
+    if (!raise) {
+        randomTimer -= FrameTime();
+        raise = randomTimer <= 0.0f;
+    }
+    if (!raise)
+        return;
+    const int v = rand() % (randomRange + 1);
+    FireEvent(BEH_EV_ON_RANDOM, v, 0);
+    if (EnemyTracesOn(this))
+        EnemyConsoleLine("@ <ON_RANDOM = %i> in [behavior = %s] [Enemy = %s]", v,
+                         EnemyBehaviorName(this), EnemyTypeName(this));
+    randomTimer = randomPeriod;
+}
+
+void CEnemy::RunCycles() {
+    const float dt = FrameTime();
+    for (int n = 0; n < kEnemyCycleCount; ++n) {
+        if (cycleTimer[n] <= 0.0f)
+            continue;
+        cycleTimer[n] -= dt;
+        if (cycleTimer[n] <= 0.0f) {
+            ++cycleCount[n];
+            FireEvent(BEH_EV_ON_CYCLE + n, cycleCount[n] - 1, -1);
+            cycleTimer[n] = RandInt(cycleMin[n], cycleMax[n]) * 0.001f;
+        }
+    }
+}
+
+void CEnemy::RunTimers() {
+    const float dt = FrameTime();
+    if (timerOn) {
+        timer += dt;
+        timerResume = FireEvent(BEH_EV_ON_TIMER, static_cast<int>(timer * 1000.0f), timerResume);
+    }
+    totalTimer += dt;
+    const int r =
+        FireEvent(BEH_EV_ON_TOTAL_TIMER, static_cast<int>(totalTimer * 1000.0f), totalTimerResume);
+    if (r >= totalTimerResume)
+        totalTimerResume = r;
+}
+
+// A path's rotation turns the main part toward its heading: at once when
+// negative, else at that rate.
+void CEnemy::FollowPathRotation() {
+    if (pathRotation == 0.0f || mainPart->rotationMode != 0)
+        return;
+    CPZSpriteObject* s = MainSprite();
+    if (pathRotation < 0.0f) {
+        s->angle = heading;
+    } else {
+        const float own = mainPart->rotationRate;
+        mainPart->rotationRate = pathRotation;
+        mainPart->RotateToward(heading);
+        mainPart->rotationRate = own;
+    }
+}
+
+// The boss bar, the remote-control target and the pirate marker, for the
+// hero's detector devices.
+void CEnemy::DrawHudMarkers() {
+    if (!HudExists())
+        return;
+    CHero* hero = EnemyHero0();
+    const int state = mainPart->state;
+    int level = -1;
+    const bool detector = HeroHoldsDevice(hero, DEV_BOSS_BAR, &level) && level >= 0 &&
+                          type->enemyClass == kEnemyClassBoss;
+    if ((state == PART_ALIVE || state == PART_HIDDEN) &&
+        (detector || g_DebugFlags.superdetector != 0))
+        HudDrawPercentBar(mainPart);
+    if (state == PART_ALIVE) {
+        if (HeroHoldsDevice(hero, DEV_REMCON, nullptr) && remconValue >= 0.0f)
+            HudDrawRemconTarget(this);
+        if (HeroHoldsDevice(hero, DEV_BOUNTY, nullptr) && bounty > 0)
+            HudDrawPirateMarker(this);
+    }
 }
 
 void CEnemy::CheckHeroRelation() {
