@@ -528,55 +528,19 @@ void CEnemy::HoldToSideLimits(CPZSpriteObject* s) {
 void CEnemy::Move() {
     if (!mainPart || !mainPart->sprite)
         return;
-    CPZSpriteObject* s = mainPart->sprite;
-    const float dt = FrameTime();
-
-    if (s->gravity != 0) {
-        if (pathRotation != 0.0f)
-            heading = std::atan2(s->vx, s->vy);
-        HoldToSideLimits(s);
-        if (!mainPart || !(s = mainPart->sprite))
-            return;
-        const float screenH = g_Screen ? static_cast<float>(g_Screen->height) : 600.0f;
-        if (type && type->body == 1 && s->y > screenH + 50.0f) {
-            active = 0;
-            return;
-        }
-        if (limitTop >= 0 && limitTop >= s->y + g_LevelY) {
-            s->y = limitTop - g_LevelY;
-            s->gravity = 0;
-            s->vy = 0.0f;
-            return;
-        }
-        if (limitBottom >= 0 && s->y + g_LevelY >= limitBottom) {
-            s->y = limitBottom - g_LevelY;
-            s->gravity = 0;
-            s->vy = 0.0f;
-        }
+    if (mainPart->sprite->gravity != 0) {
+        Fall();
         return;
     }
-
-    if (acceleration > 0.0f) {
-        speed += acceleration * dt;
-        if (speed >= targetSpeed) {
-            speed = targetSpeed;
-            acceleration = 0.0f;
-        }
-    } else if (acceleration < 0.0f) {
-        speed += acceleration * dt;
-        if (speed <= targetSpeed) {
-            speed = targetSpeed;
-            acceleration = 0.0f;
-        }
-    }
-
+    ApproachTargetSpeed();
     UpdateHuntTarget();
-
+    const float dt = FrameTime();
     nodeTimer -= dt;
     if (nodeTimer <= 0.0f) {
         FireEvent(BEH_EV_ON_NODE, nodeCounter, 0);
         NextNode(false);
     }
+    CPZSpriteObject* s = nullptr;
     if (!node || !mainPart || !(s = mainPart->sprite))
         return;
 
@@ -600,37 +564,84 @@ void CEnemy::Move() {
             return;
         }
     }
-
     desiredHeading = kPi - std::atan2(targetY - s->y, targetX - s->x);
     const int kind = node->kind;
-    if (turnRate >= 0.0f && kind != NODE_DIRECT && kind != NODE_ABSOLUTE_DIRECT) {
-        const float step = turnRate * dt;
-        if (heading < desiredHeading) {
-            if (desiredHeading - heading <= kPi) {
-                heading += step;
-                if (heading > desiredHeading)
-                    heading = desiredHeading;
-            } else {
-                heading -= step;
-                if (heading < 0.0f)
-                    heading += kTwoPi;
-            }
-        } else if (heading > desiredHeading) {
-            if (heading - desiredHeading <= kPi) {
-                heading -= step;
-                if (heading < desiredHeading)
-                    heading = desiredHeading;
-            } else {
-                heading += step;
-                if (heading > kTwoPi)
-                    heading -= kTwoPi;
-            }
-        }
-    } else {
+    if (turnRate >= 0.0f && kind != NODE_DIRECT && kind != NODE_ABSOLUTE_DIRECT)
+        TurnTowardDesiredHeading(turnRate * dt);
+    else
         heading = desiredHeading;
-    }
     s->vx = kind == NODE_HERO_HUNT_Y ? 0.0f : -std::cos(heading) * speed;
     s->vy = kind == NODE_HERO_HUNT_X ? 0.0f : std::sin(heading) * speed;
+}
+
+// A falling enemy: held to the side limits, gone below the screen (a body),
+// landed on the top or bottom limit.
+void CEnemy::Fall() {
+    CPZSpriteObject* s = mainPart->sprite;
+    if (pathRotation != 0.0f)
+        heading = std::atan2(s->vx, s->vy);
+    HoldToSideLimits(s);
+    if (!mainPart || !(s = mainPart->sprite))
+        return;
+    const float screenH = g_Screen ? static_cast<float>(g_Screen->height) : 600.0f;
+    if (type && type->body == 1 && s->y > screenH + 50.0f) {
+        active = 0;
+        return;
+    }
+    if (limitTop >= 0 && limitTop >= s->y + g_LevelY) {
+        s->y = limitTop - g_LevelY;
+        s->gravity = 0;
+        s->vy = 0.0f;
+        return;
+    }
+    if (limitBottom >= 0 && s->y + g_LevelY >= limitBottom) {
+        s->y = limitBottom - g_LevelY;
+        s->gravity = 0;
+        s->vy = 0.0f;
+    }
+}
+
+// The speed changes by the acceleration until it reaches the target speed.
+void CEnemy::ApproachTargetSpeed() {
+    const float dt = FrameTime();
+    if (acceleration > 0.0f) {
+        speed += acceleration * dt;
+        if (speed >= targetSpeed) {
+            speed = targetSpeed;
+            acceleration = 0.0f;
+        }
+    } else if (acceleration < 0.0f) {
+        speed += acceleration * dt;
+        if (speed <= targetSpeed) {
+            speed = targetSpeed;
+            acceleration = 0.0f;
+        }
+    }
+}
+
+// The heading turns by step the short way round toward the desired one.
+void CEnemy::TurnTowardDesiredHeading(float step) {
+    if (heading < desiredHeading) {
+        if (desiredHeading - heading <= kPi) {
+            heading += step;
+            if (heading > desiredHeading)
+                heading = desiredHeading;
+        } else {
+            heading -= step;
+            if (heading < 0.0f)
+                heading += kTwoPi;
+        }
+    } else if (heading > desiredHeading) {
+        if (heading - desiredHeading <= kPi) {
+            heading -= step;
+            if (heading < desiredHeading)
+                heading = desiredHeading;
+        } else {
+            heading += step;
+            if (heading > kTwoPi)
+                heading -= kTwoPi;
+        }
+    }
 }
 
 void CEnemy::UpdateHuntTarget() {

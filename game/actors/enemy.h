@@ -205,6 +205,12 @@ private:
     void RunTimers();
     void FollowPathRotation();
     void DrawHudMarkers();
+    void RunPartsPass();
+    void DrawParts();
+    // --- steps of Move (enemy.cpp) ---
+    void Fall();
+    void ApproachTargetSpeed();
+    void TurnTowardDesiredHeading(float step);
 };
 
 // Live enemy lists 0, 1 and 2 (list 2 is drawn behind the main map layer and

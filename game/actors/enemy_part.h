@@ -8,6 +8,7 @@
 
 class CEnemy;
 class CEnemyPartType;
+class CHero;
 class CPZSpriteObject;
 class CShot;
 
@@ -70,4 +71,11 @@ public:
     float spin;
     unsigned char scored;
     unsigned char killing; // set while Kill runs, so explode chains end
+
+private:
+    // --- steps of CheckCollisions (enemy_update.cpp) ---
+    int TouchHero(CHero* hero);
+    bool HitTheLevel(int power);
+    int HitOtherEnemies(int power, bool& contact);
+    void LandOnSurface(const CPZSpriteObject* hit);
 };

@@ -360,6 +360,13 @@ static CEnemyPart* ParentOf(CEnemy* enemy, CEnemyPart* part) {
 }
 
 void CEnemy::UpdateParts() {
+    RunPartsPass();
+    DrawParts();
+}
+
+// States, collisions and animation of each part. An event that rebuilds the
+// parts or changes the behaviour starts the pass again (a few times at most).
+void CEnemy::RunPartsPass() {
     behaviorChanged = 0;
     ramTimer -= FrameTime();
     int restarts = 0;
@@ -449,7 +456,11 @@ void CEnemy::UpdateParts() {
         if (p->state != PART_WRECK && (p->type->shareRotation == 0 || p == mainPart))
             p->Track();
     }
+}
 
+// The parts in order, the ones that share their parent's rotation turned to
+// it; with the rectangles shown, their collision rectangles and numbers.
+void CEnemy::DrawParts() {
     for (int i = 0; parts && i < parts->count; ++i) {
         CEnemyPart* p = parts->items[i];
         if (!p || p->state == PART_HIDDEN || !p->sprite)
@@ -479,130 +490,150 @@ void CEnemy::UpdateParts() {
 int CEnemyPart::CheckCollisions() {
     if (state != PART_ALIVE || !sprite || !type)
         return 0;
-    CEnemyType* enemyType = enemy->type;
     CHero* hero0 = EnemyHero0();
     int power = hitPower;
     if (hero0 && hero0->quad_damage_time > 0.0f)
         power = IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit);
-    bool contact = false;
-
     if (enemy->flags & ENEMY_HERO_CONTACT) {
         for (int slot = 0; slot < 2; ++slot) {
             CHero* hero = g_Heroes[slot];
             if (!hero || hero->state != 0)
                 continue;
-            int level = -1;
-            if (flash <= 0.0f && hero->jetpack_mode == 0 &&
-                HeroHoldsDevice(hero, DEV_MAUL, &level) && level >= 0) {
-                for (int k = 0; k <= std::min(level, 2); ++k) {
-                    if (enemyType->bonus != 0 || !hero->maul[k] ||
-                        sprite->Collide(hero->maul[k]) < 0)
-                        continue;
-                    enemy->hitSide = RandomSide();
-                    if (enemyType->oneHit == 1) {
-                        state = PART_DESTROYED;
-                        return 1;
-                    }
-                    Damage(200 + 50 * level, true);
-                    CreateExplosion(hero->maul[k], nullptr, hero->maul_explosion, 1);
-                    if (!enemy->HasPart(this) || state != PART_ALIVE)
-                        return 0;
-                }
-            }
-            if (enemy->ramTimer <= 0.0f && state == PART_ALIVE && sprite->Collide(hero) >= 0) {
-                if (enemyType->bonus == 0) {
-                    hero->Hit(hitPower, hero->x + RandInt(40, 60), hero->y + RandInt(20, 40), 1);
-                } else if (enemyType->bonus == 9) {
-                    const CPZSpriteObject* ms = enemy->mainPart ? enemy->mainPart->sprite : sprite;
-                    SaveCheckpointHook(hero, static_cast<int>(g_LevelX + ms->x - 800.0f),
-                                       static_cast<int>(g_LevelY + ms->y));
-                } else {
-                    hero->ApplyBonus(enemyType->bonus);
-                }
-                enemy->hitSide = SideOf(hero->vx);
-                enemy->ramTimer = 0.2f;
-                if (enemyType->oneHit != 0) {
-                    state = PART_DESTROYED;
-                    return 1;
-                }
-                return Damage(hero->ram_power, true);
-            }
+            const int r = TouchHero(hero);
+            if (r >= 0)
+                return r;
         }
     }
-
-    if (!g_EditorMode && g_CollisionQuery) {
-        CPZTileCollision* q = g_CollisionQuery;
-        q->Reset();
-        q->mode = 2;
-        if (contactTimer < 0.0f && (enemy->flags & ENEMY_TILE_HIT)) {
-            if (CollideWithLevel(sprite, q) > 0 && q->hitTile) {
-                if (enemyType->oneHit == 1)
-                    state = PART_DESTROYED;
-                CPZTile* tile = q->hitTile;
-                int survived = 1;
-                if (!tile->type || tile->type->solid != 1)
-                    survived = tile->TakeHit(power) == 0 ? 1 : 0;
-                if (survived && immortal == 0)
-                    state = PART_DESTROYED;
-                contact = true;
-            }
-        } else if (enemy->flags & (ENEMY_TILE_DAMAGE | ENEMY_TILE_DAMAGE4)) {
-            q->mode = (enemy->flags & ENEMY_TILE_DAMAGE) ? 3 : 4;
-            q->hitPower = power;
-            q->firstOnly = 0;
-            if (hitCount == 0 && contactTimer <= 0.0f && CollideWithLevel(sprite, q) > 0) {
-                contact = true;
-                ++hitCount;
-            }
-        }
-    }
-
+    bool contact = false;
+    if (!g_EditorMode && g_CollisionQuery)
+        contact = HitTheLevel(power);
     if ((enemy->flags & ENEMY_MISSILE) && !(enemy->flags & ENEMY_UNTOUCHABLE) &&
         contactTimer <= 0.0f) {
-        const bool firstOnly = !(enemy->flags & ENEMY_TILE_DAMAGE);
-        int result = -1; // set when a hit ends the pass
-        g_EnemyIndex.ForEach(sprite, [&](CEnemy* e) {
-            if (e == enemy || !(e->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS)) ||
-                (e->flags & ENEMY_UNTOUCHABLE))
-                return false;
-            CEnemyPart* hit = e->HitTest(sprite, power, firstOnly);
-            if (!hit)
-                return false;
-            if (e->type && e->type->oneHit == 1)
-                hit->state = PART_DESTROYED;
-            if (power > 0 && enemyType->oneHit == 1) {
-                if (IsMain() && enemyType->surfaceExplosion == 1 && hit->sprite) {
-                    const CPZSpriteObject* hs = hit->sprite;
-                    const int r = hs->lastHitRect >= 0 && hs->lastHitRect < PZ_SPRITE_MAX_RECTS
-                                      ? hs->lastHitRect
-                                      : 0;
-                    sprite->vx = sprite->vy = 0.0f;
-                    sprite->y = hs->y + hs->collRects[r].top - sprite->collRects[0].bottom - 1.0f;
-                }
-                state = PART_DESTROYED;
-                result = 1;
-                return true;
-            }
-            if (immortal == 0)
-                Damage(power, true);
-            contact = true;
-            ++hitCount;
-            e->FireEvent(BEH_EV_ON_SHOT_KIND, enemyType->kind, 0);
-            if (!enemy->HasPart(this)) {
-                result = 0;
-                return true;
-            }
-            return false;
-        });
+        const int result = HitOtherEnemies(power, contact);
         if (result >= 0)
             return result;
     }
-
     if (contact) {
         flash = 1.0f;
         contactTimer = 0.2f;
     }
     return 0;
+}
+
+// The hero's maul, then a ram (or a bonus taken, or the checkpoint). The
+// pass's result when the touch ends it, else -1.
+int CEnemyPart::TouchHero(CHero* hero) {
+    CEnemyType* enemyType = enemy->type;
+    int level = -1;
+    if (flash <= 0.0f && hero->jetpack_mode == 0 && HeroHoldsDevice(hero, DEV_MAUL, &level) &&
+        level >= 0) {
+        for (int k = 0; k <= std::min(level, 2); ++k) {
+            if (enemyType->bonus != 0 || !hero->maul[k] || sprite->Collide(hero->maul[k]) < 0)
+                continue;
+            enemy->hitSide = RandomSide();
+            if (enemyType->oneHit == 1) {
+                state = PART_DESTROYED;
+                return 1;
+            }
+            Damage(200 + 50 * level, true);
+            CreateExplosion(hero->maul[k], nullptr, hero->maul_explosion, 1);
+            if (!enemy->HasPart(this) || state != PART_ALIVE)
+                return 0;
+        }
+    }
+    if (enemy->ramTimer > 0.0f || state != PART_ALIVE || sprite->Collide(hero) < 0)
+        return -1;
+    if (enemyType->bonus == 0) {
+        hero->Hit(hitPower, hero->x + RandInt(40, 60), hero->y + RandInt(20, 40), 1);
+    } else if (enemyType->bonus == 9) {
+        const CPZSpriteObject* ms = enemy->mainPart ? enemy->mainPart->sprite : sprite;
+        SaveCheckpointHook(hero, static_cast<int>(g_LevelX + ms->x - 800.0f),
+                           static_cast<int>(g_LevelY + ms->y));
+    } else {
+        hero->ApplyBonus(enemyType->bonus);
+    }
+    enemy->hitSide = SideOf(hero->vx);
+    enemy->ramTimer = 0.2f;
+    if (enemyType->oneHit != 0) {
+        state = PART_DESTROYED;
+        return 1;
+    }
+    return Damage(hero->ram_power, true);
+}
+
+// A tile hit (the part dies on a tile that survives, unless immortal) or the
+// tile damage the enemy deals; true on contact.
+bool CEnemyPart::HitTheLevel(int power) {
+    CEnemyType* enemyType = enemy->type;
+    CPZTileCollision* q = g_CollisionQuery;
+    q->Reset();
+    q->mode = 2;
+    if (contactTimer < 0.0f && (enemy->flags & ENEMY_TILE_HIT)) {
+        if (CollideWithLevel(sprite, q) > 0 && q->hitTile) {
+            if (enemyType->oneHit == 1)
+                state = PART_DESTROYED;
+            CPZTile* tile = q->hitTile;
+            int survived = 1;
+            if (!tile->type || tile->type->solid != 1)
+                survived = tile->TakeHit(power) == 0 ? 1 : 0;
+            if (survived && immortal == 0)
+                state = PART_DESTROYED;
+            return true;
+        }
+    } else if (enemy->flags & (ENEMY_TILE_DAMAGE | ENEMY_TILE_DAMAGE4)) {
+        q->mode = (enemy->flags & ENEMY_TILE_DAMAGE) ? 3 : 4;
+        q->hitPower = power;
+        q->firstOnly = 0;
+        if (hitCount == 0 && contactTimer <= 0.0f && CollideWithLevel(sprite, q) > 0) {
+            ++hitCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A missile's hits on the other enemies near it; the pass's result when a
+// hit ends it, else -1 (contact set on a hit).
+int CEnemyPart::HitOtherEnemies(int power, bool& contact) {
+    CEnemyType* enemyType = enemy->type;
+    const bool firstOnly = !(enemy->flags & ENEMY_TILE_DAMAGE);
+    int result = -1; // set when a hit ends the pass
+    g_EnemyIndex.ForEach(sprite, [&](CEnemy* e) {
+        if (e == enemy || !(e->flags & (ENEMY_HERO_CONTACT | ENEMY_PLAYER_SHOTS)) ||
+            (e->flags & ENEMY_UNTOUCHABLE))
+            return false;
+        CEnemyPart* hit = e->HitTest(sprite, power, firstOnly);
+        if (!hit)
+            return false;
+        if (e->type && e->type->oneHit == 1)
+            hit->state = PART_DESTROYED;
+        if (power > 0 && enemyType->oneHit == 1) {
+            if (IsMain() && enemyType->surfaceExplosion == 1 && hit->sprite)
+                LandOnSurface(hit->sprite);
+            state = PART_DESTROYED;
+            result = 1;
+            return true;
+        }
+        if (immortal == 0)
+            Damage(power, true);
+        contact = true;
+        ++hitCount;
+        e->FireEvent(BEH_EV_ON_SHOT_KIND, enemyType->kind, 0);
+        if (!enemy->HasPart(this)) {
+            result = 0;
+            return true;
+        }
+        return false;
+    });
+    return result;
+}
+
+// A surface explosion stops on the rectangle it hit.
+void CEnemyPart::LandOnSurface(const CPZSpriteObject* hs) {
+    const int r =
+        hs->lastHitRect >= 0 && hs->lastHitRect < PZ_SPRITE_MAX_RECTS ? hs->lastHitRect : 0;
+    sprite->vx = sprite->vy = 0.0f;
+    sprite->y = hs->y + hs->collRects[r].top - sprite->collRects[0].bottom - 1.0f;
 }
 
 int CEnemy::UpdateWreck() {

@@ -298,20 +298,35 @@ void CShot::Explode() {
 }
 
 void CShot::Update() {
-    const float dt = FrameTime();
     const int w = sheet ? sheet->frameW : 0;
-    const int h = sheet ? sheet->frameH : 0;
     const float oldX = x + w, oldY = y;
-
     y -= g_ScrollDeltaY;
     x -= g_ScrollDeltaX * type->scroll_factor_x;
     y -= g_ScrollDeltaY * type->scroll_factor_y;
-
     UpdateScale();
     Move();
+    Turn();
+    if (OffScreen())
+        state = 0;
+    if (HitAnEnemy() || (!hits_enemies && HitAHero()))
+        return;
+    if (collision_mode != 0 && HitTheLevel(oldX, oldY))
+        return;
+    if (Animate() > 2 || !Fade()) {
+        state = 0;
+        return;
+    }
+    DrawRotated(scaleX, scaleY, -1);
+    if (emitor)
+        emitor->Update(this);
+    if (g_ShowRects > 1)
+        DrawCollision(kRectColour);
+}
 
+// The type's spin up to its limit, or a falling shot along its path.
+void CShot::Turn() {
     if (type->rotation_speed != 0.0f) {
-        angle += type->rotation_speed * dt;
+        angle += type->rotation_speed * FrameTime();
         if (type->rotation_speed > 0.0f && angle >= type->rotation_limit)
             angle = type->rotation_limit;
         else if (type->rotation_speed < 0.0f && angle <= type->rotation_limit)
@@ -319,14 +334,20 @@ void CShot::Update() {
     } else if (gravity > 0) {
         angle = kPi - atan2f(vy, vx);
     }
+}
 
+// Past an edge it moves toward (a falling shot may go over the top).
+bool CShot::OffScreen() const {
+    const int w = sheet ? sheet->frameW : 0;
+    const int h = sheet ? sheet->frameH : 0;
     const int sw = g_Screen ? g_Screen->width : 800;
     const int sh = g_Screen ? g_Screen->height : 600;
-    if ((vx >= 0.0f && x >= sw) || (vy >= 0.0f && y >= sh) || (vx <= 0.0f && x <= -w) ||
-        (gravity <= 0 && vy <= 0.0f && y <= -h))
-        state = 0;
+    return (vx >= 0.0f && x >= sw) || (vy >= 0.0f && y >= sh) || (vx <= 0.0f && x <= -w) ||
+           (gravity <= 0 && vy <= 0.0f && y <= -h);
+}
 
-    // The first enemy in list order that the shot hits takes it.
+// The first enemy in list order that the shot hits takes it; true then.
+bool CShot::HitAnEnemy() {
     bool hit = false;
     g_EnemyIndex.ForEach(this, [&](CEnemy* e) {
         if (!(e->flags & (hits_enemies ? ENEMY_PLAYER_SHOTS : ENEMY_ENEMY_SHOTS)))
@@ -351,76 +372,72 @@ void CShot::Update() {
         e->FireEvent(kEventShotKind, type->kind, 0);
         return hit = true;
     });
-    if (hit)
-        return;
+    return hit;
+}
 
-    if (!hits_enemies) {
-        for (CHero* hero : g_Heroes) {
-            if (!hero || hero->state != 0)
-                continue;
-            int level = 0;
-            if (hero->jetpack_mode == 0 && HeroHoldsDevice(hero, kMaulDevice, &level)) {
-                const int last = level < kHeroMaulBalls - 1 ? level : kHeroMaulBalls - 1;
-                for (int i = 0; i <= last; ++i) {
-                    CPZSpriteObject* ball = hero->maul[i];
-                    if (ball && ball->Collide(this) >= 0) {
-                        CreateExplosion(ball, nullptr, hero->maul_explosion, 1);
-                        Explode();
-                        return;
-                    }
+// An enemy's shot on a hero's maul balls or the hero; true when it hit.
+bool CShot::HitAHero() {
+    for (CHero* hero : g_Heroes) {
+        if (!hero || hero->state != 0)
+            continue;
+        int level = 0;
+        if (hero->jetpack_mode == 0 && HeroHoldsDevice(hero, kMaulDevice, &level)) {
+            const int last = level < kHeroMaulBalls - 1 ? level : kHeroMaulBalls - 1;
+            for (int i = 0; i <= last; ++i) {
+                CPZSpriteObject* ball = hero->maul[i];
+                if (ball && ball->Collide(this) >= 0) {
+                    CreateExplosion(ball, nullptr, hero->maul_explosion, 1);
+                    Explode();
+                    return true;
                 }
             }
-            if (Collide(hero) >= 0) {
-                hero->Hit(power, x, y, 0);
-                Explode();
-                return;
-            }
+        }
+        if (Collide(hero) >= 0) {
+            hero->Hit(power, x, y, 0);
+            Explode();
+            return true;
         }
     }
+    return false;
+}
 
-    if (collision_mode != 0) {
-        CPZTile* tile = nullptr;
-        if (type->colli_type == 0 || type->colli_type == 2) {
-            float hx = 0.0f, hy = 0.0f;
-            tile = CollideSegmentWithLevel(oldX, oldY, x + w, y, &hx, &hy, collision_mode == 1);
-        }
-        if (type->colli_type == 1 || type->colli_type == 2) {
-            CPZTileCollision& query = SharedQuery();
-            query.Reset();
-            query.firstOnly = 0;
-            query.mode = collision_mode == 1 ? 1 : collision_mode == 3 ? 3 : 2;
-            CollideWithLevel(this, &query);
-            tile = query.hitTile;
-        }
-        if (tile) {
-            const int hitPower = QuadDamage() ? power * 4 : power;
-            if (!(tile->TakeHit(hitPower) > 0 && type->penetration == 1)) {
-                Explode();
-                return;
-            }
-        }
+// The tile on the way from the old place (type 0, 2) or under the shot (1,
+// 2) takes the hit; true when the shot exploded on it.
+bool CShot::HitTheLevel(float oldX, float oldY) {
+    const int w = sheet ? sheet->frameW : 0;
+    CPZTile* tile = nullptr;
+    if (type->colli_type == 0 || type->colli_type == 2) {
+        float hx = 0.0f, hy = 0.0f;
+        tile = CollideSegmentWithLevel(oldX, oldY, x + w, y, &hx, &hy, collision_mode == 1);
     }
-
-    if (Animate() > 2) {
-        state = 0;
-        return;
+    if (type->colli_type == 1 || type->colli_type == 2) {
+        CPZTileCollision& query = SharedQuery();
+        query.Reset();
+        query.firstOnly = 0;
+        query.mode = collision_mode == 1 ? 1 : collision_mode == 3 ? 3 : 2;
+        CollideWithLevel(this, &query);
+        tile = query.hitTile;
     }
+    if (!tile)
+        return false;
+    const int hitPower = QuadDamage() ? power * 4 : power;
+    if (tile->TakeHit(hitPower) > 0 && type->penetration == 1)
+        return false;
+    Explode();
+    return true;
+}
 
+// After its delay the shot fades; false once it is clear.
+bool CShot::Fade() {
+    const float dt = FrameTime();
     alpha_delay -= dt;
     if (alpha_delay < 0.0f) {
         alpha -= dt * alpha_rate;
-        if (alpha <= 0.0f) {
-            state = 0;
-            return;
-        }
+        if (alpha <= 0.0f)
+            return false;
     }
     colour = static_cast<uint32_t>(static_cast<int>(alpha)) << 24 | 0xFFFFFFu;
-
-    DrawRotated(scaleX, scaleY, -1);
-    if (emitor)
-        emitor->Update(this);
-    if (g_ShowRects > 1)
-        DrawCollision(kRectColour);
+    return true;
 }
 
 CShot* FireShot(CPZList<CShot>* list, int typeIndex, float x, float y, float vx, float vy,

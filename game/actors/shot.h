@@ -75,6 +75,15 @@ public:
 
     CShot* next = nullptr; // written only by CPZList
     CShot* prev = nullptr;
+
+private:
+    // --- steps of Update ---
+    void Turn();
+    bool OffScreen() const;
+    bool HitAnEnemy();
+    bool HitAHero();
+    bool HitTheLevel(float oldX, float oldY);
+    bool Fade();
 };
 
 // List 0 is drawn behind the heroes, list 1 in front; null while no level is linked.

@@ -169,18 +169,7 @@ void CHud::Draw(CHero* needleHero) {
     const CPZQuadBatchScope batch;
     if (!needleHero)
         needleHero = h;
-    const float dt = hud::FrameTime();
-
-    const float warningLine = static_cast<float>(h->max_hull / 7);
-    if (warningState == kHudWarningWave) {
-        DrawWarningWave();
-    } else if (warningState == kHudWarningArmed) {
-        if (h->hull <= warningLine)
-            ShowMessage();
-    } else if (h->hull > warningLine) {
-        warningState = kHudWarningArmed;
-    }
-
+    RunHullWarning(h);
     if (g_EditorMode)
         return;
 
@@ -194,14 +183,43 @@ void CHud::Draw(CHero* needleHero) {
     } else if (MenuPage() == 0) {
         return;
     }
-
-    const int screenH = hud::ScreenHeight();
-    const int clockW = clocks && clocks->sheet ? clocks->sheet->frameW : 0;
     const int clockH = clocks && clocks->sheet ? clocks->sheet->frameH : 0;
-    baseY = screenH - clockH - (menuShown ? (full ? 82 : 21) : 4);
+    baseY = hud::ScreenHeight() - clockH - (menuShown ? (full ? 82 : 21) : 4);
+    DrawClocksAndMeters(h, full, shift);
+    DrawNeedles(h, needleHero, full, shift);
+    DrawFlares(h, full, shift);
+    CPZScreen::SetBlendAlpha();
+    if (!menuShown)
+        DrawMissionMeterAndCheat(h, shift);
+    const float dt = hud::FrameTime();
+    if (pirateBackground)
+        pirateBackground->Animate();
+    if (pirateCircle)
+        pirateCircle->angle += 5.0f * dt;
+    if (pirateLine)
+        pirateLine->angle -= 5.0f * dt;
+}
+
+// The hull warning: armed above a seventh of the hull, its message and wave
+// once the hull falls to it.
+void CHud::RunHullWarning(const CHero* h) {
+    const float warningLine = static_cast<float>(h->max_hull / 7);
+    if (warningState == kHudWarningWave) {
+        DrawWarningWave();
+    } else if (warningState == kHudWarningArmed) {
+        if (h->hull <= warningLine)
+            ShowMessage();
+    } else if (h->hull > warningLine) {
+        warningState = kHudWarningArmed;
+    }
+}
+
+// The hull and heat clocks, the angle circle, the weapon sets' plate and the
+// bomb meter (additive).
+void CHud::DrawClocksAndMeters(const CHero* h, bool full, int shift) {
+    const int clockW = clocks && clocks->sheet ? clocks->sheet->frameW : 0;
     const int heatX = 4 + clockW + shift + 1;
     const bool sets = full && hud::Owns(h, DEV_WEAPON_SETS);
-
     CPZScreen::SetBlendAdditive();
     if (clocks) {
         clocks->x = 4.0f;
@@ -251,7 +269,11 @@ void CHud::Draw(CHero* needleHero) {
                 bombIcon->BltAt(2 * shift + 106, baseY, nullptr, 0xffffffffu, 0);
         }
     }
+}
 
+// The weapon set's number, the fire angle's arrows, the needles and diodes.
+void CHud::DrawNeedles(const CHero* h, const CHero* needleHero, bool full, int shift) {
+    const bool sets = full && hud::Owns(h, DEV_WEAPON_SETS);
     CPZScreen::SetBlendAlpha();
     if (sets && weaponSetNumbers) {
         weaponSetNumbers->frame = h->curr_ws;
@@ -291,7 +313,11 @@ void CHud::Draw(CHero* needleHero) {
                                (422.0f - heatRatio * 305.0f) * kDegree, pivot, 0xffffffffu, 0);
         }
     }
+}
 
+// The shine over the clocks and the flares of a low hull and a hot gun.
+void CHud::DrawFlares(const CHero* h, bool full, int shift) {
+    const float dt = hud::FrameTime();
     CPZScreen::SetBlendAdditive();
     if (shine) {
         shine->BltAt(14, baseY + 10, nullptr, 0xffffffffu, 0);
@@ -317,30 +343,23 @@ void CHud::Draw(CHero* needleHero) {
                 shift + 64, baseY + 29, nullptr,
                 Rgba(v, static_cast<int>(v * 0.71428573f), static_cast<int>(v * 0.4f), 255), 0);
     }
+}
 
-    CPZScreen::SetBlendAlpha();
-    if (!menuShown) {
-        if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == kLevelMission) {
-            int first = 99, second = 99;
-            if (g_LoopCount > 0)
-                second = g_LoopCount;
-            else if (g_MissionLength > 0)
-                first = std::min(99, static_cast<int>(g_LevelX / g_MissionLength * 100.0f));
-            hud::PrintBundle(g_Fonts[kFontShop], hud::ScreenWidth() - 4, 4, HUD_MISSION_METER,
-                             {first, second}, 0xa0dcffffu, 1);
-        }
-        if (cheatIcon) {
-            cheatIcon->x = static_cast<float>(2 * shift + 126);
-            cheatIcon->y = static_cast<float>(baseY + 16);
-            if (g_DebugFlags.immortal)
-                cheatIcon->Draw(0);
-        }
+// The mission's progress (with the device) and the immortality icon.
+void CHud::DrawMissionMeterAndCheat(const CHero* h, int shift) {
+    if (hud::Owns(h, DEV_PROGRESS) && g_LevelType == kLevelMission) {
+        int first = 99, second = 99;
+        if (g_LoopCount > 0)
+            second = g_LoopCount;
+        else if (g_MissionLength > 0)
+            first = std::min(99, static_cast<int>(g_LevelX / g_MissionLength * 100.0f));
+        hud::PrintBundle(g_Fonts[kFontShop], hud::ScreenWidth() - 4, 4, HUD_MISSION_METER,
+                         {first, second}, 0xa0dcffffu, 1);
     }
-
-    if (pirateBackground)
-        pirateBackground->Animate();
-    if (pirateCircle)
-        pirateCircle->angle += 5.0f * dt;
-    if (pirateLine)
-        pirateLine->angle -= 5.0f * dt;
+    if (cheatIcon) {
+        cheatIcon->x = static_cast<float>(2 * shift + 126);
+        cheatIcon->y = static_cast<float>(baseY + 16);
+        if (g_DebugFlags.immortal)
+            cheatIcon->Draw(0);
+    }
 }

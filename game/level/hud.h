@@ -77,6 +77,14 @@ public:
     float waveScale;
     int warningState; // HudWarningState
     CHero* hero;      // not owned
+
+private:
+    // --- steps of Draw ---
+    void RunHullWarning(const CHero* hero);
+    void DrawClocksAndMeters(const CHero* hero, bool full, int shift);
+    void DrawNeedles(const CHero* hero, const CHero* needleHero, bool full, int shift);
+    void DrawFlares(const CHero* hero, bool full, int shift);
+    void DrawMissionMeterAndCheat(const CHero* hero, int shift);
 };
 
 extern CHud* g_Hud; // null until the start-up made it
