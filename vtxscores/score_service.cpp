@@ -598,6 +598,73 @@ void ScoreService::UserMessage(Conn& c, const std::string& p) {
     }
 }
 
+// A new room (its name plain text; every user hears of it), or the room
+// asked for when it exists and the password fits (else the answer's code);
+// then the user moves there.
+void ScoreService::CreateOrEnterRoom(Conn& c, bool create, const TetherRecord& q, TetherRecord& a) {
+    int room;
+    if (create) {
+        if (!PlainText(q.String(0)))
+            return;
+        room = nextRoom_++;
+        rooms_[room] = Room{q.String(0), q.String(1), {}};
+        TetherRecord changed;
+        std::vector<int> online;
+        for (const auto& u : users_)
+            online.push_back(u.first);
+        for (int id : online)
+            if (Conn* o = User(id))
+                SendRecord(*o, 6, changed);
+    } else {
+        room = q.id;
+        auto r = rooms_.find(room);
+        if (r == rooms_.end()) {
+            a.id = 0;
+            a.words = {17};
+            return;
+        }
+        if (!r->second.password.empty() && !SameSecret(q.String(0), r->second.password)) {
+            a.id = 0;
+            a.words = {16};
+            return;
+        }
+    }
+    if (c.room != room) {
+        LeaveRoom(c);
+        TetherRecord entered;
+        entered.id = c.user;
+        entered.strings = {"", c.name};
+        ToRoom(room, 3, entered);
+        rooms_[room].members.insert(c.user);
+        c.room = room;
+    }
+    a.id = create ? room : 1;
+}
+
+// A game offered in the user's room, listed to the room.
+void ScoreService::RegisterGame(Conn& c, const TetherRecord& q, TetherRecord& a) {
+    if (c.room < 0)
+        return;
+    Game g;
+    g.room = c.room;
+    g.owner = c.user;
+    g.session = q.Word(0);
+    g.maxUsers = q.Word(1);
+    g.port = q.Word(2);
+    g.protocol = q.Word(3);
+    g.passworded = q.Word(4);
+    g.description = q.String(0);
+    g.address = q.String(1);
+    int id = nextGame_++;
+    games_[id] = g;
+    a.id = id;
+    TetherRecord listed;
+    listed.id = id;
+    listed.strings = {g.description};
+    listed.words = {g.session, g.maxUsers, 0, 0};
+    ToRoom(c.room, 7, listed);
+}
+
 void ScoreService::LobbyFrame(Conn& c, const TetherFrame& f) {
     if (f.kind == kTetherFrameUser) {
         UserMessage(c, f.payload);
@@ -649,46 +716,9 @@ void ScoreService::LobbyFrame(Conn& c, const TetherFrame& f) {
         break;
     }
     case kTetherFrameRoomCreate:
-    case kTetherFrameRoomEnter: {
-        int room;
-        if (f.kind == kTetherFrameRoomCreate) {
-            if (!PlainText(q.String(0)))
-                break;
-            room = nextRoom_++;
-            rooms_[room] = Room{q.String(0), q.String(1), {}};
-            TetherRecord changed;
-            std::vector<int> online;
-            for (const auto& u : users_)
-                online.push_back(u.first);
-            for (int id : online)
-                if (Conn* o = User(id))
-                    SendRecord(*o, 6, changed);
-        } else {
-            room = q.id;
-            auto r = rooms_.find(room);
-            if (r == rooms_.end()) {
-                a.id = 0;
-                a.words = {17};
-                break;
-            }
-            if (!r->second.password.empty() && !SameSecret(q.String(0), r->second.password)) {
-                a.id = 0;
-                a.words = {16};
-                break;
-            }
-        }
-        if (c.room != room) {
-            LeaveRoom(c);
-            TetherRecord entered;
-            entered.id = c.user;
-            entered.strings = {"", c.name};
-            ToRoom(room, 3, entered);
-            rooms_[room].members.insert(c.user);
-            c.room = room;
-        }
-        a.id = f.kind == kTetherFrameRoomCreate ? room : 1;
+    case kTetherFrameRoomEnter:
+        CreateOrEnterRoom(c, f.kind == kTetherFrameRoomCreate, q, a);
         break;
-    }
     case kTetherFrameRoomLeave:
         LeaveRoom(c);
         a.id = 0;
@@ -713,29 +743,9 @@ void ScoreService::LobbyFrame(Conn& c, const TetherFrame& f) {
         }
         break;
     }
-    case kTetherFrameGameRegister: {
-        if (c.room < 0)
-            break;
-        Game g;
-        g.room = c.room;
-        g.owner = c.user;
-        g.session = q.Word(0);
-        g.maxUsers = q.Word(1);
-        g.port = q.Word(2);
-        g.protocol = q.Word(3);
-        g.passworded = q.Word(4);
-        g.description = q.String(0);
-        g.address = q.String(1);
-        int id = nextGame_++;
-        games_[id] = g;
-        a.id = id;
-        TetherRecord listed;
-        listed.id = id;
-        listed.strings = {g.description};
-        listed.words = {g.session, g.maxUsers, 0, 0};
-        ToRoom(c.room, 7, listed);
+    case kTetherFrameGameRegister:
+        RegisterGame(c, q, a);
         break;
-    }
     default:
         return;
     }

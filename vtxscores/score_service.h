@@ -109,6 +109,8 @@ private:
                      const std::string& hash);
     void LoginAccepted(Conn& c, const std::string& name, const std::string& game);
     void LobbyFrame(Conn& c, const TetherFrame& f);
+    void CreateOrEnterRoom(Conn& c, bool create, const TetherRecord& q, TetherRecord& a);
+    void RegisterGame(Conn& c, const TetherRecord& q, TetherRecord& a);
     void UserMessage(Conn& c, const std::string& p);
     void Refuse(Conn& c, uint32_t frameKind, int code, uint32_t word = 0);
     // Makes room for one more connection: false when every one is logged in.

@@ -459,6 +459,92 @@ int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int
     return 0;
 }
 
+namespace {
+
+// The checkpoint's lines into record (null: not a checkpoint load); false for
+// any other key.
+bool ReadCheckPointLine(const SaveLine& l, const std::vector<int>& v, CCheckPoint* record) {
+    if (l.Is("check_pos")) {
+        if (record) {
+            record->checkX[0] = At(v, 0);
+            record->checkY[0] = At(v, 1);
+        }
+    } else if (l.Is("check_hero")) {
+        if (record) {
+            record->startHull[0] = static_cast<float>(At(v, 0));
+            record->startHeat[0] = static_cast<float>(At(v, 1));
+        }
+    } else if (l.Is("check_values")) {
+        for (int p = 0; record && p < kLevelStatCount; ++p)
+            record->levelValues[0][CheckPointValueOfCounter(kFileCounterOrder[p])] =
+                At(v, static_cast<size_t>(p));
+    } else if (l.Is("check_globals")) {
+        for (int g = 0; record && g < kCheckPointScriptGlobals; ++g) {
+            record->scriptGlobals[0][g] = At(v, static_cast<size_t>(2 * g));
+            record->changedFlags[0][g] = At(v, static_cast<size_t>(2 * g + 1));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An item line: a cargo item of the named type at its level (a negative
+// level: not owned), its place kept for the weapon-set lines.
+void ReadItemLine(CPZIniFile& ini, CHero* hero, const SaveLine& l, const std::vector<int>& v,
+                  std::vector<CShopItem*>& itemLines) {
+    CShopItem* item = CreateShopItemByName(l.suffix.c_str());
+    itemLines.push_back(item);
+    if (!item) {
+        ini.Error("Unable to add item.%s", l.suffix.c_str());
+        return;
+    }
+    const int level = At(v, 0);
+    if (level < 0) {
+        item->level = 0;
+        item->count = 0;
+    } else {
+        item->level = ClampShopItemLevel(item->type, level);
+    }
+    const int trial = At(v, 1);
+    item->trial = trial < 0 ? 0 : trial;
+    item->state = ITEM_STATE_CARGO;
+    hero->items->Add(item, true);
+}
+
+// A weapon-set line: positions among the item lines, each item in one slot
+// at most.
+void ReadWeaponSetLine(CPZIniFile& ini, CHero* hero, const SaveLine& l, const std::vector<int>& v,
+                       const std::vector<CShopItem*>& itemLines) {
+    CWeaponSet* set = hero->weapon_sets[l.index];
+    if (!set)
+        set = hero->weapon_sets[l.index] = new CWeaponSet();
+    for (size_t j = 0; j < v.size(); ++j) {
+        const int slot = static_cast<int>(j);
+        CShopItem* item = v[j] >= 0 && static_cast<size_t>(v[j]) < itemLines.size()
+                              ? itemLines[static_cast<size_t>(v[j])]
+                              : nullptr;
+        if (!item) {
+            set->slots.SetAt(slot, nullptr);
+            continue;
+        }
+        bool used = false;
+        for (int k = 0; k < set->slots.count && !used; ++k)
+            used = set->slots.items[k] == item;
+        if (used) {
+            const char* typeName = item->type && item->type->name && item->type->name->text
+                                       ? item->type->name->text
+                                       : "";
+            ini.Error("Item %i (%s) is already used in weapon_set.%i", v[j], typeName, l.index);
+            continue;
+        }
+        set->slots.SetAt(slot, item);
+        item->state = ITEM_STATE_MOUNTED;
+    }
+}
+
+} // namespace
+
 int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     CPZIniFile ini;
     if (ini.Open(path, kLoadCaller) != 0)
@@ -519,25 +605,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
         } else if (l.Is("secrets")) {
             hero->secrets[0] = At(v, 0);
             hero->secrets[1] = At(v, 1);
-        } else if (l.Is("check_pos")) {
-            if (record) {
-                record->checkX[0] = At(v, 0);
-                record->checkY[0] = At(v, 1);
-            }
-        } else if (l.Is("check_hero")) {
-            if (record) {
-                record->startHull[0] = static_cast<float>(At(v, 0));
-                record->startHeat[0] = static_cast<float>(At(v, 1));
-            }
-        } else if (l.Is("check_values")) {
-            for (int p = 0; record && p < kLevelStatCount; ++p)
-                record->levelValues[0][CheckPointValueOfCounter(kFileCounterOrder[p])] =
-                    At(v, static_cast<size_t>(p));
-        } else if (l.Is("check_globals")) {
-            for (int g = 0; record && g < kCheckPointScriptGlobals; ++g) {
-                record->scriptGlobals[0][g] = At(v, static_cast<size_t>(2 * g));
-                record->changedFlags[0][g] = At(v, static_cast<size_t>(2 * g + 1));
-            }
+        } else if (ReadCheckPointLine(l, v, record)) {
         } else if (l.Is("medals")) {
             for (int m = 0; m < kHeroMedals; ++m) {
                 const int count = At(v, static_cast<size_t>(m));
@@ -555,23 +623,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
             for (int d = 0; d < kHeroDevices; ++d)
                 hero->old_devices[d] = At(v, static_cast<size_t>(d));
         } else if (l.Is("item")) {
-            CShopItem* item = CreateShopItemByName(l.suffix.c_str());
-            itemLines.push_back(item);
-            if (!item) {
-                ini.Error("Unable to add item.%s", l.suffix.c_str());
-                continue;
-            }
-            const int level = At(v, 0);
-            if (level < 0) {
-                item->level = 0;
-                item->count = 0;
-            } else {
-                item->level = ClampShopItemLevel(item->type, level);
-            }
-            const int trial = At(v, 1);
-            item->trial = trial < 0 ? 0 : trial;
-            item->state = ITEM_STATE_CARGO;
-            hero->items->Add(item, true);
+            ReadItemLine(ini, hero, l, v, itemLines);
         } else if (l.Is("bonus_offer")) {
             for (int n = 0; n < kBonusOfferCount; ++n) {
                 const int offer = At(v, static_cast<size_t>(n));
@@ -586,32 +638,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
             for (int b : v)
                 g_BonusLevels->Add(b);
         } else if (l.Is("ws")) {
-            CWeaponSet* set = hero->weapon_sets[l.index];
-            if (!set)
-                set = hero->weapon_sets[l.index] = new CWeaponSet();
-            for (size_t j = 0; j < v.size(); ++j) {
-                const int slot = static_cast<int>(j);
-                CShopItem* item = v[j] >= 0 && static_cast<size_t>(v[j]) < itemLines.size()
-                                      ? itemLines[static_cast<size_t>(v[j])]
-                                      : nullptr;
-                if (!item) {
-                    set->slots.SetAt(slot, nullptr);
-                    continue;
-                }
-                bool used = false;
-                for (int k = 0; k < set->slots.count && !used; ++k)
-                    used = set->slots.items[k] == item;
-                if (used) {
-                    const char* typeName = item->type && item->type->name && item->type->name->text
-                                               ? item->type->name->text
-                                               : "";
-                    ini.Error("Item %i (%s) is already used in weapon_set.%i", v[j], typeName,
-                              l.index);
-                    continue;
-                }
-                set->slots.SetAt(slot, item);
-                item->state = ITEM_STATE_MOUNTED;
-            }
+            ReadWeaponSetLine(ini, hero, l, v, itemLines);
         } else if (l.Is("atarix")) {
             hero->atarix = At(v, 0);
         }
