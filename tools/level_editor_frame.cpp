@@ -184,6 +184,37 @@ void FadeStatusLine(CLevelEditor& e) {
     }
 }
 
+// The nine stored blocks: a click picks one for pasting (and its layer).
+void DrawBlockButtons(CLevelEditor& e) {
+    char text[16];
+    for (int i = 0; i < kTileBlockSlots; ++i) {
+        const int x = 60 + 20 * i;
+        CTileBlock* block = e.blocks[i];
+        int alpha = 50;
+        if (block) {
+            alpha = block == e.pasteBlock ? 200 : 100;
+            if (e.mouseState == kMouseIdle && MouseOnButton(x, 2)) {
+                alpha = 255;
+                e.mouseFree = 0;
+                block->Draw(x, 20, e.panelTexture, Rgba(0, 150, 255, 200));
+                snprintf(e.hint, sizeof e.hint, "Choose stored tile block #%i (1 - 9)", i + 1);
+                if (LeftClick()) {
+                    if (block->source && block->source != e.layer) {
+                        e.layer = block->source;
+                        e.BuildPalette(0);
+                    }
+                    e.pasteBlock = block;
+                }
+            }
+        }
+        const bool foreign = block && block->source != e.layer;
+        Button(e, x, 2, kFramePlain,
+               foreign ? Rgba(240, 110, 50, alpha) : Rgba(200, 150, 10, alpha));
+        snprintf(text, sizeof text, "%i", i + 1);
+        Text(e, x + 5, 6, text, Rgba(250, 200, 120, alpha));
+    }
+}
+
 } // namespace
 
 void CLevelEditor::Update() {
@@ -309,34 +340,7 @@ void CLevelEditor::DrawToolbar() {
     snprintf(text, sizeof text, "%i", currentTrigger);
     Text(*this, 347, 2, text, colour);
     Text(*this, 347, 11, trigger ? trigger->name : "! UNKNOWN !", colour);
-
-    // The nine stored blocks.
-    for (int i = 0; i < kTileBlockSlots; ++i) {
-        const int x = 60 + 20 * i;
-        CTileBlock* block = blocks[i];
-        int alpha = 50;
-        if (block) {
-            alpha = block == pasteBlock ? 200 : 100;
-            if (mouseState == kMouseIdle && MouseOnButton(x, 2)) {
-                alpha = 255;
-                mouseFree = 0;
-                block->Draw(x, 20, panelTexture, Rgba(0, 150, 255, 200));
-                snprintf(hint, sizeof hint, "Choose stored tile block #%i (1 - 9)", i + 1);
-                if (LeftClick()) {
-                    if (block->source && block->source != layer) {
-                        layer = block->source;
-                        BuildPalette(0);
-                    }
-                    pasteBlock = block;
-                }
-            }
-        }
-        const bool foreign = block && block->source != layer;
-        Button(*this, x, 2, kFramePlain,
-               foreign ? Rgba(240, 110, 50, alpha) : Rgba(200, 150, 10, alpha));
-        snprintf(text, sizeof text, "%i", i + 1);
-        Text(*this, x + 5, 6, text, Rgba(250, 200, 120, alpha));
-    }
+    DrawBlockButtons(*this);
 }
 
 void CLevelEditor::ShiftLayerOffsetY(CPZTileMap* map, int delta) {

@@ -243,6 +243,13 @@ public:
     int death_step;
     float death_time;
     uint32_t loop_channels[kHeroLoopChannels];
+
+private:
+    // --- steps of Draw (hero_drawing.cpp) ---
+    void DrawPilot();
+    void DrawShip();
+    void DrawEngineFire(int fireX, int fireY);
+    void DrawQuadDamageGlow();
 };
 
 class CCheckPoint;

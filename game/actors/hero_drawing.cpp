@@ -47,106 +47,120 @@ uint32_t Grey(int a) {
 void CHero::Draw() {
     if (state == 3 && death_step > 1)
         return;
-    const float dt = FrameTime();
-
-    if (jetpack_mode != 0) {
-        int a = 255;
-        if (eject_time > 0.0f)
-            a = static_cast<int>(cosf(30.0f * eject_time) * 100.0f + 155.0f);
-        // Set every frame, so the pilot is opaque again once the blinking ends.
-        colour = (colour & 0x00FFFFFFu) | static_cast<uint32_t>(a & 0xFF) << 24;
-        CPZSpriteObject::Draw(0);
-        if (jetpack_mode == 1) {
-            CPZScreen::SetBlendAdditive();
-            const uint32_t c = Grey(a);
-            if (jetpack_flare)
-                jetpack_flare->BltScaled(static_cast<int>(x - 6.0f), static_cast<int>(y + 3.0f),
-                                         nullptr, 1.0f, c, 0);
-            if (jetpack_fire) {
-                jetpack_fire->x = x;
-                jetpack_fire->y = y + 11.0f;
-                jetpack_fire->Animate();
-                jetpack_fire->colour = c;
-                jetpack_fire->Draw(-1);
-            }
-            CPZScreen::SetBlendAlpha();
-        }
-    } else {
-        const int level = std::max(0, std::min(kEngineFireLevels - 1, GetDeviceLevel(DEV_ENGINE)));
-        const int fireX = model ? model->engine_fire_pos[level][0] : 0;
-        const int fireY = model ? model->engine_fire_pos[level][1] : 0;
-        if (propeller_state != 0) {
-            UpdatePropeller();
-        } else {
-            DrawWingLines(0);
-            if (engine_fire) {
-                const float v = (vx / static_cast<float>(max_speed)) * 1.25f + 1.1f;
-                const float target = v >= 0.6f ? v : 0.5f;
-                flame_scale += flame_step * target * dt;
-                if (flame_scale >= target) {
-                    flame_scale = target;
-                    flame_step = -RandInt(10, 15);
-                } else if (flame_scale <= target / 2.0f) {
-                    flame_scale = target / 2.0f;
-                    flame_step = RandInt(10, 15);
-                }
-                CPZScreen::SetBlendAdditive();
-                const int w = engine_fire->imageW, h = engine_fire->imageH;
-                engine_fire->BltScaledXY(static_cast<int>(x - w * flame_scale + fireX),
-                                         static_cast<int>(y - h / 2 + fireY), nullptr, flame_scale,
-                                         1.0f, kWhite, 0);
-                CPZScreen::SetBlendAlpha();
-            }
-        }
-
-        if (hit_flash > 0.0f && hit_flash < 1.0f) {
-            CPZScreen::SetTexEnvCombine2x();
-            const int c = static_cast<int>(hit_flash * 100.0f + 90.0f);
-            const uint32_t rg = static_cast<uint32_t>((c + 10) % 256);
-            const uint32_t b = static_cast<uint32_t>(c % 256);
-            colour = rg | rg << 8 | b << 16 | 0xFF000000u;
-        } else {
-            colour = kWhite;
-        }
-        CPZSpriteObject::Draw(-1);
-
-        if (quad_damage_time > 0.0f) {
-            quad_damage_time -= dt;
-            CPZScreen::SetBlendAdditive();
-            CPZScreen::SetTexEnvCombine2x();
-            g_GlowPhase += 30.0f * dt;
-            const float s = sinf(g_GlowPhase) * 0.06f + 0.1f;
-            colour = 0xFF4B4BFFu;
-            const float ox = x, oy = y;
-            if (sheet) {
-                x -= sheet->frameW * s / 2.0f;
-                y -= sheet->frameH * s / 2.0f;
-            }
-            DrawScaled(1.0f + s, 1.0f + s, -1);
-            x = ox;
-            y = oy;
-            CPZScreen::SetBlendAlpha();
-        }
-        CPZScreen::SetTexEnvModulate();
-
-        if (propeller_state == 0) {
-            if (engine_flare) {
-                CPZScreen::SetBlendAdditive();
-                const float f = flame_scale * 0.25f + 1.0f;
-                const int w = engine_flare->imageW, h = engine_flare->imageH;
-                engine_flare->BltScaled(static_cast<int>(x - (w / 2) * f + fireX),
-                                        static_cast<int>(y - (h / 2) * f + fireY), nullptr, f,
-                                        kWhite, 0);
-                CPZScreen::SetBlendAlpha();
-            }
-            DrawWingLines(1);
-        }
-        if (DeviceHeld(this, DEV_MAUL))
-            UpdateMaul();
-    }
-
+    if (jetpack_mode != 0)
+        DrawPilot();
+    else
+        DrawShip();
     if (g_ShowRects)
         DrawCollision(kRectColour);
+}
+
+// The pilot out of the ship, blinking while ejected, with the jetpack's fire.
+void CHero::DrawPilot() {
+    int a = 255;
+    if (eject_time > 0.0f)
+        a = static_cast<int>(cosf(30.0f * eject_time) * 100.0f + 155.0f);
+    // Set every frame, so the pilot is opaque again once the blinking ends.
+    colour = (colour & 0x00FFFFFFu) | static_cast<uint32_t>(a & 0xFF) << 24;
+    CPZSpriteObject::Draw(0);
+    if (jetpack_mode == 1) {
+        CPZScreen::SetBlendAdditive();
+        const uint32_t c = Grey(a);
+        if (jetpack_flare)
+            jetpack_flare->BltScaled(static_cast<int>(x - 6.0f), static_cast<int>(y + 3.0f),
+                                     nullptr, 1.0f, c, 0);
+        if (jetpack_fire) {
+            jetpack_fire->x = x;
+            jetpack_fire->y = y + 11.0f;
+            jetpack_fire->Animate();
+            jetpack_fire->colour = c;
+            jetpack_fire->Draw(-1);
+        }
+        CPZScreen::SetBlendAlpha();
+    }
+}
+
+// The ship with its engine fire and flare (or the propeller), wing lines,
+// hit flash, quad damage glow and maul.
+void CHero::DrawShip() {
+    const int level = std::max(0, std::min(kEngineFireLevels - 1, GetDeviceLevel(DEV_ENGINE)));
+    const int fireX = model ? model->engine_fire_pos[level][0] : 0;
+    const int fireY = model ? model->engine_fire_pos[level][1] : 0;
+    if (propeller_state != 0) {
+        UpdatePropeller();
+    } else {
+        DrawWingLines(0);
+        if (engine_fire)
+            DrawEngineFire(fireX, fireY);
+    }
+    if (hit_flash > 0.0f && hit_flash < 1.0f) {
+        CPZScreen::SetTexEnvCombine2x();
+        const int c = static_cast<int>(hit_flash * 100.0f + 90.0f);
+        const uint32_t rg = static_cast<uint32_t>((c + 10) % 256);
+        const uint32_t b = static_cast<uint32_t>(c % 256);
+        colour = rg | rg << 8 | b << 16 | 0xFF000000u;
+    } else {
+        colour = kWhite;
+    }
+    CPZSpriteObject::Draw(-1);
+    if (quad_damage_time > 0.0f)
+        DrawQuadDamageGlow();
+    CPZScreen::SetTexEnvModulate();
+    if (propeller_state == 0) {
+        if (engine_flare) {
+            CPZScreen::SetBlendAdditive();
+            const float f = flame_scale * 0.25f + 1.0f;
+            const int w = engine_flare->imageW, h = engine_flare->imageH;
+            engine_flare->BltScaled(static_cast<int>(x - (w / 2) * f + fireX),
+                                    static_cast<int>(y - (h / 2) * f + fireY), nullptr, f, kWhite,
+                                    0);
+            CPZScreen::SetBlendAlpha();
+        }
+        DrawWingLines(1);
+    }
+    if (DeviceHeld(this, DEV_MAUL))
+        UpdateMaul();
+}
+
+// The flame flickers between half and all of a length set by the speed.
+void CHero::DrawEngineFire(int fireX, int fireY) {
+    const float dt = FrameTime();
+    const float v = (vx / static_cast<float>(max_speed)) * 1.25f + 1.1f;
+    const float target = v >= 0.6f ? v : 0.5f;
+    flame_scale += flame_step * target * dt;
+    if (flame_scale >= target) {
+        flame_scale = target;
+        flame_step = -RandInt(10, 15);
+    } else if (flame_scale <= target / 2.0f) {
+        flame_scale = target / 2.0f;
+        flame_step = RandInt(10, 15);
+    }
+    CPZScreen::SetBlendAdditive();
+    const int w = engine_fire->imageW, h = engine_fire->imageH;
+    engine_fire->BltScaledXY(static_cast<int>(x - w * flame_scale + fireX),
+                             static_cast<int>(y - h / 2 + fireY), nullptr, flame_scale, 1.0f,
+                             kWhite, 0);
+    CPZScreen::SetBlendAlpha();
+}
+
+// The ship drawn again larger and additive, pulsing, while quad damage lasts.
+void CHero::DrawQuadDamageGlow() {
+    const float dt = FrameTime();
+    quad_damage_time -= dt;
+    CPZScreen::SetBlendAdditive();
+    CPZScreen::SetTexEnvCombine2x();
+    g_GlowPhase += 30.0f * dt;
+    const float s = sinf(g_GlowPhase) * 0.06f + 0.1f;
+    colour = 0xFF4B4BFFu;
+    const float ox = x, oy = y;
+    if (sheet) {
+        x -= sheet->frameW * s / 2.0f;
+        y -= sheet->frameH * s / 2.0f;
+    }
+    DrawScaled(1.0f + s, 1.0f + s, -1);
+    x = ox;
+    y = oy;
+    CPZScreen::SetBlendAlpha();
 }
 
 void CHero::DrawWingLines(uint8_t front) {

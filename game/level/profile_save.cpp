@@ -211,6 +211,29 @@ const SaveLine* Last(const std::vector<SaveLine>& lines, const char* name) {
     return found;
 }
 
+// Every weapon set 0..n-1 has its line, and no line names another.
+int CheckWeaponSetLines(CPZIniFile& ini, const std::vector<SaveLine>& lines) {
+    bool weaponSets[kHeroWeaponSets] = {};
+    for (const SaveLine& l : lines) {
+        if (!l.Is("ws"))
+            continue;
+        if (l.index < 0 || l.index >= kHeroWeaponSets) {
+            ini.lineNumber = l.line;
+            ini.Error("Wrong weapon_set.n. Version value is not in range [0 - %i]",
+                      kHeroWeaponSets);
+            return PZ_FAIL;
+        }
+        weaponSets[l.index] = true;
+    }
+    for (int n = 0; n < kHeroWeaponSets; ++n) {
+        if (!weaponSets[n]) {
+            ini.FileError("Incomplete save file: no 'ws.%i' line", n);
+            return PZ_FAIL;
+        }
+    }
+    return 0;
+}
+
 // The checks of CheckSaveFile on lines already read; messages through ini.
 int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSummary* summary) {
     for (const char* key : kAlwaysKeys) {
@@ -236,24 +259,8 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
         }
     }
 
-    bool weaponSets[kHeroWeaponSets] = {};
-    for (const SaveLine& l : lines) {
-        if (!l.Is("ws"))
-            continue;
-        if (l.index < 0 || l.index >= kHeroWeaponSets) {
-            ini.lineNumber = l.line;
-            ini.Error("Wrong weapon_set.n. Version value is not in range [0 - %i]",
-                      kHeroWeaponSets);
-            return PZ_FAIL;
-        }
-        weaponSets[l.index] = true;
-    }
-    for (int n = 0; n < kHeroWeaponSets; ++n) {
-        if (!weaponSets[n]) {
-            ini.FileError("Incomplete save file: no 'ws.%i' line", n);
-            return PZ_FAIL;
-        }
-    }
+    if (CheckWeaponSetLines(ini, lines) != 0)
+        return PZ_FAIL;
     const SaveLine* current = Last(lines, "curr_ws");
     const int currentSet = ToInt(current->value);
     if (currentSet < 0 || currentSet >= kHeroWeaponSets) {
@@ -489,6 +496,17 @@ bool ReadCheckPointLine(const SaveLine& l, const std::vector<int>& v, CCheckPoin
     return true;
 }
 
+// The devices' levels (negative: not owned), each within its type's levels.
+void ReadDevicesLine(CHero* hero, const std::vector<int>& v) {
+    for (int d = 0; d < kHeroDevices; ++d) {
+        const CShopItemType* type = hero->devices[d] ? hero->devices[d]->type : nullptr;
+        int level = At(v, static_cast<size_t>(d));
+        if (level >= 0 && type)
+            level = ClampShopItemLevel(type, level);
+        hero->SetDevice(d, level, type ? type->max_level : -1);
+    }
+}
+
 // An item line: a cargo item of the named type at its level (a negative
 // level: not owned), its place kept for the weapon-set lines.
 void ReadItemLine(CPZIniFile& ini, CHero* hero, const SaveLine& l, const std::vector<int>& v,
@@ -612,13 +630,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
                 hero->medals[m] = count < 0 ? 0 : count;
             }
         } else if (l.Is("devices")) {
-            for (int d = 0; d < kHeroDevices; ++d) {
-                const CShopItemType* type = hero->devices[d] ? hero->devices[d]->type : nullptr;
-                int level = At(v, static_cast<size_t>(d));
-                if (level >= 0 && type)
-                    level = ClampShopItemLevel(type, level);
-                hero->SetDevice(d, level, type ? type->max_level : -1);
-            }
+            ReadDevicesLine(hero, v);
         } else if (l.Is("old_devices")) {
             for (int d = 0; d < kHeroDevices; ++d)
                 hero->old_devices[d] = At(v, static_cast<size_t>(d));
