@@ -66,8 +66,8 @@ TEST(SkyroostMessages, SentBytesAreExact) {
 
 TEST(SkyroostMessages, ScoresUseThePointWhateverTheLocale) {
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma here";
+    // scripts/install-deps.sh generates it.
+    ASSERT_TRUE(comma) << "no de_DE.UTF-8 locale: run scripts/install-deps.sh";
     locale_t old = uselocale(comma);
     std::string sent = SkyroostScoreMessage(1, "S", 12.25);
     double read = SkyroostParseNumber("7.5", 3);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <grp.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -254,7 +255,7 @@ static std::string FindNssWrapper() {
     return "";
 }
 
-std::vector<std::string> FakeUserEnv(const std::string& home) {
+std::vector<std::string> AccountUserEnv(const std::string& home) {
     std::string base = home;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
@@ -277,7 +278,62 @@ std::vector<std::string> FakeUserEnv(const std::string& home) {
         env.push_back("NSS_WRAPPER_DISABLE_DEEPBIND=1");
         env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
+    // Not the support's home, whatever this program's own environment says.
+    env.push_back(std::string(kSupportHomeVar) + "=");
     return env;
+}
+
+std::vector<std::string> FakeUserEnv(const std::string& home) {
+    std::vector<std::string> env = AccountUserEnv(home);
+    env.back() = std::string(kSupportHomeVar) + "=" + home;
+    return env;
+}
+
+std::string RunUnprivileged(const std::vector<std::string>& paths,
+                            const std::function<std::string()>& body) {
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (root)
+        for (const std::string& p : paths)
+            if (chown(p.c_str(), nobody, nobody) != 0)
+                return "cannot hand " + p + " to nobody: " + strerror(errno);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::string("no pipe: ") + strerror(errno);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::string("no child: ") + strerror(errno);
+    if (child == 0) {
+        close(fds[0]);
+        std::string text;
+        if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            text = std::string("cannot become nobody: ") + strerror(errno);
+        else if (geteuid() == 0 || setuid(0) == 0)
+            text = "still root";
+        else
+            text = body();
+        const ssize_t n = write(fds[1], text.data(), text.size());
+        _exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (root)
+        for (const std::string& p : paths)
+            if (chown(p.c_str(), uid, gid) != 0)
+                text += "; cannot hand " + p + " back: " + strerror(errno);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "; the child ended with status " + std::to_string(status);
+    return text;
 }
 
 std::vector<std::string> NullAudioEnv() {

@@ -2,6 +2,7 @@
 // throw-away user (nss_wrapper), and a private Xvfb display.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +50,29 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 // Environment entries that make a child see a user "vtxtest" whose home
 // directory in the user database is home (through nss_wrapper), with HOME set
 // to the same place. The passwd and group files are written beside home
-// (home.passwd, home.group).
+// (home.passwd, home.group). The environment is marked as the support's: a
+// test program started with it keeps it, with any change the test made to
+// HOME or the entry.
 std::vector<std::string> FakeUserEnv(const std::string& home);
+
+// The same user without the mark, as a player's account would be: a test
+// program started with it moves to a throw-away home of its own at once
+// (tests/support/throwaway_home.cpp).
+std::vector<std::string> AccountUserEnv(const std::string& home);
+
+// The environment that marks a home as the support's, and the directory made
+// for a program's own throw-away home and the pid that removes it at exit.
+constexpr char kSupportHomeVar[] = "VTX_TEST_HOME";
+constexpr char kSupportRootVar[] = "VTX_TEST_HOME_ROOT";
+constexpr char kSupportRootOwnerVar[] = "VTX_TEST_HOME_OWNER";
+
+// Runs body in a forked child as an unprivileged user, for what root is never
+// refused (a read-only directory, say): a program running as root hands paths
+// to nobody (65534) and the child becomes nobody; any other user runs body as
+// itself. Returns what body returns ("" for success), or why the child could
+// not run it. Paths are handed back when the child ends.
+std::string RunUnprivileged(const std::vector<std::string>& paths,
+                            const std::function<std::string()>& body);
 
 // Environment entries that route OpenAL Soft to its null backend.
 std::vector<std::string> NullAudioEnv();

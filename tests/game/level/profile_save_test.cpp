@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -857,21 +858,28 @@ TEST_F(HeroLoad, EachMissingLookUpFailsWithItsMessage) {
     }
 }
 
+// Root writes into a read-only directory: the save runs as an unprivileged
+// user.
 TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only directory";
     CHero* h = Filled();
     ASSERT_EQ(SaveHeroProfile(h, 3, "old", -1, -1), 0);
     const std::string old = vtxtest::ReadFile(Slot(3));
-    ASSERT_EQ(chmod(saves_.c_str(), 0500), 0);
-    deftest::GameLog log;
-    h->score = 1;
-    EXPECT_EQ(SaveHeroProfile(h, 3, "new", -1, -1), PZ_FAIL);
-    chmod(saves_.c_str(), 0700);
+    const std::string failed = vtxtest::RunUnprivileged({dir_, saves_, Slot(3)}, [&] {
+        if (chmod(saves_.c_str(), 0500) != 0)
+            return std::string("chmod: ") + strerror(errno);
+        deftest::GameLog log;
+        h->score = 1;
+        std::string text;
+        if (SaveHeroProfile(h, 3, "new", -1, -1) != PZ_FAIL)
+            text += "the save into a read-only directory did not fail; ";
+        if (!log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) +
+                     " (Permission denied)"))
+            text += "no log line: " + log.Text();
+        chmod(saves_.c_str(), 0700);
+        return text;
+    });
+    EXPECT_EQ(failed, "");
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);
-    EXPECT_TRUE(
-        log.Has("CHero::SaveProfile: Unable to write file " + Slot(3) + " (Permission denied)"))
-        << log.Text();
 }
 
 TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
