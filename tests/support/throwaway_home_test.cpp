@@ -70,7 +70,8 @@ std::string SelfExe() {
 // code finds of the home.
 TEST(SeenFromTheAccount, NothingOfTheAccountsHome) {
     const char* account = getenv(kAccountVar);
-    ASSERT_TRUE(account && *account);
+    if (!account || !*account)
+        GTEST_SKIP() << "runs inside ThrowawayHome.AnAccountsFilesChangeNoResultAndStayUntouched";
     const struct passwd* pw = getpwuid(geteuid());
     ASSERT_TRUE(pw);
     EXPECT_STRNE(pw->pw_dir, account);
@@ -93,8 +94,9 @@ TEST(ThrowawayHome, AnAccountsFilesChangeNoResultAndStayUntouched) {
     std::vector<std::string> env = AccountUserEnv(account);
     env.push_back(std::string(kAccountVar) + "=" + account);
     env.push_back(std::string(kDataVar) + "=" + MakeTempDir("account_data"));
+    const std::string cwd = MakeTempDir("account_cwd");
     ProcessResult self =
-        RunProcess({SelfExe(), "--gtest_filter=SeenFromTheAccount.*"}, env, account, 120);
+        RunProcess({SelfExe(), "--gtest_filter=SeenFromTheAccount.*"}, env, cwd, 120);
     EXPECT_EQ(self.status, 0) << self.out << self.err;
     EXPECT_NE(self.out.find("[  PASSED  ] 1 test"), std::string::npos) << self.out;
 
