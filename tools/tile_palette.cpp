@@ -10,6 +10,7 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
+#include "tools/editor_ui.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -167,30 +168,9 @@ bool ButtonUnderMouse(const CLevelEditor& e, const PaletteLayout& p, int bx, int
            p.my < by + kButton;
 }
 
-void DrawBox(const CLevelEditor& e, int l, int t, int r, int b, uint32_t colour) {
-    if (e.panelTexture) {
-        const int box[4] = {l, t, r, b};
-        e.panelTexture->Blt(box, nullptr, colour, 0);
-    }
-}
-
-void DrawButton(const CLevelEditor& e, int bx, int by, int frame, uint32_t colour) {
-    if (!e.buttons)
-        return;
-    e.buttons->x = static_cast<float>(bx);
-    e.buttons->y = static_cast<float>(by);
-    e.buttons->colour = colour;
-    e.buttons->Draw(frame);
-}
-
-void PrintAt(const CLevelEditor& e, int px, int py, const char* text, uint32_t colour) {
-    if (e.font)
-        e.font->Print(px, py, text, colour, 0);
-}
-
 // The panel, and the resize button over the bottom bar.
 void DoPaletteResize(CLevelEditor& e, const PaletteLayout& p) {
-    DrawBox(e, p.xi, p.yi, p.right, p.bottom, Rgba(200, 150, 10, 160));
+    editor_ui::Panel(e, p.xi, p.yi, p.right, p.bottom, Rgba(200, 150, 10, 160));
     const int resizeX = p.right + 1, resizeY = p.bottom + 1;
     uint32_t resizeColour = Rgba(200, 150, 10, 100);
     if (e.mouseState == kMouseResizePalette || ButtonUnderMouse(e, p, resizeX, resizeY)) {
@@ -209,8 +189,8 @@ void DoPaletteResize(CLevelEditor& e, const PaletteLayout& p) {
             e.BuildPalette(e.paletteFirst);
         }
     }
-    DrawBox(e, p.xi, p.bottom, p.right + 18, p.bottom + 18, Rgba(100, 80, 0, 140));
-    DrawButton(e, resizeX, resizeY, kFrameResize, resizeColour);
+    editor_ui::Panel(e, p.xi, p.bottom, p.right + 18, p.bottom + 18, Rgba(100, 80, 0, 140));
+    editor_ui::Button(e, resizeX, resizeY, kFrameResize, resizeColour);
 }
 
 // The display switches of the bottom bar.
@@ -286,7 +266,7 @@ void DoPaletteSwitches(CLevelEditor& e, const PaletteLayout& p) {
             if (LeftClick())
                 FlipSwitch(e, s.which);
         }
-        DrawButton(e, bx, by, s.frame, colour);
+        editor_ui::Button(e, bx, by, s.frame, colour);
     }
 }
 
@@ -314,9 +294,9 @@ void DoPaletteTitleBar(CLevelEditor& e, const PaletteLayout& p) {
             snprintf(e.hint, sizeof e.hint, "Move tile set window (visible tiles: %i / %i)",
                      e.listedCount, e.layer && e.layer->sheet ? e.layer->sheet->frameCount : 0);
     }
-    DrawBox(e, p.xi, p.yi - 20, p.right + 18, p.yi, barColour);
-    PrintAt(e, p.xi + 3, p.yi - 20, "Tile set", Rgba(230, 200, 150, 200));
-    DrawButton(e, closeX, closeY, kFrameClose, closeColour);
+    editor_ui::Panel(e, p.xi, p.yi - 20, p.right + 18, p.yi, barColour);
+    editor_ui::Text(e, p.xi + 3, p.yi - 20, "Tile set", Rgba(230, 200, 150, 200));
+    editor_ui::Button(e, closeX, closeY, kFrameClose, closeColour);
 }
 
 void DrawPaletteScrollBar(CLevelEditor& e, const PaletteLayout& p) {
@@ -328,7 +308,8 @@ void DrawPaletteScrollBar(CLevelEditor& e, const PaletteLayout& p) {
         e.mouseFree = 0;
         snprintf(e.hint, sizeof e.hint, "First row: %i / %i - scroll PgUp/PgDown", firstRow, rows);
     }
-    DrawBox(e, p.right, p.yi, p.right + 18, static_cast<int>(p.Y + kPitch * p.R), scrollColour);
+    editor_ui::Panel(e, p.right, p.yi, p.right + 18, static_cast<int>(p.Y + kPitch * p.R),
+                     scrollColour);
     int thumbY = p.yi;
     if (rows > 0) {
         thumbY = static_cast<int>(p.Y + ((kPitch * p.R - kButton) / rows) * firstRow);
@@ -336,7 +317,7 @@ void DrawPaletteScrollBar(CLevelEditor& e, const PaletteLayout& p) {
         if (thumbY > lowest)
             thumbY = lowest;
     }
-    DrawButton(e, p.right + 1, thumbY, kFrameThumb, Rgba(220, 170, 30, 255));
+    editor_ui::Button(e, p.right + 1, thumbY, kFrameThumb, Rgba(220, 170, 30, 255));
 }
 
 // One cell: a click under the mouse makes its tile the brush.
@@ -345,18 +326,18 @@ void DoPaletteCell(CLevelEditor& e, CPZTile* tile, int x, int y) {
     snprintf(label, sizeof label, "#%i", tile->type->id);
     if (e.mouseState == kMouseIdle && MouseIn(x, y, x + kCell, y + kCell)) {
         e.mouseFree = 0;
-        DrawBox(e, x - 1, y - 1, x + 33, y + 33, Rgba(20, 150, 255, 210));
+        editor_ui::Panel(e, x - 1, y - 1, x + 33, y + 33, Rgba(20, 150, 255, 210));
         if (LeftClick() && e.layer) {
             delete e.selectedTile;
             e.selectedTile = new CPZTile(tile->type, e.layer->sheet, nullptr);
             e.pasteBlock = nullptr;
             e.starterMode = 0;
         }
-        PrintAt(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
+        editor_ui::Text(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
         snprintf(e.hint, sizeof e.hint, "Pick tile #%i", tile->type->id);
     } else if (e.selectedTile && e.selectedTile->type == tile->type) {
-        DrawBox(e, x - 1, y - 1, x + 33, y + 33, Rgba(255, 250, 10, 210));
-        PrintAt(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
+        editor_ui::Panel(e, x - 1, y - 1, x + 33, y + 33, Rgba(255, 250, 10, 210));
+        editor_ui::Text(e, x - 1, y + 35, label, Rgba(250, 210, 200, 250));
     }
     const float sx = tile->sheet && tile->sheet->frameW > 0
                          ? static_cast<float>(kCell) / tile->sheet->frameW
