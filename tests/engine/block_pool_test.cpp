@@ -87,8 +87,10 @@ TEST(BlockPool, AClassTakesItsBlocksFromItsPoolAndADerivedOneFromTheHeap) {
     delete static_cast<Pooled*>(nullptr);
 }
 
-TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
+// Only the sanitizer build has the shadow memory to ask; the others do not
+// list the case at all.
 #if defined(__SANITIZE_ADDRESS__)
+TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
     CPZBlockPool pool(64);
     char* p = static_cast<char*>(pool.Take());
     EXPECT_EQ(__asan_region_is_poisoned(p, 64), nullptr);
@@ -98,9 +100,7 @@ TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
     ASSERT_EQ(q, p);
     EXPECT_EQ(__asan_region_is_poisoned(q, 64), nullptr);
     pool.Give(q);
-#else
-    GTEST_SKIP() << "without AddressSanitizer";
-#endif
 }
+#endif
 
 } // namespace
