@@ -418,7 +418,9 @@ std::vector<std::string> XvfbServer::Env() const {
 }
 
 void XvfbServer::UseInThisProcess() const {
-    for (const std::string& e : Env()) {
+    // As for a child: sanitizer options add up (the throw-away user's
+    // nss_wrapper needs its own for the programs this one starts).
+    for (const std::string& e : MergedEnvironment(Env())) {
         const size_t eq = e.find('=');
         setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
