@@ -24,6 +24,7 @@
 #include "game/level/money_format.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "platform/profile.h"
 
@@ -119,7 +120,7 @@ void CMenu::DoSaveSlotList() {
     DrawPanelShade(46 - g_MenuExtraHeight);
     Print(kFontBig, static_cast<int>(panelX) + 138, 50,
           GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME), Rgba(255, 255, 210, 255), 2);
-    if (!ConsoleVisible() && PickSlotByKey())
+    if (!g_FrontEnd.Shows(kCatchConsole) && PickSlotByKey())
         return;
     const bool ctrl = CtrlHeld();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {

@@ -37,6 +37,7 @@
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/typewriter_text.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -106,7 +107,7 @@ bool MenuOnPage(int page) {
 }
 
 bool ConsoleShown() {
-    return g_Console && g_Console->visible;
+    return g_FrontEnd.Shows(kCatchConsole);
 }
 
 // F10, and Esc with ESC_Quit: the game goes to slot 0, except at the title,
@@ -116,7 +117,7 @@ void SaveBeforeQuit() {
     if (!MaySaveAutosave())
         return;
     const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
-    MenuSaveGame(0, summary ? summary->name : "AUTOSAVE");
+    g_LevelMenuHooks.saveGame(0, summary ? summary->name : "AUTOSAVE");
 }
 
 int ListCount(const CPZList<CEnemy>* list) {

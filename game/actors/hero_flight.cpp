@@ -30,6 +30,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
 #include "game/state/checkpoint.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -52,10 +53,6 @@ constexpr int kFireFirst = 12, kFireLast = 16;
 constexpr int kAngleUp[] = {32, 33, 34};
 constexpr int kAngleDown[] = {35, 36, 37};
 constexpr int kSlowTime[] = {38, 39, 40};
-
-bool ConsoleOpen() {
-    return ConsoleVisible();
-}
 
 bool ControlHeld(int slot) {
     const int code = g_Controls[slot] & 0xFFFF;
@@ -209,7 +206,7 @@ void CHero::Update() {
         query->Reset();
         query->heroFilter = 1;
         query->mode = 2;
-        if (CollideWithLevel(this, query) > 0) {
+        if (g_LevelCollisionHooks.collide(this, query) > 0) {
             x -= vx * dt;
             vx = 0.0f;
             touched = query->hitTile;
@@ -231,7 +228,7 @@ void CHero::Update() {
         query->Reset();
         query->heroFilter = 1;
         query->mode = 2;
-        if (CollideWithLevel(this, query) > 0) {
+        if (g_LevelCollisionHooks.collide(this, query) > 0) {
             touched = query->hitTile;
             if (x > 0.0f || vy > 0.0f) {
                 y -= vy * dt;
@@ -288,8 +285,8 @@ void CHero::HandleControls() {
     g_MouseSteerX = TowardZero(g_MouseSteerX, back);
     g_MouseSteerY = TowardZero(g_MouseSteerY, back);
 
-    if (!g_EditorMode && g_Heroes[0] && DeviceHeld(g_Heroes[0], DEV_SLOW_TIME) && !MenuShown() &&
-        AnyHit(kSlowTime)) {
+    if (!g_EditorMode && g_Heroes[0] && DeviceHeld(g_Heroes[0], DEV_SLOW_TIME) &&
+        !g_FrontEnd.Shows(kCatchMenu) && AnyHit(kSlowTime)) {
         g_SlowTimeState = 1;
         g_SlowTimeMs = 2000;
     }
@@ -298,7 +295,7 @@ void CHero::HandleControls() {
     if (g_Input)
         g_Input->GetJoystickDelta(jx, jy);
     const int t = g_Input ? g_Input->joy_delta : 0;
-    const bool console = ConsoleOpen();
+    const bool console = g_FrontEnd.Shows(kCatchConsole);
 
     const bool right = ControlHeld(kRight[0]) || ControlHeld(kRight[1]) || ControlHeld(kRight[2]) ||
                        g_MouseSteerX > 0.0f || jx > t;
@@ -328,7 +325,7 @@ void CHero::HandleControls() {
             fire = 1;
 
     CShopItem* angleDevice = devices[DEV_FIRE_ANGLE];
-    if (!MenuWaitingForKey() && DeviceHeld(this, DEV_FIRE_ANGLE)) {
+    if (!g_FrontEnd.waitingForKey && DeviceHeld(this, DEV_FIRE_ANGLE)) {
         const int maxLevel = angleDevice->type ? angleDevice->type->max_level : 0;
         bool changed = false;
         if (AnyHit(kAngleUp) && angleDevice->level < maxLevel - 1) {
@@ -342,8 +339,8 @@ void CHero::HandleControls() {
             UpdateFireAngle();
             PlaySoundAt(sounds[HERO_SND_WEAPONSET_TURN], x + static_cast<int>(hotX * scaleX), false,
                         -1);
-            if (MenuShown() && MenuShownItem() == angleDevice)
-                MenuLoadItemPicture(0);
+            if (g_FrontEnd.Shows(kCatchMenu) && g_FrontEnd.shownItem == angleDevice)
+                g_MenuHooks.loadItemPicture(0);
         }
     }
 }
@@ -381,8 +378,8 @@ void CHero::UpdateFlyIn() {
         x = 60.0f;
         vx = vy = 0.0f;
         state = 0;
-        if (g_LevelType == kLevelHangar && MenuExists() && MenuOpenCount() == 0)
-            MenuOpen();
+        if (g_LevelType == kLevelHangar && g_FrontEnd.menuOpenings == 0)
+            g_MenuHooks.open();
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -402,7 +399,7 @@ void CHero::UpdateFlyOut() {
     vx = std::min(vx + 500.0f * dt, 2000.0f);
     if (!level_end_called && x >= 700.0f) {
         level_end_called = 1;
-        TallyStatisticsHook(6.2f);
+        g_LevelFlowHooks.tallyStatistics(6.2f);
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -478,7 +475,7 @@ void CHero::UpdateDeath() {
         state = 0;
         controllable = 1;
     } else {
-        BeginLevelEndHook(6.0f);
+        g_LevelFlowHooks.beginLevelEnd(6.0f);
     }
 }
 

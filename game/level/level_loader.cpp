@@ -380,7 +380,7 @@ int LoadLevel(const char* path) {
         return PZ_FAIL;
 
     RefreshSaveSlots();
-    AttachLevelToEditor();
+    g_LevelEditorHooks.attachLevel();
 
     Log("Level file '%s' loaded", path);
     Log("Lvl stats 1: Lay:%i, Fld:%i, Spr:%i, Par:%i, Emi: %i, Exp: %i", sections.layerCount,

@@ -220,11 +220,11 @@ TEST_F(MenuSave, KeysChooseSlotsByMode) {
         }
     }
     // With the console open no key chooses.
-    menutest::ConsoleShown() = true;
+    menutest::ShowConsole(true);
     OpenList(true);
     Tap({'3'});
     EXPECT_EQ(menu_->page, kPageSaveSlots);
-    menutest::ConsoleShown() = false;
+    menutest::ShowConsole(false);
     EXPECT_TRUE(FlowCalls().empty());
 }
 
@@ -366,7 +366,7 @@ TEST_F(MenuSave, SlotZeroAndTheBonusLevelOfTheSummary) {
     const vtxtest::SavedHookTables tables;
     InstallLayerHooks();
     hero_->cash = 5;
-    EXPECT_EQ(MenuSaveGame(7, "flow"), 0);
+    EXPECT_EQ(g_LevelMenuHooks.saveGame(7, "flow"), 0);
     EXPECT_EQ(Summary(7)->cash, 5);
     EXPECT_EQ(menu_->lastSave, 7);
     g_LevelMenuHooks = saved;

@@ -474,7 +474,7 @@ TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Freeze = c.freeze;
-        console.visible = c.consoleOpen;
+        console.SetShown(c.consoleOpen != 0);
         console.slide = 0;
         MainLoopServices().Reset();
         CFramePacer pacer;
