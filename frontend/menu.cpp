@@ -60,7 +60,8 @@ CMenu::CMenu() {
 
 CMenu::~CMenu() {
     if (s_publisher == this) {
-        g_FrontEnd.keyCatchers &= ~kCatchMenu;
+        g_FrontEnd.keyCatchers &= ~(kCatchMenu | kCatchAtarix);
+        g_FrontEnd.menuOpen = false;
         g_FrontEnd.menuPage = 0;
         g_FrontEnd.menuOpenings = 0;
         g_FrontEnd.waitingForKey = false;
@@ -74,10 +75,13 @@ void CMenu::PublishState() {
     if (g_Menu != this)
         return;
     s_publisher = this;
+    unsigned catchers = g_FrontEnd.keyCatchers & ~(kCatchMenu | kCatchAtarix);
     if (visibility != kMenuHidden)
-        g_FrontEnd.keyCatchers |= kCatchMenu;
-    else
-        g_FrontEnd.keyCatchers &= ~kCatchMenu;
+        catchers |= kCatchMenu;
+    if (AtarixRunning())
+        catchers |= kCatchAtarix;
+    g_FrontEnd.keyCatchers = catchers;
+    g_FrontEnd.menuOpen = visibility == kMenuOpen;
     g_FrontEnd.menuPage = page;
     g_FrontEnd.menuOpenings = openCount;
     g_FrontEnd.waitingForKey = waitingForKey != 0;

@@ -340,7 +340,8 @@ public:
     // stands for every inventory item (the inventory was emptied).
     void ForgetItem(const CShopItem* item);
     // Writes what the layers below read of the menu (visibility as the
-    // kCatchMenu bit, page, openings, the key wait, the shown item) into
+    // kCatchMenu bit and menuOpen, the ATARIX terminal as kCatchAtarix, page,
+    // openings, the key wait, the shown item) into
     // g_FrontEnd (game/state/frontend_state.h) while this is g_Menu. Every
     // function that changes those fields ends with it; code that sets one
     // directly calls it.

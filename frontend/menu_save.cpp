@@ -73,14 +73,12 @@ int TextWidth(int font, const char* text) {
 int CMenu::SaveGame(int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;
-    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
+    const int result = SaveHeroToSlot(hero, slot, name);
     if (result != 0) {
         // The writer logged the cause; the old file and the summary stay.
         ShowMessage(Named("MENU_SAVE_FAILED"));
         return result;
     }
-    if (CSaveGameInfo* info = Summary(slot))
-        info->SetSaved(slot, name, hero->score, hero->cash);
     if (slot > 0) {
         lastSave = slot;
         char value[16];

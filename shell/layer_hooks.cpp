@@ -18,6 +18,7 @@
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
 #include "platform/platform_log.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "tools/console.h"
 #include "tools/console_commands.h"
@@ -82,6 +83,16 @@ void OpenMenu() {
         g_Menu->Open();
 }
 
+// After a weapon-set key: the cargo bay's view from its start, and the item
+// page back to the page it came from.
+void MenuAfterWeaponSet() {
+    if (!g_Menu)
+        return;
+    g_Menu->cargoItem = nullptr;
+    if (g_Menu->visibility != kMenuHidden && g_Menu->page == kPageItem)
+        g_MainLoopServices.setMenuPage(g_Menu->returnPage);
+}
+
 void ResetMenuForLevel() {
     if (g_Menu)
         g_Menu->ResetForLevel();
@@ -105,11 +116,6 @@ void ResetMenuOpenings() {
         return;
     g_Menu->openCount = 0;
     g_Menu->PublishState();
-}
-
-// The menu's save, or before the menu is made the hero's profile alone.
-int SaveThroughMenu(int slot, const char* name) {
-    return g_Menu ? g_Menu->SaveGame(slot, name) : SaveHeroToSlot(slot, name);
 }
 
 // The console and the level editor for the log, the engine and the loader.
@@ -218,12 +224,12 @@ void InstallLayerHooks() {
     g_MenuHooks.loadItemPicture = LoadShownItemPicture;
     g_MenuHooks.playSound = PlayMenuSample;
     g_MenuHooks.texture = MenuPicture;
+    g_MenuHooks.weaponSetSelected = MenuAfterWeaponSet;
 
     g_LevelMenuHooks.resetForLevel = ResetMenuForLevel;
     g_LevelMenuHooks.loadHeroShipBitmaps = LoadShipPictures;
     g_LevelMenuHooks.resetOpenCount = ResetMenuOpenings;
     g_LevelMenuHooks.setPage = SwitchMenuPage;
-    g_LevelMenuHooks.saveGame = SaveThroughMenu;
     g_LevelMenuHooks.medalSprite = MedalPictures;
     g_LevelEditorHooks.attachLevel = AttachEditor;
     g_LevelEditorHooks.detachLevel = DetachEditor;

@@ -54,12 +54,10 @@ void CLevelEditor::Update() {
         if (Hit('x') && ctrl)
             showSideArrows = !showSideArrows;
         if (Hit('s') && ctrl) {
-            if (g_ScrollSpeed == 0.0f) {
-                g_ScrollSpeed = savedScrollSpeed;
-            } else {
-                savedScrollSpeed = g_ScrollSpeed;
-                g_ScrollSpeed = 0.0f;
-            }
+            if (g_ScrollSpeed == 0.0f)
+                ResumeScroll();
+            else
+                HoldScroll();
         }
         if (Hit('a') && ctrl)
             SaveLevelData();

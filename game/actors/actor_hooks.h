@@ -54,7 +54,9 @@ constexpr int kMenuTextureHelpBar = 1; // "DATA\MENU\bgr.tga"
 // The menu (the front end), for what needs it at work: opening it on the
 // page the level type calls for, forgetting the shown items (before they are
 // deleted), reloading the shown item's picture (0, or 0x80004005), playing
-// one of its samples and one of its pictures (or null). What the menu shows
+// one of its samples, one of its pictures (or null), and after a weapon-set
+// key selected a set, the cargo bay's view from its start and the item page
+// back to its return page. What the menu shows
 // is the front-end state (game/state/frontend_state.h). Empty, there is no
 // menu: nothing opens or plays, no pictures, and the picture load fails.
 #define MENU_HOOKS(X)                                                                              \
@@ -62,7 +64,8 @@ constexpr int kMenuTextureHelpBar = 1; // "DATA\MENU\bgr.tga"
     X(void, forgetShownItem, (), void())                                                           \
     X(int, loadItemPicture, (int flag), PZ_FAIL)                                                   \
     X(void, playSound, (int slot), void())                                                         \
-    X(CPZTexture*, texture, (int index), nullptr)
+    X(CPZTexture*, texture, (int index), nullptr)                                                  \
+    X(void, weaponSetSelected, (), void())
 struct MenuHooks {
     MENU_HOOKS(VTX_HOOK_FIELD)
 };

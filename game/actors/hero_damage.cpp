@@ -41,8 +41,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int kBombFirst = 17, kBombLast = 21;
-constexpr int kRemconFirst = 22, kRemconLast = 26;
+constexpr int kBombFirst = kControlBomb, kBombLast = kControlBomb + 4;
+constexpr int kRemconFirst = kControlRemcon, kRemconLast = kControlRemcon + 4;
 
 bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];

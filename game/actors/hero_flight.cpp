@@ -45,14 +45,15 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // Control slots by role.
-constexpr int kUp[] = {0, 1, 2};
-constexpr int kDown[] = {3, 4, 5};
-constexpr int kLeft[] = {6, 7, 8};
-constexpr int kRight[] = {9, 10, 11};
-constexpr int kFireFirst = 12, kFireLast = 16;
-constexpr int kAngleUp[] = {32, 33, 34};
-constexpr int kAngleDown[] = {35, 36, 37};
-constexpr int kSlowTime[] = {38, 39, 40};
+constexpr int kUp[] = {kControlUp, kControlUp + 1, kControlUp + 2};
+constexpr int kDown[] = {kControlDown, kControlDown + 1, kControlDown + 2};
+constexpr int kLeft[] = {kControlLeft, kControlLeft + 1, kControlLeft + 2};
+constexpr int kRight[] = {kControlRight, kControlRight + 1, kControlRight + 2};
+constexpr int kFireFirst = kControlFire, kFireLast = kControlFire + 4;
+constexpr int kAngleUp[] = {kControlAngleUp, kControlAngleUp + 1, kControlAngleUp + 2};
+constexpr int kAngleDown[] = {kControlAngleDown, kControlAngleDown + 1, kControlAngleDown + 2};
+constexpr int kSlowTime[] = {kControlSlowTime, kControlSlowTime + 1, kControlSlowTime + 2};
+constexpr int kWeaponSets = 5;
 
 bool ControlHeld(int slot) {
     const int code = g_Controls[slot] & 0xFFFF;
@@ -268,6 +269,29 @@ void CHero::Update() {
     if (touched && jetpack_mode == 0)
         RamTile(touched);
     UpdateSoundPan();
+}
+
+void CHero::HandleWeaponSetKeys() {
+    if (g_LevelType != kLevelMission && g_LevelType != kLevelHangar)
+        return;
+    const bool ctrl = g_Input && (g_Input->GetKeyState(kKeyRightCtrl) != kKeyUp ||
+                                  g_Input->GetKeyState(kKeyLeftCtrl) != kKeyUp);
+    for (int i = 0; i < kWeaponSets; i++) {
+        const CShopItem* device = devices[DEV_WEAPON_SETS];
+        if (jetpack_mode != 0 || !device || device->count == 0 ||
+            i > GetDeviceLevel(DEV_WEAPON_SETS) + 1)
+            break;
+        if (!g_Input || !g_Input->KeyHit(g_Controls[kControlWeaponSet + i] & 0xffff, false))
+            continue;
+        if (g_FrontEnd.Shows(kCatchAtarix))
+            continue;
+        if (g_FrontEnd.Shows(kCatchMenu) && ctrl) {
+            CopyWeaponSet(curr_ws, i);
+            continue;
+        }
+        SelectWeaponSet(i, false, !g_FrontEnd.menuOpen, true);
+        g_MenuHooks.weaponSetSelected();
+    }
 }
 
 void CHero::HandleControls() {

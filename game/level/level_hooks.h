@@ -11,23 +11,16 @@
 
 class CPZSpriteObject;
 
-// Writes hero 0's profile to slot 0..9 and updates the slot's summary, with
-// no menu involved. 0, or 0x80004005 after the cause was logged.
-int SaveHeroToSlot(int slot, const char* name);
-
 // The menu (the front end): forgetting the shown items and restarting the
 // shop texts for a new level, the hangar pictures of hero 0's ship model (0,
-// or 0x80004005), the openings in this level back to 0, switching to a page,
-// saving hero 0 to slot 0..9 under name with the slot's summary (0, or
-// 0x80004005 after the cause was logged) and the medal pictures (or null).
-// Empty, there is no menu: the pictures are not loaded (a failure) and the
-// save writes the profile and summary itself.
+// or 0x80004005), the openings in this level back to 0, switching to a page
+// and the medal pictures (or null). Empty, there is no menu: the pictures
+// are not loaded (a failure).
 #define LEVEL_MENU_HOOKS(X)                                                                        \
     X(void, resetForLevel, (), void())                                                             \
     X(int, loadHeroShipBitmaps, (), PZ_FAIL)                                                       \
     X(void, resetOpenCount, (), void())                                                            \
     X(void, setPage, (int page), void())                                                           \
-    X(int, saveGame, (int slot, const char* name), SaveHeroToSlot(args...))                        \
     X(CPZSpriteObject*, medalSprite, (), nullptr)
 struct LevelMenuHooks {
     LEVEL_MENU_HOOKS(VTX_HOOK_FIELD)

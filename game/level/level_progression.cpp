@@ -118,8 +118,7 @@ bool SaveProgress() {
     CHero* hero = g_Heroes[0];
     if (!hero)
         return false;
-    const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
-    const int slot = g_LevelMenuHooks.saveGame(0, summary ? summary->name : "AUTOSAVE");
+    const int slot = SaveAutosave();
     const int checkpoint =
         SaveHeroProfile(hero, kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1);
     return slot == 0 && checkpoint == 0;

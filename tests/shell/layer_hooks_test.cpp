@@ -174,6 +174,11 @@ const DefaultCase kDefaultCases[] = {
          return true;
      }},
     {"texture", [] { return kMenuHookDefaults.texture(kMenuTextureHelpBar) == nullptr; }},
+    {"weaponSetSelected",
+     [] {
+         kMenuHookDefaults.weaponSetSelected();
+         return true;
+     }},
     {"resetForLevel",
      [] {
          kLevelMenuHookDefaults.resetForLevel();
@@ -190,7 +195,6 @@ const DefaultCase kDefaultCases[] = {
          kLevelMenuHookDefaults.setPage(3);
          return true;
      }},
-    {"saveGame", [] { return kLevelMenuHookDefaults.saveGame(0, "no hero") == PZ_FAIL; }},
     {"medalSprite", [] { return kLevelMenuHookDefaults.medalSprite() == nullptr; }},
     {"attachLevel",
      [] {
