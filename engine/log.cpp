@@ -35,8 +35,7 @@ void CopyToConsole(const char* text) {
     size_t n = strlen(shown);
     if (n > 0 && shown[n - 1] == '\n')
         shown[n - 1] = '\0';
-    if (g_ConsoleHooks.print)
-        g_ConsoleHooks.print(shown);
+    g_ConsoleHooks.print(shown);
 }
 
 void FormatMessage(char* out, size_t size, const char* format, va_list args) {
@@ -105,7 +104,7 @@ void Log(const char* format, ...) {
         if (g_LogLevel > 1 && !AppendToFile(line))
             return;
     }
-    if (ConsoleExists()) {
+    if (g_ConsoleHooks.exists()) {
         if (g_LogToStderr)
             fputs(line, stderr);
         CopyToConsole(line);
@@ -141,7 +140,7 @@ void LogSection(const char* format, ...) {
         if (!AppendToFile(inFile))
             return;
     }
-    if (ConsoleExists()) {
+    if (g_ConsoleHooks.exists()) {
         if (g_LogToStderr)
             fprintf(stderr, "%s\n", line);
         CopyToConsole(line);
@@ -160,7 +159,7 @@ void LogError(const char* format, ...) {
     snprintf(line, sizeof line, "! %s !\n", message);
     if (g_LogLevel > 1 && !AppendToFile(line))
         return;
-    if (ConsoleExists() && g_LogLevel > 0)
+    if (g_ConsoleHooks.exists() && g_LogLevel > 0)
         CopyToConsole(line);
     fputs(line, stderr);
 }
@@ -177,20 +176,8 @@ const char* GetLogFilePath() {
     return s_logPath;
 }
 
-bool ConsoleExists() {
-    return g_ConsoleHooks.exists && g_ConsoleHooks.exists();
-}
-
-bool ConsoleVisible() {
-    return g_ConsoleHooks.visible && g_ConsoleHooks.visible();
-}
-
-CPZTexture* ConsolePicture() {
-    return g_ConsoleHooks.picture ? g_ConsoleHooks.picture() : nullptr;
-}
-
 void ConsolePrint(const char* format, ...) {
-    if (!ConsoleExists() || !g_ConsoleHooks.print)
+    if (!g_ConsoleHooks.exists())
         return;
     char text[256];
     va_list args;

@@ -6,8 +6,6 @@
 
 #include "platform/platform_log.h"
 
-class CPZTexture;
-
 // The one failure result of every operation that logs its cause.
 constexpr int PZ_FAIL = static_cast<int>(0x80004005u);
 
@@ -46,9 +44,6 @@ int GetLogErrorCount();
 const char* GetLogFilePath();
 
 // The debug console, through g_ConsoleHooks (engine/engine_hooks.h); without
-// one nothing is printed and it is never shown.
-bool ConsoleExists();
-bool ConsoleVisible();
-CPZTexture* ConsolePicture();
+// one nothing is printed.
 // Formats one line (cut to 255 characters) and appends it to the console, if any.
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

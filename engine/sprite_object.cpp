@@ -256,7 +256,7 @@ int CPZSpriteObject::DrawRotated(float sx, float sy, int index) {
 }
 
 void CPZSpriteObject::DrawCollision(uint32_t rectColour) {
-    CPZTexture* panel = EditorPanelTexture();
+    CPZTexture* panel = g_EditorHooks.panelTexture();
     if (!panel)
         return;
     for (int i = 0; i < collCount; ++i) {
@@ -337,7 +337,7 @@ CPZTile* CPZSpriteObject::CollideWithMap(int mode, int* result, int heroFilter) 
     int outcome = -1;
     CPZTile* lastTile = nullptr;
     while (outcome < 0) {
-        if (CollideWithLevel(this, &query) <= 0 || !query.hitTile)
+        if (g_LevelCollisionHooks.collide(this, &query) <= 0 || !query.hitTile)
             break;
         CPZTile* tile = query.hitTile;
         lastTile = tile;

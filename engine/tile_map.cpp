@@ -210,7 +210,7 @@ int ReadTrigger(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
     CPZIList list;
     if (ini.LimitedList(&list, 2, lo, hi) < 0)
         return PZ_FAIL;
-    const int index = FindTriggerIndex(ini.keySuffix);
+    const int index = g_TriggerHooks.find(ini.keySuffix);
     if (index < 0) {
         ini.Error("Unable to set trigger = %s for [tile = %i]", ini.keySuffix, t.id);
         return PZ_FAIL;
@@ -233,7 +233,7 @@ int ReadExplosion(CPZIniFile& ini, CPZTileType& t, int, int) {
         return PZ_FAIL;
     }
     if (strcasecmp(ini.value, "NONE") != 0) {
-        const int index = TileFindExplosionType(ini.value);
+        const int index = g_TileHooks.findExplosionType(ini.value);
         if (index < 0) {
             ini.Error("Unable to set explosion = %s.", ini.value);
             return PZ_FAIL;
@@ -245,7 +245,7 @@ int ReadExplosion(CPZIniFile& ini, CPZTileType& t, int, int) {
 }
 
 int ReadEmitor(CPZIniFile& ini, CPZTileType& t, int, int) {
-    const int index = TileFindEmitorType(ini.value);
+    const int index = g_TileHooks.findEmitorType(ini.value);
     if (index < 0) {
         ini.Error("Unable to set emitor = %s in [Tile = %i]", ini.value, t.id);
         return PZ_FAIL;
@@ -946,7 +946,7 @@ int CPZTileMap::InsertColumn(int column) {
             MoveTile(grid, c * kMapMaxHeight + r, (c + 1) * kMapMaxHeight + r, 1, 0, tw, th);
     ++width;
     if (CtrlDown())
-        TileMoveStarters(column * tw, tw);
+        g_TileHooks.moveStarters(column * tw, tw);
     return 1;
 }
 
@@ -964,7 +964,7 @@ int CPZTileMap::DeleteColumn(int column) {
             MoveTile(grid, c * kMapMaxHeight + r, (c - 1) * kMapMaxHeight + r, -1, 0, tw, th);
     --width;
     if (CtrlDown())
-        TileMoveStarters(column * tw, -tw);
+        g_TileHooks.moveStarters(column * tw, -tw);
     return 1;
 }
 

@@ -49,7 +49,8 @@ CPZTile::CPZTile(CPZTileType* tileType, CPZSprite* tileSheet, CPZTileMap* owner)
 }
 
 CPZTile::~CPZTile() {
-    TileDeleteEmitter(emitter);
+    if (emitter)
+        g_TileHooks.deleteEmitter(emitter);
 }
 
 static bool IsIndestructible(const CPZTileType* t) {
@@ -66,7 +67,8 @@ static int FrameAt(const CPZIList* frames, int pos) {
 // simply keeps frame 0, so such tiles can still be hit, broken and changed.
 void CPZTile::SetType(CPZTileType* newType) {
     type = newType;
-    TileDeleteEmitter(emitter);
+    if (emitter)
+        g_TileHooks.deleteEmitter(emitter);
     emitter = nullptr;
     if (!type) {
         state = 0;
@@ -76,7 +78,7 @@ void CPZTile::SetType(CPZTileType* newType) {
     frame = FrameAt(type->frames, 0);
     frameTime = RandFloat(0.001f * type->animDelayMin, 0.001f * type->animDelayMax);
     if (type->emitorType >= 0)
-        emitter = TileCreateEmitter(*type);
+        emitter = g_TileHooks.createEmitter(*type);
     colour = type->colour;
     flip = type->flip;
     framePos = 0;
@@ -131,7 +133,8 @@ void CPZTile::Update() {
         }
     }
     Animate();
-    TileUpdateEmitter(emitter, this);
+    if (emitter)
+        g_TileHooks.updateEmitter(emitter, this);
 }
 
 int CPZTile::TakeHit(int power) {
@@ -193,14 +196,14 @@ void CPZTile::Destroy(bool byHit) {
         int particleLayer = (map && map->front) ? 1 : 0;
         for (int e : t->explosions)
             if (e >= 0)
-                TileExplode(this, e, particleLayer);
+                g_TileHooks.explode(this, e, particleLayer);
         g_Quake = std::max(g_Quake, static_cast<float>(t->quake));
     }
 
     if (t->score) {
         int fw = sheet ? sheet->frameW : 0;
         int fh = sheet ? sheet->frameH : 0;
-        TileAddScore(t->score, x + fw / 2, y + fh / 4);
+        g_TileHooks.addScore(t->score, x + fw / 2, y + fh / 4);
     }
 
     if (climb) {
@@ -211,8 +214,8 @@ void CPZTile::Destroy(bool byHit) {
     }
 
     if (t->trigger >= 0)
-        RunTriggerByIndex(t->trigger, static_cast<int>(x + t->triggerX),
-                          static_cast<int>(y + t->triggerY), -1, nullptr);
+        g_TriggerHooks.execute(t->trigger, static_cast<int>(x + t->triggerX),
+                               static_cast<int>(y + t->triggerY), -1, nullptr);
 }
 
 void CPZTile::ScheduleDestroy(float delay, CPZTile* source, bool byHit) {
@@ -271,7 +274,7 @@ void CPZTile::DrawEditorMarks(CPZSpriteObject* marker) {
 }
 
 void CPZTile::DrawCollision(float sx, float sy) {
-    CPZTexture* panel = EditorPanelTexture();
+    CPZTexture* panel = g_EditorHooks.panelTexture();
     if (!panel || !type)
         return;
     uint32_t c;

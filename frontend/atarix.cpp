@@ -22,6 +22,7 @@
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/hud.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 
 namespace {
@@ -234,7 +235,7 @@ void CAtarix::CrackSucceeded(bool counted) {
             g_Menu->cargoItem = item;
         g_Menu->crackItem = nullptr;
         // Through the menu's hook: the shop installs its picture loader there.
-        MenuLoadItemPicture(1);
+        g_MenuHooks.loadItemPicture(1);
         state = ATARIX_SUCCESS;
         Log("ATARIX: crack succeeded");
         messageTimer = kAtarixMessageTime;
@@ -316,7 +317,7 @@ void CAtarix::OnKey(int value, int slot) {
 }
 
 void CAtarix::ReadKeypad(float dt) {
-    const bool keys = !ConsoleVisible();
+    const bool keys = !g_FrontEnd.Shows(kCatchConsole);
     const CCursor* cursor = g_Menu ? g_Menu->cursor : nullptr;
     CPZTexture* sheet = g_Menu ? g_Menu->textures[kGuiSheet] : nullptr;
     const CPZRect cell = {17, 0, 34, 17};
@@ -354,7 +355,7 @@ void CAtarix::ReadKeypad(float dt) {
 }
 
 void CAtarix::ReadKeys() {
-    if (ConsoleVisible())
+    if (g_FrontEnd.Shows(kCatchConsole))
         return;
     const auto feed = [this](const ExtraKey& key) {
         if (Held(key.code) && !keyLatch[key.slot]) {

@@ -14,6 +14,7 @@
 #include "frontend/skyroost_client.h"
 #include "game/actors/shop_item.h"
 #include "game/level/level_progression.h"
+#include "game/state/frontend_state.h"
 
 CMenu* g_Menu = nullptr;
 int g_MenuExtraHeight = 0;
@@ -46,6 +47,9 @@ template <class T> void Delete(T*& p) {
     p = nullptr;
 }
 
+// The menu whose fields g_FrontEnd holds, so that its end clears them.
+const CMenu* s_publisher = nullptr;
+
 } // namespace
 
 CMenu::CMenu() {
@@ -55,7 +59,33 @@ CMenu::CMenu() {
 }
 
 CMenu::~CMenu() {
+    if (s_publisher == this) {
+        g_FrontEnd.keyCatchers &= ~(kCatchMenu | kCatchAtarix);
+        g_FrontEnd.menuOpen = false;
+        g_FrontEnd.menuPage = 0;
+        g_FrontEnd.menuOpenings = 0;
+        g_FrontEnd.waitingForKey = false;
+        g_FrontEnd.shownItem = nullptr;
+        s_publisher = nullptr;
+    }
     Release();
+}
+
+void CMenu::PublishState() {
+    if (g_Menu != this)
+        return;
+    s_publisher = this;
+    unsigned catchers = g_FrontEnd.keyCatchers & ~(kCatchMenu | kCatchAtarix);
+    if (visibility != kMenuHidden)
+        catchers |= kCatchMenu;
+    if (AtarixRunning())
+        catchers |= kCatchAtarix;
+    g_FrontEnd.keyCatchers = catchers;
+    g_FrontEnd.menuOpen = visibility == kMenuOpen;
+    g_FrontEnd.menuPage = page;
+    g_FrontEnd.menuOpenings = openCount;
+    g_FrontEnd.waitingForKey = waitingForKey != 0;
+    g_FrontEnd.shownItem = shownItem;
 }
 
 void CMenu::Release() {
@@ -98,6 +128,7 @@ void CMenu::ResetForLevel() {
     shopScroll = 0;
     for (int& s : tabScroll)
         s = 0;
+    PublishState();
 }
 
 void CMenu::ResetCargo() {

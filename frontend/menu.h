@@ -339,6 +339,13 @@ public:
     // crack) and ends a manual crack on it, before the item is deleted; null
     // stands for every inventory item (the inventory was emptied).
     void ForgetItem(const CShopItem* item);
+    // Writes what the layers below read of the menu (visibility as the
+    // kCatchMenu bit and menuOpen, the ATARIX terminal as kCatchAtarix, page,
+    // openings, the key wait, the shown item) into
+    // g_FrontEnd (game/state/frontend_state.h) while this is g_Menu. Every
+    // function that changes those fields ends with it; code that sets one
+    // directly calls it.
+    void PublishState();
     // A manual crack of the ATARIX terminal runs (its row is 0 or more).
     bool AtarixManualCrack() const;
 

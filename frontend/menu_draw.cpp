@@ -27,6 +27,7 @@
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -195,7 +196,8 @@ void CMenu::Draw() {
             font->Print(W / 2, H - 32, messageText, Rgba(255, 40, 40, static_cast<unsigned>(a)), 2);
     }
 
-    // The HUD under the cursor.
+    // The HUD under the cursor reads the page's state.
+    PublishState();
     if ((g_LevelType == kLevelMission || g_LevelType == kLevelHangar) && g_Hud)
         g_Hud->Draw(hero);
 
@@ -263,7 +265,7 @@ int CMenu::ChooseButtonByKeys() {
     const int count = buttons->count;
     const bool buttonPage = page == kPageMain || page == kPageHangar || page == kPagePause ||
                             page == kPageSkip || page == kPageOnlineLogin;
-    if (!(atarix && AtarixRunning()) && !ConsoleVisible() && buttonPage) {
+    if (!(atarix && AtarixRunning()) && !g_FrontEnd.Shows(kCatchConsole) && buttonPage) {
         if (Hit(kKeyArrowUp)) {
             selected -= 1;
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
@@ -474,7 +476,7 @@ void CMenu::ProcessHotkeys() {
     // On a page with a text field the letters are typed: only the page's own
     // keys act.
     if (page == kPageSaveConfirm || page == kPageNewGame || page == kPageOnlineLogin ||
-        ConsoleVisible() || waitingForKey)
+        g_FrontEnd.Shows(kCatchConsole) || waitingForKey)
         return;
     DoDeveloperShopKey();
     if (page == kPageOptions)

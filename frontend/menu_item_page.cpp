@@ -32,6 +32,7 @@
 #include "game/level/money_format.h"
 #include "game/level/save_game_info.h"
 #include "game/level/settings.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 
 namespace {
@@ -834,7 +835,7 @@ void CMenu::LabelActionButton(MenuActionButton& b) const {
 }
 
 bool CMenu::TakeActionShortcut(int code) {
-    const bool console = ConsoleVisible();
+    const bool console = g_FrontEnd.Shows(kCatchConsole);
     const bool cracking = atarix && AtarixManualCrack();
     switch (code) {
     case kActionBack:
@@ -956,7 +957,7 @@ void CMenu::ShowActionHelp(const MenuActionButton& b) {
 }
 
 bool CMenu::ActionButtonActivated(bool hovered) const {
-    const bool console = ConsoleVisible();
+    const bool console = g_FrontEnd.Shows(kCatchConsole);
     const bool terminal = atarix && AtarixRunning();
     const bool cracking = atarix && AtarixManualCrack();
     return (hovered && Hit(kInputMouseLeft)) ||

@@ -7,6 +7,7 @@ void CMenu::ForgetItem(const CShopItem* item) {
         shownItem = nullptr;
     if (matches(cargoItem))
         cargoItem = nullptr;
+    PublishState();
     if (!matches(crackItem))
         return;
     crackItem = nullptr;

@@ -47,6 +47,7 @@ void CMenu::Open() {
         lastCursorX = cursor->x;
         lastCursorY = cursor->y;
     }
+    PublishState();
 }
 
 void CMenu::Close() {
@@ -61,4 +62,5 @@ void CMenu::Close() {
     SaveOptions();
     if (g_Input)
         g_Input->SetLatches(0);
+    PublishState();
 }

@@ -24,6 +24,7 @@
 #include "game/level/money_format.h"
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "platform/profile.h"
 
@@ -72,14 +73,12 @@ int TextWidth(int font, const char* text) {
 int CMenu::SaveGame(int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;
-    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
+    const int result = SaveHeroToSlot(hero, slot, name);
     if (result != 0) {
         // The writer logged the cause; the old file and the summary stay.
         ShowMessage(Named("MENU_SAVE_FAILED"));
         return result;
     }
-    if (CSaveGameInfo* info = Summary(slot))
-        info->SetSaved(slot, name, hero->score, hero->cash);
     if (slot > 0) {
         lastSave = slot;
         char value[16];
@@ -119,7 +118,7 @@ void CMenu::DoSaveSlotList() {
     DrawPanelShade(46 - g_MenuExtraHeight);
     Print(kFontBig, static_cast<int>(panelX) + 138, 50,
           GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME), Rgba(255, 255, 210, 255), 2);
-    if (!ConsoleVisible() && PickSlotByKey())
+    if (!g_FrontEnd.Shows(kCatchConsole) && PickSlotByKey())
         return;
     const bool ctrl = CtrlHeld();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {

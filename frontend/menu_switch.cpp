@@ -197,6 +197,7 @@ void CMenu::SetMenu(int newPage, int subTab) {
     if (page != kPageItem && page != kPageSaveConfirm && page != kPageLoadConfirm &&
         page != kPageNewGame)
         shownItem = nullptr;
+    PublishState();
 }
 
 void CMenu::LogPageSwitch(int newPage, int subTab) const {

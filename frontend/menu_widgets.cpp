@@ -15,6 +15,7 @@
 #include "engine/texture.h"
 #include "frontend/menu.h"
 #include "game/actors/hero.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 
@@ -240,7 +241,7 @@ void CMenu::TypeIntoField(char* text, int size, int maxLength) {
     // Every key typed since the last frame, in order: Backspace, then the
     // accepted characters while the text has room; while the console is open
     // its keys are its own.
-    if (!g_Input || ConsoleVisible())
+    if (!g_Input || g_FrontEnd.Shows(kCatchConsole))
         return;
     for (;;) {
         g_Input->UpdateLastKey(true);

@@ -150,7 +150,7 @@ int PlatformInit(int argc, char** argv) {
         std::string reason = text ? text : "";
         while (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        tfp_set_last_error(reason.c_str());
+        g_PlatformLogHooks.setLastError(reason.c_str());
         return -1;
     }
     const char* homePath = tfp_get_data_dir();

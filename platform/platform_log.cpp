@@ -3,7 +3,12 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-PlatformLogHooks g_PlatformLogHooks = {nullptr, nullptr, nullptr};
+void PrintErrorToStderr(const char* message) {
+    fprintf(stderr, "! %s !\n", message);
+}
+
+constexpr PlatformLogHooks kPlatformLogHookDefaults = {PLATFORM_LOG_HOOKS(VTX_HOOK_DEFAULT)};
+PlatformLogHooks g_PlatformLogHooks = kPlatformLogHookDefaults;
 bool g_LogToStderr = false;
 
 namespace {
@@ -17,7 +22,7 @@ void Format(char* out, size_t size, const char* format, va_list args) {
 } // namespace
 
 void tfp_log(const char* format, ...) {
-    if (!g_PlatformLogHooks.info)
+    if (g_PlatformLogHooks.info == kPlatformLogHookDefaults.info)
         return;
     char message[256];
     va_list args;
@@ -33,13 +38,5 @@ void tfp_log_error(const char* format, ...) {
     va_start(args, format);
     Format(message, sizeof message, format, args);
     va_end(args);
-    if (g_PlatformLogHooks.error)
-        g_PlatformLogHooks.error(message);
-    else
-        fprintf(stderr, "! %s !\n", message);
-}
-
-void tfp_set_last_error(const char* text) {
-    if (g_PlatformLogHooks.setLastError)
-        g_PlatformLogHooks.setLastError(text);
+    g_PlatformLogHooks.error(message);
 }

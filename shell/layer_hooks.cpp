@@ -18,10 +18,13 @@
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
 #include "platform/platform_log.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "tools/console.h"
 #include "tools/console_commands.h"
 #include "tools/level_editor.h"
+
+#include <string>
 
 namespace {
 
@@ -55,26 +58,6 @@ void DrawPirateMarker(CEnemy* enemy) {
 }
 
 // The menu for the actors and the level.
-bool MenuMade() {
-    return g_Menu != nullptr;
-}
-
-bool MenuVisible() {
-    return g_Menu && g_Menu->visibility != 0;
-}
-
-bool MenuWaitsForKey() {
-    return g_Menu && g_Menu->waitingForKey;
-}
-
-int MenuOpenings() {
-    return g_Menu ? g_Menu->openCount : 0;
-}
-
-CShopItem* MenuItemShown() {
-    return g_Menu ? g_Menu->shownItem : nullptr;
-}
-
 void MenuForgetItems() {
     if (g_Menu)
         g_Menu->ForgetItem(nullptr);
@@ -83,10 +66,6 @@ void MenuForgetItems() {
 void PlayMenuSample(int slot) {
     if (g_Menu && slot >= 0 && slot < kMenuSoundSlots)
         PlaySound(g_Menu->sounds[slot], false, -1, -1);
-}
-
-int MenuPageShown() {
-    return g_Menu ? g_Menu->page : 0;
 }
 
 CPZTexture* MenuPicture(int index) {
@@ -104,17 +83,27 @@ void OpenMenu() {
         g_Menu->Open();
 }
 
+// After a weapon-set key: the cargo bay's view from its start, and the item
+// page back to the page it came from.
+void MenuAfterWeaponSet() {
+    if (!g_Menu)
+        return;
+    g_Menu->cargoItem = nullptr;
+    if (g_Menu->visibility != kMenuHidden && g_Menu->page == kPageItem)
+        g_MainLoopServices.setMenuPage(g_Menu->returnPage);
+}
+
 void ResetMenuForLevel() {
     if (g_Menu)
         g_Menu->ResetForLevel();
 }
 
 int LoadShipPictures() {
-    return g_Menu ? g_Menu->LoadHeroShipBitmaps() : 0;
+    return g_Menu ? g_Menu->LoadHeroShipBitmaps() : PZ_FAIL;
 }
 
 int LoadShownItemPicture(int flag) {
-    return g_Menu ? g_Menu->LoadItemPicture(flag) : 0;
+    return g_Menu ? g_Menu->LoadItemPicture(flag) : PZ_FAIL;
 }
 
 void SwitchMenuPage(int page) {
@@ -123,13 +112,10 @@ void SwitchMenuPage(int page) {
 }
 
 void ResetMenuOpenings() {
-    if (g_Menu)
-        g_Menu->openCount = 0;
-}
-
-// The menu's save, or before the menu is made the hero's profile alone.
-int SaveThroughMenu(int slot, const char* name) {
-    return g_Menu ? g_Menu->SaveGame(slot, name) : SaveHeroToSlot(slot, name);
+    if (!g_Menu)
+        return;
+    g_Menu->openCount = 0;
+    g_Menu->PublishState();
 }
 
 // The console and the level editor for the log, the engine and the loader.
@@ -140,10 +126,6 @@ bool ConsoleMade() {
 void PrintConsoleLine(const char* line) {
     if (g_Console)
         g_Console->Print("%s", line);
-}
-
-bool ConsoleShown() {
-    return g_Console && g_Console->visible;
 }
 
 CPZTexture* ConsoleTexture() {
@@ -164,84 +146,44 @@ void DetachEditor() {
         g_LevelEditor->DetachLevel();
 }
 
-// One row per slot: its name and whether it is filled.
-struct HookSlot {
+// One row per table: its name and the first of its slots left empty (null
+// or still its default), or null.
+struct HookTable {
     const char* name;
-    bool (*filled)();
+    const char* (*emptySlot)();
 };
 
-#define VTX_HOOK_SLOT(table, slot)                                                                 \
+#define VTX_NAME(table) #table
+#define VTX_TABLE(table, defaults, list)                                                           \
     {                                                                                              \
-#table "." #slot, [] { return table.slot != nullptr; }                                     \
+        VTX_NAME(table), []() -> const char* {                                                     \
+            const auto& hookTable = table;                                                         \
+            const auto& hookDefaults = defaults;                                                   \
+            list(VTX_HOOK_IF_EMPTY) return nullptr;                                                \
+        }                                                                                          \
     }
 
-const HookSlot kHookSlots[] = {
-    VTX_HOOK_SLOT(g_PlatformLogHooks, info),
-    VTX_HOOK_SLOT(g_PlatformLogHooks, error),
-    VTX_HOOK_SLOT(g_PlatformLogHooks, setLastError),
-    VTX_HOOK_SLOT(g_TileHooks, findExplosionType),
-    VTX_HOOK_SLOT(g_TileHooks, findEmitorType),
-    VTX_HOOK_SLOT(g_TileHooks, createEmitter),
-    VTX_HOOK_SLOT(g_TileHooks, updateEmitter),
-    VTX_HOOK_SLOT(g_TileHooks, deleteEmitter),
-    VTX_HOOK_SLOT(g_TileHooks, explode),
-    VTX_HOOK_SLOT(g_TileHooks, addScore),
-    VTX_HOOK_SLOT(g_TileHooks, moveStarters),
-    VTX_HOOK_SLOT(g_LevelCollisionHooks, collide),
-    VTX_HOOK_SLOT(g_LevelCollisionHooks, collideSegment),
-    VTX_HOOK_SLOT(g_TriggerHooks, find),
-    VTX_HOOK_SLOT(g_TriggerHooks, execute),
-    VTX_HOOK_SLOT(g_TriggerHooks, executeDirect),
-    VTX_HOOK_SLOT(g_ConsoleHooks, exists),
-    VTX_HOOK_SLOT(g_ConsoleHooks, print),
-    VTX_HOOK_SLOT(g_ConsoleHooks, visible),
-    VTX_HOOK_SLOT(g_ConsoleHooks, picture),
-    VTX_HOOK_SLOT(g_EditorHooks, panelTexture),
-    {"g_ShutDownHook", [] { return g_ShutDownHook != nullptr; }},
-    VTX_HOOK_SLOT(g_LevelFlowHooks, beginLevelEnd),
-    VTX_HOOK_SLOT(g_LevelFlowHooks, tallyStatistics),
-    VTX_HOOK_SLOT(g_LevelFlowHooks, saveCheckpoint),
-    VTX_HOOK_SLOT(g_HudHooks, exists),
-    VTX_HOOK_SLOT(g_HudHooks, drawPercentBar),
-    VTX_HOOK_SLOT(g_HudHooks, drawRemconTarget),
-    VTX_HOOK_SLOT(g_HudHooks, drawPirateMarker),
-    VTX_HOOK_SLOT(g_MenuHooks, exists),
-    VTX_HOOK_SLOT(g_MenuHooks, shown),
-    VTX_HOOK_SLOT(g_MenuHooks, waitingForKey),
-    VTX_HOOK_SLOT(g_MenuHooks, openCount),
-    VTX_HOOK_SLOT(g_MenuHooks, open),
-    VTX_HOOK_SLOT(g_MenuHooks, shownItem),
-    VTX_HOOK_SLOT(g_MenuHooks, forgetShownItem),
-    VTX_HOOK_SLOT(g_MenuHooks, loadItemPicture),
-    VTX_HOOK_SLOT(g_MenuHooks, playSound),
-    VTX_HOOK_SLOT(g_MenuHooks, page),
-    VTX_HOOK_SLOT(g_MenuHooks, texture),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, resetForLevel),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, loadHeroShipBitmaps),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, resetOpenCount),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, setPage),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, saveGame),
-    VTX_HOOK_SLOT(g_LevelMenuHooks, medalSprite),
-    VTX_HOOK_SLOT(g_LevelEditorHooks, attachLevel),
-    VTX_HOOK_SLOT(g_LevelEditorHooks, detachLevel),
-    {"g_ConsoleCommands", [] { return g_ConsoleCommands != nullptr && g_ConsoleCommands[0].name; }},
+const HookTable kHookTables[] = {
+    VTX_TABLE(g_PlatformLogHooks, kPlatformLogHookDefaults, PLATFORM_LOG_HOOKS),
+    VTX_TABLE(g_TileHooks, kTileHookDefaults, TILE_HOOKS),
+    VTX_TABLE(g_LevelCollisionHooks, kLevelCollisionHookDefaults, LEVEL_COLLISION_HOOKS),
+    VTX_TABLE(g_TriggerHooks, kTriggerHookDefaults, TRIGGER_HOOKS),
+    VTX_TABLE(g_ConsoleHooks, kConsoleHookDefaults, CONSOLE_HOOKS),
+    VTX_TABLE(g_EditorHooks, kEditorHookDefaults, EDITOR_HOOKS),
+    {"g_ShutDownHook", []() -> const char* { return g_ShutDownHook ? nullptr : ""; }},
+    VTX_TABLE(g_LevelFlowHooks, kLevelFlowHookDefaults, LEVEL_FLOW_HOOKS),
+    VTX_TABLE(g_HudHooks, kHudHookDefaults, HUD_HOOKS),
+    VTX_TABLE(g_MenuHooks, kMenuHookDefaults, MENU_HOOKS),
+    VTX_TABLE(g_LevelMenuHooks, kLevelMenuHookDefaults, LEVEL_MENU_HOOKS),
+    VTX_TABLE(g_LevelEditorHooks, kLevelEditorHookDefaults, LEVEL_EDITOR_HOOKS),
+    {"g_ConsoleCommands",
+     []() -> const char* {
+         return g_ConsoleCommands != nullptr && g_ConsoleCommands[0].name ? nullptr : "";
+     }},
 };
 
-#undef VTX_HOOK_SLOT
-
-// A slot added to a table needs its row above.
-constexpr size_t kSlot = sizeof(void (*)());
-static_assert(sizeof(PlatformLogHooks) == 3 * kSlot);
-static_assert(sizeof(TileHooks) == 8 * kSlot);
-static_assert(sizeof(LevelCollisionHooks) == 2 * kSlot);
-static_assert(sizeof(TriggerHooks) == 3 * kSlot);
-static_assert(sizeof(ConsoleHooks) == 4 * kSlot);
-static_assert(sizeof(EditorHooks) == 1 * kSlot);
-static_assert(sizeof(LevelFlowHooks) == 3 * kSlot);
-static_assert(sizeof(HudHooks) == 4 * kSlot);
-static_assert(sizeof(MenuHooks) == 11 * kSlot);
-static_assert(sizeof(LevelMenuHooks) == 6 * kSlot);
-static_assert(sizeof(LevelEditorHooks) == 2 * kSlot);
+#undef VTX_TABLE
+#undef VTX_NAME
 
 } // namespace
 
@@ -265,7 +207,6 @@ void InstallLayerHooks() {
     g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
     g_ConsoleHooks.exists = ConsoleMade;
     g_ConsoleHooks.print = PrintConsoleLine;
-    g_ConsoleHooks.visible = ConsoleShown;
     g_ConsoleHooks.picture = ConsoleTexture;
     g_EditorHooks.panelTexture = EditorPanel;
     // Engine and actors end the program through the shut-down sequence.
@@ -278,23 +219,17 @@ void InstallLayerHooks() {
     g_HudHooks.drawPercentBar = DrawPercentBar;
     g_HudHooks.drawRemconTarget = DrawRemconTarget;
     g_HudHooks.drawPirateMarker = DrawPirateMarker;
-    g_MenuHooks.exists = MenuMade;
-    g_MenuHooks.shown = MenuVisible;
-    g_MenuHooks.waitingForKey = MenuWaitsForKey;
-    g_MenuHooks.openCount = MenuOpenings;
     g_MenuHooks.open = OpenMenu;
-    g_MenuHooks.shownItem = MenuItemShown;
     g_MenuHooks.forgetShownItem = MenuForgetItems;
     g_MenuHooks.loadItemPicture = LoadShownItemPicture;
     g_MenuHooks.playSound = PlayMenuSample;
-    g_MenuHooks.page = MenuPageShown;
     g_MenuHooks.texture = MenuPicture;
+    g_MenuHooks.weaponSetSelected = MenuAfterWeaponSet;
 
     g_LevelMenuHooks.resetForLevel = ResetMenuForLevel;
     g_LevelMenuHooks.loadHeroShipBitmaps = LoadShipPictures;
     g_LevelMenuHooks.resetOpenCount = ResetMenuOpenings;
     g_LevelMenuHooks.setPage = SwitchMenuPage;
-    g_LevelMenuHooks.saveGame = SaveThroughMenu;
     g_LevelMenuHooks.medalSprite = MedalPictures;
     g_LevelEditorHooks.attachLevel = AttachEditor;
     g_LevelEditorHooks.detachLevel = DetachEditor;
@@ -303,8 +238,15 @@ void InstallLayerHooks() {
 }
 
 const char* FindEmptyHookSlot() {
-    for (const HookSlot& slot : kHookSlots)
-        if (!slot.filled())
-            return slot.name;
+    static std::string found;
+    for (const HookTable& table : kHookTables) {
+        const char* slot = table.emptySlot();
+        if (!slot)
+            continue;
+        found = table.name;
+        if (slot[0])
+            found = found + "." + slot;
+        return found.c_str();
+    }
     return nullptr;
 }

@@ -7,9 +7,9 @@
 
 #include "game/level/level_link.h" // ClearObjectLists
 
-// What the main loop's frame and keys call below it: the frame of play and
-// the menu's opening, closing, frame and page switch (only while g_Menu is
-// made). The game's own
+// What the main loop's frame and keys call below it: the frame of play, the
+// menu's opening, closing, frame and page switch (only while g_Menu is
+// made) and the save before a quit. The game's own
 // (kGameMainLoopServices) unless a test puts recorders here for its scope.
 struct MainLoopServices {
     int (*updateGameFrame)();
@@ -17,6 +17,7 @@ struct MainLoopServices {
     void (*closeMenu)();
     void (*drawMenu)();
     void (*setMenuPage)(int page);
+    int (*saveAutosave)(); // the save to slot 0 before a quit (game/level/profile_save.h)
 };
 extern const MainLoopServices kGameMainLoopServices;
 extern MainLoopServices g_MainLoopServices;
@@ -31,12 +32,9 @@ int RunMainLoopFrame();
 
 // Events, full-screen (Alt+Enter) and grab (Ctrl+g) toggles, the input poll.
 void ProcessSystemKeys();
-// Console, debug keys, weapon-set keys and the menu toggle.
+// Console, debug keys (tools/debug_keys.h), the hero's weapon-set keys and
+// the menu toggle.
 void HandleGameKeys();
-// F11 screenshot; with DEBUG master_of_universe the developer keys.
-void HandleDebugKeys();
-// Enters or leaves level editor mode (left Ctrl + e).
-void ToggleEditorMode();
 // Frame rate, level time, object counts and kill counters, top right.
 void DrawFpsOverlay();
 

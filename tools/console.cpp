@@ -13,6 +13,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "platform/profile.h"
 
@@ -27,6 +28,9 @@ const ConsoleCommand kNoCommands[] = {
 const ConsoleCommand* g_ConsoleCommands = kNoCommands;
 
 namespace {
+
+// The console whose visibility g_FrontEnd holds, so that its end clears it.
+const CConsole* s_shownBy = nullptr;
 
 constexpr int kMinusVK = 0xBD;
 // Virtual-key codes as which the keypad digits 0 to 9 arrive.
@@ -65,6 +69,10 @@ void Append(CPZString* line, char c) {
 } // namespace
 
 CConsole::~CConsole() {
+    if (s_shownBy == this) {
+        g_FrontEnd.keyCatchers &= ~kCatchConsole;
+        s_shownBy = nullptr;
+    }
     ClearList(lines);
     delete lines;
     ClearList(history);
@@ -113,7 +121,7 @@ void CConsole::ReadHistory() {
 
 void CConsole::Toggle() {
     if (!visible) {
-        visible = 1;
+        SetShown(true);
         slide = 1;
         LogFileOnly("Console opened");
     } else {
@@ -125,6 +133,17 @@ void CConsole::Toggle() {
     // before it) as seen.
     if (g_Input && !g_Input->SkipPressesThrough(kKeyBackQuote))
         g_Input->SkipPressesThrough(kKeyEsc);
+}
+
+void CConsole::SetShown(bool shown) {
+    visible = shown ? 1 : 0;
+    if (g_Console != this)
+        return;
+    s_shownBy = this;
+    if (shown)
+        g_FrontEnd.keyCatchers |= kCatchConsole;
+    else
+        g_FrontEnd.keyCatchers &= ~kCatchConsole;
 }
 
 void CConsole::Print(const char* format, ...) {
@@ -159,7 +178,7 @@ void CConsole::Slide(float t) {
         if (!(top > hidden)) {
             top = hidden;
             slide = 0;
-            visible = 0;
+            SetShown(false);
         }
     }
 }

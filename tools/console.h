@@ -31,6 +31,9 @@ public:
     // Opens the console, or starts closing it (a console sliding in keeps
     // sliding in).
     void Toggle();
+    // Sets visible and, while this is g_Console, the kCatchConsole bit of
+    // g_FrontEnd (game/state/frontend_state.h).
+    void SetShown(bool shown);
     // Appends one printf-style line (cut to 255 characters) at the end of the
     // line list, dropping the oldest line when the list is full.
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));

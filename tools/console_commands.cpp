@@ -100,10 +100,8 @@ void StartConsoleLevel(int levelIndex, bool bonus) {
     StartLevelSounds();
     if (g_Menu)
         g_ConsoleCommandServices.closeMenu();
-    if (g_LevelEditor && g_EditorMode) {
-        g_LevelEditor->savedScrollSpeed = g_ScrollSpeed;
-        g_ScrollSpeed = 0.0f;
-    }
+    if (g_LevelEditor && g_EditorMode)
+        g_LevelEditor->HoldScroll();
     if (!bonus)
         g_LevelIndex = levelIndex;
     if (CHero* hero = g_Heroes[0]) {

@@ -77,6 +77,18 @@ public:
     // starter drag go.
     void DropDefinitionRefs();
 
+    // Editor mode on or off (left Ctrl + e). Entering clears the objects,
+    // reloads the map layers marked for it (a failure leaves the mode off),
+    // holds the scroll and its acceleration, counts the menu as opened and
+    // pauses the sounds; leaving restores them, restarts the starter cursor
+    // and deletes the held enemy.
+    void ToggleMode();
+    // Keeps the scroll speed of play in savedScrollSpeed and stops the
+    // scroll; ResumeScroll gives it back. The editor's only writes of
+    // g_ScrollSpeed.
+    void HoldScroll();
+    void ResumeScroll();
+
     // One frame of editor mode: panels, keys, map editing and drawing.
     void Update();
 
@@ -154,7 +166,8 @@ public:
     uint8_t showCollision = 0;
     uint8_t showSideArrows = 0;
     int startersShown = 1;
-    // The scroll speed and acceleration of play, kept while editor mode is on.
+    // The scroll speed and acceleration of play, kept while editor mode is on
+    // (HoldScroll, ToggleMode).
     float savedScrollSpeed = 0.0f;
     float savedScrollAccel = 0.0f;
     int mouseState = kMouseIdle;

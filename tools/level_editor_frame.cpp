@@ -42,12 +42,10 @@ void DoSwitchKeys(CLevelEditor& e) {
     if (Hit('x') && ctrl)
         e.showSideArrows = !e.showSideArrows;
     if (Hit('s') && ctrl) {
-        if (g_ScrollSpeed == 0.0f) {
-            g_ScrollSpeed = e.savedScrollSpeed;
-        } else {
-            e.savedScrollSpeed = g_ScrollSpeed;
-            g_ScrollSpeed = 0.0f;
-        }
+        if (g_ScrollSpeed == 0.0f)
+            e.ResumeScroll();
+        else
+            e.HoldScroll();
     }
     if (Hit('a') && ctrl)
         SaveLevelData();

@@ -1,32 +1,44 @@
 // The actors' hook tables: services of the layers above that actors call, the
 // level flow and the HUD (the level) and the menu (the front end). The shell's
 // InstallLayerHooks fills each slot; tests replace a table for their scope and
-// restore it. An empty slot does nothing: no level end, no tally, no
-// checkpoint save, no HUD marks, no menu (never shown, nothing waits for a
-// key, page 0, no pictures, opening and sounds do nothing).
+// restore it. Callers call a slot directly; an empty slot does the safe thing
+// or reports failure, as each table says.
 #pragma once
+
+#include "engine/log.h"
+#include "platform/hook_table.h"
 
 class CEnemy;
 class CEnemyPart;
 class CHero;
 class CPZTexture;
-class CShopItem;
 
+// The level flow (the level): the lost level's transition, the won level's
+// statistics transition, and the checkpoint save of a hero that touched a
+// checkpoint part at the level position x, y (0, or 0x80004005 after the
+// cause was logged). Empty, no level ends and nothing is saved: the save
+// reports failure.
+#define LEVEL_FLOW_HOOKS(X)                                                                        \
+    X(void, beginLevelEnd, (float delay), void())                                                  \
+    X(void, tallyStatistics, (float delay), void())                                                \
+    X(int, saveCheckpoint, (CHero * hero, int x, int y), PZ_FAIL)
 struct LevelFlowHooks {
-    void (*beginLevelEnd)(float delay);   // the lost-level transition
-    void (*tallyStatistics)(float delay); // the won level's statistics transition
-    // The checkpoint save of a hero that touched a checkpoint part at the
-    // level position x, y. 0 or 0x80004005.
-    int (*saveCheckpoint)(CHero* hero, int x, int y);
+    LEVEL_FLOW_HOOKS(VTX_HOOK_FIELD)
 };
+extern const LevelFlowHooks kLevelFlowHookDefaults;
 extern LevelFlowHooks g_LevelFlowHooks;
 
+// The level's HUD: whether it is made (the markers are asked for only then)
+// and the marks it draws over enemies. Empty, there is no HUD.
+#define HUD_HOOKS(X)                                                                               \
+    X(bool, exists, (), false)                                                                     \
+    X(void, drawPercentBar, (CEnemyPart * part), void())                                           \
+    X(void, drawRemconTarget, (CEnemy * enemy), void())                                            \
+    X(void, drawPirateMarker, (CEnemy * enemy), void())
 struct HudHooks {
-    bool (*exists)(); // the HUD is made; the markers are asked for only then
-    void (*drawPercentBar)(CEnemyPart* part);
-    void (*drawRemconTarget)(CEnemy* enemy);
-    void (*drawPirateMarker)(CEnemy* enemy);
+    HUD_HOOKS(VTX_HOOK_FIELD)
 };
+extern const HudHooks kHudHookDefaults;
 extern HudHooks g_HudHooks;
 
 // Sample slots of the menu that actors play.
@@ -39,39 +51,23 @@ constexpr int kMenuSoundBombReady = 11;    // HUD_BOMB_READY: a magazine is full
 constexpr int kMenuTextureCount = 13;
 constexpr int kMenuTextureHelpBar = 1; // "DATA\MENU\bgr.tga"
 
+// The menu (the front end), for what needs it at work: opening it on the
+// page the level type calls for, forgetting the shown items (before they are
+// deleted), reloading the shown item's picture (0, or 0x80004005), playing
+// one of its samples, one of its pictures (or null), and after a weapon-set
+// key selected a set, the cargo bay's view from its start and the item page
+// back to its return page. What the menu shows
+// is the front-end state (game/state/frontend_state.h). Empty, there is no
+// menu: nothing opens or plays, no pictures, and the picture load fails.
+#define MENU_HOOKS(X)                                                                              \
+    X(void, open, (), void())                                                                      \
+    X(void, forgetShownItem, (), void())                                                           \
+    X(int, loadItemPicture, (int flag), PZ_FAIL)                                                   \
+    X(void, playSound, (int slot), void())                                                         \
+    X(CPZTexture*, texture, (int index), nullptr)                                                  \
+    X(void, weaponSetSelected, (), void())
 struct MenuHooks {
-    bool (*exists)();        // the menu is made
-    bool (*shown)();         // the menu is visible
-    bool (*waitingForKey)(); // the controls page waits for a key
-    int (*openCount)();      // openings since the level started
-    void (*open)();          // opens the menu on the page the level type calls for
-    CShopItem* (*shownItem)();
-    void (*forgetShownItem)();
-    int (*loadItemPicture)(int flag);  // reloads the picture of the shown item
-    void (*playSound)(int slot);       // plays one of the menu's samples
-    int (*page)();                     // the shown page
-    CPZTexture* (*texture)(int index); // one of the menu's pictures, or null
+    MENU_HOOKS(VTX_HOOK_FIELD)
 };
+extern const MenuHooks kMenuHookDefaults;
 extern MenuHooks g_MenuHooks;
-
-void BeginLevelEndHook(float delay);
-void TallyStatisticsHook(float delay);
-// 0 and nothing saved while the hook is not installed.
-int SaveCheckpointHook(CHero* hero, int x, int y);
-
-bool HudExists();
-void HudDrawPercentBar(CEnemyPart* part);
-void HudDrawRemconTarget(CEnemy* enemy);
-void HudDrawPirateMarker(CEnemy* enemy);
-
-bool MenuExists();
-bool MenuShown();
-bool MenuWaitingForKey();
-int MenuOpenCount();
-void MenuOpen();
-CShopItem* MenuShownItem();
-void MenuForgetShownItem();
-int MenuLoadItemPicture(int flag);
-void MenuPlaySound(int slot);
-int MenuPage();
-CPZTexture* MenuTexture(int index);

@@ -321,7 +321,7 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
         }
         break;
     case BEH_CMD_TRIGGER:
-        index = FindTriggerIndex(ini->keySuffix);
+        index = g_TriggerHooks.find(ini->keySuffix);
         if (index < 0) {
             ini->Error("Unable to set key 'trigger.%s' in [Behavior = %s]. Trigger not defined?",
                        ini->keySuffix, name);

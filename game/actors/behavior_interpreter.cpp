@@ -204,8 +204,8 @@ int CEnemy::ExecuteCommand(const CPZIList* list) {
         return kCommandDone;
     case BEH_CMD_TRIGGER:
         if (ms)
-            RunTriggerByIndex(index, static_cast<int>(ms->x + r[3]), static_cast<int>(ms->y + r[4]),
-                              -1, this);
+            g_TriggerHooks.execute(index, static_cast<int>(ms->x + r[3]),
+                                   static_cast<int>(ms->y + r[4]), -1, this);
         return kCommandDone;
     case BEH_CMD_RANDOM:
         randomRange = r[2];

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/bitmap_font.h"
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/level_factors.h"
 #include "engine/log.h"
@@ -70,12 +71,12 @@ float EnemyHotSpotY(const CPZSpriteObject* object) {
 }
 
 bool EnemyTracesOn(const CEnemy* enemy) {
-    return ConsoleExists() && g_DebugFlags.debuger > 1 && enemy && enemy->type &&
+    return g_ConsoleHooks.exists() && g_DebugFlags.debuger > 1 && enemy && enemy->type &&
            enemy->type->enemyClass == kEnemyClassBoss;
 }
 
 void EnemyConsoleLine(const char* format, ...) {
-    if (!ConsoleExists())
+    if (!g_ConsoleHooks.exists())
         return;
     char line[256];
     va_list args;

@@ -309,7 +309,7 @@ void CEnemy::FollowPathRotation() {
 // The boss bar, the remote-control target and the pirate marker, for the
 // hero's detector devices.
 void CEnemy::DrawHudMarkers() {
-    if (!HudExists())
+    if (!g_HudHooks.exists())
         return;
     CHero* hero = EnemyHero0();
     const int state = mainPart->state;
@@ -318,12 +318,12 @@ void CEnemy::DrawHudMarkers() {
                           type->enemyClass == kEnemyClassBoss;
     if ((state == PART_ALIVE || state == PART_HIDDEN) &&
         (detector || g_DebugFlags.superdetector != 0))
-        HudDrawPercentBar(mainPart);
+        g_HudHooks.drawPercentBar(mainPart);
     if (state == PART_ALIVE) {
         if (HeroHoldsDevice(hero, DEV_REMCON, nullptr) && remconValue >= 0.0f)
-            HudDrawRemconTarget(this);
+            g_HudHooks.drawRemconTarget(this);
         if (HeroHoldsDevice(hero, DEV_BOUNTY, nullptr) && bounty > 0)
-            HudDrawPirateMarker(this);
+            g_HudHooks.drawPirateMarker(this);
     }
 }
 
@@ -547,8 +547,8 @@ int CEnemyPart::TouchHero(CHero* hero) {
         hero->Hit(hitPower, hero->x + RandInt(40, 60), hero->y + RandInt(20, 40), 1);
     } else if (enemyType->bonus == 9) {
         const CPZSpriteObject* ms = enemy->mainPart ? enemy->mainPart->sprite : sprite;
-        SaveCheckpointHook(hero, static_cast<int>(g_LevelX + ms->x - 800.0f),
-                           static_cast<int>(g_LevelY + ms->y));
+        g_LevelFlowHooks.saveCheckpoint(hero, static_cast<int>(g_LevelX + ms->x - 800.0f),
+                                        static_cast<int>(g_LevelY + ms->y));
     } else {
         hero->ApplyBonus(enemyType->bonus);
     }
@@ -569,7 +569,7 @@ bool CEnemyPart::HitTheLevel(int power) {
     q->Reset();
     q->mode = 2;
     if (contactTimer < 0.0f && (enemy->flags & ENEMY_TILE_HIT)) {
-        if (CollideWithLevel(sprite, q) > 0 && q->hitTile) {
+        if (g_LevelCollisionHooks.collide(sprite, q) > 0 && q->hitTile) {
             if (enemyType->oneHit == 1)
                 state = PART_DESTROYED;
             CPZTile* tile = q->hitTile;
@@ -584,7 +584,7 @@ bool CEnemyPart::HitTheLevel(int power) {
         q->mode = (enemy->flags & ENEMY_TILE_DAMAGE) ? 3 : 4;
         q->hitPower = power;
         q->firstOnly = 0;
-        if (hitCount == 0 && contactTimer <= 0.0f && CollideWithLevel(sprite, q) > 0) {
+        if (hitCount == 0 && contactTimer <= 0.0f && g_LevelCollisionHooks.collide(sprite, q) > 0) {
             ++hitCount;
             return true;
         }
@@ -680,7 +680,7 @@ int CEnemy::UpdateWreck() {
     query.mode = 2;
     query.hitPower = wreckPower;
     query.firstOnly = 0;
-    if (CollideWithLevel(s, &query) > 0) {
+    if (g_LevelCollisionHooks.collide(s, &query) > 0) {
         if (query.allDestroyed) {
             wreckPower -= query.maxHp;
             if (wreckPower <= 0) {

@@ -289,8 +289,8 @@ void CExplosionType::SpawnAt(CPZSpriteObject* owner, const int* rect, int layer)
 
 void CExplosionType::Spawn(float cx, float cy, const int* r, int layer) {
     if (trigger >= 0)
-        RunTriggerDirect(trigger, static_cast<int>(triggerX + cx), static_cast<int>(triggerY + cy),
-                         -1);
+        g_TriggerHooks.executeDirect(trigger, static_cast<int>(triggerX + cx),
+                                     static_cast<int>(triggerY + cy), -1);
     if (!groups)
         return;
     if (!(blood && g_BloodDisabled)) {

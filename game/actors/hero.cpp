@@ -361,7 +361,7 @@ void CHero::ClearInventory() {
         items->Clear(true);
     else
         items = new CPZList<CShopItem>();
-    MenuForgetShownItem();
+    g_MenuHooks.forgetShownItem();
 }
 
 void CHero::ResetEquipment(bool keepScore) {
@@ -508,7 +508,7 @@ void CHero::SelectWeaponSet(int index, bool force, bool requireItems, bool playS
     curr_ws = index;
     ReBuildWeaponsByWeaponSet();
     if (playSound)
-        MenuPlaySound(kMenuSoundSwitch);
+        g_MenuHooks.playSound(kMenuSoundSwitch);
 }
 
 void CHero::CopyWeaponSet(int from, int to) {

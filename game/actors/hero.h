@@ -132,6 +132,12 @@ public:
     int ResetParticleNumbers();
     void Update();
     void HandleControls();
+    // The weapon-set keys (control slots kControlWeaponSet..+4) in a mission
+    // or the hangar: sets up to the weapon-set device's level + 1, none in the
+    // jet-pack modes; with the menu shown and Ctrl held a key copies the
+    // current set into its set, else selects it (an empty set only while the
+    // menu is fully open). Nothing while the ATARIX terminal takes the keys.
+    void HandleWeaponSetKeys();
     void StartFlyIn(float startY);
     void UpdateFlyIn();
     void StartFlyOut();

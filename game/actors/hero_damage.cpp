@@ -30,6 +30,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -40,8 +41,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int kBombFirst = 17, kBombLast = 21;
-constexpr int kRemconFirst = 22, kRemconLast = 26;
+constexpr int kBombFirst = kControlBomb, kBombLast = kControlBomb + 4;
+constexpr int kRemconFirst = kControlRemcon, kRemconLast = kControlRemcon + 4;
 
 bool DeviceHeld(const CHero* hero, int device) {
     const CShopItem* d = hero->devices[device];
@@ -264,7 +265,7 @@ int CHero::UpdateWeapons() {
     if (cool_time > 0.0f)
         cool_time -= dt;
 
-    const bool mayFire = g_HeroControl && controllable && !ConsoleVisible();
+    const bool mayFire = g_HeroControl && controllable && !g_FrontEnd.Shows(kCatchConsole);
     const bool bombsHeld = AnyControlHeld(kBombFirst, kBombLast);
     bool firing = false, shell = false;
     for (int i = 0; weapons && i < weapons->count;) {
@@ -334,7 +335,7 @@ int CHero::UpdateWeapons() {
 }
 
 void CHero::UpdateRemcon() {
-    if (!DeviceHeld(this, DEV_REMCON) || g_EditorMode || MenuShown())
+    if (!DeviceHeld(this, DEV_REMCON) || g_EditorMode || g_FrontEnd.Shows(kCatchMenu))
         return;
     if (jetpack_mode != 0) {
         SoundStopChannel(loop_channels[1]);

@@ -338,7 +338,7 @@ void CHero::UpdateMaul() {
             CreateExplosion(ball, nullptr, maul_explosion, 1);
         maul_hit_time[i] -= dt;
         if (maul_hit_time[i] <= 0.0f) {
-            if (CollideWithLevel(ball, query) > 0 && query->hitTile) {
+            if (g_LevelCollisionHooks.collide(ball, query) > 0 && query->hitTile) {
                 query->hitTile->TakeHit(200 + 50 * level);
                 maul_hit_time[i] = 0.2f;
             }

@@ -30,6 +30,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/weapon.h"
 #include "game/state/checkpoint.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -44,18 +45,15 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // Control slots by role.
-constexpr int kUp[] = {0, 1, 2};
-constexpr int kDown[] = {3, 4, 5};
-constexpr int kLeft[] = {6, 7, 8};
-constexpr int kRight[] = {9, 10, 11};
-constexpr int kFireFirst = 12, kFireLast = 16;
-constexpr int kAngleUp[] = {32, 33, 34};
-constexpr int kAngleDown[] = {35, 36, 37};
-constexpr int kSlowTime[] = {38, 39, 40};
-
-bool ConsoleOpen() {
-    return ConsoleVisible();
-}
+constexpr int kUp[] = {kControlUp, kControlUp + 1, kControlUp + 2};
+constexpr int kDown[] = {kControlDown, kControlDown + 1, kControlDown + 2};
+constexpr int kLeft[] = {kControlLeft, kControlLeft + 1, kControlLeft + 2};
+constexpr int kRight[] = {kControlRight, kControlRight + 1, kControlRight + 2};
+constexpr int kFireFirst = kControlFire, kFireLast = kControlFire + 4;
+constexpr int kAngleUp[] = {kControlAngleUp, kControlAngleUp + 1, kControlAngleUp + 2};
+constexpr int kAngleDown[] = {kControlAngleDown, kControlAngleDown + 1, kControlAngleDown + 2};
+constexpr int kSlowTime[] = {kControlSlowTime, kControlSlowTime + 1, kControlSlowTime + 2};
+constexpr int kWeaponSets = 5;
 
 bool ControlHeld(int slot) {
     const int code = g_Controls[slot] & 0xFFFF;
@@ -209,7 +207,7 @@ void CHero::Update() {
         query->Reset();
         query->heroFilter = 1;
         query->mode = 2;
-        if (CollideWithLevel(this, query) > 0) {
+        if (g_LevelCollisionHooks.collide(this, query) > 0) {
             x -= vx * dt;
             vx = 0.0f;
             touched = query->hitTile;
@@ -231,7 +229,7 @@ void CHero::Update() {
         query->Reset();
         query->heroFilter = 1;
         query->mode = 2;
-        if (CollideWithLevel(this, query) > 0) {
+        if (g_LevelCollisionHooks.collide(this, query) > 0) {
             touched = query->hitTile;
             if (x > 0.0f || vy > 0.0f) {
                 y -= vy * dt;
@@ -273,6 +271,29 @@ void CHero::Update() {
     UpdateSoundPan();
 }
 
+void CHero::HandleWeaponSetKeys() {
+    if (g_LevelType != kLevelMission && g_LevelType != kLevelHangar)
+        return;
+    const bool ctrl = g_Input && (g_Input->GetKeyState(kKeyRightCtrl) != kKeyUp ||
+                                  g_Input->GetKeyState(kKeyLeftCtrl) != kKeyUp);
+    for (int i = 0; i < kWeaponSets; i++) {
+        const CShopItem* device = devices[DEV_WEAPON_SETS];
+        if (jetpack_mode != 0 || !device || device->count == 0 ||
+            i > GetDeviceLevel(DEV_WEAPON_SETS) + 1)
+            break;
+        if (!g_Input || !g_Input->KeyHit(g_Controls[kControlWeaponSet + i] & 0xffff, false))
+            continue;
+        if (g_FrontEnd.Shows(kCatchAtarix))
+            continue;
+        if (g_FrontEnd.Shows(kCatchMenu) && ctrl) {
+            CopyWeaponSet(curr_ws, i);
+            continue;
+        }
+        SelectWeaponSet(i, false, !g_FrontEnd.menuOpen, true);
+        g_MenuHooks.weaponSetSelected();
+    }
+}
+
 void CHero::HandleControls() {
     if (jetpack_mode == 2 || !g_HeroControl)
         return;
@@ -288,8 +309,8 @@ void CHero::HandleControls() {
     g_MouseSteerX = TowardZero(g_MouseSteerX, back);
     g_MouseSteerY = TowardZero(g_MouseSteerY, back);
 
-    if (!g_EditorMode && g_Heroes[0] && DeviceHeld(g_Heroes[0], DEV_SLOW_TIME) && !MenuShown() &&
-        AnyHit(kSlowTime)) {
+    if (!g_EditorMode && g_Heroes[0] && DeviceHeld(g_Heroes[0], DEV_SLOW_TIME) &&
+        !g_FrontEnd.Shows(kCatchMenu) && AnyHit(kSlowTime)) {
         g_SlowTimeState = 1;
         g_SlowTimeMs = 2000;
     }
@@ -298,7 +319,7 @@ void CHero::HandleControls() {
     if (g_Input)
         g_Input->GetJoystickDelta(jx, jy);
     const int t = g_Input ? g_Input->joy_delta : 0;
-    const bool console = ConsoleOpen();
+    const bool console = g_FrontEnd.Shows(kCatchConsole);
 
     const bool right = ControlHeld(kRight[0]) || ControlHeld(kRight[1]) || ControlHeld(kRight[2]) ||
                        g_MouseSteerX > 0.0f || jx > t;
@@ -328,7 +349,7 @@ void CHero::HandleControls() {
             fire = 1;
 
     CShopItem* angleDevice = devices[DEV_FIRE_ANGLE];
-    if (!MenuWaitingForKey() && DeviceHeld(this, DEV_FIRE_ANGLE)) {
+    if (!g_FrontEnd.waitingForKey && DeviceHeld(this, DEV_FIRE_ANGLE)) {
         const int maxLevel = angleDevice->type ? angleDevice->type->max_level : 0;
         bool changed = false;
         if (AnyHit(kAngleUp) && angleDevice->level < maxLevel - 1) {
@@ -342,8 +363,8 @@ void CHero::HandleControls() {
             UpdateFireAngle();
             PlaySoundAt(sounds[HERO_SND_WEAPONSET_TURN], x + static_cast<int>(hotX * scaleX), false,
                         -1);
-            if (MenuShown() && MenuShownItem() == angleDevice)
-                MenuLoadItemPicture(0);
+            if (g_FrontEnd.Shows(kCatchMenu) && g_FrontEnd.shownItem == angleDevice)
+                g_MenuHooks.loadItemPicture(0);
         }
     }
 }
@@ -381,8 +402,8 @@ void CHero::UpdateFlyIn() {
         x = 60.0f;
         vx = vy = 0.0f;
         state = 0;
-        if (g_LevelType == kLevelHangar && MenuExists() && MenuOpenCount() == 0)
-            MenuOpen();
+        if (g_LevelType == kLevelHangar && g_FrontEnd.menuOpenings == 0)
+            g_MenuHooks.open();
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -402,7 +423,7 @@ void CHero::UpdateFlyOut() {
     vx = std::min(vx + 500.0f * dt, 2000.0f);
     if (!level_end_called && x >= 700.0f) {
         level_end_called = 1;
-        TallyStatisticsHook(6.2f);
+        g_LevelFlowHooks.tallyStatistics(6.2f);
     }
     if (model && model->anim_mode[0] == 1)
         Animate();
@@ -478,7 +499,7 @@ void CHero::UpdateDeath() {
         state = 0;
         controllable = 1;
     } else {
-        BeginLevelEndHook(6.0f);
+        g_LevelFlowHooks.beginLevelEnd(6.0f);
     }
 }
 

@@ -258,7 +258,7 @@ int CParticle::Update() {
     const int fh = sheet ? sheet->frameH : 0;
     CPZTileCollision& query = SharedQuery();
     query.Reset();
-    if (impactMode != 0 && CollideWithLevel(this, &query) > 0) {
+    if (impactMode != 0 && g_LevelCollisionHooks.collide(this, &query) > 0) {
         if (impactMode != 1 || vy <= 100.0f) {
             Explode();
             return 1;

@@ -408,14 +408,15 @@ bool CShot::HitTheLevel(float oldX, float oldY) {
     CPZTile* tile = nullptr;
     if (type->colli_type == 0 || type->colli_type == 2) {
         float hx = 0.0f, hy = 0.0f;
-        tile = CollideSegmentWithLevel(oldX, oldY, x + w, y, &hx, &hy, collision_mode == 1);
+        tile = g_LevelCollisionHooks.collideSegment(oldX, oldY, x + w, y, &hx, &hy,
+                                                    collision_mode == 1);
     }
     if (type->colli_type == 1 || type->colli_type == 2) {
         CPZTileCollision& query = SharedQuery();
         query.Reset();
         query.firstOnly = 0;
         query.mode = collision_mode == 1 ? 1 : collision_mode == 3 ? 3 : 2;
-        CollideWithLevel(this, &query);
+        g_LevelCollisionHooks.collide(this, &query);
         tile = query.hitTile;
     }
     if (!tile)

@@ -237,7 +237,7 @@ struct Loader {
             if (!Values(ini.key, &v, 3))
                 return PZ_FAIL;
             const int index =
-                isEmitor ? FindEmitorType(ini.keySuffix) : FindTriggerIndex(ini.keySuffix);
+                isEmitor ? FindEmitorType(ini.keySuffix) : g_TriggerHooks.find(ini.keySuffix);
             if (index < 0) {
                 ini.Error(isEmitor ? "Unable to set emitor.%s for [weapon = %s]"
                                    : "Unable to set trigger.%s for [weapon = %s]",
@@ -575,10 +575,10 @@ int CWeaponStream::Fire(float x, float y, CHero* hero) {
         }
     }
     if (def->trigger[l] >= 0 && hero) {
-        RunTriggerByIndex(def->trigger[l],
-                          static_cast<int>(weapon->offset_x + hero->x + def->trigger_x[l]),
-                          static_cast<int>(weapon->offset_y + hero->y + def->trigger_y[l]),
-                          def->power[l], nullptr);
+        g_TriggerHooks.execute(def->trigger[l],
+                               static_cast<int>(weapon->offset_x + hero->x + def->trigger_x[l]),
+                               static_cast<int>(weapon->offset_y + hero->y + def->trigger_y[l]),
+                               def->power[l], nullptr);
         CountShot(weapon);
     }
     return 1;
@@ -679,7 +679,7 @@ int CWeapon::Update(CHero* owner) {
         if (reload_timer <= 0.0f) {
             reload_timer = def->reload_time[level];
             if (rounds == magazineSize - 1)
-                MenuPlaySound(kMenuSoundBombReady);
+                g_MenuHooks.playSound(kMenuSoundBombReady);
             if (rounds < magazineSize)
                 ++rounds;
         }

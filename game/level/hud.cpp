@@ -18,6 +18,7 @@
 #include "game/actors/weapon.h"
 #include "game/level/hud_draw.h"
 #include "game/level/level_settings.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -175,12 +176,12 @@ void CHud::Draw(CHero* needleHero) {
 
     const bool full = h->jetpack_mode == 0;
     const int shift = hud::Owns(h, DEV_FIRE_ANGLE) ? 4 : 0;
-    const bool menuShown = MenuShown();
+    const bool menuShown = g_FrontEnd.Shows(kCatchMenu);
     if (!menuShown) {
         hud::PrintBundle(font, 2, 2, HUD_SCORE, {h->score}, 0xf028ffffu, 0);
         if (hud::Owns(h, DEV_HUD))
             DrawKillCombo();
-    } else if (MenuPage() == 0) {
+    } else if (g_FrontEnd.menuPage == 0) {
         return;
     }
     const int clockH = clocks && clocks->sheet ? clocks->sheet->frameH : 0;

@@ -219,7 +219,7 @@ void ClearObjectLists() {
 
 void FreeLevel() {
     // The editor lets go of its tiles, blocks and preview enemy first.
-    DetachLevelFromEditor();
+    g_LevelEditorHooks.detachLevel();
     // Live objects first: none may outlive a type, sheet or emitter it points into.
     for (CPZList<CEnemy>*& list : g_EnemyLists)
         DeleteList(list);

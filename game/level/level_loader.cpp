@@ -35,6 +35,7 @@
 #include "game/level/triggers.h"
 #include "game/state/game_state.h"
 #include "game/state/map_layers.h"
+#include "game/state/scroll.h"
 #include "platform/bass.h"
 
 namespace {
@@ -198,7 +199,7 @@ int ReadTriggerKey(CPZIniFile& ini, LevelSections&, int lo, int hi) {
 int ReadScrollSpeed(CPZIniFile& ini, LevelSections&, int lo, int hi) {
     int v = 0;
     v = ini.LimitedValue(lo, hi);
-    g_ScrollSpeed = g_ScrollSpeedTarget = static_cast<float>(v);
+    SetScrollSpeed(static_cast<float>(v));
     return 0;
 }
 
@@ -380,7 +381,7 @@ int LoadLevel(const char* path) {
         return PZ_FAIL;
 
     RefreshSaveSlots();
-    AttachLevelToEditor();
+    g_LevelEditorHooks.attachLevel();
 
     Log("Level file '%s' loaded", path);
     Log("Lvl stats 1: Lay:%i, Fld:%i, Spr:%i, Par:%i, Emi: %i, Exp: %i", sections.layerCount,

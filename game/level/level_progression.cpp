@@ -118,8 +118,7 @@ bool SaveProgress() {
     CHero* hero = g_Heroes[0];
     if (!hero)
         return false;
-    const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
-    const int slot = MenuSaveGame(0, summary ? summary->name : "AUTOSAVE");
+    const int slot = SaveAutosave();
     const int checkpoint =
         SaveHeroProfile(hero, kCheckPointSaveSlot, "CANCELED CHECKPOINT", -1, -1);
     return slot == 0 && checkpoint == 0;
@@ -195,7 +194,7 @@ void LoadSlotLevel(int state) {
     // the game just loaded.
     SaveProgress();
     g_GamePhase = 0;
-    MenuSetPage(kMenuPageHangar);
+    g_LevelMenuHooks.setPage(kMenuPageHangar);
     EnterBriefing();
 }
 

@@ -128,7 +128,7 @@ int StartLevel() {
             continue;
         hero->stuck_frames = 0;
         ApplyForcedShipModel(hero);
-        MenuLoadHeroShipBitmaps();
+        g_LevelMenuHooks.loadHeroShipBitmaps();
         if (record.checkY[slot] < 0)
             record.checkY[slot] = static_cast<int>(g_HeroStartY);
         hero->combo = 0;
@@ -142,7 +142,7 @@ int StartLevel() {
         hero->StopSounds();
     }
 
-    MenuResetOpenCount();
+    g_LevelMenuHooks.resetOpenCount();
     g_HeroControl = 1;
     g_HeroVisibility = 1;
     g_MedalRevealCount = 0;
@@ -197,7 +197,7 @@ int StartLevel() {
     }
     if (g_Input)
         g_Input->SetLatches(0);
-    MenuResetForLevel();
+    g_LevelMenuHooks.resetForLevel();
     return 0;
 }
 
@@ -357,7 +357,7 @@ void UpdateMovieBars() {
             return;
         }
     }
-    CPZTexture* patch = MenuTexture(kMenuTextureHelpBar);
+    CPZTexture* patch = g_MenuHooks.texture(kMenuTextureHelpBar);
     if (!patch)
         return;
     const int w = ScreenWidth(), h = ScreenHeight();

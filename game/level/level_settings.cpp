@@ -3,6 +3,7 @@
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "game/state/game_state.h"
+#include "game/state/scroll.h"
 
 int g_BriefingKey = 1;
 int g_ShopType = 1;
@@ -51,7 +52,7 @@ void ResetLevelSettings(LevelSettingsGroup group) {
         break;
     }
     case kLevelSettingsAfterFree:
-        g_ScrollSpeed = g_ScrollSpeedTarget = 40.0f;
+        SetScrollSpeed(40.0f);
         g_DefaultGravity = 200;
         g_ScrollAccel = 0.0f;
         g_ScrollFactor = 1.0f;

@@ -1,4 +1,6 @@
 #include "game/level/profile_save.h"
+#include "game/level/level_menu_data.h"
+#include "game/level/save_game_info.h"
 
 #include <limits.h>
 #include <stdarg.h>
@@ -707,4 +709,20 @@ int LoadHero(CHero* hero, int slot, bool checkpoint) {
     hero->jetpack_emitor->x = -32;
     hero->jetpack_emitor->y = -12;
     return 0;
+}
+
+int SaveHeroToSlot(CHero* hero, int slot, const char* name) {
+    if (slot < 0 || slot >= kSaveSlotCount || !hero)
+        return PZ_FAIL;
+    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
+    if (result != 0)
+        return result;
+    if (CSaveGameInfo* info = g_LevelMenuData.saveSlots[slot])
+        info->SetSaved(slot, name, hero->score, hero->cash);
+    return 0;
+}
+
+int SaveAutosave() {
+    const CSaveGameInfo* summary = g_LevelMenuData.saveSlots[0];
+    return SaveHeroToSlot(g_Heroes[0], 0, summary ? summary->name : "AUTOSAVE");
 }

@@ -49,6 +49,14 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
 // lines with the level position x, y. The old file stays on failure.
 // 0 or 0x80004005.
 int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int x, int y);
+// The one save of a slot: hero's profile to slot 0..9 under name, and the
+// slot's summary (g_LevelMenuData.saveSlots) updated. 0, or 0x80004005: an
+// out-of-range slot or no hero writes nothing, a failed write was logged and
+// keeps the old file and summary. The menu's save and SaveAutosave call it.
+int SaveHeroToSlot(CHero* hero, int slot, const char* name);
+// Hero 0 to slot 0 under the name slot 0's summary shows ("AUTOSAVE" without
+// one): the level flow's autosave, F10 and Esc with ESC_Quit. 0 or 0x80004005.
+int SaveAutosave();
 // Reads the save file at path into the hero and the game globals, with
 // checkpoint also its check lines into g_CheckPoint. The file is read and
 // checked whole first: a missing or damaged file changes nothing.

@@ -323,7 +323,7 @@ void DrawMedalRow() {
     const CHero* hero = g_Heroes[0];
     if (!hero)
         return;
-    CPZSpriteObject* sprite = MenuMedalSprite();
+    CPZSpriteObject* sprite = g_LevelMenuHooks.medalSprite();
     if (sprite)
         sprite->colour = 0xFFFFFFFFu;
     if (g_MedalRevealCount <= 23) {

@@ -237,7 +237,7 @@ void RunScrollSpeed(const CTriggerCommand* c) {
         g_ScrollAccel = static_cast<float>(accel);
     } else {
         g_ScrollAccel = 0.0f;
-        g_ScrollSpeed = g_ScrollSpeedTarget;
+        SetScrollSpeed(g_ScrollSpeedTarget);
     }
 }
 

@@ -87,7 +87,7 @@ void DrawTypewriterText(bool reset) {
         if (font) {
             font->Print(4, y, shown, colour, 0);
             const int w = font->GetTextWidth(shown);
-            if (CPZTexture* bar = MenuTexture(kMenuTextureHelpBar)) {
+            if (CPZTexture* bar = g_MenuHooks.texture(kMenuTextureHelpBar)) {
                 const CPZRect source = {16, 0, 17, 15};
                 const CPZRect target = {w + 5, y - 1, w + 12, y + 12};
                 CPZScreen::SetBlendAdditive();
@@ -99,12 +99,12 @@ void DrawTypewriterText(bool reset) {
             ++s_state.typed;
             if (s_state.typed < length) {
                 s_state.charTimer = kCharDelay;
-                MenuPlaySound(kMenuSoundLocationText);
+                g_MenuHooks.playSound(kMenuSoundLocationText);
             } else {
                 s_state.charTimer = kLineDelay;
                 s_state.typed = 0;
                 ++s_state.line;
-                MenuPlaySound(kMenuSoundLocationLine);
+                g_MenuHooks.playSound(kMenuSoundLocationLine);
                 SkipAbsentLines();
             }
         }

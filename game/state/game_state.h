@@ -19,6 +19,23 @@ extern CPZList<CPZString>* g_BonusLevelList;
 extern CPZIList* g_BonusLevels; // positions in the bonus level list; null when none are open
 extern int g_BonusIndex;        // position in g_BonusLevels being played, -1 for none
 
+// The first control slot of each role: three bindings each to steer, five
+// each to fire, bomb and steer the remote-controlled missile, one per weapon
+// set (sets 1..5), three each to raise and lower the fire angle and for slow
+// time.
+enum ControlSlot {
+    kControlUp = 0,
+    kControlDown = 3,
+    kControlLeft = 6,
+    kControlRight = 9,
+    kControlFire = 12,
+    kControlBomb = 17,
+    kControlRemcon = 22,
+    kControlWeaponSet = 27,
+    kControlAngleUp = 32,
+    kControlAngleDown = 35,
+    kControlSlowTime = 38,
+};
 constexpr int kControlCount = 41;
 // Input codes of the control slots (only the low 16 bits are tested); 0 none.
 extern int g_Controls[kControlCount];

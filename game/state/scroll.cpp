@@ -14,3 +14,7 @@ int g_MovieBarState = 0;
 float g_MovieBarHeight = 0.0f;
 int g_HeroControl = 1;
 int g_HeroVisibility = 1;
+
+void SetScrollSpeed(float speed) {
+    g_ScrollSpeed = g_ScrollSpeedTarget = speed;
+}

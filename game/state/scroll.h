@@ -6,14 +6,21 @@
 
 #include "engine/world_effects.h"
 
-extern float g_LevelX;            // level x of the view's top-left corner (pixels)
-extern float g_LevelY;            // level y of the view's top-left corner (pixels)
-extern float g_ScrollDeltaX;      // horizontal scroll of the last frame (pixels)
-extern float g_ScrollDeltaY;      // vertical scroll of the last frame (pixels)
-extern float g_ScrollSpeed;       // current scroll speed, pixels per second
+extern float g_LevelX;       // level x of the view's top-left corner (pixels)
+extern float g_LevelY;       // level y of the view's top-left corner (pixels)
+extern float g_ScrollDeltaX; // horizontal scroll of the last frame (pixels)
+extern float g_ScrollDeltaY; // vertical scroll of the last frame (pixels)
+// The current scroll speed, pixels per second. Its writers, one per purpose:
+// SetScrollSpeed (a level's start, a trigger's change without easing),
+// StepScroll's easing toward the target (game/level/level_run.cpp) and the
+// editor's hold (CLevelEditor::HoldScroll, ResumeScroll in tools/).
+extern float g_ScrollSpeed;
 extern float g_ScrollSpeedTarget; // the speed the current one eases toward
 extern float g_ScrollAccel;       // change of the speed per second toward the target; 0 none
 extern int g_LoopCount;           // loop jumps made in this level
+
+// The scroll speed and its target become speed at once.
+void SetScrollSpeed(float speed);
 
 // Slow time: 0 off, 1 slowing down, 2 holding, 3 speeding up; the hold time
 // in milliseconds. Setting state 1 starts the effect.

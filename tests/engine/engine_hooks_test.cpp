@@ -1,5 +1,6 @@
-// The engine's hook tables with nothing installed: every service of the layers
-// above answers as absent, and nothing crashes.
+// What the engine adds to its hook tables: console lines are formatted and
+// cut before the console's hook sees them, and a shut-down request exits
+// whatever the hook does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +20,11 @@ protected:
         editor_ = g_EditorHooks;
         console_ = g_ConsoleHooks;
         shutDown_ = g_ShutDownHook;
-        g_TileHooks = {};
-        g_TriggerHooks = {};
-        g_LevelCollisionHooks = {};
-        g_EditorHooks = {};
-        g_ConsoleHooks = {};
+        g_TileHooks = kTileHookDefaults;
+        g_TriggerHooks = kTriggerHookDefaults;
+        g_LevelCollisionHooks = kLevelCollisionHookDefaults;
+        g_EditorHooks = kEditorHookDefaults;
+        g_ConsoleHooks = kConsoleHookDefaults;
         g_ShutDownHook = nullptr;
     }
     void TearDown() override {
@@ -42,37 +43,6 @@ protected:
     ConsoleHooks console_;
     void (*shutDown_)(int);
 };
-
-TEST_F(EngineHooks, UninstalledServicesAnswerAsAbsent) {
-    EXPECT_EQ(TileFindExplosionType("EXPL_BIG"), -1);
-    EXPECT_EQ(TileFindEmitorType("FIRE"), -1);
-    CEmitorRef ref;
-    ref.emitorType = 0;
-    EXPECT_EQ(TileCreateEmitter(ref), nullptr);
-    CPZSpriteObject owner(nullptr);
-    TileUpdateEmitter(nullptr, &owner);
-    TileDeleteEmitter(nullptr);
-    TileExplode(&owner, 0, 1);
-    TileAddScore(100, 10, 10);
-    TileMoveStarters(0, 32);
-
-    EXPECT_EQ(FindTriggerIndex("START"), -1);
-    EXPECT_EQ(RunTriggerByIndex(0, 1, 2, 3, nullptr), nullptr);
-    EXPECT_EQ(RunTriggerDirect(0, 1, 2, 3), -1);
-
-    CPZTileCollision query;
-    query.Reset();
-    EXPECT_EQ(CollideWithLevel(&owner, &query), 0);
-    float hx = -1.0f, hy = -1.0f;
-    EXPECT_EQ(CollideSegmentWithLevel(0, 0, 100, 100, &hx, &hy, false), nullptr);
-    EXPECT_EQ(hx, -1.0f);
-
-    EXPECT_EQ(EditorPanelTexture(), nullptr);
-    EXPECT_FALSE(ConsoleExists());
-    EXPECT_FALSE(ConsoleVisible());
-    EXPECT_EQ(ConsolePicture(), nullptr);
-    ConsolePrint("~ Map data saved to \"%s\".", "map.txt");
-}
 
 TEST_F(EngineHooks, ConsoleLinesAreCutAndPassedAsText) {
     static std::string printed;

@@ -212,7 +212,7 @@ TEST_F(TileScroll, TwoLayersScrollAndACrateIsShotAway) {
         bullet.Move();
         query.Reset();
         query.hitPower = 100;
-        if (CollideWithLevel(&bullet, &query) > 0) {
+        if (g_LevelCollisionHooks.collide(&bullet, &query) > 0) {
             ++hits;
             bullet.state = 0;
         }

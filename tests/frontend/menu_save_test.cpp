@@ -220,11 +220,11 @@ TEST_F(MenuSave, KeysChooseSlotsByMode) {
         }
     }
     // With the console open no key chooses.
-    menutest::ConsoleShown() = true;
+    menutest::ShowConsole(true);
     OpenList(true);
     Tap({'3'});
     EXPECT_EQ(menu_->page, kPageSaveSlots);
-    menutest::ConsoleShown() = false;
+    menutest::ShowConsole(false);
     EXPECT_TRUE(FlowCalls().empty());
 }
 
@@ -361,15 +361,16 @@ TEST_F(MenuSave, SlotZeroAndTheBonusLevelOfTheSummary) {
     EXPECT_EQ(menu_->SaveGame(-1, "none"), 0x80004005);
     EXPECT_STREQ(menu_->SlotName(5), "five");
     EXPECT_STREQ(menu_->SlotName(10), "");
-    // The level flow's slot save reaches the menu once its hook is in.
-    const LevelMenuHooks saved = g_LevelMenuHooks;
-    const vtxtest::SavedHookTables tables;
-    InstallLayerHooks();
+    // The autosave is the same save of slot 0 under its summary's name,
+    // without the menu: no last save, no page switch; no hero, no save.
     hero_->cash = 5;
-    EXPECT_EQ(MenuSaveGame(7, "flow"), 0);
-    EXPECT_EQ(Summary(7)->cash, 5);
-    EXPECT_EQ(menu_->lastSave, 7);
-    g_LevelMenuHooks = saved;
+    menu_->SetMenu(kPageShop, 0);
+    ASSERT_EQ(g_Heroes[0], hero_);
+    EXPECT_EQ(SaveAutosave(), 0);
+    EXPECT_EQ(Summary(0)->cash, 5);
+    EXPECT_EQ(menu_->lastSave, 6);
+    EXPECT_EQ(menu_->page, kPageShop);
+    EXPECT_EQ(SaveHeroToSlot(nullptr, 2, "nobody"), 0x80004005);
 }
 
 // A save the file system refuses keeps the old file, the summary and the

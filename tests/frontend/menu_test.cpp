@@ -857,7 +857,7 @@ TEST_F(MenuTest, HotkeysByContext) {
     OpenAndArrive();
     for (int gate = 0; gate < 3; gate++) {
         SCOPED_TRACE(gate);
-        vtxtest::ConsoleShown() = gate == 0;
+        vtxtest::ShowConsole(gate == 0);
         menu_->waitingForKey = gate == 2;
         menu_->SetMenu(gate == 1 ? 4 : 8, 0);
         ResetServices();
@@ -867,7 +867,7 @@ TEST_F(MenuTest, HotkeysByContext) {
         EXPECT_EQ(menu_->visibility, kMenuOpen);
         EXPECT_EQ(menu_->page, gate == 1 ? 4 : 8);
     }
-    vtxtest::ConsoleShown() = false;
+    vtxtest::ShowConsole(false);
     menu_->waitingForKey = 0;
 
     // The blood key on the options page.

@@ -38,7 +38,7 @@ constexpr float kDt = 0.05f;
 constexpr int kKeyShift = 304;
 constexpr int kKeyEscape = 27;
 
-using vtxtest::ConsoleShown;
+using vtxtest::ShowConsole;
 using vtxtest::ShutDownCalled;
 
 class MenuPageTest : public vtxtest::MenuWorld {

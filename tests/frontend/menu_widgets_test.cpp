@@ -181,12 +181,12 @@ TEST_F(MenuWidgets, TextFieldBackspaceAndDelete) {
     strcpy(hero_->name, "abc");
     Type(1, 8);
     EXPECT_STREQ(hero_->name, "ab");
-    menutest::ConsoleShown() = true;
+    menutest::ShowConsole(true);
     Type(1, 8);
     EXPECT_STREQ(hero_->name, "ab");
     Type(1, 127);
     EXPECT_STREQ(hero_->name, "");
-    menutest::ConsoleShown() = false;
+    menutest::ShowConsole(false);
     Type(1, 8);
     EXPECT_STREQ(hero_->name, "");
     // A field that is not active takes nothing.

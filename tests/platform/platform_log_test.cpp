@@ -28,11 +28,11 @@ protected:
 };
 
 TEST_F(PlatformLogTest, UninstalledDropsInformationAndPrintsErrors) {
-    g_PlatformLogHooks = {nullptr, nullptr, nullptr};
+    g_PlatformLogHooks = kPlatformLogHookDefaults;
     testing::internal::CaptureStderr();
     tfp_log("sound device %d", 3);
     tfp_log_error("Missing argument to option '%s'", "--with-gl");
-    tfp_set_last_error("never kept");
+    g_PlatformLogHooks.setLastError("never kept");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "! Missing argument to option '--with-gl' !\n");
 }
@@ -51,7 +51,7 @@ TEST_F(PlatformLogTest, InstalledLinesReachTheLogAsTheEngineWritesThem) {
     EXPECT_EQ(err, "! Can't initialize OpenAL !\n");
     EXPECT_EQ(GetLogErrorCount(), errors + 1);
     EXPECT_STREQ(g_LastError, "Can't initialize OpenAL");
-    tfp_set_last_error("Data directory not found");
+    g_PlatformLogHooks.setLastError("Data directory not found");
     EXPECT_STREQ(g_LastError, "Data directory not found");
 
     const std::string log = vtxtest::ReadFile(path);

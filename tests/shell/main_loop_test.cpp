@@ -49,21 +49,12 @@ using vtxtest::MainLoopServices;
 constexpr int kEsc = 27, kBackQuote = 96, kF5 = 286, kF9 = 290, kF10 = 291, kLeftCtrl = 306,
               kRightCtrl = 305, kLeftShift = 304, kKeypad0 = 256;
 
-// The level flow's slot save, recorded: the tests write no file.
-int RecordSaveGame(int slot, const char* name) {
-    MainLoopServices().calls.push_back("CMenu::SaveGame(" + std::to_string(slot) + ", " +
-                                       (name ? name : "") + ")");
-    return 0;
-}
-
 // The game keys over a private input object: each Press is a frame with the
 // keys down, then one with them up, then one in which they are seen up, each
 // followed by HandleGameKeys as the loop calls it.
 class GameKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedMenuHooks_ = g_LevelMenuHooks;
-        g_LevelMenuHooks.saveGame = RecordSaveGame;
         savedInput_ = g_Input;
         g_Input = &input_;
         input_.SetLatches(1);
@@ -86,7 +77,6 @@ protected:
             k = {-1, 0, 0};
     }
     void TearDown() override {
-        g_LevelMenuHooks = savedMenuHooks_;
         g_Input = savedInput_;
         g_Menu = nullptr;
         g_Heroes[0] = nullptr;
@@ -118,6 +108,7 @@ protected:
         frame.keys = keys;
         frame.keyCount = kInputCodeCount;
         input_.Apply(frame);
+        menu_.PublishState(); // the fields a test set, as the menu's frame writes them
     }
     void Keys(std::initializer_list<int> down) {
         Poll(Down(down).data());
@@ -145,7 +136,6 @@ protected:
 
     CPZInput input_;
     CPZInput* savedInput_ = nullptr;
-    LevelMenuHooks savedMenuHooks_{};
     // The frame of play, scroll jumps and the menu calls recorded.
     vtxtest::RecordMainLoopServices services_;
     CMenu menu_;
@@ -474,7 +464,7 @@ TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_Freeze = c.freeze;
-        console.visible = c.consoleOpen;
+        console.SetShown(c.consoleOpen != 0);
         console.slide = 0;
         MainLoopServices().Reset();
         CFramePacer pacer;
@@ -605,7 +595,7 @@ TEST_F(MainLoopFrameTest, QuitKeysSaveToSlotZeroFirst) {
         FrameAfter({});
         FrameAfter({}); // the quit keys are seen up
         EXPECT_EQ(FrameAfter({c.key}), c.quits);
-        EXPECT_EQ(MainLoopServices().Count("CMenu::SaveGame(0, AUTOSAVE)"), c.saves);
+        EXPECT_EQ(MainLoopServices().Count("SaveAutosave"), c.saves);
         EXPECT_EQ(vtxtest::HeroServices().menuOpens, c.opens);
         EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), c.closes);
     }

@@ -31,6 +31,7 @@ RecordMenuOpens::RecordMenuOpens() : saved_(g_MenuHooks.open) {
         if (!g_Menu)
             return;
         ++g_Menu->openCount;
+        g_Menu->PublishState();
         ++HeroServices().menuOpens;
     };
 }

@@ -40,6 +40,7 @@ RecordMainLoopServices::RecordMainLoopServices() : saved_(g_MainLoopServices) {
     };
     g_MainLoopServices.openMenu = [] {
         ++g_Menu->openCount;
+        g_Menu->PublishState();
         ++HeroServices().menuOpens;
     };
     g_MainLoopServices.closeMenu = [] { Call("CMenu::Close"); };
@@ -47,6 +48,10 @@ RecordMainLoopServices::RecordMainLoopServices() : saved_(g_MainLoopServices) {
     g_MainLoopServices.setMenuPage = [](int page) {
         Call("CMenu::SetMenu(" + std::to_string(page) + ")");
         g_Menu->page = page;
+    };
+    g_MainLoopServices.saveAutosave = [] {
+        Call("SaveAutosave");
+        return 0;
     };
 }
 

@@ -1,7 +1,7 @@
 // Recording doubles of what the main loop's frame calls below it: the frame
-// of play and the menu's opening, closing, frame and page switch, installed into g_MainLoopServices
-// for the recorder's scope; and the record of the menu's save that tests install themselves. Tests
-// read and reset the record.
+// of play, the menu's opening, closing, frame and page switch and the save
+// before a quit, installed into g_MainLoopServices for the recorder's scope.
+// Tests read and reset the record.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace vtxtest {
 
 struct MainLoopRecord {
-    std::vector<std::string> calls; // "UpdateGameFrame", "CMenu::SaveGame(0, name)", ...
+    std::vector<std::string> calls; // "UpdateGameFrame", "SaveAutosave", ...
     std::vector<float> frameTimes;  // the screen's frame time seen by each game phase call
     void Reset() { *this = MainLoopRecord(); }
     // How often a call (its whole text) was recorded.

@@ -17,6 +17,7 @@
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_settings.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -24,16 +25,14 @@
 
 namespace vtxtest {
 
-bool& ConsoleShown() {
-    static bool shown = false;
-    return shown;
+void ShowConsole(bool shown) {
+    if (shown)
+        g_FrontEnd.keyCatchers |= kCatchConsole;
+    else
+        g_FrontEnd.keyCatchers &= ~kCatchConsole;
 }
 
 namespace {
-
-bool ConsoleShownForTest() {
-    return ConsoleShown();
-}
 
 void ThrowingShutDown(int code) {
     throw ShutDownCalled{code};
@@ -80,8 +79,7 @@ void MenuWorld::OpenWorld(const MenuWorldSetup& setup) {
     g_Input = &input_;
     input_.Enable(true, true, true);
     savedConsole_ = g_ConsoleHooks;
-    ConsoleShown() = false;
-    g_ConsoleHooks.visible = ConsoleShownForTest;
+    ShowConsole(false);
     savedShutDown_ = g_ShutDownHook;
     g_ShutDownHook = ThrowingShutDown;
 }
@@ -124,6 +122,7 @@ void MenuWorld::MakeMenu(bool init) {
 }
 
 void MenuWorld::CloseWorld() {
+    ShowConsole(false);
     g_Menu = nullptr;
     delete menu_;
     menu_ = nullptr;

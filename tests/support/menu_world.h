@@ -45,9 +45,9 @@ struct ShutDownCalled {
     int code;
 };
 
-// Whether the world's console shows itself (the hotkeys' gate); false at
-// each OpenWorld.
-bool& ConsoleShown();
+// Sets whether the console is shown, as the console does (the hotkeys'
+// gate); hidden at each OpenWorld.
+void ShowConsole(bool shown);
 
 class MenuWorld : public testing::Test {
 protected:

@@ -471,6 +471,7 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         int x, y;
     };
     static std::vector<Save> saved;
+    const LevelFlowHooks savedFlow = g_LevelFlowHooks;
     g_LevelFlowHooks.saveCheckpoint = [](CHero* hero, int x, int y) {
         saved.push_back({hero, x, y});
         return 0;
@@ -512,7 +513,7 @@ TEST_F(Enemies, ContactHurtsTheHeroAndTheRammedPart) {
         e->mainPart->CheckCollisions();
         EXPECT_FLOAT_EQ(hero->hull, 2000.0f);
     }
-    g_LevelFlowHooks.saveCheckpoint = nullptr;
+    g_LevelFlowHooks = savedFlow;
 }
 
 TEST_F(Enemies, MissilesHitOtherEnemiesAndRaiseTheirShotKind) {

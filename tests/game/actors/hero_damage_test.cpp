@@ -18,6 +18,7 @@
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
 #include "game/level/statistics.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "game/state/level_state.h"
 #include "game/state/level_texts.h"
@@ -567,12 +568,14 @@ TEST(HeroRemcon, ShotsAtTheIntervalWithTheirParameters) {
 
     struct Block {
         const char* name;
-        int jetpack, menu, held;
+        int jetpack;
+        bool menuShown;
+        int held;
     };
     const Block blocks[] = {
-        {"jet pack", 1, 0, 1},
-        {"menu shown", 0, 2, 1},
-        {"device not held", 0, 0, 0},
+        {"jet pack", 1, false, 1},
+        {"menu shown", 0, true, 1},
+        {"device not held", 0, false, 0},
     };
     for (const Block& b : blocks) {
         LiveLists lists;
@@ -580,14 +583,12 @@ TEST(HeroRemcon, ShotsAtTheIntervalWithTheirParameters) {
         if (b.held)
             rig.Hold(DEV_REMCON, 0);
         rig.hero->jetpack_mode = b.jetpack;
-        CMenu menu;
-        menu.visibility = b.menu;
-        g_Menu = &menu;
+        g_FrontEnd.keyCatchers = b.menuShown ? kCatchMenu : 0;
         HeroRig::Press(22);
         for (int i = 0; i < 10; ++i)
             rig.hero->UpdateRemcon();
         EXPECT_EQ(g_ShotLists[1]->count, 0) << b.name;
-        g_Menu = nullptr;
+        g_FrontEnd.keyCatchers = 0;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/actors/path.h"
 #include "game/actors/weapon.h"
 #include "game/state/checkpoint.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "game/state/level_state.h"
 #include "tests/game/actors/definition_log.h"
@@ -129,7 +130,7 @@ TEST(HeroFlight, ControlTable) {
         SCOPED_TRACE(c.name);
         HeroRig rig(0.01f);
         g_Console = c.console ? &console : nullptr;
-        console.visible = c.console ? 1 : 0;
+        console.SetShown(c.console);
         for (int slot : c.held)
             HeroRig::Press(slot);
         g_Input->mouse_delta[0] = c.mouseX;
@@ -142,6 +143,7 @@ TEST(HeroFlight, ControlTable) {
         EXPECT_FLOAT_EQ(rig.hero->vx, c.vx);
         EXPECT_FLOAT_EQ(rig.hero->vy, c.vy);
         EXPECT_EQ(rig.hero->fire, c.fire);
+        console.SetShown(false);
         g_Console = nullptr;
     }
 }
@@ -184,25 +186,23 @@ TEST(HeroFlight, NoControlKeepsVelocityAndFire) {
 TEST(HeroFlight, SlowTimeNeedsTheDeviceAndAHiddenMenu) {
     struct Case {
         bool device;
-        int menuVisibility;
+        bool menuShown;
         int state;
     };
-    const Case cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 2, 0}};
+    const Case cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
     for (const Case& c : cases) {
         HeroRig rig(0.01f);
         g_Heroes[0] = rig.hero;
         if (c.device)
             rig.Hold(DEV_SLOW_TIME, 0);
-        CMenu menu;
-        menu.visibility = c.menuVisibility;
-        g_Menu = &menu;
+        g_FrontEnd.keyCatchers = c.menuShown ? kCatchMenu : 0;
         g_SlowTimeState = 0;
         g_SlowTimeMs = 0;
         HeroRig::Press(39);
         rig.hero->HandleControls();
         EXPECT_EQ(g_SlowTimeState, c.state);
         EXPECT_EQ(g_SlowTimeMs, c.state ? 2000 : 0);
-        g_Menu = nullptr;
+        g_FrontEnd.keyCatchers = 0;
     }
 }
 

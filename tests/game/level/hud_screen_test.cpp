@@ -34,6 +34,7 @@
 #include "game/level/hud.h"
 #include "game/level/level_settings.h"
 #include "game/level/typewriter_text.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -109,6 +110,7 @@ protected:
 
     void TearDown() override {
         g_MenuHooks = menu_;
+        g_FrontEnd = FrontEndState();
         hero_.bomb_weapon = nullptr;
         hud_.Free();
         if (g_LevelTexts) {
@@ -302,8 +304,8 @@ TEST_F(HudScreen, WarningWaveGrowsFromTheHullClock) {
 }
 
 TEST_F(HudScreen, MenuOnPageZeroDrawsNothing) {
-    g_MenuHooks.shown = [] { return true; };
-    g_MenuHooks.page = [] { return 0; };
+    g_FrontEnd.keyCatchers = kCatchMenu;
+    g_FrontEnd.menuPage = 0;
     Own(DEV_HUD);
     Own(DEV_PROGRESS);
     hero_.hull = 10.0f;
@@ -311,7 +313,7 @@ TEST_F(HudScreen, MenuOnPageZeroDrawsNothing) {
     EXPECT_EQ(hud_.warningState, kHudWarningWave); // the warning steps still run
     EXPECT_FALSE(s.Any(0, 0, 799, 599, Lit));
     // On another page the instruments come, higher up; the score does not.
-    g_MenuHooks.page = [] { return 7; };
+    g_FrontEnd.menuPage = 7;
     hud_.warningState = kHudWarningShown;
     s = HudFrame(1);
     EXPECT_FALSE(s.Any(2, 2, 150, 26, Yellowish));

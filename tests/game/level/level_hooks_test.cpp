@@ -1,5 +1,5 @@
-// The level layer's hooks into the menu: nothing happens without them or
-// without a menu, and the wiring installs the opening-count reset.
+// The level layer's hooks into the menu as the wiring installs them: nothing
+// happens without a menu, and with one the openings reset and the medals show.
 #include <gtest/gtest.h>
 
 #include "engine/sprite_object.h"
@@ -10,27 +10,16 @@
 
 namespace {
 
-TEST(LevelMenuHooks, UninstalledHooksDoNothing) {
-    const LevelMenuHooks saved = g_LevelMenuHooks;
-    g_LevelMenuHooks = {};
-    MenuResetForLevel();
-    MenuResetOpenCount();
-    EXPECT_EQ(MenuLoadHeroShipBitmaps(), 0);
-    MenuSetPage(1);
-    EXPECT_EQ(MenuMedalSprite(), nullptr);
-    g_LevelMenuHooks = saved;
-}
-
 TEST(LevelMenuHooks, FrontEndResetsTheOpeningCount) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
     const vtxtest::SavedHookTables tables;
     InstallLayerHooks();
     ASSERT_NE(g_LevelMenuHooks.resetOpenCount, nullptr);
-    MenuResetOpenCount(); // no menu yet
+    g_LevelMenuHooks.resetOpenCount(); // no menu yet
     CMenu menu;
     menu.openCount = 3;
     g_Menu = &menu;
-    MenuResetOpenCount();
+    g_LevelMenuHooks.resetOpenCount();
     EXPECT_EQ(menu.openCount, 0);
     g_Menu = nullptr;
     g_LevelMenuHooks = saved;
@@ -40,12 +29,12 @@ TEST(LevelMenuHooks, FrontEndGivesTheMedalSprite) {
     const LevelMenuHooks saved = g_LevelMenuHooks;
     const vtxtest::SavedHookTables tables;
     InstallLayerHooks();
-    EXPECT_EQ(MenuMedalSprite(), nullptr); // no menu yet
+    EXPECT_EQ(g_LevelMenuHooks.medalSprite(), nullptr); // no menu yet
     CMenu menu;
     CPZSpriteObject* medals = new CPZSpriteObject();
     menu.sprites[kMenuSpriteMedals] = medals; // the menu owns it
     g_Menu = &menu;
-    EXPECT_EQ(MenuMedalSprite(), medals);
+    EXPECT_EQ(g_LevelMenuHooks.medalSprite(), medals);
     g_Menu = nullptr;
     g_LevelMenuHooks = saved;
 }

@@ -339,7 +339,8 @@ TEST(SlowTime, ZeroHoldAndANewCommandMidEffect) {
 TEST_F(ScrollWorld, MovieBarsCloseToSixtyFourAndOpenAgain) {
     g_Screen->frameTime = 0.1f;
     MenuHooks saved = g_MenuHooks;
-    g_MenuHooks.texture = nullptr; // no menu: the bars are stepped, nothing is drawn
+    g_MenuHooks.texture =
+        kMenuHookDefaults.texture; // no menu: the bars are stepped, nothing is drawn
     g_MovieBarHeight = 0.0f;
     g_MovieBarState = 1;
     std::vector<std::pair<int, float>> got;

@@ -884,12 +884,13 @@ TEST_F(ProfileSave, AReadOnlySavesDirectoryKeepsTheOldFile) {
 
 TEST_F(ProfileSave, TheCheckpointHookSavesTheCheckpointFile) {
     CHero* h = Filled();
-    g_LevelFlowHooks.saveCheckpoint = nullptr;
-    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
+    const LevelFlowHooks saved = g_LevelFlowHooks;
+    g_LevelFlowHooks.saveCheckpoint = kLevelFlowHookDefaults.saveCheckpoint;
+    EXPECT_EQ(g_LevelFlowHooks.saveCheckpoint(h, 300, 200), PZ_FAIL) << "not installed: a failure";
     EXPECT_FALSE(vtxtest::FileExists(Slot(kCheckPointSaveSlot))) << "not installed: no save";
     g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;
-    EXPECT_EQ(SaveCheckpointHook(h, 300, 200), 0);
-    g_LevelFlowHooks.saveCheckpoint = nullptr;
+    EXPECT_EQ(g_LevelFlowHooks.saveCheckpoint(h, 300, 200), 0);
+    g_LevelFlowHooks = saved;
     const Lines lines = Plain(kCheckPointSaveSlot);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "name=CHECK_POINT");

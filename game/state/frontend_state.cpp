@@ -1,0 +1,3 @@
+#include "game/state/frontend_state.h"
+
+FrontEndState g_FrontEnd;
