@@ -87,8 +87,9 @@ TEST(BlockPool, AClassTakesItsBlocksFromItsPoolAndADerivedOneFromTheHeap) {
     delete static_cast<Pooled*>(nullptr);
 }
 
-TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
 #if defined(__SANITIZE_ADDRESS__)
+// Only the sanitizer build can see poisoning; elsewhere the case is not built.
+TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
     CPZBlockPool pool(64);
     char* p = static_cast<char*>(pool.Take());
     EXPECT_EQ(__asan_region_is_poisoned(p, 64), nullptr);
@@ -98,9 +99,7 @@ TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
     ASSERT_EQ(q, p);
     EXPECT_EQ(__asan_region_is_poisoned(q, 64), nullptr);
     pool.Give(q);
-#else
-    GTEST_SKIP() << "without AddressSanitizer";
-#endif
 }
+#endif
 
 } // namespace
