@@ -18,6 +18,8 @@ struct BatchState {
     int depth = 0;
     bool enabled = true;
     bool additive = false;
+    bool modulate = true; // the texture environment GL starts with
+    bool white = true;    // every colour of the pending run is opaque white
     CPZTexture* texture = nullptr;
     bool opaque = false;
     bool exact = false;
@@ -68,6 +70,8 @@ bool CPZQuadBatch::Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint
         const CPZQuadVertex& k = corners[i];
         s.vertices.push_back({k.x, k.y, k.u, k.v, {c[0], c[1], c[2], c[3]}});
     }
+    if (colour != 0xffffffffu)
+        s.white = false;
     ++s.quads;
     if (opaque)
         ++s.opaqueQuads;
@@ -92,15 +96,25 @@ void CPZQuadBatch::Flush() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    // Modulating by opaque white leaves the texel: such a run replaces the
+    // colour with the texel and interpolates no vertex colour.
+    const bool replace = s.white && s.modulate;
     const BatchVertex* v = s.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
+    if (replace) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    } else {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(s.vertices.size()));
-    glDisableClientState(GL_COLOR_ARRAY);
+    if (replace)
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    else
+        glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (s.opaque) {
@@ -114,6 +128,7 @@ void CPZQuadBatch::Flush() {
     ++s.calls;
     s.vertices.clear();
     s.texture = nullptr;
+    s.white = true;
 }
 
 bool CPZQuadBatch::Exact(const CPZTexture* texture, const CPZQuadVertex c[4]) {
@@ -138,6 +153,10 @@ bool CPZQuadBatch::Exact(const CPZTexture* texture, const CPZQuadVertex c[4]) {
 
 void CPZQuadBatch::NoteBlendAdditive(bool additive) {
     State().additive = additive;
+}
+
+void CPZQuadBatch::NoteTexEnvModulate(bool modulate) {
+    State().modulate = modulate;
 }
 
 bool CPZQuadBatch::BlendAdditive() {

@@ -30,6 +30,9 @@ public:
     // The screen's blend mode, so that only the alpha blend counts as opaque.
     static void NoteBlendAdditive(bool additive);
     static bool BlendAdditive();
+    // The screen's texture environment: runs of opaque white quads under
+    // MODULATE are drawn with REPLACE, which leaves the same pixels.
+    static void NoteTexEnvModulate(bool modulate);
     // Forgets a texture that is going away, drawing its quads first.
     static void Forget(const CPZTexture* texture);
 

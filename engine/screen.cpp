@@ -354,6 +354,7 @@ int CPZScreen::SaveScreenshot() {
 
 void CPZScreen::SetTexEnvCombine4x() {
     CPZQuadBatch::Flush();
+    CPZQuadBatch::NoteTexEnvModulate(false);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 4.0f);
@@ -361,6 +362,7 @@ void CPZScreen::SetTexEnvCombine4x() {
 
 void CPZScreen::SetTexEnvCombine2x() {
     CPZQuadBatch::Flush();
+    CPZQuadBatch::NoteTexEnvModulate(false);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 2.0f);
@@ -368,6 +370,7 @@ void CPZScreen::SetTexEnvCombine2x() {
 
 void CPZScreen::SetTexEnvModulate() {
     CPZQuadBatch::Flush();
+    CPZQuadBatch::NoteTexEnvModulate(true);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 

@@ -1,5 +1,6 @@
 #include "game/level/game_defs.h"
 
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -62,6 +63,9 @@ int LoadGameDefList(const char* path) {
     FreeGameDefPaths();
     const int read = ini.ReadKeys([&] {
         if (const char* name = ini.GetString("game_def")) {
+            // The name is opened after its line has passed: it is checked here.
+            if (!GivenNameAllowed(name))
+                return PZ_FAIL;
             if (!g_GameDefPaths)
                 g_GameDefPaths = new CPZArray<CPZString>();
             g_GameDefPaths->Add(new CPZString(name));
@@ -88,6 +92,9 @@ int LoadGameDef(const char* path) {
             const char* value = ini.GetString(k.key);
             if (!value)
                 continue;
+            // Levels and pictures are opened later, when no line names them.
+            if (!GivenNameAllowed(value))
+                return PZ_FAIL;
             if (!*k.list)
                 *k.list = new CPZList<CPZString>();
             (*k.list)->Add(new CPZString(value), true);

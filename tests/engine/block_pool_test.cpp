@@ -87,9 +87,8 @@ TEST(BlockPool, AClassTakesItsBlocksFromItsPoolAndADerivedOneFromTheHeap) {
     delete static_cast<Pooled*>(nullptr);
 }
 
-// Only the sanitizer build has the shadow memory to ask; the others do not
-// list the case at all.
 #if defined(__SANITIZE_ADDRESS__)
+// Only the sanitizer build can see poisoning; elsewhere the case is not built.
 TEST(BlockPool, AKeptBlockReadsAsFreedToTheSanitizer) {
     CPZBlockPool pool(64);
     char* p = static_cast<char*>(pool.Take());

@@ -591,8 +591,10 @@ TEST_F(MainLoopRun, ConsoleTypingScreenshotAndQuit) {
     ASSERT_TRUE(WaitForPicture(
         before, [](const WindowPicture& p) { return p.At(400, 200) == 0 && p.At(400, 450) == 0; }));
 
+    // The panel at rest: its last row is in (a frame of the slide can reach
+    // row 350 and not yet 355).
     ASSERT_TRUE(HoldUntilPicture("grave", open, [](const WindowPicture& p) {
-        return Tinted(p.Px(400, 200)) && Tinted(p.Px(790, 350));
+        return Tinted(p.Px(400, 200)) && Tinted(p.Px(790, 359));
     })) << "no console panel";
     // The panel is 360 rows; the rows below it are as before.
     EXPECT_TRUE(Tinted(open.Px(400, 355)));

@@ -3,7 +3,9 @@
 #include "game/level/game_defs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,12 @@ protected:
         ASSERT_FALSE(dir_.empty());
         log_ = dir_ + "/game.log";
         StartLog(log_.c_str(), 2);
+        // Names in the lists are relative: the definitions are read from dir_.
+        ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
     void TearDown() override {
+        ASSERT_EQ(chdir(cwd_), 0);
         StopLog();
         FreeGameDefLists();
         FreeGameDefPaths();
@@ -48,6 +54,7 @@ protected:
     }
 
     std::string dir_, log_;
+    char cwd_[4096] = {};
 };
 
 TEST_F(GameDefs, FailedChecksLogTheirMessageAndLeaveNoLists) {
@@ -118,8 +125,8 @@ TEST_F(GameDefs, TheListNamesOneDefinitionPerPass) {
     std::string list;
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
-        list +=
-            "game_def = " + Write("def" + n + ".txt", "level = L" + n + "\nscreen = S\n") + "\n";
+        Write("def" + n + ".txt", "level = L" + n + "\nscreen = S\n");
+        list += "game_def = def" + n + ".txt\n";
     }
     const std::string listPath = Write("list.txt", "# passes\nother = 1\n" + list);
     ASSERT_EQ(LoadGameDefList(listPath.c_str()), 0);
@@ -138,7 +145,7 @@ TEST_F(GameDefs, TheListNamesOneDefinitionPerPass) {
     }
 
     // A second list replaces the first.
-    ASSERT_EQ(LoadGameDefList(Write("one.txt", "game_def = " + dir_ + "/def1.txt\n").c_str()), 0);
+    ASSERT_EQ(LoadGameDefList(Write("one.txt", "game_def = def1.txt\n").c_str()), 0);
     EXPECT_EQ(g_GameDefPaths->count, 1);
     ASSERT_EQ(SelectGameDef(0), 0);
     EXPECT_EQ(Names(g_LevelList), std::vector<std::string>{"L1"});
@@ -153,6 +160,44 @@ TEST_F(GameDefs, AListWithoutDefinitionsFails) {
 
     EXPECT_EQ(LoadGameDefList((dir_ + "/none.txt").c_str()), PZ_FAIL);
     EXPECT_TRUE(Logged("! LoadGameDef: Unable to open file '" + dir_ + "/none.txt'"));
+}
+
+// The names a definition or its list gives are opened later, after their
+// line has passed: an absolute one or one that climbs out fails the load at
+// its line, naming the key, the line and the file.
+TEST_F(GameDefs, FileNamesThatLeaveTheDataAreRefused) {
+    struct Name {
+        const char* name;
+        const char* why;
+    };
+    const Name names[] = {
+        {"/etc/hostname", "it is an absolute name"},
+        {"\\abs\\def.txt", "it is an absolute name"},
+        {"DATA\\..\\..\\x.txt", "it climbs out of its directory"},
+        {"../x.txt", "it climbs out of its directory"},
+        {"a/../../x.txt", "it climbs out of its directory"},
+    };
+    const std::string good = "level = A\nscreen = S\nbonus_level = B\nbonus_screen = T\n";
+    for (const char* key : {"game_def", "level", "screen", "bonus_level", "bonus_screen"}) {
+        const bool list = std::string(key) == "game_def";
+        const std::string text = list ? "game_def = def.txt\ngame_def = def.txt\n" : good;
+        const size_t at = text.find(std::string(key) + " = ", list ? 1 : 0);
+        const size_t end = text.find('\n', at);
+        const int line = 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
+        for (const Name& n : names) {
+            SCOPED_TRACE(std::string(key) + " = " + n.name);
+            const std::string path =
+                Write("bad.txt", text.substr(0, at) + key + " = " + n.name + text.substr(end));
+            EXPECT_EQ(list ? LoadGameDefList(path.c_str()) : LoadGameDef(path.c_str()), PZ_FAIL);
+            EXPECT_TRUE(Logged("File name '" + std::string(n.name) + "' of key " + key +
+                               " refused: " + n.why + " at line " + std::to_string(line) +
+                               " in file '" + path + "'"))
+                << Log();
+            if (!list) {
+                EXPECT_TRUE(NoLists());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -93,7 +93,10 @@ protected:
     void SetUp() override {
         SaveWorld::SetUp();
         ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
-        ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0); // "loading1.jpg" of the sample content
+        // The lists name their pictures relative to dir_, which links to the
+        // checkout's data for "loading1.jpg" of the sample content.
+        ASSERT_EQ(symlink(VTX_SOURCE_DIR "/data", (dir_ + "/data").c_str()), 0);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
         glGenTextures = FakeGenTextures;
         savedHook_ = g_ShutDownHook;
         g_ShutDownHook = ThrowShutDown;
@@ -118,14 +121,12 @@ protected:
             Picture("l" + std::to_string(n), LevelWidth(n));
         for (int n = 0; n < 2; ++n)
             Picture("b" + std::to_string(n), BonusWidth(n));
-        WriteDef("g0.txt",
-                 "level = title\nscreen = " + dir_ + "/l0.tga\nlevel = hangar\nscreen = " + dir_ +
-                     "/l1.tga\nlevel = m1\nscreen = " + dir_ + "/l2.tga\nlevel = m2\nscreen = " +
-                     dir_ + "/l3.tga\nbonus_level = b0\nbonus_screen = " + dir_ +
-                     "/b0.tga\nbonus_level = b1\nbonus_screen = " + dir_ + "/b1.tga\n");
-        WriteDef("g1.txt", "level = title1\nscreen = " + dir_ + "/l0.tga\nlevel = n1\nscreen = " +
-                               dir_ + "/l1.tga\nlevel = n2\nscreen = " + dir_ +
-                               "/l2.tga\nbonus_level = nb0\nbonus_level = nb1\n");
+        WriteDef("g0.txt", "level = title\nscreen = l0.tga\nlevel = hangar\nscreen = l1.tga\n"
+                           "level = m1\nscreen = l2.tga\nlevel = m2\nscreen = l3.tga\n"
+                           "bonus_level = b0\nbonus_screen = b0.tga\n"
+                           "bonus_level = b1\nbonus_screen = b1.tga\n");
+        WriteDef("g1.txt", "level = title1\nscreen = l0.tga\nlevel = n1\nscreen = l1.tga\n"
+                           "level = n2\nscreen = l2.tga\nbonus_level = nb0\nbonus_level = nb1\n");
         g_GameDefPaths->DeleteAll();
         g_GameDefPaths->Add(new CPZString((dir_ + "/g0.txt").c_str()));
         g_GameDefPaths->Add(new CPZString((dir_ + "/g1.txt").c_str()));

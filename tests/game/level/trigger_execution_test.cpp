@@ -5,6 +5,7 @@
 #include "game/level/trigger_execution.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <stdio.h>
 
@@ -411,13 +412,18 @@ TEST_F(TriggerRun, EndLevel) {
         for (GLsizei i = 0; i < n; ++i)
             names[i] = 1 + static_cast<GLuint>(i);
     };
-    const std::string picture = std::string(VTX_SOURCE_DIR) + "/data/menu/screen/loading2.jpg";
+    // The list names the picture inside the checkout's data, read from there.
+    const std::string picture = "DATA\\MENU\\SCREEN\\loading2.jpg";
     ASSERT_TRUE(vtxtest::WriteFile(dir + "/game.txt", "level = a\nscreen = " + picture +
                                                           "\nlevel = b\nscreen = " + picture +
                                                           "\n"));
     ASSERT_EQ(LoadGameDef((dir + "/game.txt").c_str()), 0);
     g_LevelIndex = 0;
+    char cwd[4096];
+    ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
+    ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0);
     Run("NEXT");
+    ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(g_TransitionState, 1);
     EXPECT_EQ(g_LevelIndex, 1);
     EXPECT_NE(g_LoadingPicture, nullptr);
