@@ -291,3 +291,77 @@ def black_box(d):
     d.polygon([(9, 25), (31, 25), (31, 28), (9, 28)], fill=(235, 235, 225), outline=(60, 24, 0))
     d.polygon([(17, 29), (23, 29), (23, 32), (17, 32)], fill=(30, 30, 34), outline=(10, 10, 12))
 
+
+# The 24 medals: the emblem each shows, its metal (0 bronze, 1 silver,
+# 2 gold) and the ribbon of its kind; medal m is the item MEDAL_m.
+MEDAL_METALS = [(205, 130, 60), (200, 200, 210), (250, 210, 70)]
+MEDALS = [("wings", 0), ("wings", 1), ("wings", 2), ("coin", 2),
+          ("skull", 0), ("skull", 1), ("skull", 2),
+          ("compass", 0), ("compass", 1), ("compass", 2),
+          ("shield", 1), ("laurel", 2),
+          ("cross", 0), ("cross", 1), ("cross", 2),
+          ("star", 0), ("star", 1), ("star", 2),
+          ("plane", 0), ("plane", 1), ("plane", 2),
+          ("tank", 0), ("tank", 1), ("tank", 2)]
+MEDAL_RIBBONS = {"wings": ((40, 90, 200), (240, 240, 230)), "coin": ((40, 150, 70), (250, 220, 90)),
+                 "skull": ((30, 30, 34), (200, 40, 40)), "compass": ((130, 60, 170), (240, 240, 230)),
+                 "shield": ((230, 230, 230), (40, 80, 190)), "laurel": ((40, 130, 60), (250, 210, 70)),
+                 "cross": ((190, 40, 40), (240, 240, 230)), "star": ((30, 50, 120), (250, 210, 70)),
+                 "plane": ((90, 170, 230), (255, 255, 255)), "tank": ((110, 110, 50), (230, 150, 40))}
+
+
+def medal(d, m):
+    """Medal m in the icons' 40 x 40 coordinates: its ribbon, the disc in its
+    metal and its emblem struck into the disc."""
+    kind, tier = MEDALS[m]
+    metal = MEDAL_METALS[tier]
+    ribbon, stripe = MEDAL_RIBBONS[kind]
+    dark = mix(metal, (0, 0, 0), 0.55)
+    d.polygon([(13, 1), (27, 1), (25, 15), (15, 15)], fill=ribbon, outline=(20, 14, 14))
+    d.line([(18, 2), (19, 14)], fill=stripe, width=1)
+    d.line([(22, 2), (21, 14)], fill=stripe, width=1)
+    d.ellipse([8, 12, 32, 36], fill=metal, outline=mix(metal, (0, 0, 0), 0.65), width=1)
+    d.ellipse([11, 15, 29, 33], outline=mix(metal, (255, 255, 255), 0.5), width=1)
+    if kind == "wings":
+        d.polygon([(19, 22), (10, 19), (12, 23), (19, 26)], fill=dark)
+        d.polygon([(21, 22), (30, 19), (28, 23), (21, 26)], fill=dark)
+        d.ellipse([18, 21, 22, 27], fill=dark)
+    elif kind == "coin":
+        d.ellipse([15, 19, 25, 29], fill=mix(metal, (255, 255, 255), 0.3), outline=dark)
+        d.line([(20, 20), (20, 28)], fill=dark, width=1)
+        d.line([(18, 22), (22, 22)], fill=dark, width=1)
+        d.line([(18, 26), (22, 26)], fill=dark, width=1)
+    elif kind == "skull":
+        d.ellipse([15, 18, 25, 27], fill=dark)
+        d.rectangle([17, 26, 23, 30], fill=dark)
+        d.ellipse([16, 21, 19, 24], fill=metal)
+        d.ellipse([21, 21, 24, 24], fill=metal)
+    elif kind == "compass":
+        d.polygon([(20, 16), (22, 22), (28, 24), (22, 26), (20, 32), (18, 26), (12, 24), (18, 22)], fill=dark)
+    elif kind == "shield":
+        d.polygon([(14, 18), (26, 18), (26, 24), (20, 31), (14, 24)], fill=dark)
+        d.line([(20, 19), (20, 29)], fill=metal, width=1)
+    elif kind == "laurel":
+        for k in range(5):
+            d.ellipse([12 + k, 28 - 3 * k, 15 + k, 31 - 3 * k], fill=dark)
+            d.ellipse([25 - k, 28 - 3 * k, 28 - k, 31 - 3 * k], fill=dark)
+    elif kind == "cross":
+        d.polygon([(18, 17), (22, 17), (22, 22), (27, 22), (27, 26), (22, 26), (22, 31), (18, 31), (18, 26),
+                   (13, 26), (13, 22), (18, 22)], fill=dark)
+    elif kind == "star":
+        pts = []
+        for k in range(10):
+            r = 8 if k % 2 == 0 else 3.5
+            a = math.pi * (k / 5 - 0.5)
+            pts.append((20 + r * math.cos(a), 24.5 + r * math.sin(a)))
+        d.polygon(pts, fill=dark)
+    elif kind == "plane":
+        d.polygon([(12, 24), (27, 22), (29, 24), (27, 26)], fill=dark)
+        d.polygon([(18, 23), (22, 17), (24, 17), (23, 23)], fill=dark)
+        d.polygon([(18, 25), (22, 31), (24, 31), (23, 25)], fill=dark)
+        d.polygon([(12, 24), (13, 20), (15, 20), (15, 24)], fill=dark)
+    elif kind == "tank":
+        d.rectangle([12, 25, 28, 29], fill=dark)
+        d.rectangle([16, 21, 24, 25], fill=dark)
+        d.line([(24, 22), (30, 20)], fill=dark, width=2)
+

@@ -11,7 +11,8 @@ loop jump of 800 pixels is seamless, and the hangar's floor and wall
 (data/level/hangar/main_map.txt, wall_map.txt), one screen wide. Maps are 15 rows of
 40 pixels (one screen high) and written in blocks of 20 columns, the form the
 map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
-2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; -1 is empty. Sky tiles: 0 sky,
+2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; in the missions 8-12 rock and 13
+surface variants; -1 is empty. Sky tiles: 0 sky,
 1 stars, 2 hill rock, 3 peak.
 Usage: make_campaign_maps.py [source tree]"""
 import math
@@ -121,12 +122,37 @@ LEVELS = {
 }
 
 
+# The mission ground sets' variants (make_campaign_pictures.py): tiles of the
+# body's type (ROCK) and of the surface's (GRASS) drawn with cracks, frost or
+# moss, stones, a light, damage, or another crust.
+ROCK_VARIANTS = (8, 9, 10, 11, 12)
+GRASS_VARIANTS = (13,)
+
+
+def vary(grid, seed):
+    """Scatters the variants over the body and surface cells, so that no
+    stretch of ground repeats across a screen: about half the cells become a
+    variant, never the same one as the cell left of or above it."""
+    rnd = random.Random(seed * 97 + 5)
+    for r in range(ROWS):
+        for c in range(len(grid[r])):
+            cell = grid[r][c]
+            choices = ROCK_VARIANTS if cell == ROCK else GRASS_VARIANTS if cell == GRASS else ()
+            if not choices or rnd.random() < 0.45:
+                continue
+            near = {grid[r][c - 1] if c else None, grid[r - 1][c] if r else None}
+            free = [v for v in choices if v not in near]
+            if free:
+                grid[r][c] = rnd.choice(free)
+    return grid
+
+
 def main(root):
     for name, spec in LEVELS.items():
         spec = dict(spec)
         width, seed = spec.pop("width"), spec.pop("seed")
         folder = os.path.join(root, "data", "level", name)
-        write_map(os.path.join(folder, "main_map.txt"), ground_map(width, seed, **spec))
+        write_map(os.path.join(folder, "main_map.txt"), vary(ground_map(width, seed, **spec), seed))
         # The back layer scrolls at half speed: half the width and a screen.
         write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
     # The hangar: a metal floor with crates and lamps before a wall of plates

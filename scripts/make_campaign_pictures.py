@@ -12,7 +12,9 @@
   boss_gun.bmp      1 frame of 56x20: the gunship's cannon
   ember.bmp         2 frames of 8x8: glowing ash of the fortress
   ground_NAME.bmp   the ground of one mission in the frame order of
-                    ground_tiles.bmp (NAME ridge, outpost, canyon, fortress):
+                    ground_tiles.bmp, then its variants (frames 8-12 of the
+                    body: cracks, frost/moss/rust, stones, a light, damage;
+                    frame 13 of the surface) (NAME ridge, outpost, canyon, fortress):
                     the ridge's granite under snow, the outpost's earth,
                     plates and girders, the canyon's red sandstone, the
                     fortress's dark armour and hazard-striped decks
@@ -329,8 +331,91 @@ def ground_set(name, out):
                 px[ox + x, 20] = lp.shade(g, 0.4)
                 for y in range(6):
                     px[ox + x, y] = KEY
-    lp.save(tile_sheet(8, draw), os.path.join(out, "ground_%s.bmp" % name))
+        elif f in VARIANTS:  # the body or surface again, marked by weather and wear
+            variant(img, px, ox, t, f)
+    lp.save(tile_sheet(GROUND_FRAMES, draw), os.path.join(out, "ground_%s.bmp" % name))
     del dark
+
+
+# The variants of the ground's body (frame 0) and surface (frame 1) that the
+# maps scatter so that no stretch of ground repeats across the screen; each
+# is its base tile's type (make_campaign_maps.py places them).
+VARIANTS = {8: (0, "cracks"), 9: (0, "weather"), 10: (0, "stones"), 11: (0, "light"), 12: (0, "damage"),
+            13: (1, "tufts")}
+GROUND_FRAMES = 14
+
+
+def variant(img, px, ox, t, f):
+    base, kind = VARIANTS[f]
+    rnd = random.Random(40 + f)
+    if base == 1:
+        # the surface with its crust shifted and stones or tufts along it
+        body(px, ox, t, 31)
+        if t.get("plates"):
+            for x in range(40):
+                for y in range(8):
+                    stripe = ((x + y + 3) // 5) % 2 == 0
+                    px[ox + x, y] = (220, 180, 40) if stripe else (40, 38, 36)
+                px[ox + x, 8] = (20, 20, 24)
+                px[ox + x, 0] = (250, 220, 110)
+            for bx in (6, 30):  # bolts through the deck
+                lp.ellipse(img, ox, 0, bx, 4, 2, 2, (150, 150, 160), shine=2.0)
+        else:
+            for x in range(40):
+                h = 6 + int(2 * math.sin(x * 0.6 + 2.1) + (x * 3 % 2))
+                for y in range(h):
+                    px[ox + x, y] = lp.mix(t["top"], t["top_shadow"], y / h)
+                px[ox + x, h] = lp.shade(t["top_shadow"], 0.6)
+            for _ in range(3):
+                cx = rnd.randrange(5, 35)
+                lp.ellipse(img, ox, 0, cx, 10, rnd.uniform(2, 3.5), 2, lp.shade(t["rock"], 1.25))
+        bevel(px, ox, 0, 0, 0, 40, 40, (255, 255, 255), lp.shade(t["rock"], 0.6))
+        return
+    body(px, ox, t, 20 + f)
+    rock_c = t["rock"]
+    if kind == "cracks":  # a branching crack across the tile
+        x, y = rnd.randrange(6, 14), 1
+        while y < 39 and 0 < x < 39:
+            px[ox + x, y] = lp.shade(rock_c, 0.35)
+            px[ox + x + 1, y] = lp.shade(rock_c, 1.25)
+            if y == 18:
+                bx, by = x, y
+                while bx < 38 and by < 38:
+                    px[ox + bx, by] = lp.shade(rock_c, 0.4)
+                    bx, by = bx + 1, by + rnd.choice((0, 1))
+            x += rnd.choice((0, 1, 1))
+            y += 1
+    elif kind == "weather":  # frost, moss, lichen or rust after the mission's look
+        colour = ((225, 235, 250) if t["snow"] else (200, 110, 50) if t.get("plates")
+                  else (200, 150, 70) if t.get("strata") else (80, 130, 50))
+        for _ in range(5):
+            cx, cy = rnd.randrange(4, 36), rnd.randrange(4, 36)
+            r = rnd.uniform(2.5, 5)
+            for y in range(max(0, int(cy - r)), min(40, int(cy + r) + 1)):
+                for x in range(max(0, int(cx - r)), min(40, int(cx + r) + 1)):
+                    if math.hypot(x - cx, y - cy) < r - rnd.random():
+                        px[ox + x, y] = lp.mix(px[ox + x, y], colour, 0.7)
+    elif kind == "stones":  # stones or bolted patches set into the body
+        for _ in range(4):
+            cx, cy = rnd.randrange(7, 33), rnd.randrange(7, 33)
+            if t.get("plates"):
+                lp.rect(img, ox, 0, cx - 4, cy - 3, cx + 4, cy + 3, lp.shade(t["block"], 1.2))
+                lp.ellipse(img, ox, 0, cx, cy, 1.5, 1.5, lp.shade(t["block"], 1.8), shine=2.0)
+            else:
+                lp.ellipse(img, ox, 0, cx, cy, rnd.uniform(3, 5), rnd.uniform(2, 3.5), lp.shade(rock_c, 1.3))
+    elif kind == "light":  # a small lamp, crystal or window glowing in the rock
+        inner, outer = t["lamp"]
+        cx, cy = rnd.randrange(12, 28), rnd.randrange(12, 28)
+        lp.rect(img, ox, 0, cx - 4, cy - 4, cx + 4, cy + 4, lp.shade(rock_c, 0.5))
+        lp.glow(img, ox, 0, cx, cy, 3, inner, outer)
+    elif kind == "damage":  # a scorched dent with a torn rim
+        cx, cy = rnd.randrange(14, 26), rnd.randrange(14, 26)
+        lp.ellipse(img, ox, 0, cx, cy, 9, 7, lp.shade(rock_c, 1.2))
+        lp.ellipse(img, ox, 0, cx, cy + 1, 7, 5, lp.shade(rock_c, 0.45))
+        for _ in range(6):
+            a = rnd.uniform(0, 2 * math.pi)
+            px[ox + int(cx + 10 * math.cos(a)), int(cy + 8 * math.sin(a))] = lp.shade(rock_c, 0.3)
+    bevel(px, ox, 0, 0, 0, 40, 40, lp.shade(rock_c, 1.35), lp.shade(rock_c, 0.6))
 
 
 def sky_set(name, out):
@@ -398,8 +483,29 @@ def tile_files(name, out):
         head = {"ground": "Ground of the %s: the tile types of ground_tiles.txt over its own pictures.",
                 "sky": "Back layer of the %s: the tile types of sky_tiles.txt over its own pictures."}[kind]
         text = [head % name] + ["bitmap = data/level/campaign/%s_%s.bmp" % (kind, name)] + lines[start + 1:]
+        if kind == "ground":
+            text = ground_variants(text)
         with open(os.path.join(out, "%s_%s.txt" % (kind, name)), "w") as f:
             f.write("\n".join(text))
+
+
+def ground_variants(lines):
+    """The ground set with its variant frames, each a copy of its base tile."""
+    blocks, current = {}, None
+    for line in lines:
+        if line.startswith("[Tile = "):
+            current = int(line[len("[Tile = "):-1])
+            blocks[current] = []
+        elif current is not None:
+            blocks[current].append(line)
+    out = [("tile_set = %i, 40, 40" % GROUND_FRAMES) if line.startswith("tile_set =") else line for line in lines]
+    while out and out[-1] == "":
+        out.pop()
+    for f, (base, _) in sorted(VARIANTS.items()):
+        out += ["", "[Tile = %i]" % f]
+        out += [("frames = %i" % f) if line.startswith("frames =") else line
+                for line in blocks[base] if line != ""]
+    return out + [""]
 
 
 def actors(out):

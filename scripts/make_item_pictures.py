@@ -7,7 +7,7 @@ JPEG files "NAME_N.jpg" under data/menu/tv (the item file's big_name is
   device_d0 .. device_d20     levels 0 to max_level - 1 of each device
   ship_hawk, ship_falcon      0
   bounty_scrap, bounty_gold   0
-  medal_bronze, medal_silver, medal_gold  0 (medal m is metal m % 3)
+  medal_0 ... medal_23                    0 (each medal with its emblem and name)
   menu_save, menu_load, menu_new_game  0 (the save, load and new-game pages;
                               the new-game picture is the backdrop of the
                               pilot's profile)
@@ -199,17 +199,21 @@ def bounties():
 
 
 def medals():
-    for k, (name, metal) in enumerate((("medal_bronze", (205, 130, 60)), ("medal_silver", (200, 200, 210)),
-                                       ("medal_gold", (250, 210, 70)))):
-        def f(d):
-            d.polygon([(14, 2), (26, 2), (24, 16), (16, 16)], fill=[(200, 40, 40), (40, 90, 200), (40, 160, 70)][k],
-                      outline=(20, 10, 10))
-            d.line([(18, 2), (18, 16)], fill=(240, 240, 230), width=1)
-            d.ellipse([9, 13, 31, 35], fill=metal, outline=A.mix(metal, (0, 0, 0), 0.6), width=1)
-            d.ellipse([13, 17, 27, 31], outline=A.mix(metal, (255, 255, 255), 0.5), width=1)
-            d.polygon([(20, 18), (22, 23), (27, 23), (23, 26), (25, 31), (20, 28), (15, 31), (17, 26), (13, 23),
-                       (18, 23)], fill=A.mix(metal, (255, 255, 255), 0.35))
-        save(render(f, (50, 40, 60), ["BRONZE", "SILVER", "GOLD"][k] + " MEDAL"), "%s_0.jpg" % name)
+    """One picture per medal, named on the TV as the item page names items."""
+    names = medal_names()
+    for m in range(24):
+        save(render(lambda d, m=m: A.medal(d, m), (50, 40, 60), names[m].upper()), "medal_%i_0.jpg" % m)
+
+
+def medal_names():
+    """The medals' names from the text bundle (ITEM_MEDAL_m)."""
+    names = {}
+    with open(A.data_path("defs", "text_en.txt"), encoding="latin-1") as f:
+        for line in f:
+            if line.startswith("t.ITEM_MEDAL_"):
+                key, _, text = line.partition(" = ")
+                names[int(key[len("t.ITEM_MEDAL_"):])] = text.strip()
+    return [names[m] for m in range(24)]
 
 
 def pilot_file(label):

@@ -55,12 +55,15 @@ def menubgr():
     w, h = 250, 600
     img = A.metal(w, h, (54, 60, 74), seed=4)
     A.bevel(img, (0, 0, w, h), 3)
-    inner = A.vgradient(w - 20, h - 20, (22, 28, 42), (12, 14, 24))
+    # the plate reaches to 6 pixels from the right edge: item descriptions
+    # (230 pixels from 14) end on it, not on the rail
+    right = w - 6
+    inner = A.vgradient(right - 10, h - 20, (22, 28, 42), (12, 14, 24))
     img.paste(inner, (10, 10))
-    A.sunken(img, (10, 10, w - 10, h - 10), 2)
+    A.sunken(img, (10, 10, right, h - 10), 2)
     d = ImageDraw.Draw(img)
     # a soft light band down the middle
-    for x in range(12, w - 12):
+    for x in range(12, right - 2):
         t = 1 - abs(x - w / 2) / (w / 2)
         for y in range(12, h - 12, 2):
             c = img.getpixel((x, y))
@@ -68,13 +71,13 @@ def menubgr():
     # faint diagonal ribs on the inner plate
     for x in range(-h, w, 14):
         d.line([(x, h - 12), (x + h, 12)], fill=(26, 32, 48))
-    A.sunken(img, (10, 10, w - 10, h - 10), 2)
+    A.sunken(img, (10, 10, right, h - 10), 2)
     for y in (318, 500):
         d.line([(16, y), (w - 17, y)], fill=(90, 150, 210))
         d.line([(16, y + 1), (w - 17, y + 1)], fill=(30, 60, 100))
     for y in range(40, h - 20, 120):
         A.rivet(d, 5, y)
-        A.rivet(d, w - 6, y)
+        A.rivet(d, w - 3, y)
     img = A.add_noise(img, 12, 5)
     save(img, "menubgr.jpg")
 
@@ -412,15 +415,15 @@ def weapon_units():
 def medals():
     img = Image.new("RGB", (72, 64), KEY)
     d = ImageDraw.Draw(img)
-    ribbons = [(200, 40, 40), (40, 90, 200), (230, 190, 40), (40, 160, 70), (140, 60, 170), (230, 120, 30)]
-    metals = [(205, 130, 60), (200, 200, 210), (250, 210, 70)]
+    # each medal's ribbon (its kind) and disc (its metal), as the icons show them
     for m in range(24):
         x, y = (m % 3) * 24, (m // 3) * 8
-        r = ribbons[m // 4 % 6]
+        kind, tier = A.MEDALS[m]
+        r, stripe = A.MEDAL_RIBBONS[kind]
         d.rectangle([x + 1, y + 1, x + 16, y + 6], fill=r, outline=(20, 10, 10))
-        d.line([(x + 5, y + 1), (x + 5, y + 6)], fill=(240, 240, 230))
-        d.line([(x + 11, y + 1), (x + 11, y + 6)], fill=A.mix(r, BLACK, 0.4))
-        mc = metals[m % 3]
+        d.line([(x + 6, y + 1), (x + 6, y + 6)], fill=stripe)
+        d.line([(x + 10, y + 1), (x + 10, y + 6)], fill=stripe)
+        mc = A.MEDAL_METALS[tier]
         d.ellipse([x + 16, y, x + 23, y + 7], fill=mc, outline=A.mix(mc, BLACK, 0.6))
         d.point((x + 18, y + 2), fill=(255, 255, 240))
     save(img, "medals.bmp")
@@ -731,12 +734,7 @@ def icon_sheet(index):
                 d.rectangle([13, 8, 27, 16], fill=(200, 210, 230))
                 d.text((20, 25), "SLN"[frame - 20], font=A.font(10), fill=(255, 255, 200), anchor="mm")
             elif 120 <= frame < 144:     # medals
-                m = frame - 120
-                mc = [(205, 130, 60), (200, 200, 210), (250, 210, 70)][m % 3]
-                d.polygon([(14, 4), (26, 4), (24, 18), (16, 18)], fill=[(200, 40, 40), (40, 90, 200),
-                                                                        (40, 160, 70)][m // 8])
-                d.ellipse([10, 14, 30, 34], fill=mc, outline=A.mix(mc, BLACK, 0.6))
-                d.text((20, 24), str(m), font=A.font(8), fill=A.mix(mc, BLACK, 0.6), anchor="mm")
+                A.medal(d, frame - 120)
             else:
                 empty_icon(d)
         img.paste(cell, (x, y))

@@ -74,8 +74,14 @@ CPZTexture* MenuPicture(int index) {
     return g_Menu->textures[index];
 }
 
+// The statistics screen's medals: the item icons that show them (frames 120
+// on of the third sheet, as large as the cargo bay's), else the ribbons.
 CPZSpriteObject* MedalPictures() {
-    return g_Menu ? g_Menu->sprites[kMenuSpriteMedals] : nullptr;
+    if (!g_Menu)
+        return nullptr;
+    if (CPZSpriteObject* icons = g_Menu->itemIcons ? g_Menu->itemIcons->GetAt(2) : nullptr)
+        return icons;
+    return g_Menu->sprites[kMenuSpriteMedals];
 }
 
 void OpenMenu() {

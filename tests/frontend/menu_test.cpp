@@ -227,7 +227,7 @@ TEST_F(MenuTest, StartsFromTheSampleMenuData) {
     for (int i = 0; i < kMenuSoundSlots; i++)
         EXPECT_GE(menu_->sounds[i], 0) << kMenuSoundNames[i];
     EXPECT_EQ(menu_->sounds[2], menu_->sounds[7]); // MENU_UPGRADE twice
-    EXPECT_STREQ(menu_->medalTexts[0], "Bronze wing: %i awarded");
+    EXPECT_STREQ(menu_->medalTexts[0], "Bronze wings: %i awarded");
     EXPECT_NE(menu_->medalTexts[23], nullptr);
     for (CPZString* line : menu_->dialogLines)
         ASSERT_NE(line, nullptr);

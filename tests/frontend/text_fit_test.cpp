@@ -189,9 +189,9 @@ const Line* Find(const std::vector<Line>& lines, const std::string& text) {
 }
 
 constexpr float kDt = 0.05f;
-// The menu panel's plate (menubgr.jpg at the right edge) above the help bar
-// (16 rows at the screen's bottom).
-constexpr Rect kMenuPlate = {560, 10, 790, 584};
+// The menu panel's plate (menubgr.jpg at the right edge) inside its rails,
+// above the help bar (16 rows at the screen's bottom).
+constexpr Rect kMenuPlate = {562, 10, 794, 584};
 
 class TextFit : public vtxtest::MenuWorld {
 protected:
@@ -610,6 +610,32 @@ TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
                    name, covered);
     }
+}
+
+// The item whose description runs widest, on its page: every line on the
+// plate, none on the rail.
+TEST_F(TextFit, TheWidestItemDescriptionStaysOnThePlate) {
+    const CShopItemType* widest = nullptr;
+    int width = 0;
+    for (int i = 0; i < g_ShopItemTypes->count; i++) {
+        const CShopItemType* t = g_ShopItemTypes->items[i];
+        for (int k = 0; t && t->descLines && k < t->descLines->count; k++)
+            if (const CPZString* line = t->descLines->GetAt(k)) {
+                const int w = g_Fonts[kFontSmall]->GetTextWidth(line->text);
+                if (w > width) {
+                    width = w;
+                    widest = t;
+                }
+            }
+    }
+    ASSERT_NE(widest, nullptr);
+    CShopItem stock;
+    stock.SetType(const_cast<CShopItemType*>(widest));
+    stock.state = ITEM_STATE_SHOP;
+    OpenPage(1, kPageItem, 1, &stock);
+    std::vector<Line> lines = Settled("widest_description", [this] { menu_->Draw(); });
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, widest->name->text);
+    menu_->shownItem = nullptr;
 }
 
 } // namespace

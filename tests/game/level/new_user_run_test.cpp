@@ -294,6 +294,19 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
     game.Keep(std::to_string(step++) + "_hangar");
 
+    // The save page's slot list (S) and, from the cargo bay, the page of the
+    // first bounty the missions brought; F1 leads back to the hangar's page.
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("s", logged("- Menu page 'save slots'.", mark))) << "no save page";
+    game.Keep(std::to_string(step++) + "_save");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Click(63, 561, logged("- Menu page 'item'.", mark))) << "no bounty's page";
+    game.Keep(std::to_string(step++) + "_bounty");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
+
     // The ships tab offers the Falcon in its second row; its Change action
     // trades the Hawk in and leads back to the tab, the Falcon now the ship.
     mark = game.LogMark();
