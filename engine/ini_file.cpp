@@ -51,7 +51,7 @@ int IniScale(double v, double factor, int limit) {
 }
 
 CPZIniFile::CPZIniFile()
-    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), file(nullptr) {
+    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), rowKey(""), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';

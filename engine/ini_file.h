@@ -84,11 +84,13 @@ public:
     }
 
     // Applies the row whose key is the current key (no regard to case): 1
-    // when a row took the line, 0 when none is its, PZ_FAIL when its reader failed.
+    // when a row took the line, 0 when none is its, PZ_FAIL when its reader
+    // failed. rowKey is the row's key while it applies.
     template <class T, size_t N> int ApplyKeyRows(const KeyRow<T> (&rows)[N], T& record) {
         for (const KeyRow<T>& row : rows) {
             if (!IsKey(row.key))
                 continue;
+            rowKey = row.key;
             if (row.field)
                 record.*row.field = LimitedValue(row.lo, row.hi);
             if (row.read && row.read(*this, record, row.lo, row.hi) < 0)
@@ -149,6 +151,7 @@ public:
     char line[256];
     int keyIndex;
     int lineKind;
-    int badLines; // lines the reader could not take since Open
+    int badLines;       // lines the reader could not take since Open
+    const char* rowKey; // the key as the applying row spells it (ApplyKeyRows)
     FILE* file;
 };

@@ -68,204 +68,201 @@ int FindHeroModel(const char* name) {
 
 namespace {
 
-struct IntKey {
-    const char* key;
-    int count;
-    int CHeroModel::*single; // a one-value key
-    int* (*target)(CHeroModel&);
+// Exactly N numbers into the array field F.
+template <class T, size_t N, int (T::*F)[N]> int Ints(CPZIniFile& ini, T& t, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, static_cast<int>(N), lo, hi) < 0)
+        return PZ_FAIL;
+    for (size_t i = 0; i < N; ++i)
+        (t.*F)[i] = v.data[i];
+    return 0;
+}
+
+template <int (CHeroModel::*F)[2]> constexpr auto Pair = Ints<CHeroModel, 2, F>;
+template <int (CHeroModel::*F)[4]> constexpr auto Four = Ints<CHeroModel, 4, F>;
+
+int ReadGroundCollision(CPZIniFile& ini, CHeroModel& m, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, {&m.ground_collision});
+}
+
+// x, y, then the scale x and y in percent.
+int ReadEffectPos(CPZIniFile& ini, CHeroModel& m, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 4, lo, hi) < 0)
+        return PZ_FAIL;
+    const bool shield = ini.IsKey("shield_pos");
+    int* pos = shield ? m.shield_pos : m.nano_pos;
+    float* scale = shield ? m.shield_scale : m.nano_scale;
+    pos[0] = v.data[0];
+    pos[1] = v.data[1];
+    scale[0] = v.data[2] * 0.01f;
+    scale[1] = v.data[3] * 0.01f;
+    return 0;
+}
+
+// One axis of the engine-fire offsets, for each D3 level.
+int ReadEngineFireAxis(CPZIniFile& ini, CHeroModel& m, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, kEngineFireLevels, lo, hi) < 0)
+        return PZ_FAIL;
+    const int axis = ini.IsKey("engine_fire_pos_x") ? 0 : 1;
+    for (int i = 0; i < kEngineFireLevels; ++i)
+        m.engine_fire_pos[i][axis] = v.data[i];
+    return 0;
+}
+
+int ReadDeviceState(CPZIniFile& ini, CHeroModel& m, int lo, int hi) {
+    CPZIList v;
+    ini.LimitedList(&v, 0, lo, hi);
+    if (m.device_state) {
+        ini.Error("Key device_state already defined for [model = %s]", m.name->text);
+        return PZ_FAIL;
+    }
+    m.device_state = new CPZIList(v);
+    return 0;
+}
+
+// A picture name, given once; the repeat's message names the key as
+// written when asWritten, else as the row spells it.
+template <CPZString* CHeroModel::*F, bool asWritten>
+int ReadPicture(CPZIniFile& ini, CHeroModel& m, int, int) {
+    CPZString*& field = m.*F;
+    if (field) {
+        ini.Error("Key %s already defined", asWritten ? ini.key : ini.rowKey);
+        return PZ_FAIL;
+    }
+    field = new CPZString(ini.value);
+    return 0;
+}
+
+// Every number of a model is a position, offset, factor, level or flag
+// within the span limit: a factor's base plus ten steps stays inside int.
+constexpr int kSpan = kIniSpanLimit;
+using Model = CHeroModel;
+const KeyRow<Model> kModelKeys[] = {
+    {"big_pos", nullptr, -kSpan, kSpan, Pair<&Model::big_pos>},
+    {"big_engine_pos", nullptr, -kSpan, kSpan, Pair<&Model::big_engine_pos>},
+    {"shield_pos", nullptr, -kSpan, kSpan, ReadEffectPos},
+    {"nano_pos", nullptr, -kSpan, kSpan, ReadEffectPos},
+    {"circulus_pos", nullptr, -kSpan, kSpan, Four<&Model::circulus_pos>},
+    {"big_nose_pos", nullptr, -kSpan, kSpan, Pair<&Model::big_nose_pos>},
+    {"shell_pos", nullptr, -kSpan, kSpan, Pair<&Model::shell_pos>},
+    {"ground_collision", nullptr, -kSpan, kSpan, ReadGroundCollision},
+    {"propeller_pos", nullptr, -kSpan, kSpan, Pair<&Model::propeller_pos>},
+    {"overheat_pos", nullptr, -kSpan, kSpan, Pair<&Model::overheat_pos>},
+    {"remcon_pos", nullptr, -kSpan, kSpan, Pair<&Model::remcon_pos>},
+    {"damage_emitor", nullptr, -kSpan, kSpan, Four<&Model::damage_emitor>},
+    {"engine_fire_pos_x", nullptr, -kSpan, kSpan, ReadEngineFireAxis},
+    {"engine_fire_pos_y", nullptr, -kSpan, kSpan, ReadEngineFireAxis},
+    {"crect", nullptr, -kSpan, kSpan, Four<&Model::crect>},
+    {"anim_mode", nullptr, -kSpan, kSpan, Pair<&Model::anim_mode>},
+    {"device_state", nullptr, -kSpan, kSpan, ReadDeviceState},
+    {"engine_factor", nullptr, -kSpan, kSpan, Pair<&Model::engine_factor>},
+    {"wing_factor", nullptr, -kSpan, kSpan, Pair<&Model::wing_factor>},
+    {"hull_factor", nullptr, -kSpan, kSpan, Pair<&Model::hull_factor>},
+    {"nose_factor", nullptr, -kSpan, kSpan, Four<&Model::nose_factor>},
+    {"wing_lines_pos", nullptr, -kSpan, kSpan, Four<&Model::wing_lines_pos>},
+    {"bitmap_big", nullptr, 0, 0, ReadPicture<&Model::bitmap_big, false>},
+    {"bitmap_small", nullptr, 0, 0, ReadPicture<&Model::bitmap_small, false>},
+    {"engine_fire_bitmap", nullptr, 0, 0, ReadPicture<&Model::engine_fire_bitmap, false>},
+    {"engine_flare_bitmap", nullptr, 0, 0, ReadPicture<&Model::engine_flare_bitmap, false>},
+    {"nose_bitmap_big", nullptr, 0, 0, ReadPicture<&Model::nose_bitmap_big, true>},
+    {"nose_bitmap_small", nullptr, 0, 0, ReadPicture<&Model::nose_bitmap_small, true>},
+    {"engine_bitmap_big", nullptr, 0, 0, ReadPicture<&Model::engine_bitmap_big, true>},
+    {"engine_bitmap_small", nullptr, 0, 0, ReadPicture<&Model::engine_bitmap_small, true>},
 };
 
-#define VTX_FIELD(field) [](CHeroModel& m) { return &m.field[0]; }
+int ReadSlotAngle(CPZIniFile& ini, CHeroModelSlot& slot, int lo, int hi) {
+    slot.angle = ini.LimitedValue(lo, hi) * 0.017453292f;
+    return 0;
+}
 
-const IntKey kModelIntKeys[] = {
-    {"big_pos", 2, nullptr, VTX_FIELD(big_pos)},
-    {"big_engine_pos", 2, nullptr, VTX_FIELD(big_engine_pos)},
-    {"shield_pos", 4, nullptr, nullptr},
-    {"nano_pos", 4, nullptr, nullptr},
-    {"circulus_pos", 4, nullptr, VTX_FIELD(circulus_pos)},
-    {"big_nose_pos", 2, nullptr, VTX_FIELD(big_nose_pos)},
-    {"shell_pos", 2, nullptr, VTX_FIELD(shell_pos)},
-    {"ground_collision", 1, &CHeroModel::ground_collision, nullptr},
-    {"propeller_pos", 2, nullptr, VTX_FIELD(propeller_pos)},
-    {"overheat_pos", 2, nullptr, VTX_FIELD(overheat_pos)},
-    {"remcon_pos", 2, nullptr, VTX_FIELD(remcon_pos)},
-    {"damage_emitor", 4, nullptr, VTX_FIELD(damage_emitor)},
-    {"engine_fire_pos_x", kEngineFireLevels, nullptr, nullptr},
-    {"engine_fire_pos_y", kEngineFireLevels, nullptr, nullptr},
-    {"crect", 4, nullptr, VTX_FIELD(crect)},
-    {"anim_mode", 2, nullptr, VTX_FIELD(anim_mode)},
-    {"device_state", 0, nullptr, nullptr},
-    {"engine_factor", 2, nullptr, VTX_FIELD(engine_factor)},
-    {"wing_factor", 2, nullptr, VTX_FIELD(wing_factor)},
-    {"hull_factor", 2, nullptr, VTX_FIELD(hull_factor)},
-    {"nose_factor", 4, nullptr, VTX_FIELD(nose_factor)},
-    {"wing_lines_pos", 4, nullptr, VTX_FIELD(wing_lines_pos)},
+// Keys of a <slot> of a model: offsets in pixels, the angle in degrees.
+using Slot = CHeroModelSlot;
+const KeyRow<Slot> kSlotKeys[] = {
+    {"offset_big", nullptr, -kSpan, kSpan, Ints<Slot, 2, &Slot::offset_big>},
+    {"offset_small", nullptr, -kSpan, kSpan, Ints<Slot, 2, &Slot::offset_small>},
+    {"angle", nullptr, -kSpan, kSpan, ReadSlotAngle},
+    {"desc_offset", &Slot::desc_offset, -kSpan, kSpan, nullptr},
 };
 
-#undef VTX_FIELD
+// A [Model = NAME] header: a new model, the current one from here on.
+int StartModel(CPZIniFile& ini) {
+    if (FindHeroModel(ini.value) >= 0) {
+        ini.Error("[Model = %s] already defined", ini.value);
+        return PZ_FAIL;
+    }
+    if (!g_HeroModels)
+        g_HeroModels = new CPZArray<CHeroModel>();
+    CHeroModel* model = new CHeroModel();
+    model->name = new CPZString(ini.value);
+    g_HeroModels->Add(model);
+    return 0;
+}
 
-struct TextKey {
-    const char* key;
-    CPZString* CHeroModel::*field;
-    bool namedMessage; // the repeat message names the key as written
-};
+// A <slot = KIND> sub-record: a new slot of the model, the current one.
+int StartSlot(CPZIniFile& ini, CHeroModel& model) {
+    const int kind = atoi(ini.value);
+    if (kind < 0 || kind > kHeroModelMaxSlotKind) {
+        ini.Error("<slot = %i> number out of range [0 - %i]", kind, kHeroModelMaxSlotKind);
+        return PZ_FAIL;
+    }
+    if (model.slots.count >= kHeroModelMaxSlots) {
+        ini.Error("Too many weapon slots for [MODEL = %s]. Max count of slots is %i",
+                  model.name->text, kHeroModelMaxSlots);
+        return PZ_FAIL;
+    }
+    CHeroModelSlot* slot = new CHeroModelSlot();
+    slot->kind = kind;
+    model.slots.Add(slot);
+    return 0;
+}
 
-const TextKey kModelTextKeys[] = {
-    {"bitmap_big", &CHeroModel::bitmap_big, false},
-    {"bitmap_small", &CHeroModel::bitmap_small, false},
-    {"engine_fire_bitmap", &CHeroModel::engine_fire_bitmap, false},
-    {"engine_flare_bitmap", &CHeroModel::engine_flare_bitmap, false},
-    {"nose_bitmap_big", &CHeroModel::nose_bitmap_big, true},
-    {"nose_bitmap_small", &CHeroModel::nose_bitmap_small, true},
-    {"engine_bitmap_big", &CHeroModel::engine_bitmap_big, true},
-    {"engine_bitmap_small", &CHeroModel::engine_bitmap_small, true},
-};
+} // namespace
 
-struct ModelLoader {
+int LoadHeroModels(const char* path) {
+    FreeHeroModels();
     CPZIniFile ini;
     CHeroModel* model = nullptr;
-    CHeroModelSlot* slot = nullptr;
     int models = 0;
-
-    bool Is(const char* name) const { return strcasecmp(ini.key, name) == 0; }
-
-    // 1 consumed, 0 no slot key, PZ_FAIL on error.
-    int SlotKey() {
-        CPZIList v;
-        if (Is("offset_big") || Is("offset_small")) {
-            if (ini.GetIntList(ini.key, &v, 2) < 0)
-                return PZ_FAIL;
-            int* out = Is("offset_big") ? slot->offset_big : slot->offset_small;
-            out[0] = v.data[0];
-            out[1] = v.data[1];
-            return 1;
-        }
-        if (Is("angle")) {
-            int degrees = 0;
-            ini.GetInt("angle", &degrees);
-            slot->angle = degrees * 0.017453292f;
-            return 1;
-        }
-        if (Is("desc_offset")) {
-            ini.GetInt("desc_offset", &slot->desc_offset);
-            return 1;
-        }
-        return 0;
-    }
-
-    int ModelKey() {
-        for (const IntKey& k : kModelIntKeys) {
-            if (!Is(k.key))
-                continue;
-            CPZIList v;
-            if (ini.GetIntList(k.key, &v, k.count) < 0)
-                return PZ_FAIL;
-            if (k.count == 0) {
-                if (model->device_state) {
-                    ini.Error("Key device_state already defined for [model = %s]",
-                              model->name->text);
-                    return PZ_FAIL;
-                }
-                model->device_state = new CPZIList(v);
-            } else if (k.single) {
-                model->*k.single = v.data[0];
-            } else if (k.target) {
-                int* out = k.target(*model);
-                for (int i = 0; i < k.count; ++i)
-                    out[i] = v.data[i];
-            } else if (Is("shield_pos") || Is("nano_pos")) {
-                const bool shield = Is("shield_pos");
-                int* pos = shield ? model->shield_pos : model->nano_pos;
-                float* scale = shield ? model->shield_scale : model->nano_scale;
-                pos[0] = v.data[0];
-                pos[1] = v.data[1];
-                scale[0] = v.data[2] * 0.01f;
-                scale[1] = v.data[3] * 0.01f;
-            } else {
-                const int axis = Is("engine_fire_pos_x") ? 0 : 1;
-                for (int i = 0; i < kEngineFireLevels; ++i)
-                    model->engine_fire_pos[i][axis] = v.data[i];
-            }
-            return 1;
-        }
-        for (const TextKey& k : kModelTextKeys) {
-            if (!Is(k.key))
-                continue;
-            CPZString*& field = model->*k.field;
-            if (field) {
-                if (k.namedMessage)
-                    ini.Error("Key %s already defined", ini.key);
-                else
-                    ini.Error("Key %s already defined", k.key);
-                return PZ_FAIL;
-            }
-            field = new CPZString(ini.value);
-            return 1;
-        }
-        return 0;
-    }
-
-    int Record() {
-        if (FindHeroModel(ini.value) >= 0) {
-            ini.Error("[Model = %s] already defined", ini.value);
-            return PZ_FAIL;
-        }
-        if (!g_HeroModels)
-            g_HeroModels = new CPZArray<CHeroModel>();
-        model = new CHeroModel();
-        model->name = new CPZString(ini.value);
-        g_HeroModels->Add(model);
-        ++models;
-        slot = nullptr;
-        return 0;
-    }
-
-    int SubRecord() {
-        const int kind = atoi(ini.value);
-        if (kind < 0 || kind > kHeroModelMaxSlotKind) {
-            ini.Error("<slot = %i> number out of range [0 - %i]", kind, kHeroModelMaxSlotKind);
-            return PZ_FAIL;
-        }
-        if (model->slots.count >= kHeroModelMaxSlots) {
-            ini.Error("Too many weapon slots for [MODEL = %s]. Max count of slots is %i",
-                      model->name->text, kHeroModelMaxSlots);
-            return PZ_FAIL;
-        }
-        slot = new CHeroModelSlot();
-        slot->kind = kind;
-        model->slots.Add(slot);
-        return 0;
-    }
-
-    int Run(const char* path) {
-        const int read = ini.ReadKeys(path, "LoadHeroModels", [this] {
-            if (ini.lineKind == CPZIniFile::KIND_RECORD)
-                return Is("model") ? Record() : 0;
-            if (!model)
+    const int read = ini.ReadKeys(path, "LoadHeroModels", [&] {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+            if (!ini.IsKey("model"))
                 return 0;
-            if (ini.lineKind == CPZIniFile::KIND_SUBRECORD)
-                return Is("slot") ? SubRecord() : 0;
-            return slot ? SlotKey() : ModelKey();
-        });
-        if (read != 0)
-            return PZ_FAIL;
-        if (models == 0) {
-            ini.FileError("Not defined any hero model!");
-            return PZ_FAIL;
+            if (StartModel(ini) < 0)
+                return PZ_FAIL;
+            model = g_HeroModels->items[g_HeroModels->count - 1];
+            ++models;
+            return 0;
         }
-        for (int i = 0; i < g_HeroModels->count; ++i) {
-            CHeroModel* m = g_HeroModels->items[i];
-            if (!m)
-                continue;
-            m->device_count = 0;
-            for (int d = 0; m->device_state && d < m->device_state->count; ++d)
-                if (m->device_state->data[d] > 0)
-                    ++m->device_count;
-        }
-        Log("Loaded %i hero ship models", models);
-        return 0;
+        if (!model)
+            return 0;
+        if (ini.lineKind == CPZIniFile::KIND_SUBRECORD)
+            return ini.IsKey("slot") ? StartSlot(ini, *model) : 0;
+        // Inside a slot only the slot's keys count.
+        CHeroModelSlot* slot = model->slots.GetAt(model->slots.count - 1);
+        return slot ? ini.ApplyKeyRows(kSlotKeys, *slot) : ini.ApplyKeyRows(kModelKeys, *model);
+    });
+    if (read != 0)
+        return PZ_FAIL;
+    if (models == 0) {
+        ini.FileError("Not defined any hero model!");
+        return PZ_FAIL;
     }
-};
+    for (int i = 0; i < g_HeroModels->count; ++i) {
+        CHeroModel* m = g_HeroModels->items[i];
+        if (!m)
+            continue;
+        m->device_count = 0;
+        for (int d = 0; m->device_state && d < m->device_state->count; ++d)
+            if (m->device_state->data[d] > 0)
+                ++m->device_count;
+    }
+    Log("Loaded %i hero ship models", models);
+    return 0;
+}
+
+namespace {
 
 // A picture name built from a base name and levels.
 void PictureName(char* out, size_t size, const CPZString* base, int a) {
@@ -304,12 +301,6 @@ CPZTexture* EnginePicture(const CPZString* base, int level) {
 }
 
 } // namespace
-
-int LoadHeroModels(const char* path) {
-    FreeHeroModels();
-    ModelLoader loader;
-    return loader.Run(path);
-}
 
 int CHero::BuildShipBitmaps() {
     delete engine_fire;

@@ -11,71 +11,58 @@ CPZArray<CPath>* g_Paths = nullptr;
 
 namespace {
 
-struct NodeKey {
-    const char* key;
-    int kind;
-};
+void AppendNode(CPath& path, int kind, int x, int y) {
+    if (!path.nodes)
+        path.nodes = new CPZList<CNode>();
+    CNode* node = new CNode(x, y);
+    node->kind = kind;
+    path.nodes->Add(node, true);
+}
 
 // x, y with an optional time in milliseconds.
-const NodeKey kPointKeys[] = {
-    {"node", NODE_RELATIVE},
-    {"direct", NODE_DIRECT},
-    {"absolute", NODE_ABSOLUTE},
-    {"absolute_direct", NODE_ABSOLUTE_DIRECT},
-};
-
-// Exactly one time in milliseconds.
-const NodeKey kHeroKeys[] = {
-    {"hero_pos", NODE_HERO_POS},
-    {"hero_hunt", NODE_HERO_HUNT},
-    {"hero_hunt_x", NODE_HERO_HUNT_X},
-    {"hero_hunt_y", NODE_HERO_HUNT_Y},
-};
-
-void AppendNode(CPath* path, CNode* node) {
-    if (!path->nodes)
-        path->nodes = new CPZList<CNode>();
-    path->nodes->Add(node, true);
-}
-
-// 1 when the line was a node key of the path, 0 when it was none, PZ_FAIL on error.
-int ParseNodeLine(CPZIniFile& ini, CPath* path) {
-    for (const NodeKey& k : kPointKeys) {
-        if (strcasecmp(ini.key, k.key) != 0)
-            continue;
-        CPZIList values;
-        int found = ini.GetIntList(k.key, &values, 0);
-        if (found != 2 && found != 3) {
-            ini.Error("Wrong param count in key '%s'. %i <> 2 or 3", k.key, found < 0 ? 0 : found);
-            return PZ_FAIL;
-        }
-        CNode* node = new CNode(values.data[0], values.data[1]);
-        node->kind = k.kind;
-        if (found == 3)
-            node->time = values.data[2] * 0.001f;
-        AppendNode(path, node);
-        return 1;
+template <int Kind> int ReadPoint(CPZIniFile& ini, CPath& path, int lo, int hi) {
+    CPZIList values;
+    const int found = ini.GetIntList(ini.key, &values, 0);
+    if (found != 2 && found != 3) {
+        ini.Error("Wrong param count in key '%s'. %i <> 2 or 3", ini.rowKey, found < 0 ? 0 : found);
+        return PZ_FAIL;
     }
-    if (strcasecmp(ini.key, "loop") == 0) {
-        CNode* node = new CNode(0, 0);
-        node->kind = NODE_LOOP;
-        AppendNode(path, node);
-        return 1;
-    }
-    for (const NodeKey& k : kHeroKeys) {
-        if (strcasecmp(ini.key, k.key) != 0)
-            continue;
-        CPZIList values;
-        if (ini.GetIntList(k.key, &values, 1) < 0)
-            return PZ_FAIL;
-        CNode* node = new CNode(0, 0);
-        node->kind = k.kind;
-        node->time = values.data[0] * 0.001f;
-        AppendNode(path, node);
-        return 1;
-    }
+    ini.LimitList(&values, lo, hi);
+    AppendNode(path, Kind, values.data[0], values.data[1]);
+    if (found == 3)
+        path.nodes->tail->time = values.data[2] * 0.001f;
     return 0;
 }
+
+int ReadLoop(CPZIniFile&, CPath& path, int, int) {
+    AppendNode(path, NODE_LOOP, 0, 0);
+    return 0;
+}
+
+// Exactly one time in milliseconds.
+template <int Kind> int ReadHeroNode(CPZIniFile& ini, CPath& path, int lo, int hi) {
+    int ms = 0;
+    if (ini.ReadNumbers(lo, hi, {&ms}) < 0)
+        return PZ_FAIL;
+    AppendNode(path, Kind, 0, 0);
+    path.nodes->tail->time = ms * 0.001f;
+    return 0;
+}
+
+// Node keys of a [Path], in the order they are tried. Positions and times
+// lie within the span limit.
+constexpr int kSpan = kIniSpanLimit;
+const KeyRow<CPath> kNodeKeys[] = {
+    {"node", nullptr, -kSpan, kSpan, ReadPoint<NODE_RELATIVE>},
+    {"direct", nullptr, -kSpan, kSpan, ReadPoint<NODE_DIRECT>},
+    {"absolute", nullptr, -kSpan, kSpan, ReadPoint<NODE_ABSOLUTE>},
+    {"absolute_direct", nullptr, -kSpan, kSpan, ReadPoint<NODE_ABSOLUTE_DIRECT>},
+    {"loop", nullptr, 0, 0, ReadLoop},
+    {"hero_pos", nullptr, -kSpan, kSpan, ReadHeroNode<NODE_HERO_POS>},
+    {"hero_hunt", nullptr, -kSpan, kSpan, ReadHeroNode<NODE_HERO_HUNT>},
+    {"hero_hunt_x", nullptr, -kSpan, kSpan, ReadHeroNode<NODE_HERO_HUNT_X>},
+    {"hero_hunt_y", nullptr, -kSpan, kSpan, ReadHeroNode<NODE_HERO_HUNT_Y>},
+};
 
 } // namespace
 
@@ -127,7 +114,7 @@ int LoadPaths(const char* file) {
         }
         if (!current)
             return 0;
-        return ParseNodeLine(ini, current) < 0 ? PZ_FAIL : 0;
+        return ini.ApplyKeyRows(kNodeKeys, *current);
     });
     if (read < 0)
         return PZ_FAIL;

@@ -40,299 +40,271 @@ int ClampLevel(int level) {
     return level >= kWeaponLevels ? kWeaponLevels - 1 : level;
 }
 
-// Fills a per-level table from a list line: value i to level i, later
-// levels 0, values past the tenth ignored. The values are limited to lo..hi
-// as read (one line when one lies outside).
-void SetPerLevel(CPZIniFile& ini, float (&table)[kWeaponLevels], CPZIList& values, float factor,
-                 int lo, int hi) {
-    ini.LimitList(&values, lo, hi);
-    for (int i = 0; i < kWeaponLevels; ++i)
-        table[i] = i < values.count ? values.data[i] * factor : 0.0f;
+// The definition being read: the last of the table (a header appends it).
+const char* WeaponBeingRead() {
+    const CWeaponDef* def = g_WeaponDefs && g_WeaponDefs->count > 0
+                                ? g_WeaponDefs->items[g_WeaponDefs->count - 1]
+                                : nullptr;
+    return def ? def->name : "";
 }
 
-// Integers stay integers (a float holds only 24 bits).
-void SetPerLevel(CPZIniFile& ini, int (&table)[kWeaponLevels], CPZIList& values, int lo, int hi) {
-    ini.LimitList(&values, lo, hi);
-    for (int i = 0; i < kWeaponLevels; ++i)
-        table[i] = i < values.count ? values.data[i] : 0;
-}
-
-struct Loader {
-    CPZIniFile ini;
-    CWeaponDef* def = nullptr;
-    CFireDef* stream = nullptr;
-    int weapons = 0;
-    int streams = 0;
-
-    // Values of a key with a fixed count: true when read, false after the
-    // reader's count error.
-    bool Values(const char* name, CPZIList* list, int expected) {
-        return ini.GetIntList(name, list, expected) >= 0;
-    }
-
-    bool Is(const char* name) const { return strcasecmp(ini.key, name) == 0; }
-
-    // 1 consumed, 0 not a weapon key, PZ_FAIL on error.
-    int WeaponKey() {
-        CPZIList v;
-        if (Is("sound_fire")) {
-            if (!def || !g_SoundOn)
-                return 1;
-            if (!Values("sound_fire", &v, 2))
-                return PZ_FAIL;
-            const int level = v.data[0];
-            if (level < 0 || level >= kWeaponLevels) {
-                ini.Error("sound_fire.%s = %i, %i - level out of range (0 - %i)", ini.keySuffix,
-                          v.data[0], v.data[1], kWeaponLevels - 1);
-                return PZ_FAIL;
-            }
-            const int id = FindSound(ini.keySuffix);
-            if (id < 0) {
-                ini.Error("Unable to set 'sound_fire.%s' for [weapon = %s]", ini.keySuffix,
-                          def->name);
-                return PZ_FAIL;
-            }
-            def->sound_fire[level] = id;
-            def->sound_time[level] = v.data[1] * 0.001f;
-            return 1;
-        }
-        if (Is("weapon_blocker")) {
-            if (!def)
-                return 1;
-            if (!Values("weapon_blocker", &v, 2))
-                return PZ_FAIL;
-            if (v.data[0] > kWeaponBlockerClasses - 1) {
-                ini.Error("Param weapon_blocker out of range (%i > %i)", v.data[0],
-                          kWeaponBlockerClasses - 1);
-                return PZ_FAIL;
-            }
-            def->blocker_class = v.data[0] < 0 ? -1 : v.data[0];
-            def->blocker_limit = v.data[1];
-            return 1;
-        }
-        if (Is("reload")) {
-            if (!def)
-                return 1;
-            if (!Values("reload", &v, 3))
-                return PZ_FAIL;
-            if (v.data[0] < 0 || v.data[0] >= kWeaponLevels) {
-                ini.Error("Wrong level for reload param");
-                return PZ_FAIL;
-            }
-            def->magazine[v.data[0]] = v.data[1];
-            def->reload_time[v.data[0]] = v.data[2] * 0.001f;
-            return 1;
-        }
-        if (Is("fire_sprite")) {
-            if (!def)
-                return 1;
-            if (!Values("fire_sprite", &v, 2))
-                return PZ_FAIL;
-            if (def->fire_sprite) {
-                ini.Error("fire_sprite already defined for [weapon = %s]", def->name);
-                return PZ_FAIL;
-            }
-            CPZSprite* sheet = FindSpriteTypeByName(ini.keySuffix);
-            if (!sheet) {
-                ini.Error("Unable to set fire_sprite.%s for [weapon = %s]", ini.keySuffix,
-                          def->name);
-                return PZ_FAIL;
-            }
-            def->fire_sprite = sheet;
-            def->fire_sprite_x = v.data[0];
-            def->fire_sprite_y = v.data[1];
-            return 1;
-        }
-        if (Is("shell_type")) {
-            if (def)
-                ini.GetInt("shell_type", &def->shell_type);
-            return 1;
-        }
-        if (Is("stream")) {
-            if (!def)
-                return 1;
-            if (!def->streams)
-                def->streams = new CPZArray<CFireDef>();
-            stream = new CFireDef();
-            def->streams->Add(stream);
-            ++streams;
-            return 1;
-        }
-        return 0;
-    }
-
-    // A level value of a stream key: true when inside 0..9, else the error.
-    bool StreamLevel(int level, const char* format, const char* name) {
-        if (level >= 0 && level < kWeaponLevels)
-            return true;
-        if (name)
-            ini.Error(format, name, level, kWeaponLevels);
+// The numbers of a key with a fixed count whose first value is a level:
+// the level checked as written (false after format's line error, which
+// takes the key's suffix when named and the level), then every number held
+// to lo..hi. False after the reader's count error too.
+bool LevelValues(CPZIniFile& ini, CPZIList& v, int count, const char* format, bool named, int lo,
+                 int hi) {
+    if (ini.GetIntList(ini.key, &v, count) < 0)
+        return false;
+    const int level = v.data[0];
+    if (level < 0 || level >= kWeaponLevels) {
+        if (named)
+            ini.Error(format, ini.keySuffix, level, kWeaponLevels);
         else
             ini.Error(format, level, kWeaponLevels);
         return false;
     }
+    ini.LimitList(&v, lo, hi);
+    return true;
+}
 
-    // 1 consumed, 0 not a stream key, PZ_FAIL on error.
-    int StreamKey() {
-        static const char* const kStreamKeys[] = {
-            "shot_delay", "track",      "state",       "heat",       "angle",      "shot_collision",
-            "power",      "shot_speed", "start_delay", "emitor",     "trigger",    "shot",
-            "alpha",      "scale_w",    "scale_h",     "shot_layer", "start_angle"};
-        bool known = false;
-        for (const char* k : kStreamKeys)
-            known = known || Is(k);
-        if (!known)
-            return 0;
-        if (!stream)
-            return 1;
+// Weapon keys.
 
-        CPZIList v;
-        CFireDef* s = stream;
-        if (Is("shot_delay") || Is("start_delay")) {
-            ini.GetIntList(ini.key, &v, 0);
-            // Milliseconds, never below 0.
-            SetPerLevel(ini, Is("shot_delay") ? s->shot_delay : s->start_delay, v, 0.001f, 0,
-                        kIniSpanLimit);
-            return 1;
-        }
-        if (Is("state") || Is("heat") || Is("power") || Is("shot_speed")) {
-            ini.GetIntList(ini.key, &v, 0);
-            int(&table)[kWeaponLevels] = Is("state")   ? s->state
-                                         : Is("heat")  ? s->heat
-                                         : Is("power") ? s->power
-                                                       : s->shot_speed;
-            // Heat and power are amounts, never below 0; states and speeds lie
-            // within the span limit.
-            if (Is("heat") || Is("power"))
-                SetPerLevel(ini, table, v, 0, kIniAmountLimit);
-            else
-                SetPerLevel(ini, table, v, -kIniSpanLimit, kIniSpanLimit);
-            return 1;
-        }
-        if (Is("track"))
-            return ini.GetInt("track", &s->track), 1;
-        if (Is("shot_collision"))
-            return ini.GetInt("shot_collision", &s->shot_collision), 1;
-        if (Is("shot_layer"))
-            return ini.GetInt("shot_layer", &s->shot_layer), 1;
-        if (Is("start_angle")) {
-            int degrees = 0;
-            ini.GetInt("start_angle", &degrees);
-            s->start_angle = degrees * kDegToRad;
-            return 1;
-        }
-        if (Is("angle")) {
-            if (!Values("angle", &v, 4))
-                return PZ_FAIL;
-            if (!StreamLevel(v.data[0], "Wrong angle level! %i <> [0 - %i]", nullptr))
-                return PZ_FAIL;
-            const int l = v.data[0];
-            s->angle_from[l] = v.data[1] * kDegToRad;
-            s->angle_to[l] = v.data[2] * kDegToRad;
-            s->angle_speed[l] = v.data[3] == -1 ? -1.0f : v.data[3] * 0.01f;
-            return 1;
-        }
-        if (Is("emitor") || Is("trigger")) {
-            const bool isEmitor = Is("emitor");
-            if (!Values(ini.key, &v, 3))
-                return PZ_FAIL;
-            const int index =
-                isEmitor ? FindEmitorType(ini.keySuffix) : g_TriggerHooks.find(ini.keySuffix);
-            if (index < 0) {
-                ini.Error(isEmitor ? "Unable to set emitor.%s for [weapon = %s]"
-                                   : "Unable to set trigger.%s for [weapon = %s]",
-                          ini.keySuffix, def->name);
-                return PZ_FAIL;
-            }
-            if (!StreamLevel(v.data[0],
-                             isEmitor ? "Wrong emitor.%s level! %i <> [0 - %i]"
-                                      : "Wrong trigger.%s level! %i <> [0 - %i]",
-                             ini.keySuffix))
-                return PZ_FAIL;
-            const int l = v.data[0];
-            if (isEmitor) {
-                s->emitor[l] = index;
-                s->emitor_x[l] = v.data[1];
-                s->emitor_y[l] = v.data[2];
-            } else {
-                s->trigger[l] = index;
-                s->trigger_x[l] = v.data[1];
-                s->trigger_y[l] = v.data[2];
-            }
-            return 1;
-        }
-        if (Is("shot")) {
-            if (!Values("shot", &v, 4))
-                return PZ_FAIL;
-            const int index = FindShotType(ini.keySuffix);
-            if (index < 0) {
-                ini.Error("Unable to set shot.%s - unknown shot ID.", ini.keySuffix);
-                return PZ_FAIL;
-            }
-            if (!StreamLevel(v.data[0], "Wrong shot level! %i <> [0 - %i]", nullptr))
-                return PZ_FAIL;
-            const int l = v.data[0];
-            s->shot[l] = index;
-            s->shot_x[l] = v.data[1];
-            s->shot_y[l] = v.data[2];
-            s->shot_origin[l] = v.data[3];
-            return 1;
-        }
-        if (Is("alpha")) {
-            if (!Values("alpha", &v, 4))
-                return PZ_FAIL;
-            if (!StreamLevel(v.data[0], "Wrong alpha level! %i <> [0 - %i]", nullptr))
-                return PZ_FAIL;
-            const int l = v.data[0];
-            s->alpha[l] = static_cast<float>(v.data[1]);
-            s->alpha_rate[l] = static_cast<float>(v.data[2]);
-            s->alpha_delay[l] = v.data[3] * 0.001f;
-            return 1;
-        }
-        // scale_w, scale_h
-        const bool isW = Is("scale_w");
-        if (!Values(ini.key, &v, 4))
-            return PZ_FAIL;
-        if (!StreamLevel(v.data[0],
-                         isW ? "Wrong scale_w level! %i <> [0 - %i]"
-                             : "Wrong scale_h level! %i <> [0 - %i]",
-                         nullptr))
-            return PZ_FAIL;
-        const int l = v.data[0];
-        (isW ? s->scale_w_start : s->scale_h_start)[l] = v.data[1] * 0.01f;
-        (isW ? s->scale_w_end : s->scale_h_end)[l] = v.data[2] * 0.01f;
-        (isW ? s->scale_w_rate : s->scale_h_rate)[l] = v.data[3] * 0.01f;
-        return 1;
-    }
-
-    int Header() {
-        if (!g_WeaponDefs)
-            g_WeaponDefs = new CPZArray<CWeaponDef>();
-        if (FindWeaponDef(ini.value) >= 0) {
-            ini.Error("[Weapon = %s] already exist", ini.value);
-            return PZ_FAIL;
-        }
-        def = new CWeaponDef();
-        snprintf(def->name, sizeof def->name, "%.47s", ini.value);
-        g_WeaponDefs->Add(def);
-        ++weapons;
-        stream = nullptr;
+int ReadFireSound(CPZIniFile& ini, CWeaponDef& def, int lo, int hi) {
+    // Without sound the line is passed over, whatever it holds.
+    if (!g_SoundOn)
         return 0;
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 2) < 0)
+        return PZ_FAIL;
+    const int level = v.data[0];
+    if (level < 0 || level >= kWeaponLevels) {
+        ini.Error("sound_fire.%s = %i, %i - level out of range (0 - %i)", ini.keySuffix, v.data[0],
+                  v.data[1], kWeaponLevels - 1);
+        return PZ_FAIL;
     }
+    const int id = FindSound(ini.keySuffix);
+    if (id < 0) {
+        ini.Error("Unable to set 'sound_fire.%s' for [weapon = %s]", ini.keySuffix, def.name);
+        return PZ_FAIL;
+    }
+    ini.LimitList(&v, lo, hi);
+    def.sound_fire[level] = id;
+    def.sound_time[level] = v.data[1] * 0.001f;
+    return 0;
+}
 
-    int Run(const char* path) {
-        const int read = ini.ReadKeys(path, "LoadWeapons", [this] {
-            // Headers of other kinds name nothing here.
-            if (ini.lineKind == CPZIniFile::KIND_RECORD)
-                return Is("weapon") ? Header() : 0;
-            const int r = WeaponKey();
-            return r == 0 ? StreamKey() : r;
-        });
-        if (read != 0)
-            return PZ_FAIL;
-        Log("Loaded %i weapon and %i fire defs from file %s", weapons, streams, path);
-        return 0;
+int ReadBlocker(CPZIniFile& ini, CWeaponDef& def, int lo, int hi) {
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 2) < 0)
+        return PZ_FAIL;
+    if (v.data[0] > kWeaponBlockerClasses - 1) {
+        ini.Error("Param weapon_blocker out of range (%i > %i)", v.data[0],
+                  kWeaponBlockerClasses - 1);
+        return PZ_FAIL;
     }
+    ini.LimitList(&v, lo, hi);
+    def.blocker_class = v.data[0] < 0 ? -1 : v.data[0];
+    def.blocker_limit = v.data[1];
+    return 0;
+}
+
+int ReadReload(CPZIniFile& ini, CWeaponDef& def, int lo, int hi) {
+    CPZIList v;
+    if (!LevelValues(ini, v, 3, "Wrong level for reload param", false, lo, hi))
+        return PZ_FAIL;
+    def.magazine[v.data[0]] = v.data[1];
+    def.reload_time[v.data[0]] = v.data[2] * 0.001f;
+    return 0;
+}
+
+int ReadFireSprite(CPZIniFile& ini, CWeaponDef& def, int lo, int hi) {
+    CPZIList v;
+    if (ini.LimitedList(&v, 2, lo, hi) < 0)
+        return PZ_FAIL;
+    if (def.fire_sprite) {
+        ini.Error("fire_sprite already defined for [weapon = %s]", def.name);
+        return PZ_FAIL;
+    }
+    CPZSprite* sheet = FindSpriteTypeByName(ini.keySuffix);
+    if (!sheet) {
+        ini.Error("Unable to set fire_sprite.%s for [weapon = %s]", ini.keySuffix, def.name);
+        return PZ_FAIL;
+    }
+    def.fire_sprite = sheet;
+    def.fire_sprite_x = v.data[0];
+    def.fire_sprite_y = v.data[1];
+    return 0;
+}
+
+// <stream = N> (or a stream key line): a new fire stream, the current one
+// from here on; N is not kept.
+int ReadStream(CPZIniFile&, CWeaponDef& def, int, int) {
+    if (!def.streams)
+        def.streams = new CPZArray<CFireDef>();
+    def.streams->Add(new CFireDef());
+    return 0;
+}
+
+// Every number of a weapon is a position, count or time within the span limit.
+constexpr int kSpan = kIniSpanLimit;
+const KeyRow<CWeaponDef> kWeaponKeys[] = {
+    {"sound_fire", nullptr, -kSpan, kSpan, ReadFireSound},
+    {"weapon_blocker", nullptr, -kSpan, kSpan, ReadBlocker},
+    {"reload", nullptr, -kSpan, kSpan, ReadReload},
+    {"fire_sprite", nullptr, -kSpan, kSpan, ReadFireSprite},
+    {"shell_type", &CWeaponDef::shell_type, -kSpan, kSpan, nullptr},
+    {"stream", nullptr, 0, 0, ReadStream},
+};
+
+// Stream keys.
+
+// A per-level list: value i to level i, later levels 0, values past the
+// tenth ignored; every value held to lo..hi. Times are milliseconds.
+template <float (CFireDef::*Table)[kWeaponLevels]>
+int ReadLevelTimes(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    ini.GetIntList(ini.key, &v, 0);
+    ini.LimitList(&v, lo, hi);
+    for (int i = 0; i < kWeaponLevels; ++i)
+        (s.*Table)[i] = i < v.count ? v.data[i] * 0.001f : 0.0f;
+    return 0;
+}
+
+// Integers stay integers (a float holds only 24 bits).
+template <int (CFireDef::*Table)[kWeaponLevels]>
+int ReadLevelNumbers(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    ini.GetIntList(ini.key, &v, 0);
+    ini.LimitList(&v, lo, hi);
+    for (int i = 0; i < kWeaponLevels; ++i)
+        (s.*Table)[i] = i < v.count ? v.data[i] : 0;
+    return 0;
+}
+
+int ReadStartAngle(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    s.start_angle = ini.LimitedValue(lo, hi) * kDegToRad;
+    return 0;
+}
+
+int ReadAngle(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    if (!LevelValues(ini, v, 4, "Wrong angle level! %i <> [0 - %i]", false, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    s.angle_from[l] = v.data[1] * kDegToRad;
+    s.angle_to[l] = v.data[2] * kDegToRad;
+    s.angle_speed[l] = v.data[3] == -1 ? -1.0f : v.data[3] * 0.01f;
+    return 0;
+}
+
+int ReadEmitor(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 3) < 0)
+        return PZ_FAIL;
+    const int index = FindEmitorType(ini.keySuffix);
+    if (index < 0) {
+        ini.Error("Unable to set emitor.%s for [weapon = %s]", ini.keySuffix, WeaponBeingRead());
+        return PZ_FAIL;
+    }
+    if (!LevelValues(ini, v, 3, "Wrong emitor.%s level! %i <> [0 - %i]", true, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    s.emitor[l] = index;
+    s.emitor_x[l] = v.data[1];
+    s.emitor_y[l] = v.data[2];
+    return 0;
+}
+
+int ReadTrigger(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 3) < 0)
+        return PZ_FAIL;
+    const int index = g_TriggerHooks.find(ini.keySuffix);
+    if (index < 0) {
+        ini.Error("Unable to set trigger.%s for [weapon = %s]", ini.keySuffix, WeaponBeingRead());
+        return PZ_FAIL;
+    }
+    if (!LevelValues(ini, v, 3, "Wrong trigger.%s level! %i <> [0 - %i]", true, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    s.trigger[l] = index;
+    s.trigger_x[l] = v.data[1];
+    s.trigger_y[l] = v.data[2];
+    return 0;
+}
+
+int ReadShot(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    if (ini.GetIntList(ini.key, &v, 4) < 0)
+        return PZ_FAIL;
+    const int index = FindShotType(ini.keySuffix);
+    if (index < 0) {
+        ini.Error("Unable to set shot.%s - unknown shot ID.", ini.keySuffix);
+        return PZ_FAIL;
+    }
+    if (!LevelValues(ini, v, 4, "Wrong shot level! %i <> [0 - %i]", false, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    s.shot[l] = index;
+    s.shot_x[l] = v.data[1];
+    s.shot_y[l] = v.data[2];
+    s.shot_origin[l] = v.data[3];
+    return 0;
+}
+
+int ReadAlpha(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    CPZIList v;
+    if (!LevelValues(ini, v, 4, "Wrong alpha level! %i <> [0 - %i]", false, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    s.alpha[l] = static_cast<float>(v.data[1]);
+    s.alpha_rate[l] = static_cast<float>(v.data[2]);
+    s.alpha_delay[l] = v.data[3] * 0.001f;
+    return 0;
+}
+
+// level, start %, end %, rate % of one axis.
+int ReadScaleAxis(CPZIniFile& ini, const char* levelError, float (&start)[kWeaponLevels],
+                  float (&end)[kWeaponLevels], float (&rate)[kWeaponLevels], int lo, int hi) {
+    CPZIList v;
+    if (!LevelValues(ini, v, 4, levelError, false, lo, hi))
+        return PZ_FAIL;
+    const int l = v.data[0];
+    start[l] = v.data[1] * 0.01f;
+    end[l] = v.data[2] * 0.01f;
+    rate[l] = v.data[3] * 0.01f;
+    return 0;
+}
+int ReadScaleW(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    return ReadScaleAxis(ini, "Wrong scale_w level! %i <> [0 - %i]", s.scale_w_start, s.scale_w_end,
+                         s.scale_w_rate, lo, hi);
+}
+int ReadScaleH(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    return ReadScaleAxis(ini, "Wrong scale_h level! %i <> [0 - %i]", s.scale_h_start, s.scale_h_end,
+                         s.scale_h_rate, lo, hi);
+}
+
+// Keys of a <stream>. Delays are milliseconds, never below 0; heat and power
+// are amounts, never below 0; every other number lies within the span limit.
+const KeyRow<CFireDef> kStreamKeys[] = {
+    {"shot_delay", nullptr, 0, kSpan, ReadLevelTimes<&CFireDef::shot_delay>},
+    {"track", &CFireDef::track, -kSpan, kSpan, nullptr},
+    {"state", nullptr, -kSpan, kSpan, ReadLevelNumbers<&CFireDef::state>},
+    {"heat", nullptr, 0, kIniAmountLimit, ReadLevelNumbers<&CFireDef::heat>},
+    {"angle", nullptr, -kSpan, kSpan, ReadAngle},
+    {"shot_collision", &CFireDef::shot_collision, -kSpan, kSpan, nullptr},
+    {"power", nullptr, 0, kIniAmountLimit, ReadLevelNumbers<&CFireDef::power>},
+    {"shot_speed", nullptr, -kSpan, kSpan, ReadLevelNumbers<&CFireDef::shot_speed>},
+    {"start_delay", nullptr, 0, kSpan, ReadLevelTimes<&CFireDef::start_delay>},
+    {"emitor", nullptr, -kSpan, kSpan, ReadEmitor},
+    {"trigger", nullptr, -kSpan, kSpan, ReadTrigger},
+    {"shot", nullptr, -kSpan, kSpan, ReadShot},
+    {"alpha", nullptr, -kSpan, kSpan, ReadAlpha},
+    {"scale_w", nullptr, -kSpan, kSpan, ReadScaleW},
+    {"scale_h", nullptr, -kSpan, kSpan, ReadScaleH},
+    {"shot_layer", &CFireDef::shot_layer, -kSpan, kSpan, nullptr},
+    {"start_angle", nullptr, -kSpan, kSpan, ReadStartAngle},
 };
 
 } // namespace
@@ -444,8 +416,45 @@ void FreeAllWeaponDefs() {
 }
 
 int LoadWeapons(const char* path) {
-    Loader loader;
-    return loader.Run(path);
+    CPZIniFile ini;
+    CWeaponDef* def = nullptr;
+    int weapons = 0;
+    const int first = g_WeaponDefs ? g_WeaponDefs->count : 0;
+    const int read = ini.ReadKeys(path, "LoadWeapons", [&] {
+        // Headers of other kinds name nothing here.
+        if (ini.lineKind == CPZIniFile::KIND_RECORD) {
+            if (!ini.IsKey("weapon"))
+                return 0;
+            if (!g_WeaponDefs)
+                g_WeaponDefs = new CPZArray<CWeaponDef>();
+            if (FindWeaponDef(ini.value) >= 0) {
+                ini.Error("[Weapon = %s] already exist", ini.value);
+                return PZ_FAIL;
+            }
+            def = new CWeaponDef();
+            snprintf(def->name, sizeof def->name, "%.47s", ini.value);
+            g_WeaponDefs->Add(def);
+            ++weapons;
+            return 0;
+        }
+        // Keys before the first header have no definition; stream keys
+        // before the first stream of a definition have no stream.
+        if (!def)
+            return 0;
+        const int taken = ini.ApplyKeyRows(kWeaponKeys, *def);
+        CFireDef* stream = def->streams ? def->streams->GetAt(def->streams->count - 1) : nullptr;
+        if (taken != 0 || !stream)
+            return taken;
+        return ini.ApplyKeyRows(kStreamKeys, *stream);
+    });
+    if (read != 0)
+        return PZ_FAIL;
+    int streams = 0;
+    for (int i = first; g_WeaponDefs && i < g_WeaponDefs->count; ++i)
+        if (const CWeaponDef* d = g_WeaponDefs->items[i])
+            streams += d->streams ? d->streams->count : 0;
+    Log("Loaded %i weapon and %i fire defs from file %s", weapons, streams, path);
+    return 0;
 }
 
 int FindWeaponDef(const char* name) {

@@ -28,228 +28,230 @@ void CopyName(char* dst, const char* src) {
     dst[n] = '\0';
 }
 
-// What the value of a command line holds.
-enum class ValueKind { Int, EnemyType, PathName, ParticleType, BundleText, MusicName, FieldDelay };
+// The trigger being read: the last of the table (a header appends it).
+const char* TriggerBeingRead() {
+    const CTrigger* t =
+        g_Triggers && g_Triggers->count > 0 ? g_Triggers->items[g_Triggers->count - 1] : nullptr;
+    return t ? t->name : "";
+}
 
-struct CommandKey {
-    const char* key;
-    int type;
-    ValueKind kind;
-};
+// Command sub-records <KEY = VALUE>: each appends its command, which takes
+// the parameter lines that follow.
 
-// In the order the reader tries them.
-const CommandKey kCommandKeys[] = {
-    {"enemy", TRIG_ENEMY, ValueKind::EnemyType},
-    {"end_level", TRIG_END_LEVEL, ValueKind::Int},
-    {"autopilot", TRIG_AUTOPILOT, ValueKind::PathName},
-    {"hero_weapons", TRIG_HERO_WEAPONS, ValueKind::Int},
-    {"hero_propeller", TRIG_HERO_PROPELLER, ValueKind::Int},
-    {"hero_control", TRIG_HERO_CONTROL, ValueKind::Int},
-    {"hero_visibility", TRIG_HERO_VISIBILITY, ValueKind::Int},
-    {"particle", TRIG_PARTICLE, ValueKind::ParticleType},
-    {"kill", TRIG_KILL, ValueKind::Int},
-    {"field_delay", TRIG_FIELD_DELAY, ValueKind::FieldDelay},
-    {"scroll_speed", TRIG_SCROLL_SPEED, ValueKind::Int},
-    {"music_volume", TRIG_MUSIC_VOLUME, ValueKind::Int},
-    {"secret", TRIG_SECRET, ValueKind::Int},
-    {"slow_time", TRIG_SLOW_TIME, ValueKind::Int},
-    {"add_medal", TRIG_ADD_MEDAL, ValueKind::Int},
-    {"music", TRIG_MUSIC, ValueKind::MusicName},
-    {"movie_bar", TRIG_MOVIE_BAR, ValueKind::Int},
-    {"text", TRIG_TEXT, ValueKind::BundleText},
-};
-
-// How a parameter line fills its slots.
-enum class ParamKind {
-    Spread,   // any number of values into count slots, missing ones 0
-    List,     // exactly count values
-    Pos,      // 4 values, or 2 repeated as x, y, x, y
-    Layer,    // one value in 0..kParticleLayers - 1
-    Int,      // the value as one integer
-    Path,     // a path name, stored as its index
-    Behavior, // the behaviour name of the command
-};
-
-struct ParamKey {
-    const char* key;
-    int slot;
-    int count;
-    ParamKind kind;
-};
-
-// In the order the reader tries them.
-const ParamKey kParamKeys[] = {
-    {"speed", PARAM_SPEED, 4, ParamKind::Spread},
-    {"scale", PARAM_SCALE, 4, ParamKind::List},
-    {"color", PARAM_COLOR, 3, ParamKind::List},
-    {"rotate", PARAM_ROTATE, 2, ParamKind::List},
-    {"pos", PARAM_POS, 4, ParamKind::Pos},
-    {"layer", PARAM_LAYER, 1, ParamKind::Layer},
-    {"behind", PARAM_LAYER, 1, ParamKind::List},
-    {"timer", PARAM_TIMER, 1, ParamKind::List},
-    {"gravity", PARAM_GRAVITY, 1, ParamKind::List},
-    {"pirate", PARAM_PIRATE, 1, ParamKind::List},
-    {"loop_count", PARAM_LOOP_COUNT, 1, ParamKind::List},
-    {"absolute", PARAM_ABSOLUTE, 1, ParamKind::Int},
-    {"state", PARAM_STATE, 1, ParamKind::List},
-    {"path", PARAM_PATH, 1, ParamKind::Path},
-    {"behavior", 0, 0, ParamKind::Behavior},
-};
-
-// Adds the command of row to trigger, filling value and name from the line.
-// Null after the error line when a name it looks up is not defined.
-CTriggerCommand* AddCommandLine(CPZIniFile& ini, CTrigger* trigger, const CommandKey& row) {
-    int value = -1;
-    CExternalText* text = nullptr;
-    switch (row.kind) {
-    case ValueKind::Int:
-        ini.GetInt(ini.key, &value);
-        break;
-    case ValueKind::EnemyType:
-        value = FindEnemyType(ini.value);
-        if (value < 0) {
-            ini.Error("Unable to add command <Enemy = %s>. Enemy not defined?", ini.value);
-            return nullptr;
-        }
-        break;
-    case ValueKind::PathName:
-        value = FindPathByName(ini.value);
-        if (value < 0) {
-            ini.Error("Undefined path for <autopilot = %s>", ini.value);
-            return nullptr;
-        }
-        break;
-    case ValueKind::ParticleType:
-        value = FindParticleType(ini.value);
-        if (value < 0) {
-            ini.Error("Unable to set undefined <Particle = %s>", ini.value);
-            return nullptr;
-        }
-        break;
-    case ValueKind::BundleText:
-        text = GetBundleText(ini.value);
-        if (!text) {
-            ini.Error("Undefined <%s = '%s'>. Id is not in text bundle", ini.key, ini.value);
-            return nullptr;
-        }
-        break;
-    case ValueKind::MusicName:
-        break;
-    case ValueKind::FieldDelay:
-        value = ini.keyIndex;
-        break;
-    }
-
-    CTriggerCommand* command = trigger->AddCommand(row.type);
+CTriggerCommand* AddNamed(CTrigger& t, int type, int value, const char* name) {
+    CTriggerCommand* command = t.AddCommand(type);
     command->value = value;
-    command->text = text;
-    switch (row.kind) {
-    case ValueKind::EnemyType:
-    case ValueKind::PathName:
-    case ValueKind::MusicName:
-        CopyName(command->name, ini.value);
-        break;
-    case ValueKind::FieldDelay: {
-        int delay = 0;
-        ini.GetInt(ini.key, &delay);
-        command->SetParam(PARAM_TIMER, delay);
-        break;
-    }
-    default:
-        break;
-    }
-    if (row.type == TRIG_AUTOPILOT)
-        command->SetParam(PARAM_SPEED, kAutopilotSpeed);
+    if (name)
+        CopyName(command->name, name);
     return command;
 }
 
-// Fills the slots of row from the line. False after the error line.
-bool ReadParamLine(CPZIniFile& ini, const CTrigger* trigger, CTriggerCommand* command,
-                   const ParamKey& row) {
-    CPZIList list;
-    switch (row.kind) {
-    case ParamKind::Spread:
-        if (ini.GetIntList(ini.key, &list, 0) < 0)
-            return false;
-        for (int i = 0; i < row.count; ++i)
-            command->SetParam(row.slot + i, i < list.count ? list.data[i] : 0);
-        return true;
-    case ParamKind::List:
-        if (ini.GetIntList(ini.key, &list, row.count) < 0)
-            return false;
-        for (int i = 0; i < row.count; ++i)
-            command->SetParam(row.slot + i, list.data[i]);
-        return true;
-    case ParamKind::Pos:
-        if (ini.GetIntList(ini.key, &list, 0) < 0)
-            return false;
-        if (list.count != 2 && list.count != 4) {
-            ini.Error("Wrong param count in key pos %i <> 2 or 4", list.count);
-            return false;
-        }
-        for (int i = 0; i < 4; ++i)
-            command->SetParam(row.slot + i, list.data[i % list.count]);
-        return true;
-    case ParamKind::Layer:
-        if (ini.GetIntList(ini.key, &list, 1) < 0)
-            return false;
-        if (list.data[0] < 0 || list.data[0] >= kParticleLayers) {
-            ini.Error("Wrong layer number. %i <> [0 - %i]", list.data[0], kParticleLayers);
-            return false;
-        }
-        command->SetParam(row.slot, list.data[0]);
-        return true;
-    case ParamKind::Int: {
-        int v = 0;
-        ini.GetInt(ini.key, &v);
-        command->SetParam(row.slot, v);
-        return true;
-    }
-    case ParamKind::Path: {
-        const int index = FindPathByName(ini.value);
-        if (index < 0) {
-            LogError("Unable to set path = %s for command <enemy = %s> in [trigger = %s]. Path "
-                     "not defined?",
-                     ini.value, command->name, trigger->name);
-            return false;
-        }
-        command->SetParam(row.slot, index);
-        return true;
-    }
-    case ParamKind::Behavior:
-        CopyName(command->behaviorName, ini.value);
-        return true;
-    }
-    return true;
+template <int Type> int ReadNumberCommand(CPZIniFile& ini, CTrigger& t, int lo, int hi) {
+    AddNamed(t, Type, ini.LimitedValue(lo, hi), nullptr);
+    return 0;
 }
 
-// An in_editor, blood, colour or parameter line. False after an error line.
-bool ReadAttributeLine(CPZIniFile& ini, CTrigger* trigger, CTriggerCommand* command) {
-    int v = 0;
-    if (ini.GetInt("in_editor", &v) == 1) {
-        trigger->inEditor = v;
-        return true;
+int ReadEnemyCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    const int type = FindEnemyType(ini.value);
+    if (type < 0) {
+        ini.Error("Unable to add command <Enemy = %s>. Enemy not defined?", ini.value);
+        return PZ_FAIL;
     }
-    if (ini.GetInt("blood", &v) == 1) {
-        trigger->blood = static_cast<uint8_t>(v & 255);
-        return true;
-    }
-    if (!command) {
-        if (strcasecmp(ini.key, "color") == 0) {
-            CPZIList rgb;
-            rgb.CreateFromString(ini.value);
-            auto part = [&](int i) -> uint32_t {
-                return i < rgb.count ? static_cast<uint32_t>(rgb.data[i]) & 255u : 0u;
-            };
-            trigger->editorColor = 0xff000000u + part(2) * 65536u + part(1) * 256u + part(0);
-        }
-        return true;
-    }
-    for (const ParamKey& row : kParamKeys)
-        if (strcasecmp(ini.key, row.key) == 0)
-            return ReadParamLine(ini, trigger, command, row);
-    return true;
+    AddNamed(t, TRIG_ENEMY, type, ini.value);
+    return 0;
 }
+
+int ReadAutopilotCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    const int path = FindPathByName(ini.value);
+    if (path < 0) {
+        ini.Error("Undefined path for <autopilot = %s>", ini.value);
+        return PZ_FAIL;
+    }
+    AddNamed(t, TRIG_AUTOPILOT, path, ini.value)->SetParam(PARAM_SPEED, kAutopilotSpeed);
+    return 0;
+}
+
+int ReadParticleCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    const int type = FindParticleType(ini.value);
+    if (type < 0) {
+        ini.Error("Unable to set undefined <Particle = %s>", ini.value);
+        return PZ_FAIL;
+    }
+    AddNamed(t, TRIG_PARTICLE, type, nullptr);
+    return 0;
+}
+
+int ReadTextCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    CExternalText* text = GetBundleText(ini.value);
+    if (!text) {
+        ini.Error("Undefined <%s = '%s'>. Id is not in text bundle", ini.key, ini.value);
+        return PZ_FAIL;
+    }
+    AddNamed(t, TRIG_TEXT, -1, nullptr)->text = text;
+    return 0;
+}
+
+int ReadMusicCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    AddNamed(t, TRIG_MUSIC, -1, ini.value);
+    return 0;
+}
+
+// <field_delay.N = ms>: the field's number in value, the delay in the timer slot.
+int ReadFieldDelayCommand(CPZIniFile& ini, CTrigger& t, int lo, int hi) {
+    AddNamed(t, TRIG_FIELD_DELAY, ini.keyIndex, nullptr)
+        ->SetParam(PARAM_TIMER, ini.LimitedValue(lo, hi));
+    return 0;
+}
+
+// Trigger numbers are flags, positions, speeds, percentages and counts
+// within the span limit; times in milliseconds (timers, delays, slow time)
+// reach past it (an hour is 3600000) and lie within the amounts.
+constexpr int kSpan = kIniSpanLimit;
+constexpr int kTime = kIniAmountLimit;
+
+// In the order the reader tries them.
+const KeyRow<CTrigger> kCommandKeys[] = {
+    {"enemy", nullptr, 0, 0, ReadEnemyCommand},
+    {"end_level", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_END_LEVEL>},
+    {"autopilot", nullptr, 0, 0, ReadAutopilotCommand},
+    {"hero_weapons", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_HERO_WEAPONS>},
+    {"hero_propeller", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_HERO_PROPELLER>},
+    {"hero_control", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_HERO_CONTROL>},
+    {"hero_visibility", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_HERO_VISIBILITY>},
+    {"particle", nullptr, 0, 0, ReadParticleCommand},
+    {"kill", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_KILL>},
+    {"field_delay", nullptr, -kTime, kTime, ReadFieldDelayCommand},
+    {"scroll_speed", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_SCROLL_SPEED>},
+    {"music_volume", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_MUSIC_VOLUME>},
+    {"secret", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_SECRET>},
+    {"slow_time", nullptr, -kTime, kTime, ReadNumberCommand<TRIG_SLOW_TIME>},
+    {"add_medal", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_ADD_MEDAL>},
+    {"music", nullptr, 0, 0, ReadMusicCommand},
+    {"movie_bar", nullptr, -kSpan, kSpan, ReadNumberCommand<TRIG_MOVIE_BAR>},
+    {"text", nullptr, 0, 0, ReadTextCommand},
+};
+
+// Parameter lines of the current command: each fills its slots.
+
+// Any number of values into Count slots from Slot, missing ones 0.
+template <int Slot, int Count>
+int ReadSpreadParam(CPZIniFile& ini, CTriggerCommand& c, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, 0, lo, hi) < 0)
+        return PZ_FAIL;
+    for (int i = 0; i < Count; ++i)
+        c.SetParam(Slot + i, i < list.count ? list.data[i] : 0);
+    return 0;
+}
+
+// Exactly Count values into the slots from Slot.
+template <int Slot, int Count>
+int ReadListParam(CPZIniFile& ini, CTriggerCommand& c, int lo, int hi) {
+    CPZIList list;
+    if (ini.LimitedList(&list, Count, lo, hi) < 0)
+        return PZ_FAIL;
+    for (int i = 0; i < Count; ++i)
+        c.SetParam(Slot + i, list.data[i]);
+    return 0;
+}
+
+// 4 values, or 2 repeated as x, y, x, y.
+int ReadPosParam(CPZIniFile& ini, CTriggerCommand& c, int lo, int hi) {
+    CPZIList list;
+    if (ini.GetIntList(ini.key, &list, 0) < 0)
+        return PZ_FAIL;
+    if (list.count != 2 && list.count != 4) {
+        ini.Error("Wrong param count in key pos %i <> 2 or 4", list.count);
+        return PZ_FAIL;
+    }
+    ini.LimitList(&list, lo, hi);
+    for (int i = 0; i < 4; ++i)
+        c.SetParam(PARAM_POS + i, list.data[i % list.count]);
+    return 0;
+}
+
+// One value in lo..hi; another is an error, not a limit.
+int ReadLayerParam(CPZIniFile& ini, CTriggerCommand& c, int lo, int hi) {
+    CPZIList list;
+    if (ini.GetIntList(ini.key, &list, 1) < 0)
+        return PZ_FAIL;
+    if (list.data[0] < lo || list.data[0] > hi) {
+        ini.Error("Wrong layer number. %i <> [0 - %i]", list.data[0], kParticleLayers);
+        return PZ_FAIL;
+    }
+    c.SetParam(PARAM_LAYER, list.data[0]);
+    return 0;
+}
+
+int ReadAbsoluteParam(CPZIniFile& ini, CTriggerCommand& c, int lo, int hi) {
+    c.SetParam(PARAM_ABSOLUTE, ini.LimitedValue(lo, hi));
+    return 0;
+}
+
+// A path name, stored as its index.
+int ReadPathParam(CPZIniFile& ini, CTriggerCommand& c, int, int) {
+    const int index = FindPathByName(ini.value);
+    if (index < 0) {
+        LogError("Unable to set path = %s for command <enemy = %s> in [trigger = %s]. Path "
+                 "not defined?",
+                 ini.value, c.name, TriggerBeingRead());
+        return PZ_FAIL;
+    }
+    c.SetParam(PARAM_PATH, index);
+    return 0;
+}
+
+int ReadBehaviorParam(CPZIniFile& ini, CTriggerCommand& c, int, int) {
+    CopyName(c.behaviorName, ini.value);
+    return 0;
+}
+
+// In the order the reader tries them.
+const KeyRow<CTriggerCommand> kParamKeys[] = {
+    {"speed", nullptr, -kSpan, kSpan, ReadSpreadParam<PARAM_SPEED, 4>},
+    {"scale", nullptr, -kSpan, kSpan, ReadListParam<PARAM_SCALE, 4>},
+    {"color", nullptr, -kSpan, kSpan, ReadListParam<PARAM_COLOR, 3>},
+    {"rotate", nullptr, -kSpan, kSpan, ReadListParam<PARAM_ROTATE, 2>},
+    {"pos", nullptr, -kSpan, kSpan, ReadPosParam},
+    {"layer", nullptr, 0, kParticleLayers - 1, ReadLayerParam},
+    {"behind", nullptr, -kSpan, kSpan, ReadListParam<PARAM_LAYER, 1>},
+    {"timer", nullptr, -kTime, kTime, ReadListParam<PARAM_TIMER, 1>},
+    {"gravity", nullptr, -kSpan, kSpan, ReadListParam<PARAM_GRAVITY, 1>},
+    {"pirate", nullptr, -kSpan, kSpan, ReadListParam<PARAM_PIRATE, 1>},
+    {"loop_count", nullptr, -kSpan, kSpan, ReadListParam<PARAM_LOOP_COUNT, 1>},
+    {"absolute", nullptr, -kSpan, kSpan, ReadAbsoluteParam},
+    {"state", nullptr, -kSpan, kSpan, ReadListParam<PARAM_STATE, 1>},
+    {"path", nullptr, 0, 0, ReadPathParam},
+    {"behavior", nullptr, 0, 0, ReadBehaviorParam},
+};
+
+// Lines of the trigger itself, before and between its commands.
+
+int ReadBlood(CPZIniFile& ini, CTrigger& t, int lo, int hi) {
+    t.blood = static_cast<uint8_t>(ini.LimitedValue(lo, hi) & 255);
+    return 0;
+}
+
+// The editor's colour: red, green, blue, each by its low byte, missing ones 0.
+int ReadEditorColor(CPZIniFile& ini, CTrigger& t, int, int) {
+    CPZIList rgb;
+    rgb.CreateFromString(ini.value);
+    auto part = [&](int i) -> uint32_t {
+        return i < rgb.count ? static_cast<uint32_t>(rgb.data[i]) & 255u : 0u;
+    };
+    t.editorColor = 0xff000000u + part(2) * 65536u + part(1) * 256u + part(0);
+    return 0;
+}
+
+const KeyRow<CTrigger> kTriggerKeys[] = {
+    {"in_editor", &CTrigger::inEditor, -kSpan, kSpan, nullptr},
+    {"blood", nullptr, -kSpan, kSpan, ReadBlood},
+};
+
+// Before the first command a colour line is the editor's.
+const KeyRow<CTrigger> kEditorKeys[] = {
+    {"color", nullptr, 0, 0, ReadEditorColor},
+};
 
 } // namespace
 
@@ -307,31 +309,28 @@ int LoadTriggers(const char* path) {
         return PZ_FAIL;
 
     CTrigger* trigger = nullptr;
-    CTriggerCommand* command = nullptr;
     const int read = ini.ReadKeys([&] {
-        if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "trigger") == 0) {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD && ini.IsKey("trigger")) {
             trigger = new CTrigger();
             CopyName(trigger->name, ini.value);
             g_Triggers->Add(trigger);
-            command = nullptr;
             return 0;
         }
         if (!trigger)
             return 0;
-        const CommandKey* row = nullptr;
-        if (ini.lineKind == CPZIniFile::KIND_SUBRECORD)
-            for (const CommandKey& r : kCommandKeys)
-                if (strcasecmp(ini.key, r.key) == 0) {
-                    row = &r;
-                    break;
-                }
-        if (row) {
-            command = AddCommandLine(ini, trigger, *row);
-            if (!command)
-                return PZ_FAIL;
-            return 0;
+        if (ini.lineKind == CPZIniFile::KIND_SUBRECORD) {
+            const int taken = ini.ApplyKeyRows(kCommandKeys, *trigger);
+            if (taken != 0)
+                return taken;
         }
-        return ReadAttributeLine(ini, trigger, command) ? 0 : PZ_FAIL;
+        // Every other line is one of the trigger's own or a parameter of
+        // its current (last) command.
+        const int taken = ini.ApplyKeyRows(kTriggerKeys, *trigger);
+        if (taken != 0)
+            return taken;
+        CTriggerCommand* command = trigger->commands ? trigger->commands->tail : nullptr;
+        return command ? ini.ApplyKeyRows(kParamKeys, *command)
+                       : ini.ApplyKeyRows(kEditorKeys, *trigger);
     });
     if (read < 0)
         return PZ_FAIL;
