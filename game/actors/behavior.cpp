@@ -31,43 +31,77 @@ constexpr int kScriptGlobalMax = 4;
 constexpr int kCycleTimerMax = 4;
 constexpr int kBonusOfferMax = 9;
 
-// How a sub-record key picks its event: a fixed event, or the first of a run
-// of five chosen by the key's number.
-enum EventSuffix { EV_FIXED, EV_GLOBAL, EV_CYCLE };
+// A sub-record <EVENT = N> selects the event the following commands go to,
+// with N as their event parameter. Event picks a fixed event; Numbered the
+// first of a run of five chosen by the key's number: the script globals
+// (no number or a negative one gives 0) or the cycle timers (0..4 only).
+void SelectEvent(CBehavior& b, int event) {
+    if (!b.events[event])
+        b.events[event] = new CPZArray<CPZIList>();
+    g_ParseEvent = event;
+}
 
-struct EventKey {
-    const char* key;
-    int event;
-    EventSuffix suffix;
-};
+template <int E> int Event(CPZIniFile& ini, CBehavior& b, int lo, int hi) {
+    g_ParseEventParam = ini.LimitedValue(lo, hi);
+    SelectEvent(b, E);
+    return 0;
+}
 
-const EventKey kEventKeys[] = {
-    {"on_timer", BEH_EV_ON_TIMER, EV_FIXED},
-    {"on_total_timer", BEH_EV_ON_TOTAL_TIMER, EV_FIXED},
-    {"on_cycle", BEH_EV_ON_CYCLE, EV_CYCLE},
-    {"on_node", BEH_EV_ON_NODE, EV_FIXED},
-    {"on_global", BEH_EV_ON_GLOBAL, EV_GLOBAL},
-    {"on_hit", BEH_EV_ON_HIT, EV_FIXED},
-    {"if_global", BEH_EV_IF_GLOBAL, EV_GLOBAL},
-    {"on_init", BEH_EV_ON_INIT, EV_FIXED},
-    {"on_destroy_left", BEH_EV_ON_DESTROY_LEFT, EV_FIXED},
-    {"on_destroy_right", BEH_EV_ON_DESTROY_RIGHT, EV_FIXED},
-    {"on_destroy", BEH_EV_ON_DESTROY, EV_FIXED},
-    {"on_random", BEH_EV_ON_RANDOM, EV_FIXED},
-    {"on_fall", BEH_EV_ON_FALL, EV_FIXED},
-    {"on_anim_end", BEH_EV_ON_ANIM_END, EV_FIXED},
-    {"on_collision", BEH_EV_ON_COLLISION, EV_FIXED},
-    {"on_hero_left", BEH_EV_ON_HERO_LEFT, EV_FIXED},
-    {"on_hero_right", BEH_EV_ON_HERO_RIGHT, EV_FIXED},
-    {"on_hero_up", BEH_EV_ON_HERO_UP, EV_FIXED},
-    {"on_hero_down", BEH_EV_ON_HERO_DOWN, EV_FIXED},
-    {"on_screen_left", BEH_EV_ON_SCREEN_LEFT, EV_FIXED},
-    {"on_screen_right", BEH_EV_ON_SCREEN_RIGHT, EV_FIXED},
-    {"on_limit_left", BEH_EV_ON_LIMIT_LEFT, EV_FIXED},
-    {"on_limit_right", BEH_EV_ON_LIMIT_RIGHT, EV_FIXED},
-    {"on_shot_kind", BEH_EV_ON_SHOT_KIND, EV_FIXED},
-    {"on_remcon", BEH_EV_ON_REMCON, EV_FIXED},
-    {"on_hero_fire", BEH_EV_ON_HERO_FIRE, EV_FIXED},
+int GlobalEvent(CPZIniFile& ini, CBehavior& b, int lo, int hi) {
+    g_ParseEventParam = ini.LimitedValue(lo, hi);
+    const int first = ini.IsKey("on_global") ? BEH_EV_ON_GLOBAL : BEH_EV_IF_GLOBAL;
+    const int n = ini.keyIndex < 0 ? 0 : ini.keyIndex;
+    if (n > kScriptGlobalMax) {
+        ini.Error(first == BEH_EV_ON_GLOBAL ? "Wrong on_global.%i number n > %i in [behavior = %s]"
+                                            : "Wrong if_global.%i number n > %i in [behavior = %s]",
+                  n, kScriptGlobalMax, b.name);
+        return PZ_FAIL;
+    }
+    SelectEvent(b, first + n);
+    return 0;
+}
+
+int CycleEvent(CPZIniFile& ini, CBehavior& b, int lo, int hi) {
+    g_ParseEventParam = ini.LimitedValue(lo, hi);
+    const int n = ini.keyIndex;
+    if (n < 0 || n > kCycleTimerMax) {
+        ini.Error("on_cycle.%i out of range [0 - %i]", n, kCycleTimerMax);
+        return PZ_FAIL;
+    }
+    SelectEvent(b, BEH_EV_ON_CYCLE + n);
+    return 0;
+}
+
+// Event parameters are times, hit points, node numbers and global values:
+// within the amounts.
+constexpr int kAmount = kIniAmountLimit;
+const KeyRow<CBehavior> kEventKeys[] = {
+    {"on_timer", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_TIMER>},
+    {"on_total_timer", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_TOTAL_TIMER>},
+    {"on_cycle", nullptr, -kAmount, kAmount, CycleEvent},
+    {"on_node", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_NODE>},
+    {"on_global", nullptr, -kAmount, kAmount, GlobalEvent},
+    {"on_hit", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HIT>},
+    {"if_global", nullptr, -kAmount, kAmount, GlobalEvent},
+    {"on_init", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_INIT>},
+    {"on_destroy_left", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_DESTROY_LEFT>},
+    {"on_destroy_right", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_DESTROY_RIGHT>},
+    {"on_destroy", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_DESTROY>},
+    {"on_random", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_RANDOM>},
+    {"on_fall", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_FALL>},
+    {"on_anim_end", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_ANIM_END>},
+    {"on_collision", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_COLLISION>},
+    {"on_hero_left", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HERO_LEFT>},
+    {"on_hero_right", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HERO_RIGHT>},
+    {"on_hero_up", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HERO_UP>},
+    {"on_hero_down", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HERO_DOWN>},
+    {"on_screen_left", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_SCREEN_LEFT>},
+    {"on_screen_right", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_SCREEN_RIGHT>},
+    {"on_limit_left", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_LIMIT_LEFT>},
+    {"on_limit_right", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_LIMIT_RIGHT>},
+    {"on_shot_kind", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_SHOT_KIND>},
+    {"on_remcon", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_REMCON>},
+    {"on_hero_fire", nullptr, -kAmount, kAmount, Event<BEH_EV_ON_HERO_FIRE>},
 };
 
 // The shape of a command line: what the key's suffix is and how many
@@ -238,39 +272,10 @@ CPZIList* CBehavior::AddIndexedCommand(int event, int code, int param, int index
 
 int CBehavior::ParseLine(CPZIniFile* ini) {
     if (ini->lineKind == CPZIniFile::KIND_SUBRECORD) {
-        const EventKey* ev = nullptr;
-        for (const EventKey& k : kEventKeys)
-            if (strcasecmp(k.key, ini->key) == 0)
-                ev = &k;
-        if (!ev) {
+        const int taken = ini->ApplyKeyRows(kEventKeys, *this);
+        if (taken == 0)
             ini->Error("Unknown behavior <event>");
-            return PZ_FAIL;
-        }
-        ini->GetInt(ini->key, &g_ParseEventParam);
-        int event = ev->event;
-        int n = ini->keyIndex;
-        if (ev->suffix == EV_GLOBAL) {
-            if (n < 0)
-                n = 0;
-            if (n > kScriptGlobalMax) {
-                ini->Error(ev->event == BEH_EV_ON_GLOBAL
-                               ? "Wrong on_global.%i number n > %i in [behavior = %s]"
-                               : "Wrong if_global.%i number n > %i in [behavior = %s]",
-                           n, kScriptGlobalMax, name);
-                return PZ_FAIL;
-            }
-            event += n;
-        } else if (ev->suffix == EV_CYCLE) {
-            if (n < 0 || n > kCycleTimerMax) {
-                ini->Error("on_cycle.%i out of range [0 - %i]", n, kCycleTimerMax);
-                return PZ_FAIL;
-            }
-            event += n;
-        }
-        if (!events[event])
-            events[event] = new CPZArray<CPZIList>();
-        g_ParseEvent = event;
-        return 2;
+        return taken > 0 ? 2 : PZ_FAIL;
     }
 
     if (g_ParseEvent < 0)

@@ -65,10 +65,6 @@ void CopyText(char* dst, size_t size, const char* src) {
     dst[n] = '\0';
 }
 
-bool IsKey(const CPZIniFile& ini, const char* key) {
-    return strcasecmp(ini.key, key) == 0;
-}
-
 using Type = CShopItemType;
 
 int ReadAtarixItem(CPZIniFile& ini, Type& t, int, int) {
@@ -83,37 +79,43 @@ int ReadAtarixItem(CPZIniFile& ini, Type& t, int, int) {
     return 0;
 }
 
-int ReadNameLong(CPZIniFile& ini, Type& t, int, int) {
+// name_long, name_short: a bundle text.
+int ReadName(CPZIniFile& ini, Type& t, int, int) {
     CExternalText* text = GetBundleText(ini.value);
     if (!text)
         return PZ_FAIL;
-    if (IsKey(ini, "name_long"))
-        t.longName = text;
-    else
-        t.shortName = text;
+    (ini.IsKey("name_long") ? t.longName : t.shortName) = text;
     return 0;
 }
 
-int ReadIconFrames(CPZIniFile& ini, Type& t, int, int) {
+// A per-level list of max_level values (any count, none stored, while
+// max_level is 0), each held to lo..hi, into table; PZ_FAIL after the
+// count's line error.
+int ReadLevelList(CPZIniFile& ini, const Type& t, int (&table)[kShopItemLevels], int lo, int hi) {
     CPZIList v;
-    int expected = t.max_level > 0 ? t.max_level : 0;
-    if (ini.GetIntList(ini.key, &v, expected) < 0)
-        return PZ_FAIL; // the line error is logged
-    bool icons = IsKey(ini, "icon_frames");
-    if (!icons)
-        ini.LimitList(&v, 0, kIniAmountLimit); // money, within the amounts
-    if (icons)
-        t.iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
-    for (int i = 0; i < expected && i < kShopItemLevels; ++i) {
-        if (icons)
-            t.iconFrames[i] = v.data[i];
-        else
-            t.price[i] = v.data[i];
-    }
+    const int expected = t.max_level > 0 ? t.max_level : 0;
+    if (ini.LimitedList(&v, expected, lo, hi) < 0)
+        return PZ_FAIL;
+    for (int i = 0; i < expected && i < kShopItemLevels; ++i)
+        table[i] = v.data[i];
     return 0;
 }
 
-int ReadParams(CPZIniFile& ini, Type& t, int, int) {
+// icon_frames.N: the frames per level; N = 1 or 2 names the icon sheet, else 0.
+int ReadIconFrames(CPZIniFile& ini, Type& t, int lo, int hi) {
+    if (ReadLevelList(ini, t, t.iconFrames, lo, hi) < 0)
+        return PZ_FAIL;
+    t.iconSheet = ini.keyIndex == 1 || ini.keyIndex == 2 ? ini.keyIndex : 0;
+    return 0;
+}
+
+int ReadPrices(CPZIniFile& ini, Type& t, int lo, int hi) {
+    return ReadLevelList(ini, t, t.price, lo, hi);
+}
+
+// params.N: three ratings of level N; one above hi is an error, one below lo
+// is held to it.
+int ReadParams(CPZIniFile& ini, Type& t, int lo, int hi) {
     CPZIList v;
     if (ini.GetIntList("params", &v, kShopItemParams) < 0)
         return PZ_FAIL; // the line error is logged
@@ -123,11 +125,12 @@ int ReadParams(CPZIniFile& ini, Type& t, int, int) {
         return PZ_FAIL;
     }
     for (int i = 0; i < kShopItemParams; ++i) {
-        if (v.data[i] > kShopItemParamMax) {
-            ini.Error("Wrong param level <> [0 - %i]", kShopItemParamMax);
+        if (v.data[i] > hi) {
+            ini.Error("Wrong param level <> [0 - %i]", hi);
             return PZ_FAIL;
         }
     }
+    ini.LimitList(&v, lo, hi);
     // params.N is accepted up to max_level, but the table ends at level 9.
     if (n < kShopItemLevels)
         for (int i = 0; i < kShopItemParams; ++i)
@@ -135,40 +138,47 @@ int ReadParams(CPZIniFile& ini, Type& t, int, int) {
     return 0;
 }
 
-int ReadShopLevel(CPZIniFile& ini, Type& t, int, int) {
+int ReadShopLevel(CPZIniFile& ini, Type& t, int lo, int hi) {
     CPZIList v;
-    if (ini.GetIntList("shop_level", &v, 2) < 0)
+    if (ini.LimitedList(&v, 2, lo, hi) < 0)
         return PZ_FAIL; // the line error is logged
     t.shopLoop = v.data[0];
     t.shopLevel = v.data[1];
     return 0;
 }
 
+// The value as written, within int.
+int WrittenValue(const CPZIniFile& ini) {
+    return IniClamp(strtoll(ini.value, nullptr, 10), INT_MIN, INT_MAX);
+}
+
+// max_level: a value outside lo..hi is an error, not a limit.
 int ReadMaxLevel(CPZIniFile& ini, Type& t, int lo, int hi) {
-    const int value = ini.LimitedValue(lo, hi);
-    if (value < 0 || value > kMaxLevelLimit) {
-        ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
-                  kMaxLevelLimit, TypeName(&t));
+    const int value = WrittenValue(ini);
+    if (value < lo || value > hi) {
+        ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value, hi,
+                  TypeName(&t));
         return PZ_FAIL;
     }
     t.max_level = value;
     return 0;
 }
 
+// bonus_offer: above hi an error; a negative value is no offer, held to lo.
 int ReadBonusOffer(CPZIniFile& ini, Type& t, int lo, int hi) {
-    const int value = ini.LimitedValue(lo, hi);
-    if (value > kBonusOfferMax) {
+    const int value = WrittenValue(ini);
+    if (value > hi) {
         ini.Error("Key %s = %i is out of range (0 - %i) for [item = %s]", ini.key, value,
                   kMaxLevelLimit, TypeName(&t));
         return PZ_FAIL;
     }
-    t.bonus_offer = value;
+    t.bonus_offer = ini.Limit(value, lo, hi);
     return 0;
 }
 
-int ReadBigVersions(CPZIniFile& ini, Type& t, int, int) {
+int ReadBigVersions(CPZIniFile& ini, Type& t, int lo, int hi) {
     CPZIList v;
-    ini.GetIntList("big_versions", &v, 0);
+    ini.LimitedList(&v, 0, lo, hi);
     int n = t.max_level == 1 ? 2 : t.max_level;
     for (int i = 0; i < n && i < kShopItemLevels; ++i)
         t.bigVersions[i] = i < v.count ? v.data[i] : 0;
@@ -233,27 +243,30 @@ int ReadModel(CPZIniFile& ini, Type& t, int, int) {
     return 0;
 }
 
-// Keys of an [item] of the item file.
+// Keys of an [item] of the item file. Prices and trial counts are amounts;
+// frames, picture numbers, flags and kinds lie within the span limit.
+constexpr int kSpan = kIniSpanLimit;
+constexpr int kAmount = kIniAmountLimit;
 const KeyRow<Type> kItemKeys[] = {
-    {"atarix_item", nullptr, INT_MIN, INT_MAX, ReadAtarixItem},
-    {"name_long", nullptr, INT_MIN, INT_MAX, ReadNameLong},
-    {"name_short", nullptr, INT_MIN, INT_MAX, ReadNameLong},
-    {"icon_frames", nullptr, INT_MIN, INT_MAX, ReadIconFrames},
-    {"price", nullptr, INT_MIN, INT_MAX, ReadIconFrames},
-    {"params", nullptr, INT_MIN, INT_MAX, ReadParams},
-    {"shop_level", nullptr, INT_MIN, INT_MAX, ReadShopLevel},
-    {"max_level", nullptr, INT_MIN, INT_MAX, ReadMaxLevel},
-    {"trial", &Type::trial, INT_MIN, INT_MAX, nullptr},
-    {"bonus_offer", nullptr, INT_MIN, INT_MAX, ReadBonusOffer},
-    {"essential", &Type::essential, INT_MIN, INT_MAX, nullptr},
-    {"rotary_type", &Type::rotary_type, INT_MIN, INT_MAX, nullptr},
-    {"ammo_type", &Type::ammo_type, INT_MIN, INT_MAX, nullptr},
-    {"big_versions", nullptr, INT_MIN, INT_MAX, ReadBigVersions},
-    {"big_name", nullptr, INT_MIN, INT_MAX, ReadBigName},
-    {"present", nullptr, INT_MIN, INT_MAX, ReadPresent},
-    {"type", nullptr, INT_MIN, INT_MAX, ReadType},
-    {"desc", nullptr, INT_MIN, INT_MAX, ReadDesc},
-    {"model", nullptr, INT_MIN, INT_MAX, ReadModel},
+    {"atarix_item", nullptr, 0, 0, ReadAtarixItem},
+    {"name_long", nullptr, 0, 0, ReadName},
+    {"name_short", nullptr, 0, 0, ReadName},
+    {"icon_frames", nullptr, -kSpan, kSpan, ReadIconFrames},
+    {"price", nullptr, 0, kAmount, ReadPrices},
+    {"params", nullptr, 0, kShopItemParamMax, ReadParams},
+    {"shop_level", nullptr, -kSpan, kSpan, ReadShopLevel},
+    {"max_level", nullptr, 0, kMaxLevelLimit, ReadMaxLevel},
+    {"trial", &Type::trial, -kAmount, kAmount, nullptr},
+    {"bonus_offer", nullptr, -kSpan, kBonusOfferMax, ReadBonusOffer},
+    {"essential", &Type::essential, -kSpan, kSpan, nullptr},
+    {"rotary_type", &Type::rotary_type, -kSpan, kSpan, nullptr},
+    {"ammo_type", &Type::ammo_type, -kSpan, kSpan, nullptr},
+    {"big_versions", nullptr, -kSpan, kSpan, ReadBigVersions},
+    {"big_name", nullptr, 0, 0, ReadBigName},
+    {"present", nullptr, 0, 0, ReadPresent},
+    {"type", nullptr, 0, 0, ReadType},
+    {"desc", nullptr, 0, 0, ReadDesc},
+    {"model", nullptr, 0, 0, ReadModel},
 };
 
 } // namespace
