@@ -437,6 +437,37 @@ TEST_F(BehaviorFiles, SampleLevelBehaviours) {
               (Record{BEH_CMD_ENEMY_DEF, 1, 0}));
 }
 
+// Event parameters and command numbers are held to their ranges (the
+// amounts for events, globals, powers and hit points, else the span limit),
+// each with its line.
+TEST_F(BehaviorFiles, NumbersAreHeldToTheirRanges) {
+    GameLog log;
+    const int span = kIniSpanLimit, amount = kIniAmountLimit;
+    auto value = [](size_t at) {
+        return
+            [at] { return static_cast<long long>(Records(Behavior("B"), BEH_EV_ON_HIT)[0][at]); };
+    };
+    const std::vector<deftest::HeldKey> rows = {
+        {"<on_timer = {}>", "on_timer", -amount, amount, [] { return g_ParseEventParam; }},
+        {"<on_global.2 = {}>", "on_global", -amount, amount, [] { return g_ParseEventParam; }},
+        {"<on_hit = 1>\nspeed = 5, {}", "speed", -span, span, value(3)},
+        {"<on_hit = 1>\nhp = {}", "hp", -amount, amount, value(3)},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadBehavior", "[Behavior = B]\n", rows,
+        [](const std::string& path) { return LoadBehavior(path.c_str()); },
+        [] { DeleteTable(g_Behaviors); });
+}
+
+TEST_F(BehaviorFiles, BrokenLinesFailTheLoadAtTheirLine) {
+    GameLog log;
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadBehavior", "[Behavior = B]\n<on_hit = 1>\n", "speed = 1",
+        "Wrong param count in key 'speed' (1 <> 2)",
+        [](const std::string& path) { return LoadBehavior(path.c_str()); },
+        [] { DeleteTable(g_Behaviors); });
+}
+
 TEST_F(BehaviorFiles, ParseLineResults) {
     struct Case {
         int result;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
 #include "engine/sprite.h"
@@ -98,6 +100,42 @@ TEST_F(HeroModelTest, LoaderReportsEveryBadEntry) {
     EXPECT_EQ(16, g_HeroModels->items[0]->slots.count);
     EXPECT_EQ(PZ_FAIL, LoadHeroModels((dir_ + "/missing.txt").c_str()));
     EXPECT_EQ(nullptr, g_HeroModels);
+}
+
+// Every number of a model and its slots is held to the span limit with its line.
+TEST_F(HeroModelTest, ModelAndSlotKeysAreHeldToTheSpan) {
+    deftest::GameLog log;
+    const int span = kIniSpanLimit;
+    auto model = [] { return g_HeroModels->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"ground_collision = {}", "ground_collision", -span, span,
+         [&] { return model()->ground_collision; }},
+        {"hull_factor = {}, 500", "hull_factor", -span, span,
+         [&] { return model()->hull_factor[0]; }},
+        {"nose_factor = 1, 2, 3, {}", "nose_factor", -span, span,
+         [&] { return model()->nose_factor[3]; }},
+        {"device_state = 1, {}", "device_state", -span, span,
+         [&] { return model()->device_state->data[1]; }},
+        {"shield_pos = {}, 0, 100, 100", "shield_pos", -span, span,
+         [&] { return model()->shield_pos[0]; }},
+        {"engine_fire_pos_y = 0, 0, 0, 0, 0, {}", "engine_fire_pos_y", -span, span,
+         [&] { return model()->engine_fire_pos[5][1]; }},
+        {"<slot = 3>\ndesc_offset = {}", "desc_offset", -span, span,
+         [&] { return model()->slots.items[0]->desc_offset; }},
+        {"<slot = 3>\noffset_small = 1, {}", "offset_small", -span, span,
+         [&] { return model()->slots.items[0]->offset_small[1]; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadHeroModels", "[Model = A]\n", rows,
+        [](const std::string& path) { return LoadHeroModels(path.c_str()); }, FreeHeroModels);
+}
+
+TEST_F(HeroModelTest, BrokenLinesFailTheLoadAtTheirLine) {
+    deftest::GameLog log;
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadHeroModels", "[Model = A]\nbig_pos = 1, 2\n", "big_pos = 1",
+        "Wrong param count in key 'big_pos' (1 <> 2)",
+        [](const std::string& path) { return LoadHeroModels(path.c_str()); }, FreeHeroModels);
 }
 
 TEST_F(HeroModelTest, FixtureModelsKeepTheirValuesAndDefaults) {

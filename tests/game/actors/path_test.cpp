@@ -6,10 +6,12 @@
 
 #include <string.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "tests/game/actors/definition_log.h"
 
@@ -153,6 +155,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Wrong param count in key 'hero_pos' (0 <> 1)", 2, 1, 0},
                       ErrorCase{"err_duplicate.txt", "[Path = tWICE] already defined", 5, 2, 1}),
     FileCaseName);
+
+// Node positions and times are held to the span limit with their line.
+TEST_F(PathFiles, NodeNumbersAreHeldToTheSpan) {
+    GameLog log;
+    const int span = kIniSpanLimit;
+    auto node = [] { return g_Paths->items[0]->nodes->head; };
+    auto ms = [&] { return std::lround(node()->time * 1000.0); };
+    const std::vector<deftest::HeldKey> rows = {
+        {"node = {}, 0", "node", -span, span, [&] { return node()->x; }},
+        {"absolute_direct = 0, {}", "absolute_direct", -span, span, [&] { return node()->y; }},
+        {"direct = 0, 0, {}", "direct", -span, span, ms},
+        {"hero_hunt_y = {}", "hero_hunt_y", -span, span, ms},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadPaths", "[Path = P]\n", rows,
+        [](const std::string& path) { return LoadPaths(path.c_str()); }, FreePaths);
+}
+
+TEST_F(PathFiles, BrokenLinesFailTheLoadAtTheirLine) {
+    GameLog log;
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadPaths", "[Path = P]\nnode = 1, 2\n", "NODE = 1",
+        "Wrong param count in key 'node'. 1 <> 2 or 3",
+        [](const std::string& path) { return LoadPaths(path.c_str()); }, FreePaths);
+}
 
 TEST_F(PathFiles, SampleLevelPaths) {
     GameLog log;

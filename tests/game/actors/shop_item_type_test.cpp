@@ -13,6 +13,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
@@ -21,6 +22,7 @@
 #include "game/level/hud.h"
 #include "game/state/game_fonts.h"
 #include "tests/game/actors/definition_log.h"
+#include "tests/support/test_env.h"
 
 using deftest::FileError;
 using deftest::Fixture;
@@ -200,6 +202,68 @@ TEST_F(ItemFiles, AMissingDescriptionKeepsTheFirstOne) {
     ASSERT_EQ(LoadShopItemTypes(Fixture("items/desc_kept.txt").c_str()), 0);
     EXPECT_TRUE(log.Has("! Undefined bundle string 'NO_TEXT' !"));
     EXPECT_EQ(Lines(Type("A")), (std::vector<std::string>{"alpha beta", "gamma"}));
+}
+
+// Prices and trial counts are held to the amounts, frames, picture numbers,
+// flags and kinds to the span limit, each with its line.
+TEST_F(ItemFiles, NumbersAreHeldToTheirRanges) {
+    GameLog log;
+    const int span = kIniSpanLimit, amount = kIniAmountLimit;
+    auto item = [] { return g_ShopItemTypes->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"trial = {}", "trial", -amount, amount, [&] { return item()->trial; }},
+        {"essential = {}", "essential", -span, span, [&] { return item()->essential; }},
+        {"rotary_type = {}", "rotary_type", -span, span, [&] { return item()->rotary_type; }},
+        {"ammo_type = {}", "ammo_type", -span, span, [&] { return item()->ammo_type; }},
+        {"max_level = 2\nprice = 5, {}", "price", 0, amount, [&] { return item()->price[1]; }},
+        {"max_level = 1\nicon_frames = {}", "icon_frames", -span, span,
+         [&] { return item()->iconFrames[0]; }},
+        {"shop_level = {}, 1", "shop_level", -span, span, [&] { return item()->shopLoop; }},
+        {"big_versions = 0, {}", "big_versions", -span, span,
+         [&] { return item()->bigVersions[1]; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadShopItemTypes", "[item = MEDAL_0]\nname_long = MEDAL_NAME\n", rows,
+        [](const std::string& path) { return LoadShopItemTypes(path.c_str()); }, FreeShopItemTypes);
+}
+
+// A rating below 0 is held to 0 (one above 7 fails the load); a bonus offer
+// below 0 is none, held only past the span limit.
+TEST_F(ItemFiles, RatingsAndBonusOffersBelowTheirRange) {
+    const std::string dir = vtxtest::MakeTempDir("items_low");
+    const struct {
+        const char* line;
+        int stored;
+        const char* held; // the log line, or null for none
+    } cases[] = {
+        {"params.0 = -1, 7, 0", 0, "Key params = -1 is out of range (0 - 7), 0 is used at line 3"},
+        {"bonus_offer = -5", -5, nullptr},
+        {"bonus_offer = -2000000", -kIniSpanLimit,
+         "Key bonus_offer = -2000000 is out of range (-1048576 - 9), -1048576 is used at line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        GameLog log;
+        const std::string path = dir + "/items.txt";
+        vtxtest::WriteFile(path, std::string("[item = MEDAL_0]\nname_long = MEDAL_NAME\n") +
+                                     c.line + "\n");
+        ASSERT_EQ(LoadShopItemTypes(path.c_str()), 0) << log.Text();
+        const CShopItemType* t = g_ShopItemTypes->items[0];
+        EXPECT_EQ(c.line[0] == 'p' ? t->params[0][0] : t->bonus_offer, c.stored);
+        EXPECT_EQ(log.Has("is out of range"), c.held != nullptr) << log.Text();
+        if (c.held) {
+            EXPECT_TRUE(log.Has(c.held)) << log.Text();
+        }
+    }
+    vtxtest::RemoveTree(dir);
+}
+
+TEST_F(ItemFiles, BrokenLinesFailTheLoadAtTheirLine) {
+    GameLog log;
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadShopItemTypes", "[item = MEDAL_0]\nname_long = MEDAL_NAME\n", "shop_level = 1",
+        "Wrong param count in key 'shop_level' (1 <> 2)",
+        [](const std::string& path) { return LoadShopItemTypes(path.c_str()); }, FreeShopItemTypes);
 }
 
 struct ErrorCase {

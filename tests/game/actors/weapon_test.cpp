@@ -305,6 +305,41 @@ TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
     EXPECT_EQ(count, 4) << "one line per key";
 }
 
+// Every other number of a weapon and its streams is held to the span limit
+// with its line.
+TEST_F(WeaponTest, WeaponAndStreamKeysAreHeldToTheSpan) {
+    deftest::GameLog log;
+    const int span = kIniSpanLimit;
+    auto def = [this] { return Def(0); };
+    auto stream = [this] { return Def(0)->streams->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"shell_type = {}", "shell_type", -span, span, [&] { return def()->shell_type; }},
+        {"weapon_blocker = 1, {}", "weapon_blocker", -span, span,
+         [&] { return def()->blocker_limit; }},
+        {"reload = 0, {}, 100", "reload", -span, span, [&] { return def()->magazine[0]; }},
+        {"track = {}", "track", -span, span, [&] { return stream()->track; }},
+        {"shot_collision = {}", "shot_collision", -span, span,
+         [&] { return stream()->shot_collision; }},
+        {"shot_speed = 1, {}", "shot_speed", -span, span, [&] { return stream()->shot_speed[1]; }},
+        {"emitor.SMOKE = 2, {}, 0", "emitor", -span, span, [&] { return stream()->emitor_x[2]; }},
+        {"alpha = 0, {}, 0, 0", "alpha", -span, span,
+         [&] { return std::lround(stream()->alpha[0]); }},
+        {"start_delay = {}", "start_delay", 0, span,
+         [&] { return std::lround(stream()->start_delay[0] * 1000.0); }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadWeapons", "[Weapon = GUN]\n<stream = 0>\n", rows,
+        [](const std::string& path) { return LoadWeapons(path.c_str()); }, FreeAllWeaponDefs);
+}
+
+TEST_F(WeaponTest, BrokenLinesFailTheLoadAtTheirLine) {
+    deftest::GameLog log;
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadWeapons", "[Weapon = GUN]\n<stream = 0>\n", "reload = 1, 3",
+        "Wrong param count in key 'reload' (2 <> 3)",
+        [](const std::string& path) { return LoadWeapons(path.c_str()); }, FreeAllWeaponDefs);
+}
+
 TEST_F(WeaponTest, CompletionFillsLevelsAndPicksLeadStreams) {
     ASSERT_EQ(0, LoadWeapons(deftest::Fixture("weapons/weapons.txt").c_str()));
     CWeaponDef* cannon = Def(0);

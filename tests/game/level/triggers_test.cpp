@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/external_text.h"
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -240,6 +241,34 @@ TEST_F(TriggerFiles, BehaviourResolution) {
     snprintf(lacking->behaviorName, sizeof lacking->behaviorName, "fly");
     EXPECT_EQ(ResolveTriggerBehaviors(), 0);
     EXPECT_EQ(lacking->behaviorIndex, 0);
+}
+
+// Command values and parameters are held to the span limit, times to the
+// amounts, each with its line.
+TEST_F(TriggerFiles, NumbersAreHeldToTheirRanges) {
+    const int span = kIniSpanLimit, time = kIniAmountLimit;
+    auto first = [] { return Commands(Trigger(0)).at(0); };
+    auto param = [&](int slot) { return [&, slot] { return first()->GetParam(slot); }; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"in_editor = {}", "in_editor", -span, span, [] { return Trigger(0)->inEditor; }},
+        {"<kill = {}>", "kill", -span, span, [&] { return first()->value; }},
+        {"<slow_time = {}>", "slow_time", -time, time, [&] { return first()->value; }},
+        {"<field_delay.2 = {}>", "field_delay", -time, time, param(PARAM_TIMER)},
+        {"<kill = 1>\nspeed = 1, {}", "speed", -span, span, param(PARAM_SPEED + 1)},
+        {"<kill = 1>\npos = {}, 5", "pos", -span, span, param(PARAM_POS + 2)},
+        {"<kill = 1>\ntimer = {}", "timer", -time, time, param(PARAM_TIMER)},
+        {"<kill = 1>\nloop_count = {}", "loop_count", -span, span, param(PARAM_LOOP_COUNT)},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log, "LoadTriggers", "[Trigger = T]\n", rows,
+        [](const std::string& path) { return LoadTriggers(path.c_str()); }, FreeTriggers);
+}
+
+TEST_F(TriggerFiles, BrokenLinesFailTheLoadAtTheirLine) {
+    deftest::ExpectBrokenLinesFailTheLoad(
+        log, "LoadTriggers", "[Trigger = T]\n<kill = 1>\n", "scale = 1, 2",
+        "Wrong param count in key 'scale' (2 <> 4)",
+        [](const std::string& path) { return LoadTriggers(path.c_str()); }, FreeTriggers);
 }
 
 struct ErrorCase {
