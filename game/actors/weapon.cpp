@@ -198,52 +198,58 @@ int ReadAngle(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
     return 0;
 }
 
-int ReadEmitor(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
-    CPZIList v;
-    if (ini.GetIntList(ini.key, &v, 3) < 0)
+// NAME.SUFFIX = level, ...: exactly count numbers, the suffix looked up by
+// find (unknown: unknownError with the suffix and the weapon), the level
+// checked (levelError), the numbers held to lo..hi. The index of the
+// suffix, or PZ_FAIL after the line error.
+int ReadLinkedLevel(CPZIniFile& ini, CPZIList& v, int count, int (*find)(const char*),
+                    const char* unknownError, const char* levelError, bool levelNamed, int lo,
+                    int hi) {
+    if (ini.GetIntList(ini.key, &v, count) < 0)
         return PZ_FAIL;
-    const int index = FindEmitorType(ini.keySuffix);
+    const int index = find(ini.keySuffix);
     if (index < 0) {
-        ini.Error("Unable to set emitor.%s for [weapon = %s]", ini.keySuffix, WeaponBeingRead());
+        ini.Error(unknownError, ini.keySuffix, WeaponBeingRead());
         return PZ_FAIL;
     }
-    if (!LevelValues(ini, v, 3, "Wrong emitor.%s level! %i <> [0 - %i]", true, lo, hi))
+    if (!LevelValues(ini, v, count, levelError, levelNamed, lo, hi))
+        return PZ_FAIL;
+    return index;
+}
+
+// NAME.SUFFIX = level, x, y: the looked-up index and its offset at the level.
+int ReadLinkedPoint(CPZIniFile& ini, int (*find)(const char*), const char* unknownError,
+                    const char* levelError, int (&index)[kWeaponLevels], int (&x)[kWeaponLevels],
+                    int (&y)[kWeaponLevels], int lo, int hi) {
+    CPZIList v;
+    const int found = ReadLinkedLevel(ini, v, 3, find, unknownError, levelError, true, lo, hi);
+    if (found < 0)
         return PZ_FAIL;
     const int l = v.data[0];
-    s.emitor[l] = index;
-    s.emitor_x[l] = v.data[1];
-    s.emitor_y[l] = v.data[2];
+    index[l] = found;
+    x[l] = v.data[1];
+    y[l] = v.data[2];
     return 0;
 }
 
+int ReadEmitor(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
+    return ReadLinkedPoint(ini, FindEmitorType, "Unable to set emitor.%s for [weapon = %s]",
+                           "Wrong emitor.%s level! %i <> [0 - %i]", s.emitor, s.emitor_x,
+                           s.emitor_y, lo, hi);
+}
+
 int ReadTrigger(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
-    CPZIList v;
-    if (ini.GetIntList(ini.key, &v, 3) < 0)
-        return PZ_FAIL;
-    const int index = g_TriggerHooks.find(ini.keySuffix);
-    if (index < 0) {
-        ini.Error("Unable to set trigger.%s for [weapon = %s]", ini.keySuffix, WeaponBeingRead());
-        return PZ_FAIL;
-    }
-    if (!LevelValues(ini, v, 3, "Wrong trigger.%s level! %i <> [0 - %i]", true, lo, hi))
-        return PZ_FAIL;
-    const int l = v.data[0];
-    s.trigger[l] = index;
-    s.trigger_x[l] = v.data[1];
-    s.trigger_y[l] = v.data[2];
-    return 0;
+    return ReadLinkedPoint(ini, g_TriggerHooks.find, "Unable to set trigger.%s for [weapon = %s]",
+                           "Wrong trigger.%s level! %i <> [0 - %i]", s.trigger, s.trigger_x,
+                           s.trigger_y, lo, hi);
 }
 
 int ReadShot(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
     CPZIList v;
-    if (ini.GetIntList(ini.key, &v, 4) < 0)
-        return PZ_FAIL;
-    const int index = FindShotType(ini.keySuffix);
-    if (index < 0) {
-        ini.Error("Unable to set shot.%s - unknown shot ID.", ini.keySuffix);
-        return PZ_FAIL;
-    }
-    if (!LevelValues(ini, v, 4, "Wrong shot level! %i <> [0 - %i]", false, lo, hi))
+    const int index =
+        ReadLinkedLevel(ini, v, 4, FindShotType, "Unable to set shot.%s - unknown shot ID.",
+                        "Wrong shot level! %i <> [0 - %i]", false, lo, hi);
+    if (index < 0)
         return PZ_FAIL;
     const int l = v.data[0];
     s.shot[l] = index;

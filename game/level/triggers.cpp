@@ -51,34 +51,35 @@ template <int Type> int ReadNumberCommand(CPZIniFile& ini, CTrigger& t, int lo, 
     return 0;
 }
 
-int ReadEnemyCommand(CPZIniFile& ini, CTrigger& t, int, int) {
-    const int type = FindEnemyType(ini.value);
-    if (type < 0) {
-        ini.Error("Unable to add command <Enemy = %s>. Enemy not defined?", ini.value);
+// A command whose value names an entry of a table: its index by find, or
+// unknownError (with the value) and PZ_FAIL. keepName keeps the value as
+// the command's name.
+int ReadLookedUpCommand(CPZIniFile& ini, CTrigger& t, int type, int (*find)(const char*),
+                        const char* unknownError, bool keepName) {
+    const int index = find(ini.value);
+    if (index < 0) {
+        ini.Error(unknownError, ini.value);
         return PZ_FAIL;
     }
-    AddNamed(t, TRIG_ENEMY, type, ini.value);
+    CTriggerCommand* command = AddNamed(t, type, index, keepName ? ini.value : nullptr);
+    if (type == TRIG_AUTOPILOT)
+        command->SetParam(PARAM_SPEED, kAutopilotSpeed);
     return 0;
+}
+
+int ReadEnemyCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    return ReadLookedUpCommand(ini, t, TRIG_ENEMY, FindEnemyType,
+                               "Unable to add command <Enemy = %s>. Enemy not defined?", true);
 }
 
 int ReadAutopilotCommand(CPZIniFile& ini, CTrigger& t, int, int) {
-    const int path = FindPathByName(ini.value);
-    if (path < 0) {
-        ini.Error("Undefined path for <autopilot = %s>", ini.value);
-        return PZ_FAIL;
-    }
-    AddNamed(t, TRIG_AUTOPILOT, path, ini.value)->SetParam(PARAM_SPEED, kAutopilotSpeed);
-    return 0;
+    return ReadLookedUpCommand(ini, t, TRIG_AUTOPILOT, FindPathByName,
+                               "Undefined path for <autopilot = %s>", true);
 }
 
 int ReadParticleCommand(CPZIniFile& ini, CTrigger& t, int, int) {
-    const int type = FindParticleType(ini.value);
-    if (type < 0) {
-        ini.Error("Unable to set undefined <Particle = %s>", ini.value);
-        return PZ_FAIL;
-    }
-    AddNamed(t, TRIG_PARTICLE, type, nullptr);
-    return 0;
+    return ReadLookedUpCommand(ini, t, TRIG_PARTICLE, FindParticleType,
+                               "Unable to set undefined <Particle = %s>", false);
 }
 
 int ReadTextCommand(CPZIniFile& ini, CTrigger& t, int, int) {
