@@ -1,7 +1,6 @@
 #include "engine/tile_map.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -273,15 +272,16 @@ int ReadEmitorPos(CPZIniFile& ini, CPZTileType& t, int lo, int hi) {
 
 // Keys of a [Tile = N] type. Amounts (hit points, powers, scores, groups)
 // lie within +-kIniAmountLimit, frame source offsets within the largest
-// map, trigger offsets within the span limit.
+// map; frames, delays, flip, trigger and emitter offsets within the span
+// limit.
 const KeyRow<CPZTileType> kTileKeys[] = {
-    {"frames", nullptr, INT_MIN, INT_MAX, ReadFrames},
-    {"anim_delay", nullptr, INT_MIN, INT_MAX, ReadAnimDelay},
-    {"side_explosion", nullptr, INT_MIN, INT_MAX, ReadSideExplosion},
+    {"frames", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadFrames},
+    {"anim_delay", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadAnimDelay},
+    {"side_explosion", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadSideExplosion},
     {"frame_source", nullptr, -kMapMaxWidth, kMapMaxWidth, ReadFrameSource},
     {"color", nullptr, 0, 0, ReadColour},
-    {"hp", nullptr, INT_MIN, INT_MAX, ReadHp},
-    {"hit_power", nullptr, INT_MIN, INT_MAX, ReadHitPower},
+    {"hp", nullptr, -kIniAmountLimit, kIniAmountLimit, ReadHp},
+    {"hit_power", nullptr, -kIniAmountLimit, kIniAmountLimit, ReadHitPower},
     {"quake", &CPZTileType::quake, -kIniAmountLimit, kIniAmountLimit, nullptr},
     {"solid", &CPZTileType::solid, -kIniAmountLimit, kIniAmountLimit, nullptr},
     {"hero_hit", &CPZTileType::heroHit, -kIniAmountLimit, kIniAmountLimit, nullptr},
@@ -290,11 +290,11 @@ const KeyRow<CPZTileType> kTileKeys[] = {
     {"set_group", &CPZTileType::setGroup, -kIniAmountLimit, kIniAmountLimit, nullptr},
     {"score", &CPZTileType::score, -kIniAmountLimit, kIniAmountLimit, nullptr},
     {"change_to", &CPZTileType::changeTo, -kIniAmountLimit, kIniAmountLimit, nullptr},
-    {"flip", &CPZTileType::flip, INT_MIN, INT_MAX, ReadFlip},
+    {"flip", &CPZTileType::flip, -kIniSpanLimit, kIniSpanLimit, ReadFlip},
     {"trigger", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadTrigger},
     {"explosion", nullptr, 0, 0, ReadExplosion},
     {"emitor", nullptr, 0, 0, ReadEmitor},
-    {"emitor_pos", nullptr, INT_MIN, INT_MAX, ReadEmitorPos},
+    {"emitor_pos", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadEmitorPos},
 };
 
 int ReadCrect(CPZIniFile& ini, TileSetRead& r, int lo, int hi) {
@@ -361,10 +361,11 @@ int ReadMapSize(CPZIniFile& ini, CPZTileMap& map, int, int) {
 }
 
 // Keys of a map data file. The base is in rows: even the largest tiles keep
-// base x tile height inside int.
+// base x tile height inside int; the offset is in pixels within the span
+// limit.
 const KeyRow<CPZTileMap> kMapKeys[] = {
     {"base", &CPZTileMap::base, -kMapMaxWidth, kMapMaxWidth, nullptr},
-    {"offset", nullptr, INT_MIN, INT_MAX, ReadOffset},
+    {"offset", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadOffset},
     {"map_size", nullptr, 0, 0, ReadMapSize},
 };
 

@@ -1,6 +1,5 @@
 #include "game/actors/explosion.h"
 
-#include <climits>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -59,12 +58,15 @@ int ReadSound(CPZIniFile& ini, CExplosionType& t, int, int) {
     return 0;
 }
 
-// Keys of an [Explosion] itself.
+constexpr int kSpan = kIniSpanLimit;
+
+// Keys of an [Explosion] itself: trigger offsets and flags within the span
+// limit (blood keeps the low byte of its number).
 const KeyRow<CExplosionType> kTypeKeys[] = {
-    {"trigger", nullptr, INT_MIN, INT_MAX, ReadTrigger},
-    {"alpha_source", &CExplosionType::alphaSource, INT_MIN, INT_MAX, nullptr},
-    {"blood", nullptr, INT_MIN, INT_MAX, ReadBlood},
-    {"share_rotation", &CExplosionType::shareRotation, INT_MIN, INT_MAX, nullptr},
+    {"trigger", nullptr, -kSpan, kSpan, ReadTrigger},
+    {"alpha_source", &CExplosionType::alphaSource, -kSpan, kSpan, nullptr},
+    {"blood", nullptr, -kSpan, kSpan, ReadBlood},
+    {"share_rotation", &CExplosionType::shareRotation, -kSpan, kSpan, nullptr},
     {"sound", nullptr, 0, 0, ReadSound},
 };
 
@@ -135,11 +137,10 @@ int ReadSpeed(CPZIniFile& ini, CExplosionGroup& g, int lo, int hi) {
 }
 
 // Keys of a <group> of an explosion. Loop counts lie within 0..kIniLoopLimit
-// (the endless count); every other number is a position, speed, time,
-// angle or percentage within the span limit.
-constexpr int kSpan = kIniSpanLimit;
+// (the endless count); every other number is a layer, position, speed,
+// time, angle or percentage within the span limit.
 const KeyRow<CExplosionGroup> kGroupKeys[] = {
-    {"layer", &CExplosionGroup::layer, INT_MIN, INT_MAX, nullptr},
+    {"layer", &CExplosionGroup::layer, -kSpan, kSpan, nullptr},
     {"particle", nullptr, 0, 0, ReadParticle},
     {"emitor", nullptr, 0, 0, ReadEmitor},
     {"density", &CExplosionGroup::density, -kSpan, kSpan, nullptr},
@@ -147,7 +148,7 @@ const KeyRow<CExplosionGroup> kGroupKeys[] = {
     {"loop_count", &CExplosionGroup::loopCount, 0, kIniLoopLimit, nullptr},
     {"alpha_change", &CExplosionGroup::alphaChange, -kSpan, kSpan, nullptr},
     {"emitor_layer", &CExplosionGroup::emitorLayer, -kSpan, kSpan, nullptr},
-    {"alpha_delay", nullptr, INT_MIN, INT_MAX, ReadAlphaDelay},
+    {"alpha_delay", nullptr, -kSpan, kSpan, ReadAlphaDelay},
     {"anim_delay", nullptr, -kSpan, kSpan, ReadAnimDelay},
     {"scroll_factor", nullptr, -kSpan, kSpan, ReadScrollFactor},
     {"base_speed", nullptr, -kSpan, kSpan, ReadBaseSpeed},

@@ -1,7 +1,5 @@
 #include "game/actors/particle_field.h"
 
-#include <climits>
-
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -240,19 +238,21 @@ int ReadPosition(CPZIniFile& ini, CParticleField& field, int, int) {
     return 0;
 }
 
-// Keys of a [field] section of a level file.
+// Keys of a [field] section of a level file: positions, speeds, percentages,
+// angles, times and counts within the span limit.
+constexpr int kSpan = kIniSpanLimit;
 const KeyRow<CParticleField> kFieldKeys[] = {
-    {"rect", nullptr, INT_MIN, INT_MAX, ReadField<4, Rect>},
-    {"speed", nullptr, INT_MIN, INT_MAX, ReadField<4, Speed>},
-    {"scale_factor", nullptr, INT_MIN, INT_MAX, ReadField<2, ScaleFactor>},
-    {"scroll_factor", nullptr, INT_MIN, INT_MAX, ReadField<2, ScrollFactor>},
-    {"detail_level", nullptr, INT_MIN, INT_MAX, ReadField<1, DetailLevel>},
-    {"gravity_factor", nullptr, INT_MIN, INT_MAX, ReadField<1, GravityFactor>},
-    {"rotation", nullptr, INT_MIN, INT_MAX, ReadField<1, Rotation>},
-    {"speed_factor", nullptr, INT_MIN, INT_MAX, ReadField<1, SpeedFactor>},
-    {"density", nullptr, INT_MIN, INT_MAX, ReadField<1, Density>},
-    {"delay", nullptr, INT_MIN, INT_MAX, ReadField<1, Delay>},
-    {"init_count", nullptr, INT_MIN, INT_MAX, ReadField<1, InitCount>},
+    {"rect", nullptr, -kSpan, kSpan, ReadField<4, Rect>},
+    {"speed", nullptr, -kSpan, kSpan, ReadField<4, Speed>},
+    {"scale_factor", nullptr, -kSpan, kSpan, ReadField<2, ScaleFactor>},
+    {"scroll_factor", nullptr, -kSpan, kSpan, ReadField<2, ScrollFactor>},
+    {"detail_level", nullptr, -kSpan, kSpan, ReadField<1, DetailLevel>},
+    {"gravity_factor", nullptr, -kSpan, kSpan, ReadField<1, GravityFactor>},
+    {"rotation", nullptr, -kSpan, kSpan, ReadField<1, Rotation>},
+    {"speed_factor", nullptr, -kSpan, kSpan, ReadField<1, SpeedFactor>},
+    {"density", nullptr, -kSpan, kSpan, ReadField<1, Density>},
+    {"delay", nullptr, -kSpan, kSpan, ReadField<1, Delay>},
+    {"init_count", nullptr, -kSpan, kSpan, ReadField<1, InitCount>},
     {"particle", nullptr, 0, 0, ReadParticle},
     {"position", nullptr, 0, 0, ReadPosition},
 };

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -37,6 +38,7 @@
 #include "game/state/map_layers.h"
 #include "platform/tfp_gl.h"
 #include "platform/tfp_utils.h"
+#include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"
 #include "tests/support/tile_fixtures.h"
 #include "tests/support/tile_service_doubles.h"
@@ -272,6 +274,67 @@ TEST_F(TileFiles, ExtremeValuesAreLimited) {
     probe.collRects[0] = {0, 0, 3, 3};
     probe.x = probe.y = 5.0f;
     EXPECT_EQ(probe.HitTileRect(tile, 0), 0);
+}
+
+// Each number key of a tile type and of the map data held to its row's
+// range with one line naming it; flip maps its held number to mirror flags.
+TEST_F(TileFiles, KeysHeldToTheirRanges) {
+    deftest::GameLog log;
+    g_TileHpFactor = g_TileHitFactor = 1.0f;
+    const int span = kIniSpanLimit, amount = kIniAmountLimit;
+    auto type = [&] { return map->types->GetAt(0); };
+    auto ms = [](double seconds) { return std::llround(seconds * 1000.0); };
+    const std::vector<deftest::HeldKey> tileRows = {
+        {"frames = 1, {}", "frames", -span, span, [&] { return type()->frames->data[1]; }},
+        {"anim_delay = {}", "anim_delay", -span, span, [&] { return type()->animDelayMin; }},
+        {"side_explosion = 0, 0, {}, 0", "side_explosion", -span, span,
+         [&] { return ms(type()->sideDelay[kTileDown]); }},
+        {"hp = {}", "hp", -amount, amount, [&] { return type()->hp; }},
+        {"hit_power = {}", "hit_power", -amount, amount, [&] { return type()->hitPower; }},
+        {"emitor_pos = {}, 0, 0, 0", "emitor_pos", -span, span, [&] { return type()->x; }},
+        {"emitor_pos = 0, 0, 0, 0, {}", "emitor_pos", -span, span, [&] { return type()->layer; }},
+    };
+    const std::string head = "bitmap = tiles.bmp\ntile_set = 4, 16, 16\n[Tile = 0]\n";
+    auto loadTiles = [&](const std::string& path) { return map->Load(path.c_str()); };
+    auto fresh = [&] { map.reset(new CPZTileMap()); };
+    deftest::ExpectKeysHeldToTheirRanges(log, "CPZTileMap::Load", head, tileRows, loadTiles, fresh);
+
+    const std::vector<deftest::HeldKey> mapRows = {
+        {"offset = {}, 0\n[MAP = begin]\n  0\n[MAP = end]", "offset", -span, span,
+         [&] { return map->offsetX; }},
+        {"offset = 0, {}\n[MAP = begin]\n  0\n[MAP = end]", "offset", -span, span,
+         [&] { return map->offsetY; }},
+    };
+    auto loadMap = [&](const std::string& path) { return map->ReLoadMap(path.c_str()); };
+    auto withTileSet = [&] {
+        fresh();
+        ASSERT_EQ(map->Load("good.txt"), 0);
+    };
+    deftest::ExpectKeysHeldToTheirRanges(log, "CPZTileMap::ReLoadMap", "map_size = 1, 1\n", mapRows,
+                                         loadMap, withTileSet);
+
+    // flip: 1, 2 and 3 are the mirror flags 2, 4 and 6; any other number none.
+    const struct {
+        long long value;
+        int flags, lines;
+    } flips[] = {{3, 6, 0}, {4, 0, 0}, {span, 0, 0}, {span + 1LL, 0, 1}, {1LL << 40, 0, 1}};
+    const std::string dir = MakeTempDir("flip");
+    for (const auto& c : flips) {
+        SCOPED_TRACE(c.value);
+        const std::string path = dir + "/flip.txt";
+        WriteFile(path, head + "flip = " + std::to_string(c.value) + "\n");
+        fresh();
+        const std::string before = log.Text();
+        ASSERT_EQ(map->Load(path.c_str()), 0);
+        EXPECT_EQ(type()->flip, c.flags);
+        const std::string added = log.Text().substr(before.size());
+        EXPECT_EQ(added.find("Key flip = " + std::to_string(c.value) + " is out of range (-" +
+                             std::to_string(span) + " - " + std::to_string(span) + ")") !=
+                      std::string::npos,
+                  c.lines == 1)
+            << added;
+    }
+    RemoveTree(dir);
 }
 
 TEST_F(TileFiles, EveryTileSetFailure) {

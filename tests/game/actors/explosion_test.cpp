@@ -9,6 +9,9 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/ini_file.h"
 
 #include "tests/game/actors/effects_test_util.h"
 #include "tests/support/tile_service_doubles.h"
@@ -333,6 +336,51 @@ TEST_F(ExplosionTest, ParticleSetupAndEmitters) {
         EXPECT_EQ(p->emitor->layer, 4); // the emitter type's own
         EXPECT_NEAR(p->alphaFall, 64.0f / (4 * 0.1f * 5 - 0.3f), 0.01f);
     }
+}
+
+// The type's and the group's number keys held to their rows' ranges, each
+// number outside with one line.
+TEST_F(ExplosionTest, KeysHeldToTheirRanges) {
+    const int span = kIniSpanLimit;
+    auto type = [] { return g_ExplosionTypes->items[0]; };
+    auto group = [&] { return type()->groups->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"trigger.BOOM = {}, 0", "trigger", -span, span, [&] { return type()->triggerX; }},
+        {"trigger.BOOM = 0, {}", "trigger", -span, span, [&] { return type()->triggerY; }},
+        {"alpha_source = {}", "alpha_source", -span, span, [&] { return type()->alphaSource; }},
+        {"share_rotation = {}", "share_rotation", -span, span,
+         [&] { return type()->shareRotation; }},
+        {"<group = 0>\nparticle = SPARK\nlayer = {}", "layer", -span, span,
+         [&] { return group()->layer; }},
+        {"<group = 0>\nparticle = SPARK\nalpha_delay = {}", "alpha_delay", -span, span,
+         [&] { return std::llround(group()->alphaDelay * 1000.0); }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        world.log, "LoadExplosions", "[Explosion = E]\n", rows,
+        [](const std::string& path) { return LoadExplosions(path.c_str()); },
+        [] { EffectWorld::FreeTable(g_ExplosionTypes); });
+
+    // blood keeps the low byte of its held number.
+    const struct {
+        long long value;
+        int blood;
+        bool logged;
+    } bloods[] = {{513, 1, false}, {span, 0, false}, {span + 1LL, 0, true}, {-span - 1LL, 0, true}};
+    const std::string dir = vtxtest::MakeTempDir("blood");
+    for (const auto& c : bloods) {
+        SCOPED_TRACE(c.value);
+        const std::string path = dir + "/x.txt";
+        vtxtest::WriteFile(path, "[Explosion = E]\nblood = " + std::to_string(c.value) + "\n");
+        EffectWorld::FreeTable(g_ExplosionTypes);
+        const size_t from = world.log.Text().size();
+        ASSERT_EQ(LoadExplosions(path.c_str()), 0);
+        EXPECT_EQ(type()->blood, c.blood);
+        EXPECT_EQ(
+            world.log.Text().find("Key blood = " + std::to_string(c.value) + " is out of range",
+                                  from) != std::string::npos,
+            c.logged);
+    }
+    vtxtest::RemoveTree(dir);
 }
 
 TEST_F(ExplosionTest, TriggerBloodAndEmptyTypes) {

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/pz_array.h"
+#include "game/state/map_layers.h"
+#include "tests/game/actors/definition_log.h"
 #include "tests/game/actors/effects_test_util.h"
 
 using fxtest::EffectWorld;
@@ -164,6 +169,48 @@ TEST_F(FieldTest, BurstsFillAndDetailGate) {
     delete g_ParticleFields;
     g_ParticleFields = nullptr;
     g_DetailLevel = 4;
+}
+
+// The [field] sections of a file as the level loader reads them: a record
+// line opens a field, key lines go to it.
+int LoadFields(const std::string& path) {
+    CPZIniFile ini;
+    LevelSections sections;
+    return ini.ReadKeys(path.c_str(), "LoadLevel", [&] {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD)
+            return AddParticleField(ini, sections) ? 0 : -1;
+        return ApplyFieldKey(ini, sections);
+    });
+}
+
+// Every number key of a field held to its row's range with one line.
+TEST(FieldKeys, HeldToTheirRanges) {
+    deftest::GameLog log;
+    const int span = kIniSpanLimit;
+    auto f = [] { return g_ParticleFields->items[0]; };
+    auto percent = [](float v) { return std::llround(v * 100.0); };
+    const std::vector<deftest::HeldKey> rows = {
+        {"rect = {}, 0, 0, 0", "rect", -span, span, [&] { return f()->rects->items[0]->x1; }},
+        {"rect = 0, 0, 0, {}", "rect", -span, span, [&] { return f()->rects->items[0]->y2; }},
+        {"speed = {}, 0, 0, 0", "speed", -span, span, [&] { return std::llround(f()->speedXMin); }},
+        {"speed = 0, 0, 0, {}", "speed", -span, span, [&] { return std::llround(f()->speedYMax); }},
+        {"scale_factor = {}, 0", "scale_factor", -span, span,
+         [&] { return percent(f()->scaleMin); }},
+        {"scroll_factor = 0, {}", "scroll_factor", -span, span,
+         [&] { return percent(f()->scrollFactorY); }},
+        {"detail_level = {}", "detail_level", -span, span, [&] { return f()->detailLevel; }},
+        {"gravity_factor = {}", "gravity_factor", -span, span,
+         [&] { return percent(f()->gravityFactor); }},
+        {"rotation = {}", "rotation", -span, span,
+         [&] { return std::llround(f()->angle * 180.0 / M_PI); }},
+        {"speed_factor = {}", "speed_factor", -span, span,
+         [&] { return percent(f()->speedFactor); }},
+        {"density = {}", "density", -span, span, [&] { return f()->density; }},
+        {"delay = {}", "delay", -span, span, [&] { return std::llround(f()->delay * 1000.0); }},
+        {"init_count = {}", "init_count", -span, span, [&] { return f()->initCount; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(log, "LoadLevel", "[field = 0]\n", rows, LoadFields,
+                                         FreeParticleFields);
 }
 
 } // namespace
