@@ -1,6 +1,5 @@
 #include "game/actors/emitter.h"
 
-#include <climits>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -31,31 +30,11 @@ int FindEmitorType(const char* name) {
 
 namespace {
 
-// Two millisecond or percent values of the key into two floats.
-int ReadPair(CPZIniFile& ini, float& first, float& second, float factor) {
-    return ini.ReadNumbers(INT_MIN, INT_MAX, factor, {&first, &second});
-}
-
-int ReadDelay(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.delayMin, t.delayMax, 0.001f);
-}
-int ReadAnimDelay(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.animDelayMin, t.animDelayMax, 0.001f);
-}
-int ReadScrollFactor(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.scrollFactorX, t.scrollFactorY, 0.01f);
-}
-int ReadShareSpeed(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.shareSpeedX, t.shareSpeedY, 0.01f);
-}
-int ReadScale(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.scaleMin, t.scaleMax, 0.01f);
-}
-int ReadScaleChange(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.scaleChangeMin, t.scaleChangeMax, 0.01f);
-}
-int ReadRotation(CPZIniFile& ini, CEmitorType& t, int, int) {
-    return ReadPair(ini, t.rotationMin, t.rotationMax, 0.01f);
+// Two millisecond (divisor 1000) or percent (100) values of the key, held
+// to lo..hi, into the members first and second.
+template <float CEmitorType::*first, float CEmitorType::*second, int divisor>
+int ReadPair(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
+    return ini.ReadNumbers(lo, hi, 1.0f / divisor, {&(t.*first), &(t.*second)});
 }
 
 int ReadParticle(CPZIniFile& ini, CEmitorType& t, int, int) {
@@ -135,26 +114,35 @@ int ReadSpeed(CPZIniFile& ini, CEmitorType& t, int lo, int hi) {
     return ini.ReadNumbers(lo, hi, 1.0f, {&t.speedXMin, &t.speedYMin, &t.speedXMax, &t.speedYMax});
 }
 
-// Keys of an [Emitor].
+// Keys of an [Emitor]: delays, percentages, angles, speeds, flags and the
+// layer within the span limit (share_alpha and layer then checked against
+// their own ranges; blood keeps the low byte).
 const KeyRow<CEmitorType> kEmitorKeys[] = {
     {"particle", nullptr, 0, 0, ReadParticle},
-    {"delay", nullptr, 0, 0, ReadDelay},
-    {"anim_delay", nullptr, 0, 0, ReadAnimDelay},
-    {"scroll_factor", nullptr, 0, 0, ReadScrollFactor},
-    {"share_speed", nullptr, 0, 0, ReadShareSpeed},
-    {"scale", nullptr, 0, 0, ReadScale},
-    {"scale_change", nullptr, 0, 0, ReadScaleChange},
-    {"rotation", nullptr, 0, 0, ReadRotation},
-    {"share_scale", nullptr, INT_MIN, INT_MAX, ReadShareScale},
-    {"blood", nullptr, INT_MIN, INT_MAX, ReadBlood},
-    {"impact_mode", &CEmitorType::impactMode, INT_MIN, INT_MAX, nullptr},
-    {"alpha", nullptr, INT_MIN, INT_MAX, ReadAlpha},
-    {"share_alpha", nullptr, INT_MIN, INT_MAX, ReadShareAlpha},
-    {"alpha_delay", nullptr, INT_MIN, INT_MAX, ReadAlphaDelay},
+    {"delay", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::delayMin, &CEmitorType::delayMax, 1000>},
+    {"anim_delay", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::animDelayMin, &CEmitorType::animDelayMax, 1000>},
+    {"scroll_factor", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::scrollFactorX, &CEmitorType::scrollFactorY, 100>},
+    {"share_speed", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::shareSpeedX, &CEmitorType::shareSpeedY, 100>},
+    {"scale", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::scaleMin, &CEmitorType::scaleMax, 100>},
+    {"scale_change", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::scaleChangeMin, &CEmitorType::scaleChangeMax, 100>},
+    {"rotation", nullptr, -kIniSpanLimit, kIniSpanLimit,
+     ReadPair<&CEmitorType::rotationMin, &CEmitorType::rotationMax, 100>},
+    {"share_scale", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadShareScale},
+    {"blood", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadBlood},
+    {"impact_mode", &CEmitorType::impactMode, -kIniSpanLimit, kIniSpanLimit, nullptr},
+    {"alpha", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadAlpha},
+    {"share_alpha", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadShareAlpha},
+    {"alpha_delay", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadAlphaDelay},
     {"color", nullptr, 0, 0, ReadColour},
-    {"gravity", &CEmitorType::gravity, INT_MIN, INT_MAX, nullptr},
-    {"layer", nullptr, INT_MIN, INT_MAX, ReadLayer},
-    {"speed", nullptr, INT_MIN, INT_MAX, ReadSpeed},
+    {"gravity", &CEmitorType::gravity, -kIniSpanLimit, kIniSpanLimit, nullptr},
+    {"layer", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadLayer},
+    {"speed", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadSpeed},
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "game/actors/particle.h"
 
-#include <climits>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -126,11 +125,11 @@ int ReadExplosion(CPZIniFile& ini, CParticleType& t, int, int) {
     return 0;
 }
 
-// Keys of a [Particle].
+// Keys of a [Particle]: its numbers within the span limit.
 const KeyRow<CParticleType> kParticleKeys[] = {
     {"sprite", nullptr, 0, 0, ReadSprite},
-    {"rotate", nullptr, INT_MIN, INT_MAX, ReadRotate},
-    {"impact_mode", &CParticleType::impactMode, INT_MIN, INT_MAX, nullptr},
+    {"rotate", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadRotate},
+    {"impact_mode", &CParticleType::impactMode, -kIniSpanLimit, kIniSpanLimit, nullptr},
     {"sound_impact", nullptr, 0, 0, ReadSoundImpact},
     {"explosion", nullptr, 0, 0, ReadExplosion},
 };

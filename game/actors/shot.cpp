@@ -1,6 +1,5 @@
 #include "game/actors/shot.h"
 
-#include <climits>
 #include <math.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -165,7 +164,9 @@ int ReadExplosionOffset(CPZIniFile& ini, CShotType& t, int lo, int hi) {
     return ini.ReadNumbers(lo, hi, {&o[0], &o[1], &o[2]});
 }
 
-// Keys of a [Shot]. A loop count of 0 ends the animation after its pass.
+// Keys of a [Shot]. A loop count of 0 ends the animation after its pass;
+// every other number is a kind, mode, offset, speed, angle or percentage
+// within the span limit.
 const KeyRow<CShotType> kShotKeys[] = {
     {"emitor", nullptr, 0, 0, ReadEmitor},
     {"emitor_pos", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadEmitorPos},
@@ -174,14 +175,14 @@ const KeyRow<CShotType> kShotKeys[] = {
     {"sound", nullptr, 0, 0, ReadSound},
     {"explosion", nullptr, 0, 0, ReadExplosion},
     {"loop_count", &CShotType::loop_count, 0, kIniLoopLimit, nullptr},
-    {"colli_type", &CShotType::colli_type, INT_MIN, INT_MAX, nullptr},
-    {"kind", &CShotType::kind, INT_MIN, INT_MAX, nullptr},
+    {"colli_type", &CShotType::colli_type, -kIniSpanLimit, kIniSpanLimit, nullptr},
+    {"kind", &CShotType::kind, -kIniSpanLimit, kIniSpanLimit, nullptr},
     {"gravity", &CShotType::gravity, -kIniSpanLimit, kIniSpanLimit, nullptr},
-    {"blend_mode", nullptr, INT_MIN, INT_MAX, ReadBlendMode},
-    {"penetration", &CShotType::penetration, INT_MIN, INT_MAX, nullptr},
-    {"rotation", nullptr, INT_MIN, INT_MAX, ReadRotation},
-    {"scroll_factor", nullptr, INT_MIN, INT_MAX, ReadScrollFactor},
-    {"explosion_offset", nullptr, INT_MIN, INT_MAX, ReadExplosionOffset},
+    {"blend_mode", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadBlendMode},
+    {"penetration", &CShotType::penetration, -kIniSpanLimit, kIniSpanLimit, nullptr},
+    {"rotation", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadRotation},
+    {"scroll_factor", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadScrollFactor},
+    {"explosion_offset", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadExplosionOffset},
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "game/actors/sprite_types.h"
 
-#include <climits>
 #include <string.h>
 #include <strings.h>
 
@@ -98,15 +97,16 @@ int ReadBlendMode(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
     return ini.ReadNumbers(lo, hi, {&r.sheet->blendMode});
 }
 
-// Keys of a [Sprite] sheet.
+// Keys of a [Sprite] sheet: rectangle edges, delays, the hot spot and the
+// blend mode within the span limit.
 const KeyRow<SheetReader> kSheetKeys[] = {
     {"bitmap", nullptr, 0, 0, ReadBitmap},
     {"frames", nullptr, 0, 0, ReadFrames},
     {"frames_wh", nullptr, 0, 0, ReadFrames},
-    {"crect", nullptr, INT_MIN, INT_MAX, ReadCrect},
-    {"anim_delay", nullptr, INT_MIN, INT_MAX, ReadAnimDelay},
-    {"rotation_center", nullptr, INT_MIN, INT_MAX, ReadRotationCenter},
-    {"blend_mode", nullptr, INT_MIN, INT_MAX, ReadBlendMode},
+    {"crect", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadCrect},
+    {"anim_delay", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadAnimDelay},
+    {"rotation_center", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadRotationCenter},
+    {"blend_mode", nullptr, -kIniSpanLimit, kIniSpanLimit, ReadBlendMode},
 };
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "game/state/map_layers.h"
 
-#include <climits>
-
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -68,16 +66,18 @@ int ReadMap(CPZIniFile& ini, LevelSections& s, int, int) {
     return s.layer->ReLoadMap(ini.value) < 0 ? PZ_FAIL : 0;
 }
 
-// Keys of a [layer] section.
+// Keys of a [layer] section: flags, levels, pixels and percentages within
+// the span limit.
+constexpr int kSpan = kIniSpanLimit;
 const KeyRow<LevelSections> kLayerKeys[] = {
-    {"main", nullptr, INT_MIN, INT_MAX, ReadMain},
-    {"front", nullptr, INT_MIN, INT_MAX, ReadFront},
-    {"loop_jump", nullptr, INT_MIN, INT_MAX, ReadFront},
-    {"detail_level", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::detailLevel>},
-    {"collision", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::collision>},
-    {"ignore_base", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::ignoreBase>},
-    {"max_scroll_y", nullptr, INT_MIN, INT_MAX, StoreLayer<&CPZTileMap::maxScrollY>},
-    {"scroll_percent", nullptr, INT_MIN, INT_MAX, ReadScrollPercent},
+    {"main", nullptr, -kSpan, kSpan, ReadMain},
+    {"front", nullptr, -kSpan, kSpan, ReadFront},
+    {"loop_jump", nullptr, -kSpan, kSpan, ReadFront},
+    {"detail_level", nullptr, -kSpan, kSpan, StoreLayer<&CPZTileMap::detailLevel>},
+    {"collision", nullptr, -kSpan, kSpan, StoreLayer<&CPZTileMap::collision>},
+    {"ignore_base", nullptr, -kSpan, kSpan, StoreLayer<&CPZTileMap::ignoreBase>},
+    {"max_scroll_y", nullptr, -kSpan, kSpan, StoreLayer<&CPZTileMap::maxScrollY>},
+    {"scroll_percent", nullptr, -kSpan, kSpan, ReadScrollPercent},
     {"tile_set", nullptr, 0, 0, ReadTileSet},
     {"map", nullptr, 0, 0, ReadMap},
 };

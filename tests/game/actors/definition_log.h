@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/sprite.h"
@@ -20,6 +21,7 @@
 #include "game/actors/particle.h"
 #include "game/actors/shot.h"
 #include "game/actors/sprite_types.h"
+#include "game/state/map_layers.h"
 #include "tests/support/test_env.h"
 
 namespace deftest {
@@ -160,6 +162,21 @@ inline void ExpectBrokenLinesFailTheLoad(const GameLog& log, const std::string& 
     }
     reset();
     vtxtest::RemoveTree(dir);
+}
+
+// Reads the sections of one kind of a level file as the level loader does:
+// a record line opens a section (open: false after its line error), key
+// lines go to apply (the layer or field key rows).
+inline int LoadLevelSections(const std::string& path,
+                             const std::function<bool(CPZIniFile&, LevelSections&)>& open,
+                             int (*apply)(CPZIniFile&, LevelSections&)) {
+    CPZIniFile ini;
+    LevelSections sections;
+    return ini.ReadKeys(path.c_str(), "LoadLevel", [&] {
+        if (ini.lineKind == CPZIniFile::KIND_RECORD)
+            return open(ini, sections) ? 0 : -1;
+        return apply(ini, sections);
+    });
 }
 
 using ::DeleteTable;

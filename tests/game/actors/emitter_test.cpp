@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "engine/ini_file.h"
 
 #include "tests/game/actors/effects_test_util.h"
 
@@ -110,6 +113,35 @@ TEST_F(EmitterTest, FileValues) {
     EXPECT_FLOAT_EQ(plain->rotationMin, -666.0f);
     EXPECT_EQ(FindEmitorType("plain"), 1);
     EXPECT_EQ(FindEmitorType("none"), -1);
+}
+
+// The emitter type's number keys held to their rows' ranges with one line.
+TEST_F(EmitterTest, KeysHeldToTheirRanges) {
+    const int span = kIniSpanLimit;
+    auto t = [] { return g_EmitorTypes->items[0]; };
+    auto ms = [](float seconds) { return std::llround(seconds * 1000.0); };
+    auto percent = [](float v) { return std::llround(v * 100.0); };
+    const std::vector<deftest::HeldKey> rows = {
+        {"delay = {}, 0", "delay", -span, span, [&] { return ms(t()->delayMin); }},
+        {"anim_delay = 0, {}", "anim_delay", -span, span, [&] { return ms(t()->animDelayMax); }},
+        {"scroll_factor = {}, 0", "scroll_factor", -span, span,
+         [&] { return percent(t()->scrollFactorX); }},
+        {"share_speed = 0, {}", "share_speed", -span, span,
+         [&] { return percent(t()->shareSpeedY); }},
+        {"scale = {}, 0", "scale", -span, span, [&] { return percent(t()->scaleMin); }},
+        {"scale_change = 0, {}", "scale_change", -span, span,
+         [&] { return percent(t()->scaleChangeMax); }},
+        {"rotation = {}, 0", "rotation", -span, span, [&] { return percent(t()->rotationMin); }},
+        {"share_scale = {}", "share_scale", -span, span, [&] { return t()->shareScale; }},
+        {"impact_mode = {}", "impact_mode", -span, span, [&] { return t()->impactMode; }},
+        {"alpha_delay = {}", "alpha_delay", -span, span, [&] { return ms(t()->alphaDelay); }},
+        {"gravity = {}", "gravity", -span, span, [&] { return t()->gravity; }},
+        {"speed = 0, 0, 0, {}", "speed", -span, span, [&] { return std::llround(t()->speedYMax); }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        world.log, "LoadEmitorTypes", "[Emitor = E]\nparticle = SPARK\n", rows,
+        [](const std::string& path) { return LoadEmitorTypes(path.c_str()); },
+        [] { EffectWorld::FreeTable(g_EmitorTypes); });
 }
 
 TEST_F(EmitterTest, OneParticlePerFrameAfterTheDelay) {

@@ -10,7 +10,6 @@
 
 #include "engine/ini_file.h"
 #include "engine/pz_array.h"
-#include "game/state/map_layers.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/game/actors/effects_test_util.h"
 
@@ -171,16 +170,10 @@ TEST_F(FieldTest, BurstsFillAndDetailGate) {
     g_DetailLevel = 4;
 }
 
-// The [field] sections of a file as the level loader reads them: a record
-// line opens a field, key lines go to it.
 int LoadFields(const std::string& path) {
-    CPZIniFile ini;
-    LevelSections sections;
-    return ini.ReadKeys(path.c_str(), "LoadLevel", [&] {
-        if (ini.lineKind == CPZIniFile::KIND_RECORD)
-            return AddParticleField(ini, sections) ? 0 : -1;
-        return ApplyFieldKey(ini, sections);
-    });
+    return deftest::LoadLevelSections(
+        path, [](CPZIniFile& ini, LevelSections& s) { return AddParticleField(ini, s) != nullptr; },
+        ApplyFieldKey);
 }
 
 // Every number key of a field held to its row's range with one line.

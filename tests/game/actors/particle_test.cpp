@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/ini_file.h"
 
 #include "tests/game/actors/effects_test_util.h"
 
@@ -92,6 +95,21 @@ TEST_F(ParticleTest, FileMessagesWithSoundOnAndOff) {
         EffectWorld::FreeTable(g_ParticleTypes);
     }
     EXPECT_EQ(FindParticleType("SPARK"), -1);
+}
+
+// The particle type's number keys held to their rows' ranges with one line.
+TEST_F(ParticleTest, KeysHeldToTheirRanges) {
+    const int span = kIniSpanLimit;
+    auto t = [] { return g_ParticleTypes->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"rotate = {}, 0", "rotate", -span, span,
+         [&] { return std::llround(t()->rotateMin * 100.0); }},
+        {"impact_mode = {}", "impact_mode", -span, span, [&] { return t()->impactMode; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        world.log, "LoadParticleTypes", "[Particle = P]\nsprite = SPARK_SHEET\n", rows,
+        [](const std::string& path) { return LoadParticleTypes(path.c_str()); },
+        [] { EffectWorld::FreeTable(g_ParticleTypes); });
 }
 
 TEST_F(ParticleTest, AddParticleCentresChecksAndCaps) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ini_file.h"
 #include "game/actors/hero.h"
@@ -168,6 +169,30 @@ TEST_F(ShotTest, ExtremeValuesAreLimited) {
         EXPECT_EQ(shot.finished, 1);
     }
     EffectWorld::FreeTable(g_ShotTypes);
+}
+
+// Every number key of a shot type held to its row's range with one line.
+TEST_F(ShotTest, KeysHeldToTheirRanges) {
+    const int span = kIniSpanLimit;
+    auto t = [] { return g_ShotTypes->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"colli_type = {}", "colli_type", -span, span, [&] { return t()->colli_type; }},
+        {"kind = {}", "kind", -span, span, [&] { return t()->kind; }},
+        {"blend_mode = {}", "blend_mode", -span, span, [&] { return t()->sprite->blendMode; }},
+        {"penetration = {}", "penetration", -span, span, [&] { return t()->penetration; }},
+        {"rotation = {}, 0", "rotation", -span, span,
+         [&] { return std::llround(t()->rotation_speed * 100.0); }},
+        {"rotation = 0, {}", "rotation", -span, span,
+         [&] { return std::llround(t()->rotation_limit * 180.0 / M_PI); }},
+        {"scroll_factor = {}, 0", "scroll_factor", -span, span,
+         [&] { return std::llround(t()->scroll_factor_x * 100.0); }},
+        {"explosion_offset = 0, 0, {}", "explosion_offset", -span, span,
+         [&] { return t()->explosion_offset[2]; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        world.log, "LoadShotTypes", "[Shot = S]\nsprite = SHOT_SHEET\n", rows,
+        [](const std::string& path) { return LoadShotTypes(path.c_str()); },
+        [] { EffectWorld::FreeTable(g_ShotTypes); });
 }
 
 TEST_F(ShotTest, FireShotCentresAndChecks) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -683,6 +684,34 @@ TEST_F(LevelLoaderTest, FieldSlotsGapsReplacementAndKeys) {
     ASSERT_EQ(f.layers->count, 2);
     EXPECT_EQ(f.layers->data[0], 3);
     vtxtest::RemoveTree(dir);
+}
+
+int LoadLayers(const std::string& path) {
+    return deftest::LoadLevelSections(
+        path, [](CPZIniFile&, LevelSections& s) { return AddMapLayer(s) != nullptr; },
+        ApplyLayerKey);
+}
+
+// Every number key of a layer held to its row's range with one line.
+TEST(LayerKeys, HeldToTheirRanges) {
+    deftest::GameLog log;
+    const int span = kIniSpanLimit;
+    auto layer = [] { return g_Layers->items[0]; };
+    auto percent = [](float v) { return std::llround(v * 100.0); };
+    const std::vector<deftest::HeldKey> rows = {
+        {"front = {}", "front", -span, span, [&] { return layer()->front; }},
+        {"loop_jump = {}", "loop_jump", -span, span, [&] { return layer()->loopJump; }},
+        {"detail_level = {}", "detail_level", -span, span, [&] { return layer()->detailLevel; }},
+        {"collision = {}", "collision", -span, span, [&] { return layer()->collision; }},
+        {"ignore_base = {}", "ignore_base", -span, span, [&] { return layer()->ignoreBase; }},
+        {"max_scroll_y = {}", "max_scroll_y", -span, span, [&] { return layer()->maxScrollY; }},
+        {"scroll_percent = {}, 0", "scroll_percent", -span, span,
+         [&] { return percent(layer()->scrollPercentX); }},
+        {"scroll_percent = 0, {}", "scroll_percent", -span, span,
+         [&] { return percent(layer()->scrollPercentY); }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(log, "LoadLevel", "[layer = 0]\n", rows, LoadLayers,
+                                         FreeMapLayers);
 }
 
 TEST_F(LevelLoaderTest, EnemySetLoadsItsFourFilesInOrderAndRecordsThem) {

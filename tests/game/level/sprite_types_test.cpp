@@ -2,10 +2,13 @@
 // names, and each message of the reader with its line.
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/ini_file.h"
 #include "engine/pz_array.h"
 #include "engine/sprite.h"
 #include "game/actors/sprite_types.h"
@@ -121,6 +124,25 @@ TEST_F(SpriteTypesTest, EachMessageFailsWithItsTextAndLine) {
     EXPECT_TRUE(log_.Has("! LoadSpriteTypes: Unable to open file "
                          "'tests/fixtures/level/no_such_file.txt' !"));
     EXPECT_EQ(g_SpriteTypes, nullptr);
+}
+
+// The sheet's number keys held to their rows' ranges with one line; a
+// rectangle's sorted corners keep the sum of an edge pair.
+TEST_F(SpriteTypesTest, KeysHeldToTheirRanges) {
+    const int span = kIniSpanLimit;
+    auto s = [] { return g_SpriteTypes->items[0]; };
+    const std::vector<deftest::HeldKey> rows = {
+        {"crect.1 = {}, 0, 0, 0", "crect", -span, span,
+         [&] { return s()->collRects[1].left + s()->collRects[1].right; }},
+        {"anim_delay = {}, 0", "anim_delay", -span, span,
+         [&] { return std::llround(s()->frameTimeMin * 1000.0); }},
+        {"rotation_center = 0, {}", "rotation_center", -span, span, [&] { return s()->hotY; }},
+        {"blend_mode = {}", "blend_mode", -span, span, [&] { return s()->blendMode; }},
+    };
+    deftest::ExpectKeysHeldToTheirRanges(
+        log_, "LoadSpriteTypes",
+        "[sprite = S]\nbitmap = tests/fixtures/tiles/tiles.bmp\nframes = 4, 16, 16\n", rows,
+        [](const std::string& path) { return LoadSpriteTypes(path.c_str()); }, FreeSpriteTypes);
 }
 
 TEST_F(SpriteTypesTest, LaterFilesAddToTheTableAndItsFrameCheckCoversAll) {
