@@ -659,6 +659,23 @@ TEST_F(ScreenGL, AskingForTheCapabilitiesKeepsTheWindowsContext) {
     EXPECT_EQ(currentDrawable(), drawable);
 }
 
+// Nothing is depth-tested or stencilled: the window has neither buffer, in a
+// window and after a switch to full screen and back (a new context each).
+TEST_F(ScreenGL, TheWindowHasNoDepthOrStencilBuffer) {
+    OpenScreen("");
+    auto bits = [](GLenum which) {
+        GLint n = -1;
+        glGetIntegerv(which, &n);
+        return n;
+    };
+    EXPECT_EQ(bits(GL_DEPTH_BITS), 0);
+    EXPECT_EQ(bits(GL_STENCIL_BITS), 0);
+    ASSERT_EQ(g_Screen->ToggleFullscreen(), 0);
+    ASSERT_EQ(g_Screen->ToggleFullscreen(), 0);
+    EXPECT_EQ(bits(GL_DEPTH_BITS), 0);
+    EXPECT_EQ(bits(GL_STENCIL_BITS), 0);
+}
+
 TEST_F(ScreenGL, WiderFullScreenKeepsTheAspectWithBars) {
     OpenScreen("Windowed 0\nSwitch_Mode 0\n");
     EXPECT_FALSE(g_Screen->windowed);
