@@ -30,19 +30,26 @@
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
+#include "engine/tile_map.h"
 #include "frontend/atarix.h"
 #include "frontend/menu.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item.h"
 #include "game/actors/shop_item_type.h"
+#include "game/level/in_game_frame.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/statistics.h"
+#include "game/level/typewriter_text.h"
 #include "game/state/game_fonts.h"
+#include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/level_setup.h"
 #include "tests/support/menu_world.h"
 #include "tests/support/test_env.h"
 
@@ -637,5 +644,84 @@ TEST_F(TextFit, TheWidestItemDescriptionStaysOnThePlate) {
     ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, widest->name->text);
     menu_->shownItem = nullptr;
 }
+
+// Each mission's location lines, as they are typed and stand over its first
+// seconds while the level scrolls under them: their ink lies over no tile of
+// the ground (the main layer), nor over the score line.
+struct Mission {
+    const char* name;
+    const char* file;
+};
+
+class LocationLines : public vtxtest::GlWindowTest, public testing::WithParamInterface<Mission> {
+protected:
+    void SetUp() override {
+        g_DebugFlags.immortal = 1;
+        ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {GetParam().file, 1, true}));
+        ASSERT_EQ(StartLevel(), 0) << window_.Log();
+    }
+    void TearDown() override {
+        g_TextLineObserver = nullptr;
+        level_.Free(window_);
+        g_DebugFlags.immortal = 0;
+    }
+
+    vtxtest::GlWindow window_{"Vortaxe location lines"};
+    vtxtest::LevelStart level_;
+};
+
+TEST_P(LocationLines, StandClearOfTheGround) {
+    ASSERT_NE(g_MainLayer, nullptr);
+    std::map<int, std::string> onGround; // a line's first place on a tile, by its row
+    std::map<std::string, int> seen;
+    const Rect score = {0, 0, 200, 22};
+    int shot = 0;
+    for (float t = 0.0f; t < 9.0f; t += kDt) {
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        ASSERT_EQ(UpdateGameFrame(), 0);
+        g_Lines.clear();
+        g_TextLineObserver = RecordLine;
+        DrawTypewriterText(false);
+        g_TextLineObserver = nullptr;
+        for (const Line& l : g_Lines) {
+            ++seen[l.text];
+            EXPECT_TRUE(l.box[1] >= score.bottom || l.box[0] >= score.right)
+                << GetParam().name << ": " << Describe(l) << " under the score line";
+            const int row = (l.box[1] - kTypewriterTop) / g_Fonts[kFontShop]->cellH;
+            for (int y = l.box[1]; y < l.box[3] && !onGround.count(row); y++)
+                for (int x = l.box[0]; x < l.box[2]; x++)
+                    if (g_MainLayer->TileAt(static_cast<float>(x), static_cast<float>(y))) {
+                        std::ostringstream at;
+                        at << Describe(l) << " on a tile at " << x << "," << y << " after " << t
+                           << " s";
+                        onGround[row] = at.str();
+                        break;
+                    }
+        }
+        if (shot == 0 && t > 4.0f)
+            window_.Shot(shot++); // the lines standing, for a look
+        g_Screen->Flip();
+    }
+    for (int i = 0; i < kLocationTextCount; i++) {
+        if (g_LocationTexts[i]) {
+            EXPECT_GT(seen[g_LocationTexts[i]->text], 0)
+                << GetParam().name << ": line " << i << " never shown";
+        }
+    }
+    for (const auto& l : onGround)
+        ADD_FAILURE() << GetParam().name << ": " << l.second;
+}
+
+const Mission kMissions[] = {
+    {"Ridge", "DATA\\LEVEL\\RIDGE\\lvl.txt"},   {"Outpost", "DATA\\LEVEL\\OUTPOST\\lvl.txt"},
+    {"Canyon", "DATA\\LEVEL\\CANYON\\lvl.txt"}, {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt"},
+    {"Vault", "DATA\\LEVEL\\VAULT\\lvl.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Campaign, LocationLines, testing::ValuesIn(kMissions),
+                         [](const testing::TestParamInfo<Mission>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
