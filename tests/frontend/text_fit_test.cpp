@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -65,10 +66,15 @@ struct Line {
 
 std::vector<Line> g_Lines;
 
+// The ink spans measured so far, by font, glyph and direction; emptied
+// whenever a test's fonts are loaded, as a new font may take a freed one's
+// address.
+std::map<std::tuple<const CPZBitmapFont*, unsigned, bool>, std::pair<int, int>> g_InkSpans;
+
 // The rows (or columns) of a glyph's cell that hold ink (alpha above 0):
 // first and one past the last, or {0, 0} for a blank.
 std::pair<int, int> InkSpan(const CPZBitmapFont& font, unsigned index, bool columns) {
-    static std::map<std::tuple<const CPZBitmapFont*, unsigned, bool>, std::pair<int, int>> cache;
+    auto& cache = g_InkSpans;
     const auto key = std::make_tuple(&font, index, columns);
     const auto found = cache.find(key);
     if (found != cache.end())
@@ -205,6 +211,7 @@ protected:
     TextFit() : MenuWorld("text_fit_test") {}
 
     void SetUp() override {
+        g_InkSpans.clear();
         ASSERT_NO_FATAL_FAILURE(OpenWorld());
         MakeHero({0, 19});
         hero_->cash = 2000000000;
@@ -647,15 +654,20 @@ TEST_F(TextFit, TheWidestItemDescriptionStaysOnThePlate) {
 
 // Each mission's location lines, as they are typed and stand over its first
 // seconds while the level scrolls under them: their ink lies over no tile of
-// the ground (the main layer), nor over the score line.
+// the ground (the main layer), the score line or a floating text.
 struct Mission {
     const char* name;
     const char* file;
 };
 
+void PrintTo(const Mission& m, std::ostream* os) {
+    *os << m.name;
+}
+
 class LocationLines : public vtxtest::GlWindowTest, public testing::WithParamInterface<Mission> {
 protected:
     void SetUp() override {
+        g_InkSpans.clear();
         g_DebugFlags.immortal = 1;
         ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {GetParam().file, 1, true}));
         ASSERT_EQ(StartLevel(), 0) << window_.Log();
@@ -666,41 +678,61 @@ protected:
         g_DebugFlags.immortal = 0;
     }
 
+    // The picture of the lines standing, kept for a look beside the pages'.
+    void Keep(int shot) {
+        window_.Shot(shot);
+        const std::string dir = std::string(VTX_BINARY_DIR) + "/test-artifacts/text_fit_pages";
+        mkdir(dir.c_str(), 0755);
+        char name[64];
+        snprintf(name, sizeof name, "/screenshots/sshot_%04d.tga", shot);
+        std::ifstream in(window_.Dir() + name, std::ios::binary);
+        std::ofstream out(dir + "/location_" + GetParam().name + ".tga", std::ios::binary);
+        out << in.rdbuf();
+    }
+
     vtxtest::GlWindow window_{"Vortaxe location lines"};
     vtxtest::LevelStart level_;
 };
 
 TEST_P(LocationLines, StandClearOfTheGround) {
     ASSERT_NE(g_MainLayer, nullptr);
-    std::map<int, std::string> onGround; // a line's first place on a tile, by its row
+    // Each line's first fault, by its row and kind.
+    std::map<std::pair<int, int>, std::string> faults;
     std::map<std::string, int> seen;
     const Rect score = {0, 0, 200, 22};
     int shot = 0;
     for (float t = 0.0f; t < 9.0f; t += kDt) {
         g_Screen->BeginFrame();
         g_Screen->frameTime = kDt;
-        ASSERT_EQ(UpdateGameFrame(), 0);
         g_Lines.clear();
-        g_TextLineObserver = RecordLine;
+        g_TextLineObserver = RecordLine; // the level's floating texts
+        ASSERT_EQ(UpdateGameFrame(), 0);
+        const std::vector<Line> floating = g_Lines;
+        g_Lines.clear();
         DrawTypewriterText(false);
         g_TextLineObserver = nullptr;
         for (const Line& l : g_Lines) {
             ++seen[l.text];
-            EXPECT_TRUE(l.box[1] >= score.bottom || l.box[0] >= score.right)
-                << GetParam().name << ": " << Describe(l) << " under the score line";
             const int row = (l.box[1] - kTypewriterTop) / g_Fonts[kFontShop]->cellH;
-            for (int y = l.box[1]; y < l.box[3] && !onGround.count(row); y++)
+            std::ostringstream at;
+            at << Describe(l) << " after " << t << " s";
+            if (l.box[1] < score.bottom && l.box[0] < score.right)
+                faults.emplace(std::make_pair(row, 0), at.str() + " under the score line");
+            for (const Line& f : floating)
+                if (!(l.box[2] <= f.box[0] || f.box[2] <= l.box[0] || l.box[3] <= f.box[1] ||
+                      f.box[3] <= l.box[1]))
+                    faults.emplace(std::make_pair(row, 1), at.str() + " overprints " + Describe(f));
+            for (int y = l.box[1]; y < l.box[3] && !faults.count({row, 2}); y++)
                 for (int x = l.box[0]; x < l.box[2]; x++)
                     if (g_MainLayer->TileAt(static_cast<float>(x), static_cast<float>(y))) {
-                        std::ostringstream at;
-                        at << Describe(l) << " on a tile at " << x << "," << y << " after " << t
-                           << " s";
-                        onGround[row] = at.str();
+                        faults.emplace(std::make_pair(row, 2), at.str() + " on a tile at " +
+                                                                   std::to_string(x) + "," +
+                                                                   std::to_string(y));
                         break;
                     }
         }
         if (shot == 0 && t > 4.0f)
-            window_.Shot(shot++); // the lines standing, for a look
+            Keep(shot++);
         g_Screen->Flip();
     }
     for (int i = 0; i < kLocationTextCount; i++) {
@@ -709,8 +741,8 @@ TEST_P(LocationLines, StandClearOfTheGround) {
                 << GetParam().name << ": line " << i << " never shown";
         }
     }
-    for (const auto& l : onGround)
-        ADD_FAILURE() << GetParam().name << ": " << l.second;
+    for (const auto& f : faults)
+        ADD_FAILURE() << GetParam().name << ": " << f.second;
 }
 
 const Mission kMissions[] = {

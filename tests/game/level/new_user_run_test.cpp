@@ -138,6 +138,40 @@ bool FalconInTheHangar(const WindowPicture& p) {
                    [](vtxtest::Rgb c) { return c.r > 120 && c.g < 90 && c.b < 90; }) > 800;
 }
 
+struct Area {
+    int left, top, right, bottom;
+};
+
+// Whether the area of the window comes to rest within `seconds`: the same in
+// every picture over half a second (slides, glows and counts done).
+bool AtRest(vtxtest::GameRun& game, const Area& area, int seconds) {
+    WindowPicture first;
+    Clock::time_point since;
+    bool have = false;
+    return game.WaitFor(
+        [&]() {
+            WindowPicture p;
+            if (!game.Grab(p) || p.w < area.right || p.h < area.bottom)
+                return false;
+            bool same = have;
+            for (int y = area.top; same && y < area.bottom; y++)
+                for (int x = area.left; same && x < area.right; x++)
+                    same = p.At(x, y) == first.At(x, y);
+            if (same)
+                return Clock::now() - since >= std::chrono::milliseconds(500);
+            first = p;
+            since = Clock::now();
+            have = true;
+            return false;
+        },
+        seconds);
+}
+
+// The statistics screen above its prompt, which pulses for as long as it
+// waits; an item page's price line and action row, whose glows fade in.
+constexpr Area kStatisticsAbovePrompt = {0, 0, 800, 550};
+constexpr Area kItemPageFoot = {550, 480, 800, 584};
+
 std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
 }
@@ -207,7 +241,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     // 3. A mission: its briefing picture waits for a key; then it is flown
     //    with the first fire key (left Ctrl) held until it ends, well within
     //    its limit, won; a picture halfway. Then its statistics screen, its
-    //    lines slid in; Space leaves it.
+    //    picture once it is at rest; Space leaves it.
     int step = 5;
     const auto fly = [&](const std::string& name, int seconds) {
         SCOPED_TRACE(name);
@@ -248,6 +282,8 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
         ASSERT_FALSE(game.Logged("- Level lost.", mark)) << "the mission was lost";
         ASSERT_NE(game.WaitLog("- Statistics screen shown.", mark, 90), std::string::npos)
             << game.Log();
+        EXPECT_TRUE(AtRest(game, kStatisticsAbovePrompt, 30))
+            << "the statistics screen did not come to rest";
         keep("statistics");
         mark = game.LogMark();
         ASSERT_TRUE(game.Press("space", logged("- Statistics screen left.", mark)))
@@ -271,6 +307,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     game.Keep("09_shop");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(650, 280, logged("- Menu page 'item'.", mark))) << "no item page";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
     game.Keep("10_item");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(760, 572, logged("- Menu page 'shop'", mark)))
@@ -303,6 +340,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(63, 561, logged("- Menu page 'item'.", mark))) << "no bounty's page";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
     game.Keep(std::to_string(step++) + "_bounty");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
@@ -314,6 +352,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     game.Keep(std::to_string(step++) + "_ships");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(650, 233, logged("- Menu page 'item'.", mark))) << "no ship's page";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
     game.Keep(std::to_string(step++) + "_falcon");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(760, 572, logged("- Hangar: ship Falcon.", mark)))
