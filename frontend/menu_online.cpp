@@ -25,6 +25,9 @@ constexpr int kHigherIsBetter = 0;
 // The error page breaks a line at the first blank from this many characters on.
 constexpr size_t kWrapColumn = 20;
 constexpr int kLineStep = 18;
+// The first text row of the login and result pages, clear below the line the
+// plate's picture draws at row 318.
+constexpr int kTextTop = 321;
 
 // The first key text: the trust text for the service's certificate, read
 // from the online_trust_file setting at the first Save of the run.
@@ -101,7 +104,7 @@ void CMenu::DrawOnlineLogin(int active) {
     static const char* const kIntro[] = {"If you do not have a", "Skyroost account, one",
                                          "will be created using the", "details you enter here"};
     for (int i = 0; i < 4; i++)
-        Print(x, 315 + 18 * i, kIntro[i], kTextColour);
+        Print(x, kTextTop + kLineStep * i, kIntro[i], kTextColour);
 
     const char* label = GetText(MENU_SCORE);
     if (!label)
@@ -120,19 +123,19 @@ void CMenu::DrawOnlineLogin(int active) {
 
 void CMenu::DrawOnlineSaved() {
     const int x = static_cast<int>(panelX) + 16;
-    Print(x, 315, "Score Saved", kTextColour);
+    Print(x, kTextTop, "Score Saved", kTextColour);
     if (onlineRank < 1)
         return;
-    Print(x, 350, "You are now at position", kTextColour);
+    Print(x, kTextTop + 35, "You are now at position", kTextColour);
     char line[48];
     snprintf(line, sizeof line, "%d on the highscore", onlineRank);
-    Print(x, 368, line, kTextColour);
-    Print(x, 386, "table", kTextColour);
+    Print(x, kTextTop + 35 + kLineStep, line, kTextColour);
+    Print(x, kTextTop + 35 + 2 * kLineStep, "table", kTextColour);
 }
 
 void CMenu::DrawOnlineError() {
     const int x = static_cast<int>(panelX) + 16;
-    int y = 315;
+    int y = kTextTop;
     for (const std::string& line : OnlineErrorLines(onlineError)) {
         Print(x, y, line.c_str(), kTextColour);
         y += kLineStep;

@@ -122,7 +122,10 @@ void CMenu::DoSaveSlotList() {
         return;
     const bool ctrl = CtrlHeld();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
-        const int top = loadMode ? 86 + kRowStep * slot : 65 + kRowStep * slot;
+        // The save list (slots 1 to 9) starts where the load list (0 to 9)
+        // does; so both keep their rows' texts off the lines the plate's
+        // picture draws at rows 318 and 500.
+        const int top = (loadMode ? 86 : 41) + kRowStep * slot;
         const int left = static_cast<int>(panelX) + 14;
         if (itemFrame)
             itemFrame->BltAt(left, top, nullptr, 0xffffffffu, 0);

@@ -205,6 +205,9 @@ constexpr float kDt = 0.05f;
 // The menu panel's plate (menubgr.jpg at the right edge) inside its rails,
 // above the help bar (16 rows at the screen's bottom).
 constexpr Rect kMenuPlate = {562, 10, 794, 584};
+// The separator lines drawn into the plate's picture (rows 318 and 500),
+// which show through the shade of the list pages.
+constexpr Rect kPlateLines[] = {{566, 318, 790, 320}, {566, 500, 790, 502}};
 
 class TextFit : public vtxtest::MenuWorld {
 protected:
@@ -357,14 +360,14 @@ TEST_F(TextFit, OptionControlSlotDialogAndOnlinePagesStayOnThePlate) {
     for (const auto& p : pages) {
         OpenPage(p.levelType, p.page);
         ExpectFits(OnPanel(Settled(p.name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   p.name);
+                   p.name, {std::begin(kPlateLines), std::end(kPlateLines)});
     }
     for (int kind : {1, 2}) {
         OpenPage(1, kPageHangar);
         menu_->OpenConfirmDialog(kind);
         const std::string name = "confirm_" + std::to_string(kind);
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   name.c_str());
+                   name.c_str(), {std::begin(kPlateLines), std::end(kPlateLines)});
     }
 }
 
@@ -528,6 +531,23 @@ TEST_F(TextFit, ItemPageActionsStayAboveTheHelpBar) {
     menu_->shownItem = nullptr;
 }
 
+// A ship's page in the ships tab: its trade price joined to its wording and
+// its Change action, on the plate between the rails.
+TEST_F(TextFit, ShipPageOffersTheChangeOnThePlate) {
+    ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
+    hero_->model = g_HeroModels->GetAt(FindHeroModel("Hawk"));
+    CShopItem stock;
+    stock.SetType(Type("SHIP_FALCON"));
+    stock.state = ITEM_STATE_SHOP;
+    OpenPage(1, kPageItem, 1, &stock);
+    const std::vector<Line> lines = Settled("ship_page", [this] { menu_->Draw(); });
+    ASSERT_NE(Find(lines, FindExternalText("BTN_CHANGE")->text), nullptr);
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "ship page");
+    menu_->shownItem = nullptr;
+    hero_->model = nullptr;
+    FreeHeroModels();
+}
+
 // A text drawn larger samples the picture one texel beyond each glyph's
 // rectangle: those texels are blank in every game font, so no glyph shows
 // specks of its neighbours.
@@ -609,7 +629,8 @@ TEST_F(TextFit, HelpLineStaysOnItsBar) {
     ExpectFits(bar, {0, 584, 800, 600}, "help bar");
 }
 
-// The save page's rows: each slot's key and title beside its icon, not under it.
+// The save and load pages' rows: each slot's key and title beside its icon,
+// not under it, nor on the plate's separator lines.
 TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
     for (const bool load : {false, true}) {
         OpenPage(1, kPageSaveSlots);
@@ -617,9 +638,10 @@ TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
         const int left = static_cast<int>(menu_->panelX) + 14;
         std::vector<Rect> covered;
         for (int slot = load ? 0 : 1; slot < kSaveSlotCount; slot++) {
-            const int top = (load ? 86 : 65) + 45 * slot;
+            const int top = (load ? 86 : 41) + 45 * slot;
             covered.push_back({left + 1, top + 1, left + 41, top + 41});
         }
+        covered.insert(covered.end(), std::begin(kPlateLines), std::end(kPlateLines));
         const char* name = load ? "load_slots" : "save_slots_icons";
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
                    name, covered);
