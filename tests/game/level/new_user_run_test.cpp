@@ -168,9 +168,13 @@ bool AtRest(vtxtest::GameRun& game, const Area& area, int seconds) {
 }
 
 // The statistics screen above its prompt, which pulses for as long as it
-// waits; an item page's price line and action row, whose glows fade in.
+// waits; the foot of a page with an action row (an item's price line, the
+// row's labels), whose glows fade in.
 constexpr Area kStatisticsAbovePrompt = {0, 0, 800, 550};
 constexpr Area kItemPageFoot = {550, 480, 800, 584};
+// The hangar's cargo bay, which slides in with the menu, under the shade
+// that fades in over the hangar beside the panel.
+constexpr Area kCargoBay = {0, 515, 550, 584};
 
 std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
@@ -234,6 +238,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     game.Keep("03_title_menu");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("n", logged("- Menu page 'new game'.", mark))) << "no new-game page";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the page did not come to rest";
     game.Keep("04_new_game");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("Return", logged(Loaded("RIDGE"), mark), 120)) << game.Log();
@@ -298,20 +303,23 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_TRUE(vtxtest::FileExists(save));
     ASSERT_TRUE(vtxtest::WriteFile(before, vtxtest::ReadFile(save)));
     ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep("08_hangar");
 
     // The shop: F2 opens its first tab, a click on the third row (the tail
     // gun) shows the item, its Buy action buys it and leads back to the list.
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F2", logged("- Menu page 'shop'", mark))) << "no shop page";
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep("09_shop");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(650, 280, logged("- Menu page 'item'.", mark))) << "no item page";
-    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the page did not come to rest";
     game.Keep("10_item");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(760, 572, logged("- Menu page 'shop'", mark)))
         << "the Buy action did not lead back to the shop";
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep("11_bought");
     step = 12;
 
@@ -329,18 +337,20 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_NO_FATAL_FAILURE(fly("canyon", 200));
     ASSERT_NE(game.WaitLog(Loaded("HANGAR"), mark, 120), std::string::npos) << game.Log();
     ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep(std::to_string(step++) + "_hangar");
 
     // The save page's slot list (S) and, from the cargo bay, the page of the
     // first bounty the missions brought; F1 leads back to the hangar's page.
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("s", logged("- Menu page 'save slots'.", mark))) << "no save page";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the page did not come to rest";
     game.Keep(std::to_string(step++) + "_save");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(63, 561, logged("- Menu page 'item'.", mark))) << "no bounty's page";
-    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the page did not come to rest";
     game.Keep(std::to_string(step++) + "_bounty");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
@@ -349,10 +359,11 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     // trades the Hawk in and leads back to the tab, the Falcon now the ship.
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F4", logged("- Menu page 'shop'", mark))) << "no ships tab";
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep(std::to_string(step++) + "_ships");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(650, 233, logged("- Menu page 'item'.", mark))) << "no ship's page";
-    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the item page did not come to rest";
+    EXPECT_TRUE(AtRest(game, kItemPageFoot, 30)) << "the page did not come to rest";
     game.Keep(std::to_string(step++) + "_falcon");
     mark = game.LogMark();
     ASSERT_TRUE(game.Click(760, 572, logged("- Hangar: ship Falcon.", mark)))
@@ -361,6 +372,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     WindowPicture changed;
     EXPECT_TRUE(game.WaitPicture(changed, FalconInTheHangar, 30))
         << "the hangar does not show the red Falcon";
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
     game.Keep(std::to_string(step++) + "_changed");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("F1", logged("- Menu page 'hangar'.", mark))) << "no hangar page";
