@@ -153,7 +153,7 @@ def save(img, name):
 
 WEAPONS = [("item_daisycutter", "DAISYCUTTER"), ("item_laser", "PULSE LASER"), ("item_tail_gun", "TAIL GUN"),
            ("item_bombs", "CLUSTER BOMBS"), ("item_missiles", "HOMING MISSILES")]
-DEVICES = ["FRAME", "HULL", "HEAT SINK", "ENGINE", "WINGS", "SHIELD", "NANO REPAIR", "MAUL", "MAGNETO",
+DEVICES = ["PILOT", "HULL", "HEAT SINK", "ENGINE", "WINGS", "SHIELD", "NANO REPAIR", "MAUL", "MAGNETO",
            "SPARE BAY", "EJECTION SEAT", "WEAPON SETS", "FIRE ANGLE", "REMOTE CONTROL", "BOSS DETECTOR",
            "MISSION METER", "SLOW TIME", "HUD DISPLAY", "BOUNTY HUNTER", "DECODER", "PAINT"]
 

@@ -146,6 +146,13 @@ struct Rect {
     int left, top, right, bottom;
 };
 
+// The menu panel's plate (menubgr.jpg at the right edge) inside its rails,
+// above the help bar (16 rows at the screen's bottom).
+constexpr Rect kMenuPlate = {562, 10, 794, 584};
+// The separator lines drawn into the plate's picture (rows 318 and 500),
+// which show through the shade of the list pages.
+constexpr Rect kPlateLines[] = {{566, 318, 790, 320}, {566, 500, 790, 502}};
+
 std::string Describe(const Line& l) {
     std::ostringstream s;
     s << '"' << l.text << "\" at " << l.box[0] << "," << l.box[1] << "-" << l.box[2] << ","
@@ -153,13 +160,15 @@ std::string Describe(const Line& l) {
     return s.str();
 }
 
-// Every line lies inside the panel and off the art that covers parts of it;
-// lines of the same text at the same place (glows drawn twice) aside, no two
-// lines share pixels; a "|" that joins a label and its number leaves a
-// blank as wide as the font's.
+// Every line lies inside the panel and off the art that covers parts of it
+// (on the menu's plate its separator lines too); lines of the same text at
+// the same place (glows drawn twice) aside, no two lines share pixels; a "|"
+// that joins a label and its number leaves a blank as wide as the font's.
 void ExpectFits(const std::vector<Line>& lines, const Rect& panel, const char* screen,
-                const std::vector<Rect>& covered = {}) {
+                std::vector<Rect> covered = {}) {
     ASSERT_FALSE(lines.empty()) << screen << " printed nothing";
+    if (memcmp(&panel, &kMenuPlate, sizeof panel) == 0)
+        covered.insert(covered.end(), std::begin(kPlateLines), std::end(kPlateLines));
     for (const Line& l : lines) {
         EXPECT_TRUE(l.box[0] >= panel.left && l.box[2] <= panel.right && l.box[1] >= panel.top &&
                     l.box[3] <= panel.bottom)
@@ -202,12 +211,6 @@ const Line* Find(const std::vector<Line>& lines, const std::string& text) {
 }
 
 constexpr float kDt = 0.05f;
-// The menu panel's plate (menubgr.jpg at the right edge) inside its rails,
-// above the help bar (16 rows at the screen's bottom).
-constexpr Rect kMenuPlate = {562, 10, 794, 584};
-// The separator lines drawn into the plate's picture (rows 318 and 500),
-// which show through the shade of the list pages.
-constexpr Rect kPlateLines[] = {{566, 318, 790, 320}, {566, 500, 790, 502}};
 
 class TextFit : public vtxtest::MenuWorld {
 protected:
@@ -360,14 +363,14 @@ TEST_F(TextFit, OptionControlSlotDialogAndOnlinePagesStayOnThePlate) {
     for (const auto& p : pages) {
         OpenPage(p.levelType, p.page);
         ExpectFits(OnPanel(Settled(p.name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   p.name, {std::begin(kPlateLines), std::end(kPlateLines)});
+                   p.name);
     }
     for (int kind : {1, 2}) {
         OpenPage(1, kPageHangar);
         menu_->OpenConfirmDialog(kind);
         const std::string name = "confirm_" + std::to_string(kind);
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   name.c_str(), {std::begin(kPlateLines), std::end(kPlateLines)});
+                   name.c_str());
     }
 }
 
@@ -641,7 +644,6 @@ TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
             const int top = (load ? 86 : 41) + 45 * slot;
             covered.push_back({left + 1, top + 1, left + 41, top + 41});
         }
-        covered.insert(covered.end(), std::begin(kPlateLines), std::end(kPlateLines));
         const char* name = load ? "load_slots" : "save_slots_icons";
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
                    name, covered);

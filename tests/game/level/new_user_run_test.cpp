@@ -172,6 +172,9 @@ bool AtRest(vtxtest::GameRun& game, const Area& area, int seconds) {
 // row's labels), whose glows fade in.
 constexpr Area kStatisticsAbovePrompt = {0, 0, 800, 550};
 constexpr Area kItemPageFoot = {550, 480, 800, 584};
+// The empty plate under the title menu's buttons, still once the panel has
+// slid in (and the shade beside it darkened to the panel's edge).
+constexpr Area kTitlePlate = {560, 330, 790, 440};
 // The hangar's cargo bay, which slides in with the menu, under the shade
 // that fades in over the hangar beside the panel.
 constexpr Area kCargoBay = {0, 515, 550, 584};
@@ -235,6 +238,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
         << "no name and menu keys inside the title's picture";
     game.Keep("02_title");
     ASSERT_TRUE(game.Press("p", logged("- Menu open.", mark))) << "no title menu";
+    EXPECT_TRUE(AtRest(game, kTitlePlate, 30)) << "the title menu did not come to rest";
     game.Keep("03_title_menu");
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("n", logged("- Menu page 'new game'.", mark))) << "no new-game page";
