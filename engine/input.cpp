@@ -543,3 +543,23 @@ void CPZInput::GetJoystickDelta(int& x, int& y) const {
 int CPZInput::Acquire(int) {
     return 0;
 }
+
+bool InputHit(int code) {
+    return g_Input && g_Input->KeyHit(code, false);
+}
+
+bool InputDown(int code) {
+    return g_Input && g_Input->GetKeyState(code) != kKeyUp;
+}
+
+bool InputHeld(int code) {
+    return g_Input && g_Input->GetKeyState(code) >= kKeyPressed;
+}
+
+bool InputCtrlDown() {
+    return InputDown(kKeyRightCtrl) || InputDown(kKeyLeftCtrl);
+}
+
+bool InputShiftDown() {
+    return InputDown(kKeyRightShift) || InputDown(kKeyLeftShift);
+}

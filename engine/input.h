@@ -213,3 +213,13 @@ private:
 };
 
 extern CPZInput* g_Input;
+
+// g_Input's answers for the front end's and the developer keys' polling, all
+// false without an input: a new press (KeyHit, Alt not looked at), a key not
+// up (held, pressed or released this frame), a key pressed this frame or
+// held, either Ctrl, either Shift.
+bool InputHit(int code);
+bool InputDown(int code);
+bool InputHeld(int code);
+bool InputCtrlDown();
+bool InputShiftDown();

@@ -63,10 +63,6 @@ int KeySlot(int value) {
     return 9 - value;
 }
 
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) >= kKeyPressed;
-}
-
 void Print(int x, int y, const char* text, uint32_t colour, int align) {
     if (g_Fonts[kFontMenu] && text)
         g_Fonts[kFontMenu]->Print(x, y, text, colour, align);
@@ -324,7 +320,7 @@ void CAtarix::ReadKeypad(float dt) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) {
             const int v = KeyValue(r, c), s = KeySlot(v);
-            if (keys && (Held(265 - s) || Held('9' - s)) && !keyLatch[s])
+            if (keys && (InputHeld(265 - s) || InputHeld('9' - s)) && !keyLatch[s])
                 OnKey(v, s);
 
             const CPZRect box = {originX + 7 + 18 * c, originY + 79 + 18 * r, originX + 24 + 18 * c,
@@ -338,7 +334,7 @@ void CAtarix::ReadKeypad(float dt) {
                     glow[s] = 170.0f;
                     pressed[s] = -1;
                 }
-                if (Held(kInputMouseLeft) && !keyLatch[s])
+                if (InputHeld(kInputMouseLeft) && !keyLatch[s])
                     OnKey(v, s);
             } else {
                 glow[s] -= 1000.0f * dt;
@@ -358,7 +354,7 @@ void CAtarix::ReadKeys() {
     if (g_FrontEnd.Shows(kCatchConsole))
         return;
     const auto feed = [this](const ExtraKey& key) {
-        if (Held(key.code) && !keyLatch[key.slot]) {
+        if (InputHeld(key.code) && !keyLatch[key.slot]) {
             OnKey(key.value, key.slot);
             return true;
         }

@@ -41,22 +41,6 @@ namespace {
 constexpr int kExitTitlePicture = 496;
 constexpr float kMessageSeconds = 3.0f;
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) != 0;
-}
-
-bool ShiftHeld() {
-    return Held(kKeyRightShift) || Held(kKeyLeftShift);
-}
-
-bool CtrlHeld() {
-    return Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
-}
-
 int ScreenW() {
     return g_Screen ? g_Screen->width : 800;
 }
@@ -266,13 +250,13 @@ int CMenu::ChooseButtonByKeys() {
     const bool buttonPage = page == kPageMain || page == kPageHangar || page == kPagePause ||
                             page == kPageSkip || page == kPageOnlineLogin;
     if (!(atarix && AtarixRunning()) && !g_FrontEnd.Shows(kCatchConsole) && buttonPage) {
-        if (Hit(kKeyArrowUp)) {
+        if (InputHit(kKeyArrowUp)) {
             selected -= 1;
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             if (selected < 0)
                 selected = count - 1;
         }
-        if (Hit(kKeyArrowDown)) {
+        if (InputHit(kKeyArrowDown)) {
             selected += 1;
             PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             if (selected >= count)
@@ -282,7 +266,8 @@ int CMenu::ChooseButtonByKeys() {
         // activates, so that no half-typed password is sent.
         const bool spaceActivates = page != kPageOnlineLogin;
         if (selected >= 0 && visibility == kMenuOpen &&
-            ((spaceActivates && Hit(kKeySpace)) || (g_Input && g_Input->KeyHit(kKeyReturn, true))))
+            ((spaceActivates && InputHit(kKeySpace)) ||
+             (g_Input && g_Input->KeyHit(kKeyReturn, true))))
             return selected;
     }
     return -1;
@@ -314,7 +299,7 @@ void CMenu::DoPageButtons(int& chosen) {
                 selected = i;
                 PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
             }
-            if (Hit(kInputMouseLeft))
+            if (InputHit(kInputMouseLeft))
                 chosen = i;
             if (selected == i)
                 SetCursorText(b->help);
@@ -486,14 +471,14 @@ void CMenu::ProcessHotkeys() {
     else if (context == kMenuContextMission)
         DoMissionKeys();
     else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
-             !CtrlHeld())
+             !InputCtrlDown())
         DoTitleKeys();
     DoItemLevelKeys();
 }
 
 void CMenu::DoDeveloperShopKey() {
     if (g_DebugFlags.masterOfUniverse && page != kPageNewGame && PageOffered(kPageShop) &&
-        Hit('h')) {
+        InputHit('h')) {
         if (page == kPageItem) {
             returnPage = kPageShop;
         } else {
@@ -505,23 +490,23 @@ void CMenu::DoDeveloperShopKey() {
 }
 
 void CMenu::DoOptionsKeys() {
-    if (Hit('c'))
+    if (InputHit('c'))
         Go(*this, kPageControls);
-    if (Hit('g'))
+    if (InputHit('g'))
         g_BloodDisabled = g_BloodDisabled ? 0 : 1;
 }
 
 void CMenu::DoHangarKeys() {
-    if (Hit(kKeyTab))
-        StepHangarTab(ShiftHeld());
-    if (Hit(kKeyF1)) {
+    if (InputHit(kKeyTab))
+        StepHangarTab(InputShiftDown());
+    if (InputHit(kKeyF1)) {
         Go(*this, kPageHangar);
     } else if (g_ShopType != 0) {
-        if (Hit(kKeyF2))
+        if (InputHit(kKeyF2))
             Go(*this, kPageShop, 0);
-        else if (Hit(kKeyF3))
+        else if (InputHit(kKeyF3))
             Go(*this, kPageShop, 1);
-        else if (Hit(kKeyF4))
+        else if (InputHit(kKeyF4))
             Go(*this, kPageShop, 2);
     }
     if (page == kPageHangar)
@@ -545,64 +530,64 @@ void CMenu::StepHangarTab(bool back) {
 }
 
 void CMenu::DoHangarPageLetters() {
-    if (Hit('n')) {
+    if (InputHit('n')) {
         g_MenuServices.close(this);
         g_MenuServices.runGameFlowCommand(1, 0);
-    } else if (Hit('o')) {
+    } else if (InputHit('o')) {
         Go(*this, kPageOptions);
-    } else if (Hit('l')) {
+    } else if (InputHit('l')) {
         if (PageOffered(kPageSaveSlots)) {
             loadMode = 1;
             Go(*this, kPageSaveSlots);
         }
-    } else if (Hit('s')) {
+    } else if (InputHit('s')) {
         if (PageOffered(kPageSaveSlots)) {
             loadMode = 0;
             Go(*this, kPageSaveSlots);
         }
-    } else if (Hit('p')) {
+    } else if (InputHit('p')) {
         Go(*this, kPageOnlineLogin);
-    } else if (Hit('e')) {
+    } else if (InputHit('e')) {
         OpenConfirmDialog(2);
     }
 }
 
 void CMenu::DoMissionKeys() {
-    if (Hit(kKeyTab) && page != kPagePause)
+    if (InputHit(kKeyTab) && page != kPagePause)
         Go(*this, kPagePause);
-    if (!CtrlHeld()) {
-        if (Hit('c')) {
+    if (!InputCtrlDown()) {
+        if (InputHit('c')) {
             g_MenuServices.close(this);
-        } else if (Hit('r')) {
+        } else if (InputHit('r')) {
             g_MenuServices.close(this);
             g_MenuServices.runGameFlowCommand(4, 0);
-        } else if (Hit('a')) {
+        } else if (InputHit('a')) {
             g_MenuServices.close(this);
             g_MenuServices.runGameFlowCommand(0, 0);
-        } else if (Hit('o')) {
+        } else if (InputHit('o')) {
             Go(*this, kPageOptions);
-        } else if (Hit('e')) {
+        } else if (InputHit('e')) {
             OpenConfirmDialog(2);
         }
     }
 }
 
 void CMenu::DoTitleKeys() {
-    if (page == kPageMain && Hit('n')) {
+    if (page == kPageMain && InputHit('n')) {
         Go(*this, kPageNewGame);
-    } else if (page == kPageSkip && Hit('s')) {
+    } else if (page == kPageSkip && InputHit('s')) {
         g_MenuServices.close(this);
         g_MenuServices.runGameFlowCommand(1, 0);
-    } else if (Hit('l')) {
+    } else if (InputHit('l')) {
         if (PageOffered(kPageSaveSlots)) {
             loadMode = 1;
             Go(*this, kPageSaveSlots);
         }
-    } else if (Hit('o')) {
+    } else if (InputHit('o')) {
         Go(*this, kPageOptions);
-    } else if (Hit('q')) {
+    } else if (InputHit('q')) {
         OpenConfirmDialog(1);
-    } else if (Hit('c')) {
+    } else if (InputHit('c')) {
         ContinueLast();
     }
 }
@@ -617,8 +602,8 @@ void CMenu::DoItemLevelKeys() {
     if (!((context == kMenuContextHangar && g_ShopType != 0) ||
           item == hero->devices[DEV_FIRE_ANGLE]))
         return;
-    const bool plus = Hit(kKeyKeypadPlus) | Hit('=');
-    const bool minus = Hit(kKeyKeypadMinus) | Hit('-');
+    const bool plus = InputHit(kKeyKeypadPlus) | InputHit('=');
+    const bool minus = InputHit(kKeyKeypadMinus) | InputHit('-');
     const int price = GetUpgradePrice(item);
     bool changed = false;
     if (plus && hero->cash >= price && item->level < item->type->max_level - 1) {

@@ -44,10 +44,6 @@ int ScreenH() {
     return g_Screen ? g_Screen->height : 600;
 }
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
 const char* Text(int id) {
     const char* t = GetText(id);
     return t ? t : "";
@@ -520,7 +516,7 @@ void CMenu::DoUpgradeButton(const MenuLevelControl& lc) {
                 priceHint = 1;
         } else if (lc.paint) {
             SetCursorText(Text(CURSOR_ANOTHER_CAMOUFLAGE));
-            if (Hit(kInputMouseLeft)) {
+            if (InputHit(kInputMouseLeft)) {
                 SetItemLevel(L + 1, lc.item, true, kMenuSoundLevel);
                 RepaintShip();
             }
@@ -532,7 +528,7 @@ void CMenu::DoUpgradeButton(const MenuLevelControl& lc) {
                 SetCursorText(Text(CURSOR_UPGRADE_TO_LEVEL), {L + 2, Money(lc.upgradePrice).text});
                 priceHint = 1;
             }
-            if (Hit(kInputMouseLeft) && hero && hero->cash >= lc.upgradePrice) {
+            if (InputHit(kInputMouseLeft) && hero && hero->cash >= lc.upgradePrice) {
                 hero->cash -= lc.upgradePrice;
                 SetItemLevel(L + 1, lc.item, true, kMenuSoundLevel);
             }
@@ -571,7 +567,7 @@ void CMenu::DoDowngradeButton(const MenuLevelControl& lc) {
         downgradeGlow = std::min(downgradeGlow + 300.0f * dt, kButtonGlow);
         if (lc.paint) {
             SetCursorText(Text(CURSOR_ANOTHER_CAMOUFLAGE));
-            if (Hit(kInputMouseLeft)) {
+            if (InputHit(kInputMouseLeft)) {
                 SetItemLevel(level - 1, item, true, kMenuSoundLevel);
                 RepaintShip();
             }
@@ -585,7 +581,7 @@ void CMenu::DoDowngradeButton(const MenuLevelControl& lc) {
                 SetCursorText(Text(CURSOR_DOWNGRADE_TO_LEVEL), {level, Money(refund).text});
                 priceHint = 2;
             }
-            if (Hit(kInputMouseLeft) && hero) {
+            if (InputHit(kInputMouseLeft) && hero) {
                 hero->cash += refund;
                 SetItemLevel(level - 1, item, true, kMenuSoundLevel);
             }
@@ -746,7 +742,7 @@ bool CMenu::DoActionButton(int s, int code) {
 
 void CMenu::MoveActionFocusByKeys() {
     const bool f0 = actions[0] != 0, f1 = actions[1] != 0, f2 = actions[2] != 0;
-    if (Hit(kKeyArrowRight)) {
+    if (InputHit(kKeyArrowRight)) {
         PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
         switch (actionFocus) {
         case 0:
@@ -763,7 +759,7 @@ void CMenu::MoveActionFocusByKeys() {
             break;
         }
     }
-    if (Hit(kKeyArrowLeft)) {
+    if (InputHit(kKeyArrowLeft)) {
         PlaySound(sounds[kMenuSoundSelect], false, -1, -1);
         switch (actionFocus) {
         case 1:
@@ -840,20 +836,20 @@ bool CMenu::TakeActionShortcut(int code) {
     switch (code) {
     case kActionBack:
         if (!waitingForKey && !console &&
-            (Hit(kInputMouseRight) || (page != kPageSaveConfirm && page != kPageNewGame &&
-                                       !cracking && Hit(kKeyBackspace)))) {
+            (InputHit(kInputMouseRight) || (page != kPageSaveConfirm && page != kPageNewGame &&
+                                            !cracking && InputHit(kKeyBackspace)))) {
             GoBackFromItem();
             return true;
         }
         break;
     case kActionYes:
-        if (Hit('y')) {
+        if (InputHit('y')) {
             g_MenuServices.onConfirm(this);
             return true;
         }
         break;
     case kActionNo:
-        if (!console && (Hit(kInputMouseRight) || Hit('n') || Hit(kKeyBackspace))) {
+        if (!console && (InputHit(kInputMouseRight) || InputHit('n') || InputHit(kKeyBackspace))) {
             GoBackFromItem();
             return true;
         }
@@ -960,10 +956,10 @@ bool CMenu::ActionButtonActivated(bool hovered) const {
     const bool console = g_FrontEnd.Shows(kCatchConsole);
     const bool terminal = atarix && AtarixRunning();
     const bool cracking = atarix && AtarixManualCrack();
-    return (hovered && Hit(kInputMouseLeft)) ||
-           (!console &&
-            ((!terminal && page != kPageSaveConfirm && page != kPageNewGame && Hit(kKeySpace)) ||
-             (!cracking && (Hit(kKeyReturn) || Hit(kKeyKeypadEnter)))));
+    return (hovered && InputHit(kInputMouseLeft)) ||
+           (!console && ((!terminal && page != kPageSaveConfirm && page != kPageNewGame &&
+                          InputHit(kKeySpace)) ||
+                         (!cracking && (InputHit(kKeyReturn) || InputHit(kKeyKeypadEnter)))));
 }
 
 bool CMenu::RunAction(const MenuActionButton& b) {

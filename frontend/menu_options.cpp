@@ -67,10 +67,6 @@ void Bind(int slot, int code) {
             g_Controls[i] = -1;
 }
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
 void Print(int font, int x, int y, const char* text, uint32_t colour, int align) {
     if (g_Fonts[font])
         g_Fonts[font]->Print(x, y, text, colour, align);
@@ -139,7 +135,7 @@ void CMenu::DoOptionsPage() {
     Glow(rowGlow[0], over, 220.0f, t);
     if (over) {
         SetCursorText(GetText(CURSOR_TOGGLE_FULLSCREEN));
-        if (Hit(kInputMouseLeft) && g_Screen)
+        if (InputHit(kInputMouseLeft) && g_Screen)
             g_Screen->ToggleFullscreen();
     }
     Print(kFontShop, static_cast<int>(x + 25.0f), 355, GetText(OPTIONS_FULL_SCREEN),
@@ -151,7 +147,7 @@ void CMenu::DoOptionsPage() {
     Glow(rowGlow[1], over, 200.0f, t);
     if (over) {
         SetCursorText(GetText(CURSOR_ENABLE_DISABLE_BLOOD));
-        if (Hit(kInputMouseLeft))
+        if (InputHit(kInputMouseLeft))
             g_BloodDisabled = g_BloodDisabled == 0 ? 1 : 0;
     }
     const unsigned v = static_cast<unsigned>(rowGlow[1] + 40.0f) & 0xff;
@@ -168,7 +164,7 @@ void CMenu::DoOptionsPage() {
         2);
     if (over) {
         SetCursorText(GetText(CURSOR_CONFIG_CONTROLS));
-        if (Hit(kInputMouseLeft) && PageOffered(kPageControls))
+        if (InputHit(kInputMouseLeft) && PageOffered(kPageControls))
             g_MenuServices.setMenu(this, kPageControls, 0);
     }
 }
@@ -231,7 +227,7 @@ void CMenu::DoControlsPage() {
             } else if (keyWaitSlot < 0 && cursor && cursor->IsIn(left, top, right, bottom)) {
                 // Hovered: a click starts the wait for this cell's key.
                 glow = std::min(glow + 1000.0f * t, 150.0f);
-                if (Hit(kInputMouseLeft)) {
+                if (InputHit(kInputMouseLeft)) {
                     // The wait holds the page hotkeys and the main loop's
                     // menu keys from this frame on.
                     Log("Controls: control %i waits for a key", slot);

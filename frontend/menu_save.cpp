@@ -40,14 +40,6 @@ constexpr int kRowStep = 45;
 constexpr float kGlowMax = 40.0f;
 constexpr CPZRect kFill = {16, 0, 32, 16}; // the GUI sheet's plain fill
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
-bool CtrlHeld() {
-    return g_Input && (g_Input->GetKeyState(kKeyRightCtrl) || g_Input->GetKeyState(kKeyLeftCtrl));
-}
-
 // A bundle text by name; "" when the bundle lacks it.
 const char* Named(const char* id) {
     const CExternalText* t = FindExternalText(id);
@@ -120,7 +112,7 @@ void CMenu::DoSaveSlotList() {
           GetText(loadMode ? MENU_LOAD_GAME : MENU_SAVE_GAME), Rgba(255, 255, 210, 255), 2);
     if (!g_FrontEnd.Shows(kCatchConsole) && PickSlotByKey())
         return;
-    const bool ctrl = CtrlHeld();
+    const bool ctrl = InputCtrlDown();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
         // The save list (slots 1 to 9) starts where the load list (0 to 9)
         // does; so both keep their rows' texts off the lines the plate's
@@ -144,12 +136,12 @@ void CMenu::DoSaveSlotList() {
 bool CMenu::PickSlotByKey() {
     int chosen = -1;
     for (int s = 0; s < kKeyedSlots; ++s) {
-        const bool digit = Hit(kKeyDigit0 + s);
-        const bool keypad = Hit(kKeyKeypad0 + s);
+        const bool digit = InputHit(kKeyDigit0 + s);
+        const bool keypad = InputHit(kKeyKeypad0 + s);
         if ((digit || keypad) && chosen < 0)
             chosen = s;
     }
-    if (Hit(kKeyQ))
+    if (InputHit(kKeyQ))
         chosen = 0;
     if (chosen > 0 || (chosen == 0 && loadMode)) {
         PickSaveSlot(chosen);
@@ -165,7 +157,7 @@ bool CMenu::ActOnSaveSlotRow(int slot, bool ctrl) {
     CSaveGameInfo* info = Summary(slot);
     const bool valid = info && info->valid;
     float& glow = rowGlow[slot];
-    if (Hit(kInputMouseLeft)) {
+    if (InputHit(kInputMouseLeft)) {
         if (!loadMode) {
             if (ctrl)
                 SaveGame(slot, info ? info->name : Named("MENU_EMPTY_SAVE"));

@@ -36,15 +36,7 @@ constexpr float kFull = 40.0f; // highest row highlight
 // The plain fill of the GUI sheet.
 constexpr CPZRect kFill = {16, 0, 32, 16};
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
 // Down this frame or before (a release this frame does not count).
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) >= kKeyPressed;
-}
-
 int Wheel() {
     return g_Input ? g_Input->mouse_delta[2] : 0;
 }
@@ -152,11 +144,11 @@ bool CMenu::ActOnShopRow(CShopItem* item, int row, int y, int cash) {
         return false;
     }
     const int price = item->GetSellPrice();
-    const bool ctrl = Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
+    const bool ctrl = InputHeld(kKeyRightCtrl) || InputHeld(kKeyLeftCtrl);
     if (!ctrl || item->type->type == ITEM_KIND_SHIP) {
         if (const char* name = LongName(item))
             SetCursorText(Text(CURSOR_SELECT_ITEM), {name});
-        if (Hit(kInputMouseLeft)) {
+        if (InputHit(kInputMouseLeft)) {
             shownItem = item;
             g_MenuServices.setMenu(this, kPageItem, 1);
             return true;
@@ -165,7 +157,7 @@ bool CMenu::ActOnShopRow(CShopItem* item, int row, int y, int cash) {
         ShowPriceWarning(0, price);
     } else {
         ShowBuyHelp(item, false);
-        if (Hit(kInputMouseLeft)) {
+        if (InputHit(kInputMouseLeft)) {
             if (CShopItem* bought = BuyItem(item)) {
                 bought->state = ITEM_STATE_CARGO;
                 RevealNewestCargoItem();
@@ -260,11 +252,11 @@ void CMenu::DoShopScrollTrack(int n, int top) {
     const float h = static_cast<float>(E + 159);
     uint32_t track = Rgba(100, 100, 120, 120);
     const uint32_t lit = Rgba(130, 130, 150, 150);
-    const bool leftHeld = Held(kInputMouseLeft);
+    const bool leftHeld = InputHeld(kInputMouseLeft);
     if (n > kMenuShopRows && cursor && cursor->IsIn(S + 228, 171, S + 240, E + 354)) {
         if (leftHeld) {
             sliderDrag[0] = 1;
-            Hit(kInputMouseLeft);
+            InputHit(kInputMouseLeft);
         }
         track = lit;
         SetCursorText(Text(CURSOR_SCROLL_SHOP));
@@ -298,16 +290,16 @@ void CMenu::DoShopUpArrow() {
     bool hovered = false;
     uint32_t colour = kArrowDim;
     if (shopScroll >= 1) {
-        if (Hit(kKeyPageUp))
+        if (InputHit(kKeyPageUp))
             shopScroll = std::max(shopScroll - 7, 0);
-        else if (Hit(kKeyHome))
+        else if (InputHit(kKeyHome))
             shopScroll = 0;
-        if (Hit(kKeyArrowUp) || Wheel() > 0)
+        if (InputHit(kKeyArrowUp) || Wheel() > 0)
             shopScroll = std::max(shopScroll - 1, 0);
         if (cursor && cursor->IsIn(x, y, x + 20, y + 22)) {
             hovered = true;
             SetCursorText(Text(CURSOR_SCROLL_SHOP_UP));
-            if (Hit(kInputMouseLeft))
+            if (InputHit(kInputMouseLeft))
                 shopScroll = std::max(shopScroll - 1, 0);
         }
         colour = 0xffffffffu;
@@ -321,16 +313,16 @@ void CMenu::DoShopDownArrow(int n, int top) {
     bool hovered = false;
     uint32_t colour = kArrowDim;
     if (shopScroll + kMenuShopRows < n) {
-        if (Hit(kKeyPageDown))
+        if (InputHit(kKeyPageDown))
             shopScroll = std::min(shopScroll + 7, top);
-        else if (Hit(kKeyEnd))
+        else if (InputHit(kKeyEnd))
             shopScroll = top;
-        if (Hit(kKeyArrowDown) || Wheel() < 0)
+        if (InputHit(kKeyArrowDown) || Wheel() < 0)
             shopScroll = std::min(shopScroll + 1, top);
         if (cursor && cursor->IsIn(x, y, x + 20, y + 22)) {
             hovered = true;
             SetCursorText(Text(CURSOR_SCROLL_SHOP_DOWN));
-            if (Hit(kInputMouseLeft))
+            if (InputHit(kInputMouseLeft))
                 shopScroll = std::min(shopScroll + 1, top);
         }
         colour = 0xffffffffu;

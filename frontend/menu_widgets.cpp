@@ -27,14 +27,6 @@ constexpr int kHeroFaceCount = 35;
 // Text longer than this many pixels of the shop font takes no more characters.
 constexpr int kFieldTextWidth = 169;
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) != kKeyUp;
-}
-
 void Print(int font, int x, int y, const char* text, uint32_t colour, int align) {
     if (g_Fonts[font])
         g_Fonts[font]->Print(x, y, text, colour, align);
@@ -86,7 +78,7 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
         if (cursor->IsIn(knobX - 1, y - 1, knobX + knobW, y + knobH)) {
             // The knob.
             knobColour = Rgba(255, 255, 255, 255);
-            if (Hit(kInputMouseLeft))
+            if (InputHit(kInputMouseLeft))
                 sliderDrag[id] = 1;
             else
                 hovered = true;
@@ -95,14 +87,14 @@ int CMenu::DoSlider(int id, int y, int max, int& value) {
             const int q = std::max(kTrackLength / (max + 1), 1);
             shown = static_cast<int>((cx - static_cast<float>(trackX) - 6.0f) / q);
             shown = std::min(std::max(shown, 0), max);
-            if (Hit(kInputMouseLeft))
+            if (InputHit(kInputMouseLeft))
                 sliderDrag[id] = 1;
             hovered = true;
         }
         // A drag follows the cursor wherever it is.
         if (sliderDrag[id] == 1) {
             activeSlider = id;
-            if (!Held(kInputMouseLeft))
+            if (!InputDown(kInputMouseLeft))
                 sliderDrag[id] = 0;
             int v = static_cast<int>((cx - static_cast<float>(trackX) - 6.0f) *
                                      static_cast<float>(max + 1) / kTrackLength);
@@ -183,7 +175,7 @@ void CMenu::DoEditField(int kind, bool active, bool masked) {
         return;
     CPZBitmapFont* font = g_Fonts[kFontShop];
     const int w = font ? font->GetTextWidth(text) : 0;
-    if (Hit(kKeyDelete))
+    if (InputHit(kKeyDelete))
         text[0] = '\0';
     DrawEditCaret(S + 125 + w / 2, top + 1);
     TypeIntoField(text, size, k.maxLength);
@@ -261,7 +253,7 @@ void CMenu::TypeIntoField(char* text, int size, int maxLength) {
         if (c == 0 || !AcceptedChar(c))
             continue;
         int stored = CPZInput::LocalizeChar(c);
-        if (!Held(kKeyLeftShift) && !Held(kKeyRightShift)) {
+        if (!InputDown(kKeyLeftShift) && !InputDown(kKeyRightShift)) {
             if (c >= 'A' && c <= 'Z')
                 stored += 32;
             else if (g_Language == 2 && RussianKey(c) && stored >= 0xC0 && stored <= 0xDF)
@@ -307,7 +299,7 @@ void CMenu::DoNewGamePage() {
         float& glow = s_arrowGlow[i];
         if (cursor && cursor->IsIn(x - 1, 319, x + 23, 340)) {
             SetCursorText(GetText(i == 0 ? CURSOR_PREV_FACE : CURSOR_NEXT_FACE));
-            if (Hit(kInputMouseLeft)) {
+            if (InputHit(kInputMouseLeft)) {
                 StepHeroFace(i == 0 ? -1 : 1);
                 glow = 160.0f;
             }
@@ -324,10 +316,10 @@ void CMenu::DoNewGamePage() {
     }
 
     // Plus and minus step the face too.
-    if (Hit(kKeyKeypadPlus) || Hit(kKeyEquals)) {
+    if (InputHit(kKeyKeypadPlus) || InputHit(kKeyEquals)) {
         StepHeroFace(1);
         s_arrowGlow[1] = 255.0f;
-    } else if (Hit(kKeyKeypadMinus) || Hit(kKeyMinus)) {
+    } else if (InputHit(kKeyKeypadMinus) || InputHit(kKeyMinus)) {
         StepHeroFace(-1);
         s_arrowGlow[0] = 255.0f;
     }

@@ -65,18 +65,6 @@ namespace {
 
 constexpr uint32_t kOverlayColour = 0xFF00FFFFu; // opaque yellow
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) != kKeyUp;
-}
-
-bool CtrlHeld() {
-    return Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
-}
-
 bool MenuVisible() {
     return g_Menu && g_Menu->visibility != kMenuHidden;
 }
@@ -108,7 +96,7 @@ void HandleMenuKeys() {
         g_Menu->waitingForKey)
         return;
     const bool pReaches = !MenuOnPage(kPageSaveConfirm) && !MenuOnPage(kPageNewGame);
-    if ((pReaches && Hit(kKeyP)) || Hit(kKeyEsc)) {
+    if ((pReaches && InputHit(kKeyP)) || InputHit(kKeyEsc)) {
         if (g_Menu->visibility == kMenuHidden || g_Menu->visibility == kMenuClosing)
             g_MainLoopServices.openMenu();
         else
@@ -124,7 +112,7 @@ int SaveAndQuit() {
 
 // A quit key counts at its first press, whatever screen is up.
 bool QuitKeyHit() {
-    return tfp_quit_pending() == TFP_QUIT_KEY || (g_EscQuit && Hit(kKeyEsc));
+    return tfp_quit_pending() == TFP_QUIT_KEY || (g_EscQuit && InputHit(kKeyEsc));
 }
 
 // The phase of the frame: statistics, failed screen or play. The menu and
@@ -190,21 +178,22 @@ void CFramePacer::Wait() {
 
 void ProcessSystemKeys() {
     PumpEvents();
-    if (g_Screen && g_Input && (Held(kInputRightAlt) || Held(kInputLeftAlt)) && Hit(kKeyReturn)) {
+    if (g_Screen && g_Input && (InputDown(kInputRightAlt) || InputDown(kInputLeftAlt)) &&
+        InputHit(kKeyReturn)) {
         g_Screen->ToggleFullscreen();
         if (!g_Screen->windowed)
             g_Input->Acquire(1);
         else if (MenuVisible())
             g_Input->Acquire(0);
     }
-    if (g_Screen && CtrlHeld() && Hit(kKeyG))
+    if (g_Screen && InputCtrlDown() && InputHit(kKeyG))
         g_Screen->ToggleGrabInput();
     if (g_Input)
         g_Input->Update();
 }
 
 void HandleGameKeys() {
-    if (g_Console && (Hit(kKeyBackQuote) || (g_Console->visible && Hit(kKeyEsc))))
+    if (g_Console && (InputHit(kKeyBackQuote) || (g_Console->visible && InputHit(kKeyEsc))))
         g_Console->Toggle();
     if (MenuOnPage(kPageSaveConfirm) || MenuOnPage(kPageOnlineLogin) ||
         g_FrontEnd.Shows(kCatchConsole))
@@ -262,7 +251,7 @@ void DrawFpsOverlay() {
 }
 
 int RunMainLoopFrame() {
-    if (Hit(kKeyF10))
+    if (InputHit(kKeyF10))
         return SaveAndQuit();
     ProcessSystemKeys();
     if (QuitKeyHit())

@@ -26,31 +26,15 @@
 
 namespace {
 
-bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
-}
-
-bool Held(int code) {
-    return g_Input && g_Input->GetKeyState(code) != kKeyUp;
-}
-
-bool CtrlHeld() {
-    return Held(kKeyRightCtrl) || Held(kKeyLeftCtrl);
-}
-
-bool ShiftHeld() {
-    return Held(kKeyRightShift) || Held(kKeyLeftShift);
-}
-
 bool MenuVisible() {
     return g_Menu && g_Menu->visibility != kMenuHidden;
 }
 
 void RunTriggerKey(int digit) {
     int number = digit;
-    if (CtrlHeld())
+    if (InputCtrlDown())
         number += 20;
-    if (ShiftHeld())
+    if (InputShiftDown())
         number += 10;
     if (number >= kTriggerKeyCount)
         return; // Ctrl and Shift together: beyond the table
@@ -69,35 +53,35 @@ void JumpScreen(float dx) {
 
 // Ctrl+i repairs hero 0 and toggles immortality; y wins the level.
 void HandlePlayKeys() {
-    if (CtrlHeld() && Hit(kKeyI) && g_Heroes[0]) {
+    if (InputCtrlDown() && InputHit(kKeyI) && g_Heroes[0]) {
         g_Heroes[0]->hull = static_cast<float>(g_Heroes[0]->max_hull);
         g_Heroes[0]->heat = 0.0f;
         g_DebugFlags.immortal = !g_DebugFlags.immortal;
     }
-    if (!MenuVisible() && Hit(kKeyY))
+    if (!MenuVisible() && InputHit(kKeyY))
         TallyLevelStatistics(1.0f);
 }
 
 // Keypad triggers, collision views, quake, fast scroll and behaviour steps.
 void HandleLevelKeys() {
     for (int digit = 0; digit < 10; digit++)
-        if (Hit(kKeyKeypad0 + digit))
+        if (InputHit(kKeyKeypad0 + digit))
             RunTriggerKey(digit);
-    if (Held(kKeyLeftCtrl) && Hit(kKeyC)) {
-        if (ShiftHeld())
+    if (InputDown(kKeyLeftCtrl) && InputHit(kKeyC)) {
+        if (InputShiftDown())
             g_ShowRects = 0;
         else
             g_ShowRects = g_ShowRects >= 0 && g_ShowRects < 3 ? g_ShowRects + 1 : 0;
         ConsolePrint("~ Show collison rectangles is now = %i", g_ShowRects);
     }
-    if (Hit(kKeyQ))
+    if (InputHit(kKeyQ))
         g_Quake = 8.0f;
-    const float fast = CtrlHeld() ? 20.0f : ShiftHeld() ? 15.0f : 10.0f;
-    if (Held(kKeyS))
+    const float fast = InputCtrlDown() ? 20.0f : InputShiftDown() ? 15.0f : 10.0f;
+    if (InputDown(kKeyS))
         g_ScrollFactor = fast;
-    else if (Held(kKeyA))
+    else if (InputDown(kKeyA))
         g_ScrollFactor = -fast;
-    if (Hit(kKeyT)) {
+    if (InputHit(kKeyT)) {
         for (CPZList<CEnemy>* list : g_EnemyLists)
             for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
                 e->timer += 1.0f;
@@ -108,14 +92,14 @@ void HandleLevelKeys() {
 
 // F5 tile drawing, F9 the debug reload, ] and [ the screen jumps.
 void HandleAlwaysKeys() {
-    if (Hit(kKeyF5))
+    if (InputHit(kKeyF5))
         g_DrawTiles = g_DrawTiles == 0 ? 1 : 0;
-    if (Hit(kKeyF9) && ReloadLevelData() != 0)
+    if (InputHit(kKeyF9) && ReloadLevelData() != 0)
         RequestShutDown(kExitReloadFailed);
     const float screenW = g_Screen ? static_cast<float>(g_Screen->width) : 0.0f;
-    if (Hit(kKeyBracketRight))
+    if (InputHit(kKeyBracketRight))
         JumpScreen(screenW);
-    else if (Hit(kKeyBracketLeft))
+    else if (InputHit(kKeyBracketLeft))
         JumpScreen(-screenW);
 }
 
@@ -124,16 +108,16 @@ void HandleAlwaysKeys() {
 void HandleDebugKeys() {
     if (g_FrontEnd.Shows(kCatchConsole))
         return;
-    if (Hit(kKeyF11) && g_Screen)
+    if (InputHit(kKeyF11) && g_Screen)
         g_Screen->SaveScreenshot();
     if (!g_DebugFlags.masterOfUniverse)
         return;
     if (!g_EditorMode)
         HandlePlayKeys();
     if (!MenuVisible()) {
-        if (Held(kKeyLeftCtrl) && Hit(kKeyE) && g_LevelEditor)
+        if (InputDown(kKeyLeftCtrl) && InputHit(kKeyE) && g_LevelEditor)
             g_LevelEditor->ToggleMode();
-        if (Hit(kKeyR)) {
+        if (InputHit(kKeyR)) {
             ClearObjectLists();
             ResetStarterCursor();
         }

@@ -42,12 +42,11 @@ bool MouseIn(float left, float top, float right, float bottom) {
 }
 
 bool Hit(int code) {
-    return g_Input && g_Input->KeyHit(code, false);
+    return InputHit(code);
 }
 
 bool Held(int code) {
-    const int s = g_Input ? g_Input->GetKeyState(code) : kKeyUp;
-    return s == kKeyPressed || s == kKeyHeld;
+    return InputHeld(code);
 }
 
 bool Ctrl() {
