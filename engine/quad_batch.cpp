@@ -24,12 +24,48 @@ struct BatchState {
     bool opaque = false;
     bool exact = false;
     std::vector<BatchVertex> vertices;
+    bool programMade = false; // the texel program was made, or found missing
+    GLuint program = 0;
     uint64_t quads = 0, calls = 0, opaqueQuads = 0, singleQuads = 0;
 };
 
 BatchState& State() {
     static BatchState s;
     return s;
+}
+
+// The texel, as a fragment program: what an opaque white run of texels one
+// to one on pixels draws under REPLACE or MODULATE. A software rasterizer
+// copies the texels of such a run on its span path, where it runs the
+// fixed-function pipeline's own program per pixel block: on llvmpipe the sky
+// of mission 1, one opaque screen, took 0.4 ms in place of 2.5 ms. Other runs
+// keep the fixed-function pipeline: that path filters and blends with other
+// roundings.
+GLuint TexelProgram() {
+    static const char kText[] = "!!ARBfp1.0\n"
+                                "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
+                                "END\n";
+    BatchState& s = State();
+    if (s.programMade)
+        return s.program;
+    s.programMade = true;
+    s.program = 0;
+    if (!glGenProgramsARB || !glBindProgramARB || !glProgramStringARB || !glGetError ||
+        !tfp_gl_has_extension("GL_ARB_fragment_program"))
+        return 0;
+    GLuint name = 0;
+    glGenProgramsARB(1, &name);
+    if (!name)
+        return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, name);
+    glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                       static_cast<GLsizei>(sizeof kText - 1), kText);
+    if (glGetError() == GL_NO_ERROR)
+        s.program = name;
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+    return s.program;
 }
 
 } // namespace
@@ -99,21 +135,28 @@ void CPZQuadBatch::Flush() {
     // Modulating by opaque white leaves the texel: such a run replaces the
     // colour with the texel and interpolates no vertex colour.
     const bool replace = s.white && s.modulate;
+    const GLuint program = s.opaque && s.exact && replace ? TexelProgram() : 0;
     const BatchVertex* v = s.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
-    if (replace) {
+    if (program) {
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    } else if (replace) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    } else {
+    }
+    if (!replace) {
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
     }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(s.vertices.size()));
-    if (replace)
+    if (program)
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    else if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    else
+    if (!replace)
         glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -149,6 +192,11 @@ bool CPZQuadBatch::Exact(const CPZTexture* texture, const CPZQuadVertex c[4]) {
     const float texelsY = (c[2].v - c[0].v) * static_cast<float>(texture->paddedH);
     return std::fabs(c[0].x - c[1].x) == std::fabs(texelsX) &&
            std::fabs(c[2].y - c[0].y) == std::fabs(texelsY) && texelsX != 0.0f && texelsY != 0.0f;
+}
+
+void CPZQuadBatch::NewContext() {
+    State().programMade = false;
+    State().program = 0;
 }
 
 void CPZQuadBatch::NoteBlendAdditive(bool additive) {

@@ -33,6 +33,8 @@ public:
     // The screen's texture environment: runs of opaque white quads under
     // MODULATE are drawn with REPLACE, which leaves the same pixels.
     static void NoteTexEnvModulate(bool modulate);
+    // A new GL context: the program made in the old one is gone.
+    static void NewContext();
     // Forgets a texture that is going away, drawing its quads first.
     static void Forget(const CPZTexture* texture);
 

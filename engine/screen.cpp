@@ -200,6 +200,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
             h, SDL_GetError(), display ? display : "");
         return false;
     }
+    CPZQuadBatch::NewContext();
     Log("Video mode %d * %d (%s) set -> %d * %d", w, h, inWindow ? "windowed" : "fullscreen",
         surface->w, surface->h);
     SDL_WM_SetCaption(g_WindowCaption && g_WindowCaption->text ? g_WindowCaption->text : "",
@@ -232,7 +233,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glShadeModel(GL_FLAT);
+    glShadeModel(GL_SMOOTH);
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
     glPixelTransferi(GL_RED_SCALE, 1);
     glPixelTransferi(GL_GREEN_SCALE, 1);

@@ -495,7 +495,24 @@ void CPZTexture::Upload(int w, int h, int alignment, bool withAlpha, const void*
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, format, GL_UNSIGNED_BYTE, data);
+    // The texels reach the driver in B, G, R, A order, the window's own: a
+    // software rasterizer samples such textures on its span path.
+    static std::vector<uint8_t> bgra;
+    bgra.resize(size_t(tw) * th * 4);
+    const size_t row = (size_t(tw) * components + alignment - 1) / alignment * alignment;
+    for (int y = 0; y < th; ++y) {
+        const uint8_t* s = static_cast<const uint8_t*>(data) + row * y;
+        uint8_t* d = bgra.data() + size_t(tw) * 4 * y;
+        for (int x = 0; x < tw; ++x, s += components, d += 4) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = components == 4 ? s[3] : 0xff;
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 int CPZTexture::Lock() {
