@@ -23,6 +23,7 @@ struct BatchState {
     CPZTexture* texture = nullptr;
     bool opaque = false;
     bool exact = false;
+    bool keyed = false;
     std::vector<BatchVertex> vertices;
     bool programMade = false; // the texel program was made, or found missing
     GLuint program = 0;
@@ -34,8 +35,8 @@ BatchState& State() {
     return s;
 }
 
-// The texel, as a fragment program: what an opaque white run of texels one
-// to one on pixels draws under REPLACE or MODULATE. A software rasterizer
+// The texel, as a fragment program: what an opaque or keyed white run of
+// texels one to one on pixels draws under REPLACE or MODULATE. A software rasterizer
 // copies the texels of such a run on its span path, where it runs the
 // fixed-function pipeline's own program per pixel block: on llvmpipe the sky
 // of mission 1, one opaque screen, took 0.4 ms in place of 2.5 ms. Other runs
@@ -87,16 +88,19 @@ bool CPZQuadBatch::Open() {
 }
 
 bool CPZQuadBatch::Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint32_t colour,
-                       bool opaque, bool exact) {
+                       bool opaque, bool exact, bool keyed) {
     BatchState& s = State();
     if (s.depth <= 0 || !s.enabled)
         return false;
-    if (texture != s.texture || opaque != s.opaque || exact != s.exact || texture->dirty) {
+    keyed = keyed && !opaque && exact;
+    if (texture != s.texture || opaque != s.opaque || exact != s.exact || keyed != s.keyed ||
+        texture->dirty) {
         Flush();
         texture->Bind();
         s.texture = texture;
         s.opaque = opaque;
         s.exact = exact;
+        s.keyed = keyed;
     }
     const uint8_t c[4] = {uint8_t(colour & 0xff), uint8_t((colour >> 8) & 0xff),
                           uint8_t((colour >> 16) & 0xff), uint8_t(colour >> 24)};
@@ -121,10 +125,10 @@ void CPZQuadBatch::Flush() {
         return;
     }
     CPZScreen::ClearIfPending();
-    if (s.opaque) {
+    if (s.opaque || s.keyed)
         glDisable(GL_BLEND);
+    if (s.opaque)
         glDisable(GL_ALPHA_TEST);
-    }
     // Another texture may have been bound since the run began (an upload).
     glBindTexture(GL_TEXTURE_2D, s.texture->glName);
     // On texel centres the linear filter returns the texel itself.
@@ -135,7 +139,7 @@ void CPZQuadBatch::Flush() {
     // Modulating by opaque white leaves the texel: such a run replaces the
     // colour with the texel and interpolates no vertex colour.
     const bool replace = s.white && s.modulate;
-    const GLuint program = s.opaque && s.exact && replace ? TexelProgram() : 0;
+    const GLuint program = (s.opaque || s.keyed) && s.exact && replace ? TexelProgram() : 0;
     const BatchVertex* v = s.vertices.data();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -160,10 +164,10 @@ void CPZQuadBatch::Flush() {
         glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (s.opaque) {
+    if (s.opaque || s.keyed)
         glEnable(GL_BLEND);
+    if (s.opaque)
         glEnable(GL_ALPHA_TEST);
-    }
     if (s.exact) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -2,9 +2,10 @@
 // consecutive quads of one texture and one GL state into vertex arrays and
 // draws each run with one glDrawArrays, in the order they were asked for.
 // Quads whose picture and colour are fully opaque, drawn with the alpha blend,
-// go in runs with blending and the alpha test off, and quads that map texels
-// one to one onto pixels in runs that sample the nearest texel; both leave
-// the same pixels. Outside a scope every quad is drawn at once.
+// go in runs with blending and the alpha test off, quads of texels one to one
+// on pixels whose alpha is 0 or 255 in runs with blending off, and quads that
+// map texels one to one onto pixels in runs that sample the nearest texel;
+// all leave the same pixels. Outside a scope every quad is drawn at once.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,11 @@ public:
     static void End();
     static bool Open();
     // Queues one quad (corners in strip order); false when no scope is open.
-    // exact: axis-aligned, one texel per pixel, on whole pixels.
+    // exact: axis-aligned, one texel per pixel, on whole pixels; keyed: exact,
+    // not opaque, drawn with the alpha blend in an opaque colour, and every
+    // texel's alpha 0 or 255, so that the alpha test alone leaves its pixels.
     static bool Add(CPZTexture* texture, const CPZQuadVertex corners[4], uint32_t colour,
-                    bool opaque, bool exact);
+                    bool opaque, bool exact, bool keyed = false);
     // The corners cover whole pixels with one texel each, edges on the axes.
     static bool Exact(const CPZTexture* texture, const CPZQuadVertex corners[4]);
     // Draws the pending run. The screen's blend and texture-environment

@@ -206,7 +206,7 @@ void SideSize(const CPZTexture* t, const CPZRect* source, int& w, int& h) {
 CPZTexture::CPZTexture()
     : surface(nullptr), glName(0), dirty(true), imageW(0), imageH(0), paddedW(0), paddedH(0),
       uploadedW(0), uploadedH(0), next(g_TextureList), prev(nullptr), lockCount(0), fileKey(0),
-      keepPixels(false) {
+      keepPixels(false), keyedAlpha(false) {
     if (g_TextureList)
         g_TextureList->prev = this;
     g_TextureList = this;
@@ -699,18 +699,43 @@ void CPZTexture::RoundUpPowerOfTwo(int& w, int& h) {
 void CPZTexture::BuildOpaqueBits() {
     const int w = surface->w, h = surface->h;
     opaqueBits.assign((size_t(w) * h + 63) / 64 + 1, 0);
+    keyedAlpha = false;
     if (SDL_LockSurface(surface) != 0)
         return;
+    keyedAlpha = true;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row =
             static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
-        for (int x = 0; x < w; ++x)
-            if (row[size_t(x) * 4 + 3] == 0xff) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t alpha = row[size_t(x) * 4 + 3];
+            if (alpha == 0xff) {
                 const size_t i = size_t(y) * w + x;
                 opaqueBits[i / 64] |= uint64_t(1) << (i % 64);
+            } else if (alpha != 0) {
+                keyedAlpha = false;
             }
+        }
     }
     SDL_UnlockSurface(surface);
+}
+
+bool CPZTexture::EnsureOpaqueBits() {
+    if (!opaqueBits.empty())
+        return true;
+    const bool had = surface != nullptr;
+    if (!EnsurePixels())
+        return false;
+    BuildOpaqueBits();
+    // Pixels decoded only to look at them go again, as after an upload.
+    if (!had && !dirty && !fileData.empty() && !keepPixels && lockCount == 0) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    return true;
+}
+
+bool CPZTexture::KeyedAlpha() {
+    return EnsureOpaqueBits() && keyedAlpha;
 }
 
 bool CPZTexture::OpaqueRect(const CPZRect* source) {
@@ -720,17 +745,8 @@ bool CPZTexture::OpaqueRect(const CPZRect* source) {
     const auto known = opaqueRects.find(key);
     if (known != opaqueRects.end())
         return known->second;
-    if (opaqueBits.empty()) {
-        const bool had = surface != nullptr;
-        if (!EnsurePixels())
-            return false;
-        BuildOpaqueBits();
-        // Pixels decoded only to look at them go again, as after an upload.
-        if (!had && !dirty && !fileData.empty() && !keepPixels && lockCount == 0) {
-            SDL_FreeSurface(surface);
-            surface = nullptr;
-        }
-    }
+    if (!EnsureOpaqueBits())
+        return false;
     const int w = paddedW, h = paddedH;
     bool opaque = r.left < r.right && r.top < r.bottom && size_t(w) * h <= opaqueBits.size() * 64;
     const int x0 = r.left - 1 < 0 ? 0 : r.left - 1, y0 = r.top - 1 < 0 ? 0 : r.top - 1;
@@ -799,9 +815,11 @@ int CPZRenderer::DrawQuad(CPZTexture* texture, const CPZRect* source, const floa
             texture->Bind();
         }
         BuildQuad(texture, source, scale, pivot, angle, position, v);
-        const bool opaque =
-            colour >> 24 == 0xff && !CPZQuadBatch::BlendAdditive() && texture->OpaqueRect(source);
-        CPZQuadBatch::Add(texture, v, colour, opaque, CPZQuadBatch::Exact(texture, v));
+        const bool solid = colour >> 24 == 0xff && !CPZQuadBatch::BlendAdditive();
+        const bool opaque = solid && texture->OpaqueRect(source);
+        const bool exact = CPZQuadBatch::Exact(texture, v);
+        const bool keyed = solid && !opaque && exact && texture->KeyedAlpha();
+        CPZQuadBatch::Add(texture, v, colour, opaque, exact, keyed);
         return 0;
     }
     texture->Bind();

@@ -82,6 +82,9 @@ public:
     // pixels around it that linear filtering reaches has alpha 255. Answers
     // are kept until the next upload; false without pixels.
     bool OpaqueRect(const CPZRect* source);
+    // Every pixel's alpha is 0 or 255, as in a picture with a colour key;
+    // kept until the next upload; false without pixels.
+    bool KeyedAlpha();
 
     // Of the powers of two around n, the upper one only beyond their midpoint.
     static int NearestPowerOfTwo(int n);
@@ -110,6 +113,8 @@ private:
     // One bit per pixel of the padded picture: alpha 255; empty until asked.
     std::vector<uint64_t> opaqueBits;
     std::unordered_map<uint64_t, bool> opaqueRects;
+    bool keyedAlpha;
+    bool EnsureOpaqueBits();
     void BuildOpaqueBits();
     // Decodes, converts, pads and keys into surface and the sides.
     int Decode(const void* data, size_t size, const char* path, uint32_t colourKey);
