@@ -206,9 +206,13 @@ TEST_F(QuadBatch, ConsecutiveQuadsOfOneTextureAndStateGoInOneCall) {
         EXPECT_EQ(CPZQuadBatch::DrawCallCount() - calls, c.calls) << c.name;
         EXPECT_EQ(CPZQuadBatch::QuadCount() - quads, c.quads) << c.name;
         EXPECT_EQ(CPZQuadBatch::OpaqueQuadCount() - opaque, c.opaque) << c.name;
-        // Blending and the alpha test are back on after every scope.
+        // The screen's own state is back after every scope: blending and the
+        // alpha test on, no fragment program, no client arrays.
         EXPECT_TRUE(Enabled(GL_BLEND)) << c.name;
         EXPECT_TRUE(Enabled(GL_ALPHA_TEST)) << c.name;
+        EXPECT_FALSE(Enabled(GL_FRAGMENT_PROGRAM_ARB)) << c.name;
+        EXPECT_FALSE(Enabled(GL_VERTEX_ARRAY)) << c.name;
+        EXPECT_FALSE(Enabled(GL_COLOR_ARRAY)) << c.name;
     }
 }
 
