@@ -233,6 +233,9 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
+    // Every quad has one colour, so smooth shading leaves the pixels flat
+    // shading would, and a software rasterizer keeps tinted quads on its
+    // rectangle path, which flat colours leave.
     glShadeModel(GL_SMOOTH);
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
     glPixelTransferi(GL_RED_SCALE, 1);
