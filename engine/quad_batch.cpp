@@ -36,12 +36,12 @@ BatchState& State() {
 }
 
 // The texel, as a fragment program: what an opaque or keyed white run of
-// texels one to one on pixels draws under REPLACE or MODULATE. A software rasterizer
-// copies the texels of such a run on its span path, where it runs the
-// fixed-function pipeline's own program per pixel block: on llvmpipe, one
-// thread, a screen of opaque 40-pixel tiles took 0.6 ms in place of 2.8 ms. Other runs
-// keep the fixed-function pipeline: that path filters and blends with other
-// roundings.
+// texels one to one on pixels draws under REPLACE or MODULATE. A software
+// rasterizer copies the texels of such a run on its span path, where it runs
+// the fixed-function pipeline's own program per pixel block: on llvmpipe, one
+// thread, a screen of opaque 40-pixel tiles took 0.6 ms in place of 2.8 ms.
+// Other runs keep the fixed-function pipeline: that path filters and blends
+// with other roundings.
 GLuint TexelProgram() {
     static const char kText[] = "!!ARBfp1.0\n"
                                 "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
