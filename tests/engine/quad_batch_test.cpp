@@ -140,6 +140,29 @@ TEST_F(QuadBatch, TilesSpritesAndTextLeaveTheSamePixels) {
     });
 }
 
+// A colour-keyed picture, every alpha 0 or 255, drawn one to one in white and
+// tinted over see-through cells: without blending its pixels are the same.
+TEST_F(QuadBatch, AKeyedPictureLeavesTheSamePixelsAsBlended) {
+    CPZTexture keyed;
+    ASSERT_EQ(keyed.Create(32, 32), 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            keyed.PutPixel(x, y, uint8_t(x * 8), uint8_t(y * 8), 200, (x + y) % 5 ? 255 : 0, false);
+    keyed.dirty = true;
+    EXPECT_TRUE(keyed.KeyedAlpha());
+    EXPECT_FALSE(sheet_.KeyedAlpha()); // its half transparent quarter
+    Compare([&]() {
+        for (int i = 0; i < 6; ++i)
+            sheet_.BltAt(i * 40, 10, &kHalf, 0xffffffffu, 0);
+        for (int i = 0; i < 6; ++i)
+            keyed.BltAt(i * 40 + 5, 14, nullptr, i % 2 ? 0xff40c0ffu : 0xffffffffu, 0);
+        // Faded or scaled it blends as before.
+        keyed.BltAt(20, 80, nullptr, 0x80ffffffu, 0);
+        keyed.BltScaledXY(60, 80, nullptr, 1.5f, 1.5f, 0xffffffffu, 0);
+    });
+    keyed.Free();
+}
+
 TEST_F(QuadBatch, ConsecutiveQuadsOfOneTextureAndStateGoInOneCall) {
     struct Case {
         const char* name;
