@@ -803,6 +803,12 @@ void tfp_raise_fork_depth() {
     ++g_state.forkDepth;
 }
 
+FILE* tfp_fdopen(int fd, const char* mode) {
+    return fdopen(fd, mode);
+}
+FILE* tfp_freopen(const char* path, const char* mode, FILE* stream) {
+    return freopen(path, mode, stream);
+}
 int tfp_fclose(FILE* stream) {
     return fclose(stream);
 }
@@ -817,4 +823,37 @@ int tfp_fseek(FILE* stream, long offset, int whence) {
 }
 long tfp_ftell(FILE* stream) {
     return ftell(stream);
+}
+void tfp_rewind(FILE* stream) {
+    rewind(stream);
+}
+int tfp_fgetpos(FILE* stream, fpos_t* pos) {
+    return fgetpos(stream, pos);
+}
+int tfp_fsetpos(FILE* stream, const fpos_t* pos) {
+    return fsetpos(stream, pos);
+}
+int tfp_fflush(FILE* stream) {
+    return fflush(stream);
+}
+void tfp_clearerr(FILE* stream) {
+    clearerr(stream);
+}
+int tfp_feof(FILE* stream) {
+    return feof(stream);
+}
+int tfp_ferror(FILE* stream) {
+    return ferror(stream);
+}
+int tfp_fileno(FILE* stream) {
+    return fileno(stream);
+}
+ssize_t tfp_read(int fd, void* buf, size_t n) {
+    return read(fd, buf, n);
+}
+ssize_t tfp_write(int fd, const void* buf, size_t n) {
+    return write(fd, buf, n);
+}
+int tfp_close(int fd) {
+    return close(fd);
 }

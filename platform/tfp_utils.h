@@ -85,8 +85,23 @@ int tfp_get_fork_depth();
 // Called in a freshly forked child.
 void tfp_raise_fork_depth();
 
+// Plain forwarders: each calls the standard function of its name with the
+// same arguments and returns its result.
+FILE* tfp_fdopen(int fd, const char* mode);
+FILE* tfp_freopen(const char* path, const char* mode, FILE* stream);
 int tfp_fclose(FILE* stream);
 size_t tfp_fread(void* ptr, size_t size, size_t n, FILE* stream);
 size_t tfp_fwrite(const void* ptr, size_t size, size_t n, FILE* stream);
 int tfp_fseek(FILE* stream, long offset, int whence);
 long tfp_ftell(FILE* stream);
+void tfp_rewind(FILE* stream);
+int tfp_fgetpos(FILE* stream, fpos_t* pos);
+int tfp_fsetpos(FILE* stream, const fpos_t* pos);
+int tfp_fflush(FILE* stream);
+void tfp_clearerr(FILE* stream);
+int tfp_feof(FILE* stream);
+int tfp_ferror(FILE* stream);
+int tfp_fileno(FILE* stream);
+ssize_t tfp_read(int fd, void* buf, size_t n);
+ssize_t tfp_write(int fd, const void* buf, size_t n);
+int tfp_close(int fd);

@@ -518,6 +518,180 @@ TEST(TfpUtils, SettersKeepCopiesAndCleanupClearsThem) {
 
 namespace {
 
+// The stdio and descriptor calls a forwarder case goes through: the porting
+// layer's forwarders or the standard functions themselves.
+struct FileCalls {
+    FILE* (*fdopen)(int, const char*);
+    FILE* (*freopen)(const char*, const char*, FILE*);
+    int (*fclose)(FILE*);
+    size_t (*fread)(void*, size_t, size_t, FILE*);
+    size_t (*fwrite)(const void*, size_t, size_t, FILE*);
+    long (*ftell)(FILE*);
+    void (*rewind)(FILE*);
+    int (*fgetpos)(FILE*, fpos_t*);
+    int (*fsetpos)(FILE*, const fpos_t*);
+    int (*fflush)(FILE*);
+    void (*clearerr)(FILE*);
+    int (*feof)(FILE*);
+    int (*ferror)(FILE*);
+    int (*fileno)(FILE*);
+    ssize_t (*read)(int, void*, size_t);
+    ssize_t (*write)(int, const void*, size_t);
+    int (*close)(int);
+};
+
+const FileCalls kForwarders = {
+    tfp_fdopen, tfp_freopen, tfp_fclose,  tfp_fread,  tfp_fwrite,   tfp_ftell,
+    tfp_rewind, tfp_fgetpos, tfp_fsetpos, tfp_fflush, tfp_clearerr, tfp_feof,
+    tfp_ferror, tfp_fileno,  tfp_read,    tfp_write,  tfp_close,
+};
+const FileCalls kStandard = {
+    ::fdopen, ::freopen,  ::fclose, ::fread,  ::fwrite, ::ftell, ::rewind, ::fgetpos, ::fsetpos,
+    ::fflush, ::clearerr, ::feof,   ::ferror, ::fileno, ::read,  ::write,  ::close,
+};
+
+std::string Take(const FileCalls& io, FILE* f, size_t n) {
+    char buf[64] = {};
+    size_t got = io.fread(buf, 1, std::min(n, sizeof buf), f);
+    return std::to_string(got) + ":" + std::string(buf, got);
+}
+
+// Each case runs on a file holding "abcdefghij" (other: "other") and
+// returns what the calls answered and what the file then holds.
+struct ForwarderCase {
+    const char* name;
+    std::string (*run)(const FileCalls& io, const std::string& path, const std::string& other);
+    const char* expected;
+};
+
+const ForwarderCase kForwarderCases[] = {
+    {"fdopen wraps a descriptor",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = io.fdopen(open(path.c_str(), O_RDONLY), "r");
+         std::string r = f ? Take(io, f, 3) : "null";
+         if (f)
+             io.fclose(f);
+         return r + " " + (io.fdopen(-1, "r") ? "opened" : "null");
+     },
+     "3:abc null"},
+    {"freopen moves a stream to another file",
+     [](const FileCalls& io, const std::string& path, const std::string& other) {
+         FILE* f = fopen(other.c_str(), "r");
+         f = io.freopen(path.c_str(), "r", f);
+         std::string r = f ? Take(io, f, 3) : "null";
+         if (f)
+             io.fclose(f);
+         return r;
+     },
+     "3:abc"},
+    {"rewind goes back to the start",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r");
+         std::string r = Take(io, f, 4);
+         io.rewind(f);
+         r += " " + std::to_string(io.ftell(f));
+         r += " " + Take(io, f, 3);
+         io.fclose(f);
+         return r;
+     },
+     "4:abcd 0 3:abc"},
+    {"fgetpos and fsetpos return to a place",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r");
+         fpos_t pos;
+         std::string r = Take(io, f, 2);
+         r += " " + std::to_string(io.fgetpos(f, &pos));
+         r += " " + Take(io, f, 3);
+         r += " " + std::to_string(io.fsetpos(f, &pos));
+         r += " " + Take(io, f, 3);
+         io.fclose(f);
+         return r;
+     },
+     "2:ab 0 3:cde 0 3:cde"},
+    {"fflush writes buffered bytes",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r+");
+         io.fwrite("XY", 1, 2, f);
+         std::string before = ReadFile(path);
+         int flushed = io.fflush(f);
+         std::string r = before + " " + std::to_string(flushed) + " " + ReadFile(path);
+         io.fclose(f);
+         return r;
+     },
+     "abcdefghij 0 XYcdefghij"},
+    {"feof and clearerr at the end",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r");
+         std::string r = std::to_string(io.feof(f) != 0);
+         r += " " + Take(io, f, 20);
+         r += " " + std::to_string(io.feof(f) != 0);
+         io.clearerr(f);
+         r += " " + std::to_string(io.feof(f) != 0);
+         io.fclose(f);
+         return r;
+     },
+     "0 10:abcdefghij 1 0"},
+    {"ferror after writing to a read stream",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r");
+         std::string r = std::to_string(io.ferror(f) != 0);
+         r += " " + std::to_string(io.fwrite("Q", 1, 1, f));
+         r += " " + std::to_string(io.ferror(f) != 0);
+         io.clearerr(f);
+         r += " " + std::to_string(io.ferror(f) != 0);
+         io.fclose(f);
+         return r + " " + ReadFile(path);
+     },
+     "0 0 1 0 abcdefghij"},
+    {"fileno gives the stream's descriptor",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         FILE* f = fopen(path.c_str(), "r");
+         char buf[4] = {};
+         ssize_t n = read(io.fileno(f), buf, 3);
+         std::string r = std::to_string(n) + ":" + std::string(buf, n > 0 ? size_t(n) : 0);
+         io.fclose(f);
+         return r;
+     },
+     "3:abc"},
+    {"read, write and close a descriptor",
+     [](const FileCalls& io, const std::string& path, const std::string&) {
+         int fd = open(path.c_str(), O_RDWR);
+         char buf[4] = {};
+         std::string r = std::to_string(io.read(fd, buf, 3));
+         r += std::string(":") + buf;
+         r += " " + std::to_string(io.write(fd, "Z", 1));
+         r += " " + std::to_string(io.close(fd));
+         r += " " + std::to_string(io.close(fd));
+         r += " " + std::to_string(io.read(fd, buf, 1));
+         return r + " " + ReadFile(path);
+     },
+     "3:abc 1 0 -1 -1 abcZefghij"},
+};
+
+} // namespace
+
+// Each forwarder answers as the standard function does, with the same effect.
+TEST(TfpUtils, FileForwardersDoWhatTheStandardCallsDo) {
+    const std::string dir = MakeTempDir("forwarders");
+    ASSERT_FALSE(dir.empty());
+    for (const ForwarderCase& c : kForwarderCases) {
+        std::string got[2];
+        const FileCalls* calls[2] = {&kForwarders, &kStandard};
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir + "/file" + std::to_string(i);
+            const std::string other = dir + "/other" + std::to_string(i);
+            ASSERT_TRUE(WriteFile(path, "abcdefghij"));
+            ASSERT_TRUE(WriteFile(other, "other"));
+            got[i] = c.run(*calls[i], path, other);
+        }
+        EXPECT_EQ(got[0], c.expected) << c.name;
+        EXPECT_EQ(got[0], got[1]) << c.name;
+    }
+    RemoveTree(dir);
+}
+
+namespace {
+
 struct InitRun {
     std::map<std::string, std::string> info;
     ProcessResult r;
