@@ -451,3 +451,16 @@ int tfp_mpeg_set_volume(double gain) {
     g_Gain = gain;
     return 1;
 }
+
+int tfp_mpeg_play_in_window(const char* path, long windowId, int width, int height) {
+    char id[32];
+    snprintf(id, sizeof id, "%ld", windowId);
+    setenv("SDL_WINDOWID", id, 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+        fprintf(stderr, "Unable to initialize SDL for video playback: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, 0);
+    tfp_mpeg_play(path, surface);
+    return 0;
+}

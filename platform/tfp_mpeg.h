@@ -24,3 +24,7 @@ int tfp_mpeg_play(const char* path, SDL_Surface* surface);
 void tfp_mpeg_close(unsigned sdlFlagsBefore);
 int tfp_mpeg_set_audio_mode(int mode);
 int tfp_mpeg_set_volume(double gain);
+// Plays the movie into an existing X window: SDL's video is started on that
+// window (SDL_WINDOWID) with a mode of width x height. 1 when SDL's video
+// cannot be started, else 0 whatever the movie's result.
+int tfp_mpeg_play_in_window(const char* path, long windowId, int width, int height);

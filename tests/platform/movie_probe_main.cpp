@@ -1,18 +1,28 @@
 // Plays one movie through the movie player in a window of its own and prints
-// the player's result: movie_probe FILE [--software] [--mute] [--silent].
+// the player's result: movie_probe FILE [--software] [--mute] [--silent]; or
+// into an existing X window: movie_probe FILE --window ID WIDTH HEIGHT.
 #include "platform/tfp_gl.h"
 #include "platform/tfp_mpeg.h"
 #include "shell/startup.h"
 
 #include <SDL/SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
     InstallLayerHooks(); // as the game starts
     if (argc < 2) {
-        fprintf(stderr, "usage: movie_probe FILE [--software] [--mute] [--silent]\n");
+        fprintf(stderr, "usage: movie_probe FILE [--software] [--mute] [--silent]\n"
+                        "       movie_probe FILE --window ID WIDTH HEIGHT\n");
         return 2;
+    }
+    if (argc == 6 && !strcmp(argv[2], "--window")) {
+        int result = tfp_mpeg_play_in_window(argv[1], strtol(argv[3], nullptr, 0), atoi(argv[4]),
+                                             atoi(argv[5]));
+        printf("RESULT %d\n", result);
+        SDL_Quit();
+        return 0;
     }
     bool software = false;
     for (int i = 2; i < argc; ++i) {

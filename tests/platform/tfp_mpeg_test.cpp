@@ -295,3 +295,139 @@ TEST_F(MoviePlayerTest, KeyPressSkipsAndSilentModeOpensNoDevice) {
     }
     EXPECT_FALSE(FileExists(wav)) << "silent mode opened the sound device";
 }
+
+namespace {
+
+// The movie's pictures as FFmpeg decodes them, 24-bit RGB, one after another,
+// with luma taken as full range, as SDL's software YUV overlay converts it.
+std::vector<std::string> DecodeFrames(const std::string& movie, const std::string& raw, int w,
+                                      int h) {
+    std::vector<std::string> frames;
+    ProcessResult r =
+        RunProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", movie,
+                    "-an", "-fps_mode", "passthrough", "-vf", "scale=in_range=pc:out_range=pc",
+                    "-f", "rawvideo", "-pix_fmt", "rgb24", raw},
+                   {}, "", 120);
+    if (r.status != 0)
+        return frames;
+    const std::string all = ReadFile(raw);
+    const size_t size = size_t(w) * h * 3;
+    for (size_t at = 0; at + size <= all.size(); at += size)
+        frames.push_back(all.substr(at, size));
+    return frames;
+}
+
+// Mean difference per channel between a window picture and a decoded
+// picture of the same size, over every fourth pixel of every fourth row.
+double Difference(const WindowPicture& pic, const std::string& frame) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < pic.h; y += 4)
+        for (int x = 0; x < pic.w; x += 4) {
+            const Rgb p = pic.Px(x, y);
+            const unsigned char* f =
+                reinterpret_cast<const unsigned char*>(frame.data()) + (size_t(y) * pic.w + x) * 3;
+            sum += std::abs(p.r - f[0]) + std::abs(p.g - f[1]) + std::abs(p.b - f[2]);
+            n += 3;
+        }
+    return n ? sum / n : 1e9;
+}
+
+bool Blank(const WindowPicture& pic) {
+    return pic.Count(0, 0, pic.w, pic.h, [](uint32_t c) { return c != 0; }) == 0;
+}
+
+// Top-level windows of the server that are mapped.
+std::vector<Window> ViewableTopWindows(Display* dpy) {
+    std::vector<Window> shown;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n))
+        return shown;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+} // namespace
+
+// The bundled intro played into a plain X window that the test made: the
+// window shows the movie's pictures in order, at the movie's pace, and the
+// player opens no window of its own.
+TEST_F(MoviePlayerTest, IntroPlaysIntoAnExistingWindow) {
+    const int w = 320, h = 240;
+    const std::string intro = SourceDir() + "/data/tfp.mpg";
+    const std::vector<std::string> frames = DecodeFrames(intro, dir_ + "/intro.rgb", w, h);
+    ASSERT_GE(frames.size(), 90u) << "the intro did not decode";
+
+    XvfbServer x;
+    ASSERT_TRUE(x.Start(640, 480));
+    Display* dpy = XOpenDisplay(x.Display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const int screen = DefaultScreen(dpy);
+    const Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 150, 100, w, h, 0,
+                                           BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    const std::string id = std::to_string(win);
+    WindowPicture before;
+    ASSERT_TRUE(GrabWindow(x.Display(), id, before));
+    ASSERT_TRUE(Blank(before));
+
+    ProcessResult r;
+    bool done = false;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread runner([&] {
+        r = RunProcess({MOVIE_PROBE, intro, "--window", id, std::to_string(w), std::to_string(h)},
+                       Env(x, dir_ + "/out.wav"), "", 60);
+        done = true;
+    });
+    std::vector<WindowPicture> shown;
+    std::vector<Window> topDuringPlay;
+    while (!done) {
+        WindowPicture pic;
+        if (GrabWindow(x.Display(), id, pic) && !Blank(pic)) {
+            shown.push_back(pic);
+            if (topDuringPlay.empty())
+                topDuringPlay = ViewableTopWindows(dpy);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    runner.join();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("RESULT 0"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(topDuringPlay, std::vector<Window>{win}) << "the player showed a window of its own";
+    // Four seconds of movie are not shown faster than the clock runs.
+    EXPECT_GE(wall, 3.5);
+    ASSERT_GE(shown.size(), 5u) << "the window showed no pictures";
+
+    // Each picture the window showed is one of the movie's, and they come in order.
+    int first = -1, last = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int best = -1;
+        double bestDiff = 1e9;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const double d = Difference(shown[i], frames[f]);
+            if (d < bestDiff) {
+                bestDiff = d;
+                best = int(f);
+            }
+        }
+        EXPECT_LT(bestDiff, 2.0) << "picture " << i << " is none of the movie's";
+        EXPECT_GE(best, last - 1) << "picture " << i << " went back in the movie";
+        if (first < 0)
+            first = best;
+        last = std::max(last, best);
+    }
+    EXPECT_GE(last - first, 50) << "the pictures did not follow the movie";
+}
