@@ -45,7 +45,14 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr int kBountyDevice = 18;
 constexpr int kBountyMedalStep = 9;
 
-// The console's picture marks debug paths once the console is a texture.
+// Colours of the debug path's markers (0xAABBGGRR): the nodes ahead, their
+// numbers, the target, the main part and the limit rectangle.
+constexpr uint32_t kPathNodeColour = 0xffffc864u;
+constexpr uint32_t kPathLabelColour = 0xff003232u;
+constexpr uint32_t kPathTargetColour = 0xff0000ffu;
+constexpr uint32_t kPathMainPartColour = 0xff00ffffu;
+constexpr uint32_t kPathLimitColour = 0x96788cffu;
+
 void GiveItem(CHero* hero, int itemType) {
     if (!hero || itemType < 0 || !g_ShopItemTypes)
         return;
@@ -712,4 +719,39 @@ CEnemy* FindNearestEnemy(float x, float y, CEnemy* exclude, int mode) {
         }
     }
     return best;
+}
+
+void CEnemy::DrawDebugPath() {
+    if (!mainPart || !mainPart->sprite)
+        return;
+    CPZTexture* picture = g_ConsoleHooks.picture();
+    CPZBitmapFont* font = g_Fonts[kFontSmall];
+    char label[16];
+    auto mark = [&](int px, int py, uint32_t colour, const char* text) {
+        if (picture)
+            picture->BltAt(px, py, nullptr, colour, 0);
+        if (font)
+            font->Print(px + 5, py + 4, text, kPathLabelColour, 0);
+    };
+    // Each node's offset as the file gives it, from the target point on.
+    int px = static_cast<int>(targetX), py = static_cast<int>(targetY);
+    int drawn = 0;
+    for (CNode* n = node; n; n = n->next) {
+        snprintf(label, sizeof label, "%i", drawn++);
+        mark(px, py, kPathNodeColour, label);
+        if (n->next) {
+            px += n->next->x;
+            py += n->next->y;
+        }
+    }
+    mark(static_cast<int>(targetX), static_cast<int>(targetY), kPathTargetColour, "x");
+    snprintf(label, sizeof label, "%i", drawn);
+    mark(static_cast<int>(mainPart->sprite->x), static_cast<int>(mainPart->sprite->y),
+         kPathMainPartColour, label);
+    if (picture && limitLeft < limitRight) {
+        const CPZRect box = {
+            static_cast<int>(limitLeft - g_LevelX), static_cast<int>(limitTop - g_LevelY),
+            static_cast<int>(limitRight - g_LevelX), static_cast<int>(limitBottom - g_LevelY)};
+        picture->Blt(&box, nullptr, kPathLimitColour, 0);
+    }
 }

@@ -96,6 +96,10 @@ public:
     void SetSpeed(float newSpeed, float newAcceleration);
     void Move();
     void UpdateHuntTarget();
+    // Marks the path ahead with the console's picture: the current node and
+    // those after it numbered from 0, the target ("x"), the main part (the
+    // count of nodes drawn) and the limit rectangle when there is one.
+    void DrawDebugPath();
 
     // Behaviour interpreter: runs the commands of event that match value from
     // start; the resume index (see the interpreter's source).

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "engine/bitmap_font.h"
 #include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/log.h"
@@ -32,13 +35,16 @@
 #include "game/actors/sprite_types.h"
 #include "game/level/statistics.h"
 #include "game/level/triggers.h"
+#include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
+#include "game/state/scroll.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/test_env.h"
+#include "tools/console.h"
 #include "tools/level_editor.h"
 
 namespace {
@@ -264,6 +270,131 @@ TEST_F(EnemyScene, DronesFlyShootTakeHitsAndExplode) {
     const std::string log = window_.Log();
     EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
     EXPECT_EQ(GetLogErrorCount(), 0);
+}
+
+// The console picture tinted as a blit tints it: texel x colour (0xAABBGGRR).
+Rgb Tinted(uint32_t texel, uint32_t colour) {
+    return {int((texel & 0xff) * (colour & 0xff) / 255),
+            int((texel >> 8 & 0xff) * (colour >> 8 & 0xff) / 255),
+            int((texel >> 16 & 0xff) * (colour >> 16 & 0xff) / 255)};
+}
+
+// A drone one node along a path of four: the debug path marks the nodes
+// ahead from the target on (numbered from 0, the target's own marker over
+// the first), the target ("x"), the drone (the count drawn) and the limit
+// rectangle, each with the console's picture in its colour.
+TEST_F(EnemyScene, DebugPathMarksTheNodesAheadTheTargetTheDroneAndTheLimits) {
+    LoadScene();
+    ASSERT_FALSE(HasFailure());
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0);
+    CConsole* console = new CConsole();
+    struct Restore {
+        CConsole* console;
+        ~Restore() {
+            g_LevelX = g_LevelY = 0;
+            g_Console = nullptr;
+            delete console;
+            ReleaseGameFonts();
+        }
+    } restore{console};
+    const int fonts = LoadGameFonts();
+    const int picture = console->Load("data\\gui\\console.bmp", PZ_COLOUR_KEY);
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(fonts, 0);
+    ASSERT_EQ(picture, 0);
+    g_Console = console;
+    CPZBitmapFont* font = g_Fonts[kFontSmall];
+
+    CPath* path = new CPath();
+    path->nodes = new CPZList<CNode>();
+    for (auto [x, y] : {std::pair{150, -50}, {200, 0}, {0, 200}, {200, 0}})
+        path->nodes->Add(new CNode(x, y), true);
+    g_Paths->Add(path);
+    CEnemy* e = SpawnEnemy(FindEnemyType("SCENE_DRONE"), true, 0);
+    ASSERT_NE(e, nullptr);
+    e->pathScaleX = e->pathScaleY = 1.0f;
+    e->mainPart->sprite->x = 100;
+    e->mainPart->sprite->y = 150;
+    e->SetPath(path);
+    e->NextNode(true); // the drone on (250, 100), heading for (450, 100)
+    ASSERT_EQ(e->targetX, 450.0f);
+    ASSERT_EQ(e->targetY, 100.0f);
+    g_LevelX = 100;
+    g_LevelY = 50;
+    e->limitLeft = 160;
+    e->limitTop = 430;
+    e->limitRight = 480;
+    e->limitBottom = 610; // on the screen (60, 380) - (380, 560)
+
+    struct Marker {
+        int x, y;
+        uint32_t colour;
+        const char* label;
+    };
+    const Marker markers[] = {
+        {450, 300, 0xffffc864u, "1"},
+        {650, 300, 0xffffc864u, "2"},
+        {450, 100, 0xff0000ffu, "x"}, // over node 0's marker
+        {250, 100, 0xff00ffffu, "3"},
+    };
+    ASSERT_TRUE(console->EnsurePixels());
+    const int tx = 100, ty = 40; // a texel of the picture clear of the labels
+    const uint32_t texel = console->GetPixel(tx, ty, true);
+    ASSERT_EQ(texel >> 24, 0xffu);
+
+    g_Screen->BeginFrame();
+    e->DrawDebugPath();
+    const Picture marked = Screenshot(0);
+    // The labels alone, where the markers put them, on the cleared screen.
+    g_Screen->BeginFrame();
+    for (const Marker& m : markers)
+        font->Print(m.x + 5, m.y + 4, m.label, 0xff003232u, 0);
+    const Picture labels = Screenshot(1);
+    e->limitRight = e->limitLeft; // no rectangle
+    g_Screen->BeginFrame();
+    e->DrawDebugPath();
+    const Picture unlimited = Screenshot(2);
+
+    for (const Marker& m : markers) {
+        const Rgb want = Tinted(texel, m.colour);
+        EXPECT_TRUE(Looks(marked, m.x + tx, m.y + ty, want.r, want.g, want.b, m.label));
+        EXPECT_TRUE(Looks(unlimited, m.x + tx, m.y + ty, want.r, want.g, want.b, m.label));
+        // The label is the label printed alone, blended over the marker.
+        int lit = 0, differ = 0;
+        for (int y = m.y; y < m.y + 8 + font->cellH; ++y)
+            for (int x = m.x; x < m.x + 10 + font->GetTextWidth(m.label); ++x) {
+                const double a = labels.Px(x, y).r / double(0x32); // the glyph's cover
+                lit += a > 0.5;
+                const Rgb under = Tinted(console->GetPixel(x - m.x, y - m.y, true), m.colour);
+                const Rgb got = marked.Px(x, y);
+                differ += std::abs(got.r - int(a * 0x32 + (1 - a) * under.r)) > 12 ||
+                          std::abs(got.g - int(a * 0x32 + (1 - a) * under.g)) > 12 ||
+                          std::abs(got.b - int((1 - a) * under.b)) > 12;
+            }
+        EXPECT_GT(lit, 4) << m.label;
+        EXPECT_LE(differ, 2) << m.label;
+    }
+    // Only the four markers: node 0's is under the target's, none past node 3.
+    EXPECT_TRUE(Looks(marked, 650 + tx, 100 + ty, 0, 0, 0, "beyond the path"));
+    EXPECT_TRUE(Looks(marked, 650 + tx, 500 + ty, 0, 0, 0, "beyond the path"));
+
+    // The rectangle: the picture stretched over it, translucent on black.
+    const Rgb inside = marked.Px(220, 470);
+    EXPECT_GT(inside.r, 90);
+    EXPECT_LT(inside.r, 200); // 0x96 of 0xff: blended, not opaque
+    EXPECT_GT(inside.r, inside.g + 30);
+    EXPECT_GT(inside.g, 20);
+    EXPECT_GT(inside.b, 20);
+    for (auto [x, y] : {std::pair{62, 382}, {377, 382}, {62, 557}, {377, 557}})
+        EXPECT_GT(marked.Px(x, y).r, 60) << "inside corner " << marked.Dump(x, y);
+    for (auto [x, y] : {std::pair{57, 470}, {383, 470}, {220, 377}, {220, 563}})
+        EXPECT_TRUE(Looks(marked, x, y, 0, 0, 0, "outside the rectangle"));
+    EXPECT_TRUE(Looks(unlimited, 220, 470, 0, 0, 0, "no limits"));
+
+    const std::string log = window_.Log();
+    EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
 }
 
 } // namespace
