@@ -158,7 +158,10 @@ void EnterBriefing() {
 // The work of states 1 to 9 once the picture is opaque.
 void LoadNextLevel(int state) {
     int heroSlot = g_HeroLoadSlot;
-    if (state == 1) {
+    // A new game's hero is made by the load below: the saves follow it, so
+    // that a restart re-reads this campaign's start, never the hero before.
+    const bool newGame = state == 1 && heroSlot == -1;
+    if (state == 1 && !newGame) {
         const bool saved = MaySaveAutosave() && SaveProgress();
         if (!saved && heroSlot == 0)
             heroSlot = -2; // the saves are stale: keep the hero in memory
@@ -182,6 +185,8 @@ void LoadNextLevel(int state) {
         LoadLevelOrEnd(ListText(g_LevelList, g_LevelIndex), kExitLevelLoad);
     }
     ReloadHero(heroSlot, state == 2);
+    if (newGame && MaySaveAutosave())
+        SaveProgress();
     StartLevelOrEnd();
     EnterBriefing();
 }

@@ -22,6 +22,7 @@
 #include "game/actors/weapon.h"
 #include "game/level/level_hooks.h"
 #include "game/level/level_settings.h"
+#include "game/level/profile_save.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
 #include "game/level/typewriter_text.h"
@@ -127,6 +128,12 @@ int StartLevel() {
         if (!hero)
             continue;
         hero->stuck_frames = 0;
+        // Every way into a level comes here after the load that freed the
+        // definitions the hero's equipment was built on.
+        if (AttachHeroToLevel(hero) != 0) {
+            LogError("StartLevel: unable to equip hero %i for the level", slot);
+            return kFail;
+        }
         ApplyForcedShipModel(hero);
         g_LevelMenuHooks.loadHeroShipBitmaps();
         if (record.checkY[slot] < 0)

@@ -663,27 +663,27 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     return hero->CheckDevices();
 }
 
-int LoadHero(CHero* hero, int slot, bool checkpoint) {
-    if (slot == -1) {
-        hero->NewGame(false);
-    } else if (slot >= 0) {
-        const std::string path = SaveSlotPath(checkpoint ? kCheckPointSaveSlot : slot);
-        const int missing = hero->totals[2];
-        if (LoadHeroProfile(hero, path.c_str(), checkpoint) != 0)
-            return PZ_FAIL;
-        if (slot == 0)
-            hero->totals[2] = missing;
-    }
+int AttachHeroToLevel(CHero* hero) {
+    // The effects of the level before point into its freed types.
+    delete hero->particle_hit;
+    hero->particle_hit = nullptr;
+    delete hero->overheat_emitor;
+    hero->overheat_emitor = nullptr;
+    delete hero->damage_emitor;
+    hero->damage_emitor = nullptr;
+    delete hero->jetpack_emitor;
+    hero->jetpack_emitor = nullptr;
 
-    if (hero->LoadDefs(HERO_DEFS_FILE) != 0)
-        return PZ_FAIL;
-    if (hero->BuildShipBitmaps() != 0)
-        return PZ_FAIL;
+    const bool effects = hero->LoadDefs(HERO_DEFS_FILE) == 0 && hero->BuildShipBitmaps() == 0;
+    // The weapons are built anew whatever failed: none may keep a definition
+    // of the level before.
+    hero->jetpack_gun = FindWeaponDef("JET_PACK_GUN");
     hero->RecountWeaponSets();
     hero->SelectWeaponSet(hero->curr_ws, true, false, false);
     hero->SetJetPackMode(g_JetpackLevel >= 0 ? 1 : 0, g_JetpackLevel);
+    if (!effects)
+        return PZ_FAIL;
 
-    hero->jetpack_gun = FindWeaponDef("JET_PACK_GUN");
     if (hero->jetpack_gun < 0) {
         LogError("Unable to init jet pack weapon for hero");
         return PZ_FAIL;
@@ -703,12 +703,25 @@ int LoadHero(CHero* hero, int slot, bool checkpoint) {
         LogError("Magneto explosion not defined");
         return PZ_FAIL;
     }
-    delete hero->jetpack_emitor;
     hero->jetpack_emitor = new CEmitor();
     hero->jetpack_emitor->Init(g_EmitorTypes->items[emitorType]);
     hero->jetpack_emitor->x = -32;
     hero->jetpack_emitor->y = -12;
     return 0;
+}
+
+int LoadHero(CHero* hero, int slot, bool checkpoint) {
+    if (slot == -1) {
+        hero->NewGame(false);
+    } else if (slot >= 0) {
+        const std::string path = SaveSlotPath(checkpoint ? kCheckPointSaveSlot : slot);
+        const int missing = hero->totals[2];
+        if (LoadHeroProfile(hero, path.c_str(), checkpoint) != 0)
+            return PZ_FAIL;
+        if (slot == 0)
+            hero->totals[2] = missing;
+    }
+    return AttachHeroToLevel(hero);
 }
 
 int SaveHeroToSlot(CHero* hero, int slot, const char* name) {

@@ -64,8 +64,14 @@ int SaveAutosave();
 int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint);
 // The complete load: slot -1 a new game, 0 or above that slot's profile
 // (with checkpoint the checkpoint file), other slots keep the profile;
-// then definitions, ship pictures, weapon sets and jet pack. 0 or 0x80004005.
+// then AttachHeroToLevel. 0 or 0x80004005 (a profile that cannot be read
+// changes nothing).
 int LoadHero(CHero* hero, int slot, bool checkpoint);
+// The hero's equipment on the loaded level's definitions: the hero's own
+// definitions and effects, ship pictures, the weapons of the current set and
+// the jet pack. The weapons are rebuilt even when a step fails, so none keeps
+// a definition a level load freed. 0 or 0x80004005.
+int AttachHeroToLevel(CHero* hero);
 
 // False while the title level (level type 2) is loaded: its hero is always a
 // fresh one, so a quit there must not write over the autosave slot; false

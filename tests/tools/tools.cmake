@@ -30,3 +30,8 @@ if(TARGET level_reload_run_test AND TARGET vortaxe)
   add_dependencies(level_reload_run_test vortaxe vtx_data)
   target_compile_definitions(level_reload_run_test PRIVATE VORTAXE_BINARY="$<TARGET_FILE:vortaxe>")
 endif()
+# The console's level run plays the real vortaxe on the packed data.
+if(TARGET console_level_run_test AND TARGET vortaxe)
+  add_dependencies(console_level_run_test vortaxe vtx_data)
+  target_compile_definitions(console_level_run_test PRIVATE VORTAXE_BINARY="$<TARGET_FILE:vortaxe>")
+endif()

@@ -50,6 +50,7 @@ struct FlowRecord {
     std::vector<std::pair<CPZTexture*, int>> draws;
     std::vector<std::string> failLoads;
     int failStart = 0;
+    int loadedLevelType = -1; // the level type a load leaves, -1 unchanged
     std::vector<int> pages;
     std::vector<std::pair<int, std::string>> menuSaves;
 };
@@ -60,6 +61,8 @@ int RecordLoadLevel(const char* path) {
     for (const std::string& f : g_Record.failLoads)
         if (f == path)
             return PZ_FAIL;
+    if (g_Record.loadedLevelType >= 0)
+        g_LevelType = g_Record.loadedLevelType;
     return 0;
 }
 int RecordStartLevel() {
@@ -69,8 +72,13 @@ int RecordStartLevel() {
 void RecordStartSounds() {
     g_Record.calls.push_back("StartLevelSounds");
 }
-int RecordLoadHero(CHero*, int slot, bool checkpoint) {
+// A new game's hero: no score, the first ship model.
+int RecordLoadHero(CHero* hero, int slot, bool checkpoint) {
     g_Record.calls.push_back("LoadHero " + std::to_string(slot) + (checkpoint ? " cp" : ""));
+    if (slot == -1 && hero) {
+        hero->score = 0;
+        hero->model = g_HeroModels->items[0];
+    }
     return 0;
 }
 void RecordDraw(CPZTexture* picture, int alpha) {
@@ -572,16 +580,46 @@ TEST_F(LevelFlow, FinishingALevelSavesSlotZeroAndTheCheckpointFirst) {
     ASSERT_EQ(RunGameFlowCommand(kGameFlowNextLevel, 0), 0);
     RunToRest();
     EXPECT_EQ(Calls()[1], "LoadHero -2");
+}
 
-    // At the title no game was played: nothing is saved over the autosave.
-    snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves_.c_str());
-    vtxtest::WriteFile(Slot(0), "old");
-    g_LevelType = 2;
-    g_Record = FlowRecord();
-    ASSERT_EQ(RunGameFlowCommand(kGameFlowNewGame, 0), 0);
-    RunToRest();
-    EXPECT_EQ(vtxtest::ReadFile(Slot(0)), "old");
-    EXPECT_EQ(Calls()[1], "LoadHero -1");
+// A new game, at the title or in a mission of an earlier campaign: slot 0
+// and the checkpoint get the new game's hero once it is made, never the hero
+// before it, and a restart of the first level re-reads that start.
+TEST_F(LevelFlow, ANewGameSavesItsOwnStartForTheRestart) {
+    for (int levelType : {2, 0}) {
+        SCOPED_TRACE(levelType);
+        // The earlier campaign: its hero in memory and in both files.
+        hero_->score = 4040;
+        hero_->model = g_HeroModels->items[1];
+        g_LevelIndex = 3;
+        ASSERT_EQ(SaveHeroToSlot(hero_, 0, "Earlier"), 0);
+        ASSERT_EQ(SaveHeroProfile(hero_, kCheckPointSaveSlot, "CHECK_POINT", -1, -1), 0);
+        g_LevelType = levelType;
+        g_Record = FlowRecord();
+        g_Record.loadedLevelType = 0; // the first level, a mission
+
+        ASSERT_EQ(RunGameFlowCommand(kGameFlowNewGame, 0), 0);
+        RunToRest();
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"LoadLevel hangar", "LoadHero -1",
+                                                     "StartLevel", "StartLevelSounds"}));
+        for (int slot : {0, kCheckPointSaveSlot}) {
+            SCOPED_TRACE(slot);
+            const savetest::Lines lines = Plain(slot);
+            EXPECT_NE(savetest::Find(lines, "score=0"), -1);
+            EXPECT_NE(savetest::Find(lines, "ship_model=0"), -1);
+            EXPECT_NE(savetest::Find(lines, "level=1"), -1);
+        }
+        EXPECT_EQ(Plain(0)[0], "name=Earlier"); // slot 0's title stays
+        EXPECT_EQ(Plain(kCheckPointSaveSlot)[0], "name=CANCELED CHECKPOINT");
+        EXPECT_EQ(g_LevelMenuData.saveSlots[0]->score, 0);
+
+        hero_->score = 370; // the failed attempt's points
+        g_Record = FlowRecord();
+        ASSERT_EQ(RunGameFlowCommand(kGameFlowRestart, 0), 0);
+        RunToRest();
+        EXPECT_EQ(Calls()[1], "LoadHero 0 cp");
+        EXPECT_NE(savetest::Find(Plain(kCheckPointSaveSlot), "score=0"), -1);
+    }
 }
 
 TEST_F(LevelFlow, LoadingASaveSlot) {

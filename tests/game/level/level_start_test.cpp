@@ -16,6 +16,7 @@
 #include "engine/screen.h"
 #include "engine/tile_type.h"
 #include "game/actors/behavior_interpreter.h"
+#include "game/actors/emitter.h"
 #include "game/actors/hero.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/particle.h"
@@ -306,6 +307,54 @@ TEST_F(LevelStart, WeaponsAreArmed) {
             EXPECT_FLOAT_EQ(stream->timer, stream->def->start_delay[stream->level]);
         }
     }
+}
+
+// Whether the weapon and everything it was built on belong to the
+// definitions loaded now.
+bool OnLoadedDefinitions(const CWeapon* w) {
+    bool def = false;
+    for (int i = 0; g_WeaponDefs && i < g_WeaponDefs->count; ++i)
+        def = def || g_WeaponDefs->items[i] == w->def;
+    if (!def || (w->fire_sprite && w->fire_sprite->sheet != w->def->fire_sprite))
+        return false;
+    for (int s = 0; w->streams && s < w->streams->count; ++s) {
+        const CWeaponStream* stream = w->streams->items[s];
+        if (!w->def->streams || stream->def != w->def->streams->items[s])
+            return false;
+    }
+    return true;
+}
+
+// A level load frees the definitions the hero's weapons were built on; the
+// level start builds them on the new ones, whatever else happened between
+// (no hero re-read at all, as for a console level outside the game list),
+// and also when the hero cannot be equipped whole.
+TEST_F(LevelStart, WeaponsAreBuiltAnewOnTheDefinitionsOfTheLevelJustLoaded) {
+    CHero* hero = g_Heroes[0];
+    Arm(hero);
+    const int mounted = hero->weapons->count;
+    ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+    ASSERT_EQ(hero->weapons->count, mounted);
+    for (int i = 0; i < hero->weapons->count; ++i) {
+        SCOPED_TRACE(i);
+        const CWeapon* w = hero->weapons->items[i];
+        EXPECT_TRUE(OnLoadedDefinitions(w));
+        EXPECT_EQ(w->started, 1);
+    }
+    ASSERT_NE(hero->jetpack_emitor, nullptr);
+    EXPECT_EQ(hero->jetpack_emitor->type, g_EmitorTypes->items[FindEmitorType("HERO_JET_PACK")]);
+
+    // A level without the jet pack's gun cannot start, but leaves no weapon
+    // on the freed definitions.
+    ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
+    Rename(g_WeaponDefs->items[FindWeaponDef("JET_PACK_GUN")]->name, "JET_PACK_GUN");
+    EXPECT_EQ(StartLevel(), kFail);
+    EXPECT_TRUE(log_.Has("Unable to init jet pack weapon for hero")) << log_.Text();
+    EXPECT_TRUE(log_.Has("StartLevel: unable to equip hero 0 for the level")) << log_.Text();
+    ASSERT_EQ(hero->weapons->count, mounted);
+    for (int i = 0; i < hero->weapons->count; ++i)
+        EXPECT_TRUE(OnLoadedDefinitions(hero->weapons->items[i])) << i;
 }
 
 TEST_F(LevelStart, ForcedShipModelIsSavedOnceAndGivenBackAfterwards) {
