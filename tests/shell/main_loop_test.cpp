@@ -445,9 +445,10 @@ protected:
     vtxtest::GlWindow window_{"main_loop"};
 };
 
-// The phase's frame time: zero while the menu freezes the game or the open
-// console holds it (the screen's own frame time kept), the frame's time else.
-TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) {
+// The phase's frame time: zero while the menu freezes the game (the screen's
+// own frame time kept), the frame's time else: the game runs on under the
+// open console.
+TEST_F(MainLoopFrameTest, FrozenThePhaseRunsWithFrameTimeZeroUnderTheConsoleItRunsOn) {
     struct Case {
         const char* name;
         int freeze, consoleOpen;
@@ -456,7 +457,8 @@ TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) 
     const Case cases[] = {
         {"running", 0, 0, false},
         {"frozen by the menu", 1, 0, true},
-        {"under the open console", 0, 1, true},
+        {"under the open console", 0, 1, false},
+        {"frozen by the menu under the open console", 1, 1, true},
     };
     CConsole console;
     CConsole* saved = g_Console;
