@@ -1,6 +1,7 @@
 // Every page and screen that prints the game's texts, drawn with the game's
 // own fonts, bundle and pictures, with the longest values it can show: no
-// line leaves its panel and no two lines overprint. The lines are seen
+// line leaves its panel and no two lines overprint; the location lines and
+// the save slots' keys read against what lies behind them. The lines are seen
 // through the fonts' line observer (their measured glyph advances and cell
 // height); each screen's picture is kept under test-artifacts/text_fit_test/.
 #include <gtest/gtest.h>
