@@ -1016,11 +1016,10 @@ bool CMenu::BuyShownItem(const MenuActionButton& b) {
     const CShopItemType* type = item ? item->type : nullptr;
     if (!type || b.blocked || type->essential == -1 || !hero)
         return false;
-    CHeroModel* newShip = nullptr;
     if (type->type == ITEM_KIND_SHIP) {
         if (b.ownPrice > hero->cash)
             return false;
-        newShip = g_HeroModels ? g_HeroModels->GetAt(type->modelIndex) : nullptr;
+        modelState = g_HeroModels ? g_HeroModels->GetAt(type->modelIndex) : nullptr;
         hero->cash -= b.ownPrice;
     } else if (item->state == ITEM_STATE_DEVICE) {
         if (!BuyItem(item))
@@ -1033,14 +1032,10 @@ bool CMenu::BuyShownItem(const MenuActionButton& b) {
         RevealNewestCargoItem();
     }
     GoBackFromItem();
-    if (newShip) {
-        // The new ship at once (the shop's list marks it, the hangar's
-        // picture fades in), not after a fade-out.
-        modelState = nullptr;
-        ChangeShipModel(newShip);
-        modelPos = 0.0f;
-        modelSlide = 1;
-    }
+    // A bought ship: the hangar's picture fades out, then the pending model
+    // is applied and the new ship fades in (DrawHeroShip).
+    if (modelState)
+        modelSlide = -1;
     return true;
 }
 
@@ -1054,11 +1049,9 @@ void CMenu::DrawActionButton(const MenuActionButton& b) {
     else if (actionEnabled[b.slot] == -1)
         g = std::max(g - 150.0f * dt, 200.0f);
     const int gi = static_cast<int>(g);
-    // A buy the cash does not cover is red; an item that cannot be sold
-    // greys its Sell out, so that it does not look like a live button.
-    uint32_t c = Rgba(gi, gi, gi - 20, gi);
-    if (b.slot == 1 && b.blocked)
-        c = b.code == kActionSell ? Rgba(110, 110, 110, gi) : Rgba(gi, 0, 0, gi);
+    // A blocked buy or sell (the cash does not cover it, the item cannot be
+    // sold) is red.
+    const uint32_t c = b.slot == 1 && b.blocked ? Rgba(gi, 0, 0, gi) : Rgba(gi, gi, gi - 20, gi);
     if (font && b.label[0])
         font->Print(b.x, H - 38, b.label, c, b.align);
 }

@@ -25,9 +25,8 @@ constexpr int kHigherIsBetter = 0;
 // The error page breaks a line at the first blank from this many characters on.
 constexpr size_t kWrapColumn = 20;
 constexpr int kLineStep = 18;
-// The first text row of the login and result pages, clear below the line the
-// plate's picture draws at row 318.
-constexpr int kTextTop = 321;
+// The first text row of the login and result pages.
+constexpr int kTextTop = 315;
 
 // The first key text: the trust text for the service's certificate, read
 // from the online_trust_file setting at the first Save of the run.

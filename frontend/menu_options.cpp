@@ -115,7 +115,7 @@ void CMenu::DoOptionsPage() {
     Print(kFontShop, cx, 270, GetText(OPTIONS_DETAILS), labelColour, 2);
     DoSlider(2, 290, 4, g_DetailLevel);
     if (g_DetailLevel >= 0 && g_DetailLevel <= 4)
-        Print(kFontSmall, cx, 320, GetText(OPTIONS_DETAILS_ULTRA_LOW + g_DetailLevel), valueColour,
+        Print(kFontSmall, cx, 310, GetText(OPTIONS_DETAILS_ULTRA_LOW + g_DetailLevel), valueColour,
               2);
 
     // Full screen.

@@ -163,10 +163,8 @@ void CMenu::DrawProfile() {
             const int labels[6] = {MENU_SCORE,   MENU_SECRETS, MENU_FINISHES,
                                    MENU_ENEMIES, MENU_BODIES,  MENU_MIA};
             const uint32_t c = Rgba(255, 255, 200, 255);
-            // Rows 18 apart: the line the plate's picture draws at row 318
-            // falls between the fifth and the sixth.
             for (int i = 0; i < 6; i++) {
-                const int y = 228 + 18 * i;
+                const int y = 230 + 17 * i;
                 font->Print(S + 13, y, Text(labels[i]), c, 0);
                 font->Print(S + 93, y, ":", c, 0);
                 font->Print(S + 110, y, values[i], Rgba(255, 255, 20, 255), 0);

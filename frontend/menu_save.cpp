@@ -114,10 +114,9 @@ void CMenu::DoSaveSlotList() {
         return;
     const bool ctrl = InputCtrlDown();
     for (int slot = loadMode ? 0 : 1; slot < kSaveSlotCount; ++slot) {
-        // The save list (slots 1 to 9) starts where the load list (0 to 9)
-        // does; so both keep their rows' texts off the lines the plate's
-        // picture draws at rows 318 and 500.
-        const int top = (loadMode ? 86 : 41) + kRowStep * slot;
+        // The load list (slots 0 to 9) from row 86, the save list (1 to 9)
+        // from row 110.
+        const int top = (loadMode ? 86 : 65) + kRowStep * slot;
         const int left = static_cast<int>(panelX) + 14;
         if (itemFrame)
             itemFrame->BltAt(left, top, nullptr, 0xffffffffu, 0);
@@ -209,10 +208,10 @@ void CMenu::DrawSaveSlotRow(int slot, int left, int top, float glow) {
         }
     }
 
-    // The slot's key, beside its icon.
+    // The slot's key, on its icon.
     char label[4];
     snprintf(label, sizeof label, "%s", slot == 0 ? "Q" : std::to_string(slot).c_str());
-    Print(kFontShop, left + 47, top + 13, label, Rgba(180, 180, 170, 200), 0);
+    Print(kFontShop, left + 19, top + 20, label, Rgba(180, 180, 170, 200), 2);
 
     // The glow over the icon.
     if (glow > 0.0f && sheet) {

@@ -12,7 +12,7 @@ loop jump of 800 pixels is seamless, and the hangar's floor and wall
 40 pixels (one screen high) and written in blocks of 20 columns, the form the
 map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
 2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; in the missions 8-12 rock and 13
-surface variants; -1 is empty. Sky tiles: 0 sky,
+surface variants, 14 rock and 15 surface in shadow; -1 is empty. Sky tiles: 0 sky,
 1 stars, 2 hill rock, 3 peak.
 Usage: make_campaign_maps.py [source tree]"""
 import math
@@ -127,6 +127,29 @@ LEVELS = {
 # moss, stones, a light, damage, or another crust.
 ROCK_VARIANTS = (8, 9, 10, 11, 12)
 GRASS_VARIANTS = (13,)
+SHADED_ROCK, SHADED_GRASS = 14, 15
+
+# The level start types the location lines in white at the bottom left, on
+# rows 494 to 545 of the screen and some 270 pixels wide, while the map
+# scrolls by for nine seconds (at most 80 px/s): over the first 26 columns the
+# ground on rows 12 and 13 lies in shadow, with nothing on it, so that the
+# lines read against it.
+SHADED_COLUMNS = 26
+SHADED_ROWS = (12, 13, 14)
+THINGS = (CRATE, RUBBLE, LAMP, METAL, GIRDER)
+
+
+def shade_start(grid):
+    for c in range(min(SHADED_COLUMNS, len(grid[0]))):
+        for r in SHADED_ROWS:
+            cell = grid[r][c]
+            if cell in THINGS:
+                grid[r][c] = -1
+            elif cell == ROCK or cell in ROCK_VARIANTS:
+                grid[r][c] = SHADED_ROCK
+            elif cell == GRASS or cell in GRASS_VARIANTS:
+                grid[r][c] = SHADED_GRASS
+    return grid
 
 
 def vary(grid, seed):
@@ -152,7 +175,8 @@ def main(root):
         spec = dict(spec)
         width, seed = spec.pop("width"), spec.pop("seed")
         folder = os.path.join(root, "data", "level", name)
-        write_map(os.path.join(folder, "main_map.txt"), vary(ground_map(width, seed, **spec), seed))
+        grid = shade_start(vary(ground_map(width, seed, **spec), seed))
+        write_map(os.path.join(folder, "main_map.txt"), grid)
         # The back layer scrolls at half speed: half the width and a screen.
         write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
     # The hangar: a metal floor with crates and lamps before a wall of plates

@@ -14,7 +14,8 @@
   ground_NAME.bmp   the ground of one mission in the frame order of
                     ground_tiles.bmp, then its variants (frames 8-12 of the
                     body: cracks, frost/moss/rust, stones, a light, damage;
-                    frame 13 of the surface) (NAME ridge, outpost, canyon, fortress):
+                    frame 13 of the surface; frames 14 and 15 the body and
+                    the surface in deep shadow) (NAME ridge, outpost, canyon, fortress):
                     the ridge's granite under snow, the outpost's earth,
                     plates and girders, the canyon's red sandstone, the
                     fortress's dark armour and hazard-striped decks
@@ -333,6 +334,12 @@ def ground_set(name, out):
                     px[ox + x, y] = KEY
         elif f in VARIANTS:  # the body or surface again, marked by weather and wear
             variant(img, px, ox, t, f)
+        elif f in SHADED:  # the body or surface in deep shadow
+            draw(img, ox, SHADED[f])
+            for y in range(40):
+                for x in range(ox, ox + 40):
+                    if px[x, y] != KEY:
+                        px[x, y] = lp.shade(px[x, y], SHADE)
     lp.save(tile_sheet(GROUND_FRAMES, draw), os.path.join(out, "ground_%s.bmp" % name))
     del dark
 
@@ -342,7 +349,12 @@ def ground_set(name, out):
 # is its base tile's type (make_campaign_maps.py places them).
 VARIANTS = {8: (0, "cracks"), 9: (0, "weather"), 10: (0, "stones"), 11: (0, "light"), 12: (0, "damage"),
             13: (1, "tufts")}
-GROUND_FRAMES = 14
+# The body (frame 14) and surface (frame 15) in deep shadow, each its base
+# tile's type: the ground of a mission's first screens, behind the location
+# lines that the level start types in white near the bottom left.
+SHADED = {14: 0, 15: 1}
+SHADE = 0.42
+GROUND_FRAMES = 16
 
 
 def variant(img, px, ox, t, f):
@@ -501,7 +513,8 @@ def ground_variants(lines):
     out = [("tile_set = %i, 40, 40" % GROUND_FRAMES) if line.startswith("tile_set =") else line for line in lines]
     while out and out[-1] == "":
         out.pop()
-    for f, (base, _) in sorted(VARIANTS.items()):
+    bases = sorted([(f, base) for f, (base, _) in VARIANTS.items()] + list(SHADED.items()))
+    for f, base in bases:
         out += ["", "[Tile = %i]" % f]
         out += [("frames = %i" % f) if line.startswith("frames =") else line
                 for line in blocks[base] if line != ""]

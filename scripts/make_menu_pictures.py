@@ -4,7 +4,7 @@
 The menu panel (menubgr.jpg, 250 x 600) stands at the right edge of the 800 x
 600 screen when open, so its page offset S is 550; the cargo bay lies along the
 bottom left. Sizes and frames:
-  menubgr.jpg 250 x 600 (separator grooves on rows 318-319 and 500-501)
+  menubgr.jpg 250 x 600 (a plain plate: separators are its rows over the shade)
   bgr.tga 32 x 16 GUI sheet: (0,0)-(16,16) help bar pattern, (16,0)-(32,16) white
   tabs.bmp 4 x 2 cells of 50 x 30 (cells 0-3 hangar and shop tabs, 4 end cap)
   logo_top.jpg 250 x 180, cargobay1.jpg 510 x 70, cargobay2.jpg 40 x 70
@@ -72,9 +72,8 @@ def menubgr():
     for x in range(-h, w, 14):
         d.line([(x, h - 12), (x + h, 12)], fill=(26, 32, 48))
     A.sunken(img, (10, 10, right, h - 10), 2)
-    for y in (318, 500):
-        d.line([(16, y), (w - 17, y)], fill=(90, 150, 210))
-        d.line([(16, y + 1), (w - 17, y + 1)], fill=(30, 60, 100))
+    # No lines of its own on the plate: the pages print on any row of it. A
+    # page's separator is the plate's two rows copied over its shade.
     for y in range(40, h - 20, 120):
         A.rivet(d, 5, y)
         A.rivet(d, w - 3, y)
@@ -689,6 +688,18 @@ def draw_device(d, n, level):
             d.point((28 + k, 6 + k), fill=(255, 255, 255))
 
 
+# The save and load lists' slot icon (the second sheet's frame 86, which no
+# device level uses): a cartridge whose dark label takes the slot's key, printed
+# on the icon's middle.
+SAVE_SLOT_ICON = 86
+
+
+def save_slot_icon(d):
+    d.rounded_rectangle([6, 4, 33, 36], 3, fill=(70, 80, 100), outline=(170, 180, 200))
+    d.rectangle([11, 4, 28, 9], fill=(40, 46, 60))
+    d.rounded_rectangle([10, 14, 29, 33], 2, fill=(12, 14, 20), outline=(110, 120, 140))
+
+
 def empty_icon(d):
     d.rectangle([10, 10, 29, 29], outline=(70, 80, 100))
     d.line([(10, 10), (29, 29)], fill=(70, 80, 100))
@@ -709,7 +720,9 @@ def icon_sheet(index):
                 empty_icon(d)
         elif index == 1:
             n, level = frame // 5, frame % 5
-            if n <= 20:
+            if frame == SAVE_SLOT_ICON:
+                save_slot_icon(d)
+            elif n <= 20:
                 cell = icon_base(frame, (50, 60, 56))
                 d = ImageDraw.Draw(cell)
                 draw_device(d, n, level)

@@ -115,12 +115,12 @@ bool QuitKeyHit() {
     return tfp_quit_pending() == TFP_QUIT_KEY || (g_EscQuit && InputHit(kKeyEsc));
 }
 
-// The phase of the frame: statistics, failed screen or play. The menu and
-// the open console hold the game still: the phase then runs with a frame
-// time of 0, slowed time afterwards.
+// The phase of the frame: statistics, failed screen or play. The menu's
+// freeze holds the game still (the phase then runs with a frame time of 0),
+// the open console does not; slowed time afterwards.
 void RunGamePhase() {
     const float frameTime = FrameTime();
-    const bool still = g_Freeze || g_FrontEnd.Shows(kCatchConsole);
+    const bool still = g_Freeze != 0;
     if (still && g_Screen)
         g_Screen->frameTime = 0.0f;
     UpdateSlowTime(FrameTime());

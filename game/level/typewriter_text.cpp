@@ -66,11 +66,12 @@ void DrawTypewriterText(bool reset) {
         font->additive = true;
 
     SkipAbsentLines();
+    const int screenH = hud::ScreenHeight();
     for (int i = 0; i <= std::min(s_state.line, kLastLine); ++i) {
         const char* text = LineText(i);
         if (!text)
             continue;
-        const int y = i * (font ? font->cellH : 0) + kTypewriterTop;
+        const int y = i * (font ? font->cellH : 0) + screenH - kTypewriterRise;
         char shown[kTypewriterLineMax + 1];
         const int length = LineLength(text);
         if (i < s_state.line) {

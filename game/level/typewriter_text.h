@@ -1,14 +1,13 @@
 // The typewriter text: the level's up to three location lines typed letter by
-// letter at the top left at the start of a level, with a block cursor and
+// letter at the bottom left at the start of a level, with a block cursor and
 // typing sounds, then faded out; nine seconds in all.
 #pragma once
 
 // Characters of one location line that are typed; the rest is cut.
 constexpr int kTypewriterLineMax = 75;
 
-// The first line's row: in the sky under the score, below the lowest row a
-// level's ceiling reaches at its start (80) and above its ground.
-constexpr int kTypewriterTop = 88;
+// The first line's row: this many rows above the screen's bottom edge.
+constexpr int kTypewriterRise = 106;
 
 // reset: restarts the typing, draws nothing. Otherwise one frame: steps the
 // timers and draws. Does nothing at all in editor mode.

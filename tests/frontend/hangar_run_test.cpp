@@ -396,21 +396,17 @@ TEST_F(HangarRun, Shop) {
     ASSERT_TRUE(Click(85, 329, ItemPage()));
     {
         // The career table under the face, with nothing drawn over it; the
-        // base device is not for sale (a grey Sell, not a live red one).
-        const auto grey = [](const Rgb& c) {
-            return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r >= 70 && c.r <= 150;
-        };
+        // base device is not for sale: its Sell is red, as a blocked action.
         WindowPicture p;
         WaitForShot(
             "profile",
             [&](const WindowPicture& q) {
                 return q.Count(560, 228, 660, 330, Bright) > 300 &&
-                       q.Count(700, 560, 790, 585, grey) > 40;
+                       q.Count(700, 560, 790, 585, Reddish) > 40;
             },
             p);
         EXPECT_GT(p.Count(560, 228, 660, 330, Bright), 300);
-        EXPECT_GT(p.Count(700, 560, 790, 585, grey), 40);
-        EXPECT_EQ(p.Count(700, 560, 790, 585, Reddish), 0);
+        EXPECT_GT(p.Count(700, 560, 790, 585, Reddish), 40);
     }
     // Device 15 costs 4800 of the 4200 left: its Buy is red.
     ASSERT_TRUE(Click(278, 372, ItemPage()));
@@ -495,8 +491,8 @@ TEST_F(HangarRun, Panels) {
     }
     ASSERT_TRUE(Key("r", Logged("- Hangar: 2 items to the cargo bay."), {"Control_L"}));
     Shot("set_2_emptied");
-    // Device 9, bought with Ctrl+click (the Falcon's sixth device cell): its page opens.
-    ASSERT_TRUE(Click(300, 329, ItemPage(), 1, {"Control_L"}));
+    // Device 9, bought with Ctrl+click (the Falcon's seventh device cell): its page opens.
+    ASSERT_TRUE(Click(344, 329, ItemPage(), 1, {"Control_L"}));
     // The Hawk from the ships' tab.
     ASSERT_TRUE(Key("F4", ShopPage()));
     ASSERT_TRUE(Click(660, ShopRowY(0), ItemPage()));

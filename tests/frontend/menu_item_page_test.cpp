@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <climits>
+#include <vector>
 
 #include "frontend/atarix.h"
 #include "game/level/money_format.h"
@@ -235,13 +236,18 @@ TEST_F(ItemPage, ShipChangeToACheaperAndADearerShip) {
         PointAtSlot(1);
         Click();
         EXPECT_EQ(hero_->cash, c.cashAfter);
-        // The change is made at once; the new ship's picture fades in.
-        EXPECT_EQ(hero_->model,
-                  g_HeroModels->GetAt((c.changes ? stock->type : c.from)->modelIndex));
-        EXPECT_EQ(menu_->modelState, nullptr);
+        // The new model is pending while the ship's picture fades out; the
+        // ship frame that ends the fade applies it and fades the new one in.
+        CHeroModel* to = g_HeroModels->GetAt(stock->type->modelIndex);
+        CHeroModel* from = g_HeroModels->GetAt(c.from->modelIndex);
+        EXPECT_EQ(hero_->model, from);
+        EXPECT_EQ(menu_->modelState, c.changes ? to : nullptr);
         if (c.changes) {
+            EXPECT_EQ(menu_->modelSlide, -1);
+            menu_->DrawHeroShip();
+            EXPECT_EQ(hero_->model, to);
+            EXPECT_EQ(menu_->modelState, nullptr);
             EXPECT_EQ(menu_->modelSlide, 1);
-            EXPECT_EQ(menu_->modelPos, 0.0f);
         }
         EXPECT_EQ(hero_->items->count, 0);
         menu_->page = kPageItem;
@@ -264,8 +270,10 @@ TEST_F(ItemPage, PresentBribeSpreadAndTheCargoView) {
     CShopItem* bought = menu_->BuyItem(missiles);
     ASSERT_NE(bought, nullptr);
     EXPECT_EQ(hero_->items->count, 2);
-    EXPECT_EQ(hero_->items->tail->type, Type("BOUNTY_SCRAP"));
+    EXPECT_EQ(hero_->items->tail->type, Type("LASER_TRIAL"));
     EXPECT_EQ(hero_->items->tail->state, ITEM_STATE_CARGO);
+    EXPECT_EQ(hero_->items->tail->count, 1);
+    EXPECT_EQ(hero_->items->tail->level, 0);
     EXPECT_EQ(hero_->cash, 10000 - missiles->type->price[0]);
     delete missiles;
     hero_->items->Clear(true);
@@ -345,6 +353,162 @@ TEST_F(ItemPage, DeviceBuyAndSell) {
     EXPECT_EQ(shield->count, 1);
     EXPECT_EQ(menu_->SetItemLevel(-1, shield, false, -1), 0);
     EXPECT_EQ(shield->count, 0);
+}
+
+// What the hero owns at the shop's own prices: the cash, the ship's value (what
+// a change of ships counts: the ship and its devices) and the sale price of
+// every cargo item, a bounty's at the bribe's best.
+int Worth(const CHero& hero) {
+    int worth = hero.cash + hero.GetShipValue();
+    for (const CShopItem* it = hero.items->head; it; it = it->next) {
+        const int own = it->GetSellPrice();
+        const int p = it->type->price[std::max(it->level, 0)];
+        worth += it->type->type == ITEM_KIND_BOUNTY ? std::max(own, static_cast<int>(p + p * 0.5f))
+                                                    : own;
+    }
+    return worth;
+}
+
+// The shipped item and ship files: no round of buying and selling gains
+// money. A ship changed in the shop and changed back, with a new game's
+// devices, with every device of the first ship bought and raised to its top
+// level, or with those then sold that the shop takes back, leaves the hero
+// worth no more than before; so does every item
+// and device bought, raised to its top level and sold again, with what came
+// with it.
+TEST_F(ItemPage, NoBuyThenSellRoundOfTheShippedContentGainsMoney) {
+    ASSERT_EQ(g_HeroModels, nullptr);
+    ASSERT_EQ(LoadHeroModels(HERO_MODEL_FILE), 0) << g_LastError;
+    // The ship types name their models, as the definition linker links them.
+    std::vector<CShopItemType*> ships;
+    for (int t = 0; t < g_ShopItemTypes->count; t++) {
+        CShopItemType* type = g_ShopItemTypes->GetAt(t);
+        if (!type || type->type != ITEM_KIND_SHIP)
+            continue;
+        const int m = FindHeroModel(type->modelName->text);
+        ASSERT_GE(m, 0) << type->name->text;
+        type->modelIndex = m;
+        g_HeroModels->GetAt(m)->ship_item = type;
+        ships.push_back(type);
+    }
+    ASSERT_GE(ships.size(), 2u);
+    const auto model = [](const CShopItemType* ship) {
+        return g_HeroModels->GetAt(ship->modelIndex);
+    };
+    // The player's change of ships: Change on the ship's page, then the
+    // ship's picture fades out and the new model is applied.
+    const auto changeTo = [&](const CShopItemType* ship) {
+        CShopItem* stock = NewItem(ship->name->text, 0, ITEM_STATE_SHOP);
+        menu_->page = kPageItem;
+        Show(stock, kActionBack, kActionBuy, kActionNone);
+        PointAtSlot(1);
+        Click();
+        for (int i = 0; i < 100 && menu_->modelState; i++)
+            menu_->DrawHeroShip();
+        EXPECT_EQ(hero_->model, model(ship));
+        menu_->shownItem = nullptr;
+        delete stock;
+    };
+    // Buys every device the ship carries and raises it to its top level.
+    const auto equip = [&] {
+        for (int d = 0; d < kHeroDevices; d++) {
+            CShopItem* device = hero_->devices[d];
+            if (hero_->model->DeviceLevels(d) <= 0)
+                continue;
+            if (device->count == 0) {
+                ASSERT_EQ(menu_->BuyItem(device), device);
+            }
+            while (device->level < device->type->max_level - 1) {
+                hero_->cash -= menu_->GetUpgradePrice(device);
+                menu_->SetItemLevel(device->level + 1, device, false, -1);
+            }
+        }
+    };
+
+    // Sells every device the shop takes back (Ctrl+click on the devices).
+    const auto strip = [&] {
+        for (CShopItem* device : hero_->devices)
+            if (device->count != 0 && device->type->essential == 0)
+                menu_->SellItem(device, -1.0f);
+    };
+
+    enum Outfit { kNewGame, kEveryDeviceAtTop, kDevicesSold };
+    const char* const outfits[] = {"new game", "every device at its top level",
+                                   "every device the shop takes sold"};
+    int rounds = 0;
+    for (const CShopItemType* from : ships) {
+        for (const CShopItemType* to : ships) {
+            if (to == from)
+                continue;
+            for (const Outfit outfit : {kNewGame, kEveryDeviceAtTop, kDevicesSold}) {
+                SCOPED_TRACE(std::string(from->name->text) + " to " + to->name->text + ", " +
+                             outfits[outfit]);
+                for (CShopItem* device : hero_->devices)
+                    device->count = 0;
+                hero_->cash = 1000000;
+                menu_->ChangeShipModel(model(from));
+                if (outfit != kNewGame) {
+                    ASSERT_NO_FATAL_FAILURE(equip());
+                }
+                if (outfit == kDevicesSold)
+                    strip();
+                const int worth = Worth(*hero_);
+                changeTo(to);
+                EXPECT_LE(Worth(*hero_), worth) << "after the change";
+                changeTo(from);
+                EXPECT_LE(Worth(*hero_), worth) << "after the change back";
+                rounds++;
+            }
+        }
+    }
+    EXPECT_EQ(rounds, static_cast<int>(3 * ships.size() * (ships.size() - 1)));
+
+    // Every item of the shop's stock (weapons, bombs, missiles) and every
+    // device each ship carries: bought, raised to its top level and sold
+    // again with all that came with it.
+    for (const CShopItemType* ship : ships) {
+        for (CShopItem* device : hero_->devices)
+            device->count = 0;
+        menu_->ChangeShipModel(model(ship));
+        for (int t = 0; t < g_ShopItemTypes->count; t++) {
+            CShopItemType* type = g_ShopItemTypes->GetAt(t);
+            const bool stock = type && type->type >= ITEM_KIND_FRONT_REAR &&
+                               type->type <= ITEM_KIND_MISSILE && type->essential != -1;
+            const bool device = type && type->type == ITEM_KIND_DEVICE &&
+                                hero_->model->DeviceLevels(type->modelIndex) > 0 &&
+                                hero_->devices[type->modelIndex]->count == 0;
+            if (!stock && !device)
+                continue;
+            SCOPED_TRACE(std::string(type->name->text) + " on " + ship->name->text);
+            hero_->items->Clear(true);
+            menu_->page = kPageItem;
+            const int start = hero_->cash = 1000000;
+            const int worth = Worth(*hero_);
+            CShopItem* item = nullptr;
+            if (device) {
+                item = menu_->BuyItem(hero_->devices[type->modelIndex]);
+            } else {
+                CShopItem* offer = NewItem(type->name->text, 0, ITEM_STATE_SHOP);
+                item = menu_->BuyItem(offer);
+                delete offer;
+                ASSERT_NE(item, nullptr);
+                item->state = ITEM_STATE_CARGO;
+            }
+            ASSERT_NE(item, nullptr);
+            while (item->level < std::min(type->max_level, kShopItemLevels) - 1) {
+                hero_->cash -= menu_->GetUpgradePrice(item);
+                menu_->SetItemLevel(item->level + 1, item, false, -1);
+            }
+            EXPECT_LE(Worth(*hero_), worth) << "bought and raised";
+            if (device)
+                menu_->SellItem(item, -1.0f);
+            // The cargo sold, a bounty counted at the bribe's best.
+            const int cargo = Worth(*hero_) - hero_->cash - hero_->GetShipValue();
+            hero_->items->Clear(true);
+            EXPECT_LE(hero_->cash + cargo, start) << "sold";
+        }
+    }
+    hero_->items->Clear(true);
 }
 
 // Selling the shown item drops every menu pointer to it first.

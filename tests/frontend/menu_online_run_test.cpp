@@ -48,13 +48,13 @@ bool LoginFields(const Picture& p) {
     return p.Count(kPanelX + 14, 250, kPanelX + 60, 263, Black) > 500 &&
            p.Count(kPanelX + 14, 290, kPanelX + 60, 303, Black) > 500;
 }
-// Text rows of the saved page's position lines (y 356 to 406).
+// Text rows of the saved page's position lines (y 350 to 400).
 int PositionText(const Picture& p) {
-    return p.Count(kPanelX + 16, 354, kPanelX + 240, 408, PaleYellow);
+    return p.Count(kPanelX + 16, 348, kPanelX + 240, 402, PaleYellow);
 }
-// Text of the first line of the result pages (y 321).
+// Text of the first line of the result pages (y 315).
 int FirstLineText(const Picture& p) {
-    return p.Count(kPanelX + 16, 319, kPanelX + 240, 338, PaleYellow);
+    return p.Count(kPanelX + 16, 313, kPanelX + 240, 332, PaleYellow);
 }
 
 // The score line of a save file, its lines unscrambled one by one.

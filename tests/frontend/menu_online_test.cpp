@@ -88,20 +88,20 @@ TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
     strcpy(menu_->onlineError, "Incorrect lobby version detected");
     ExpectSame([](CMenu& m, int) { m.DrawOnlineError(); },
                [](CMenu&, int S) {
-                   Line(S, 321, "Incorrect lobby version");
-                   Line(S, 339, "detected");
+                   Line(S, 315, "Incorrect lobby version");
+                   Line(S, 333, "detected");
                });
     strcpy(menu_->onlineError, "Incorrect Password");
     ExpectSame([](CMenu& m, int) { m.DrawOnlineError(); },
-               [](CMenu&, int S) { Line(S, 321, "Incorrect Password"); });
+               [](CMenu&, int S) { Line(S, 315, "Incorrect Password"); });
 
     menu_->onlineRank = 3;
     ExpectSame([](CMenu& m, int) { m.DrawOnlineSaved(); },
                [](CMenu&, int S) {
-                   Line(S, 321, "Score Saved");
-                   Line(S, 356, "You are now at position");
-                   Line(S, 374, "3 on the highscore");
-                   Line(S, 392, "table");
+                   Line(S, 315, "Score Saved");
+                   Line(S, 350, "You are now at position");
+                   Line(S, 368, "3 on the highscore");
+                   Line(S, 386, "table");
                });
     EXPECT_NE(Panel([](CMenu& m, int) { m.DrawOnlineSaved(); }), empty);
     // The login page: its four lines, then the label, ":" and the hero's score.
@@ -109,10 +109,10 @@ TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
     Cursor(0.0f, 0.0f);
     ExpectSame([](CMenu& m, int) { m.DrawOnlineLogin(1); },
                [](CMenu& m, int S) {
-                   Line(S, 321, "If you do not have a");
-                   Line(S, 339, "Skyroost account, one");
-                   Line(S, 357, "will be created using the");
-                   Line(S, 375, "details you enter here");
+                   Line(S, 315, "If you do not have a");
+                   Line(S, 333, "Skyroost account, one");
+                   Line(S, 351, "will be created using the");
+                   Line(S, 369, "details you enter here");
                    const char* label = GetText(MENU_SCORE);
                    const int w = g_Fonts[3]->GetTextWidth(label);
                    g_Fonts[3]->Print(S + 16, 400, label, 0xff14ffffu, 0);
@@ -124,7 +124,7 @@ TEST_F(MenuOnlinePages, ErrorAndSavedPagesPrintTheirLines) {
     // Rank 0: the rank answer did not come; no position lines.
     menu_->onlineRank = 0;
     ExpectSame([](CMenu& m, int) { m.DrawOnlineSaved(); },
-               [](CMenu&, int S) { Line(S, 321, "Score Saved"); });
+               [](CMenu&, int S) { Line(S, 315, "Score Saved"); });
 }
 
 TEST_F(MenuOnlinePages, PagesAreOfferedWithTheirButtons) {

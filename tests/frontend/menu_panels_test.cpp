@@ -92,7 +92,7 @@ TEST_F(Panels, CareerRowsOnTheItemPageOnly) {
     auto valueRight = [this](const vtxtest::Screenshot& s, int row) {
         int right = -1;
         for (int x = S() + 110; x < S() + 245; x++)
-            for (int y = 228 + 18 * row; y < 228 + 18 * row + 12; y++) {
+            for (int y = 230 + 17 * row; y < 230 + 17 * row + 12; y++) {
                 const menutest::Rgb p = Px(s, x, y);
                 if (p.r > 150 && p.g > 150)
                     right = std::max(right, x);

@@ -166,7 +166,7 @@ protected:
         Frame();
         Keys({});
     }
-    int RowTop(int slot) const { return (menu_->loadMode ? 86 : 41) + 45 * slot; }
+    int RowTop(int slot) const { return menu_->loadMode ? 86 + 45 * slot : 65 + 45 * slot; }
     // Types a text into the focused name field, one whole frame per key.
     void TypeText(const std::string& text) {
         for (char c : text) {
@@ -232,13 +232,12 @@ TEST_F(MenuSave, KeysChooseSlotsByMode) {
 TEST_F(MenuSave, RowsGlowHelpAndClicks) {
     Valid(2, "second", 20, 200);
     OpenList(false);
-    // Save mode: slot 1 is the first row, at y 86 to 128 as in the load
-    // list; then a gap.
-    Cursor(static_cast<float>(S() + 20), 86.0f);
+    // Save mode: slot 1 is the first row, at y 110 to 152; then a gap.
+    Cursor(static_cast<float>(S() + 20), 110.0f);
     Frame();
     EXPECT_EQ(menu_->helpText, std::string("Select position 1"));
     EXPECT_FLOAT_EQ(menu_->rowGlow[1], 10.0f);
-    Cursor(static_cast<float>(S() + 20), 86.0f + 43.0f);
+    Cursor(static_cast<float>(S() + 20), 110.0f + 43.0f);
     Frame(0.02f);
     EXPECT_FLOAT_EQ(menu_->rowGlow[1], 7.0f);
     EXPECT_FLOAT_EQ(menu_->rowGlow[2], 0.0f);

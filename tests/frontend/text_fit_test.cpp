@@ -1,6 +1,7 @@
 // Every page and screen that prints the game's texts, drawn with the game's
 // own fonts, bundle and pictures, with the longest values it can show: no
-// line leaves its panel and no two lines overprint. The lines are seen
+// line leaves its panel and no two lines overprint; the location lines and
+// the save slots' keys read against what lies behind them. The lines are seen
 // through the fonts' line observer (their measured glyph advances and cell
 // height); each screen's picture is kept under test-artifacts/text_fit_test/.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -28,6 +30,7 @@
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
+#include "engine/quad_batch.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
@@ -49,6 +52,7 @@
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/map_layers.h"
+#include "platform/tfp_gl.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/level_setup.h"
 #include "tests/support/menu_world.h"
@@ -149,9 +153,11 @@ struct Rect {
 // The menu panel's plate (menubgr.jpg at the right edge) inside its rails,
 // above the help bar (16 rows at the screen's bottom).
 constexpr Rect kMenuPlate = {562, 10, 794, 584};
-// The separator lines drawn into the plate's picture (rows 318 and 500),
-// which show through the shade of the list pages.
-constexpr Rect kPlateLines[] = {{566, 318, 790, 320}, {566, 500, 790, 502}};
+// The separator lines the item and shop pages copy from the plate over
+// their shade: the cash panel's (row 500 of an 800 x 600 screen) and, on a
+// weapon's page, the one under its statistics (row 318).
+const std::vector<Rect> kCashSeparator = {{566, 500, 790, 502}};
+const std::vector<Rect> kSeparators = {{566, 318, 790, 320}, {566, 500, 790, 502}};
 
 std::string Describe(const Line& l) {
     std::ostringstream s;
@@ -161,14 +167,12 @@ std::string Describe(const Line& l) {
 }
 
 // Every line lies inside the panel and off the art that covers parts of it
-// (on the menu's plate its separator lines too); lines of the same text at
+// (the separators of the pages that draw them); lines of the same text at
 // the same place (glows drawn twice) aside, no two lines share pixels; a "|"
 // that joins a label and its number leaves a blank as wide as the font's.
 void ExpectFits(const std::vector<Line>& lines, const Rect& panel, const char* screen,
                 std::vector<Rect> covered = {}) {
     ASSERT_FALSE(lines.empty()) << screen << " printed nothing";
-    if (memcmp(&panel, &kMenuPlate, sizeof panel) == 0)
-        covered.insert(covered.end(), std::begin(kPlateLines), std::end(kPlateLines));
     for (const Line& l : lines) {
         EXPECT_TRUE(l.box[0] >= panel.left && l.box[2] <= panel.right && l.box[1] >= panel.top &&
                     l.box[3] <= panel.bottom)
@@ -208,6 +212,74 @@ const Line* Find(const std::vector<Line>& lines, const std::string& text) {
         if (l.text == text)
             return &l;
     return nullptr;
+}
+
+// The screen pixels a line's glyphs cover with (nearly) opaque ink, as the
+// font places them unscaled, with the line's text and alpha.
+struct InkLine {
+    std::string text;
+    int y; // the row it is printed on
+    int alpha;
+    std::vector<std::pair<int, int>> ink;
+};
+std::vector<InkLine> g_InkLines;
+
+void RecordInk(const CPZBitmapFont& font, const int box[4], const char* text, uint32_t colour) {
+    InkLine line{text, box[1], static_cast<int>(colour >> 24), {}};
+    int pen = box[0];
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        const unsigned index = font.GlyphIndex(*p);
+        if (index < 256 && font.texture && font.texture->EnsurePixels()) {
+            const int* g = font.glyphs[index];
+            for (int y = g[1]; y < g[3]; y++)
+                for (int x = g[0]; x < g[2]; x++)
+                    if ((font.texture->GetPixel(x, y, true) >> 24) >= 200)
+                        line.ink.emplace_back(pen + x - g[0], box[1] + y - g[1]);
+        }
+        pen += font.GlyphWidth(index);
+    }
+    g_InkLines.push_back(line);
+}
+
+// The screen as drawn so far, by logical pixel from the top left (RGB).
+struct ScreenPixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    void Read() {
+        w = g_Screen->viewW;
+        h = g_Screen->viewH;
+        rgba.assign(size_t(w) * h * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(g_Screen->viewX, g_Screen->viewY, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    }
+    // Relative luminance (0 black .. 1 white) of the pixel at (x, y).
+    double Luminance(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(h - 1 - y) * w + x) * 4];
+        const auto linear = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+    }
+};
+
+// Text reads when its ink stands out from what lies behind it at least as
+// far as the usual measure for body text asks (a luminance contrast ratio of
+// 4.5 : 1), over nearly all of its ink.
+constexpr double kReadableContrast = 4.5;
+constexpr double kReadableShare = 0.9;
+
+// Both records of a line: its box and its ink.
+void RecordLineAndInk(const CPZBitmapFont& font, const int box[4], const char* text,
+                      uint32_t colour) {
+    RecordLine(font, box, text, colour);
+    RecordInk(font, box, text, colour);
+}
+
+// The luminance contrast ratio of two luminances, 1 : 1 to 21 : 1.
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 constexpr float kDt = 0.05f;
@@ -311,6 +383,49 @@ protected:
         return item;
     }
 
+    // One more frame of the page: each one-character key's ink against the
+    // pixels of its box that the ink leaves (the icon under it) reads at
+    // kReadableContrast, median against median.
+    void ExpectKeysRead(const char* screen) {
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        g_Lines.clear();
+        g_InkLines.clear();
+        g_TextLineObserver = RecordLineAndInk;
+        menu_->Draw();
+        ScreenPixels drawn;
+        drawn.Read();
+        g_TextLineObserver = RecordLine;
+        g_Screen->Flip();
+        int keys = 0;
+        for (const InkLine& k : g_InkLines) {
+            if (k.text.size() != 1 || k.ink.empty())
+                continue;
+            keys++;
+            std::set<std::pair<int, int>> ink(k.ink.begin(), k.ink.end());
+            int box[4] = {drawn.w, drawn.h, 0, 0}; // the ink's, one pixel wider all round
+            for (const auto& [x, y] : k.ink) {
+                box[0] = std::min(box[0], x - 1);
+                box[1] = std::min(box[1], y - 1);
+                box[2] = std::max(box[2], x + 1);
+                box[3] = std::max(box[3], y + 1);
+            }
+            std::vector<double> on, off;
+            for (int y = box[1]; y <= box[3]; y++)
+                for (int x = box[0]; x <= box[2]; x++)
+                    (ink.count({x, y}) ? on : off).push_back(drawn.Luminance(x, y));
+            ASSERT_FALSE(on.empty());
+            ASSERT_FALSE(off.empty());
+            std::nth_element(on.begin(), on.begin() + on.size() / 2, on.end());
+            std::nth_element(off.begin(), off.begin() + off.size() / 2, off.end());
+            const double ratio = Contrast(on[on.size() / 2], off[off.size() / 2]);
+            EXPECT_GE(ratio, kReadableContrast)
+                << screen << ": key \"" << k.text << "\" at " << box[0] << "," << box[1]
+                << " stands " << ratio << " : 1 off the icon under it";
+        }
+        EXPECT_GT(keys, 0) << screen;
+    }
+
     // Rank, name and difficulty on the light plate under the face of the
     // pilot's file (the picture of the new-game page and the base device).
     void ExpectCardFits(const std::vector<Line>& lines) {
@@ -388,7 +503,7 @@ TEST_F(TextFit, PilotProfileTableFitsThePanel) {
     OpenPage(1, kPageItem, 2, hero_->devices[DEV_BASE]);
     const std::vector<Line> lines = Settled("pilot_profile", [this] { menu_->Draw(); });
     ASSERT_NE(Find(lines, FindExternalText("MENU_MIA")->text), nullptr);
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "pilot's profile");
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "pilot's profile", kCashSeparator);
     ExpectCardFits(lines);
 }
 
@@ -404,17 +519,19 @@ TEST_F(TextFit, PicturePagesShowNoPrice) {
     }
 }
 
-TEST_F(TextFit, AMedalThatIsNotForSaleGreysItsSell) {
+TEST_F(TextFit, AMedalThatIsNotForSaleShowsItsSellRed) {
     OpenPage(1, kPageItem, 2, CargoItem("MEDAL_2"));
     menu_->actionFocus = 1;
     const std::vector<Line> lines = Settled("medal_item_page", [this] { menu_->Draw(); });
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "medal's item page");
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "medal's item page", kCashSeparator);
     EXPECT_NE(Find(lines, FindExternalText("MENU_NOT_FOR_SALE")->text), nullptr);
     const Line* sell = Find(lines, FindExternalText("BTN_SELL")->text);
     ASSERT_NE(sell, nullptr);
+    // A blocked action is red: (g, 0, 0, g) with the slot's glow g.
     const uint32_t c = sell->colour;
-    EXPECT_TRUE((c & 0xff) == (c >> 8 & 0xff) && (c & 0xff) == (c >> 16 & 0xff))
-        << "an item that cannot be sold shows a grey Sell, not a live red one: " << std::hex << c;
+    EXPECT_TRUE((c & 0xff) > 0 && (c >> 8 & 0xff) == 0 && (c >> 16 & 0xff) == 0 &&
+                (c >> 24) == (c & 0xff))
+        << "an item that cannot be sold shows a red Sell: " << std::hex << c;
 }
 
 TEST_F(TextFit, BountyActionsStandApart) {
@@ -422,7 +539,7 @@ TEST_F(TextFit, BountyActionsStandApart) {
     const std::vector<Line> lines = Settled("bounty_page", [this] { menu_->Draw(); });
     ASSERT_NE(Find(lines, FindExternalText("BTN_BRIBE")->text), nullptr);
     ASSERT_NE(Find(lines, FindExternalText("BTN_EXTRADITE")->text), nullptr);
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "bounty page");
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "bounty page", kCashSeparator);
 }
 
 TEST_F(TextFit, TerminalMenuStaysOnItsScreen) {
@@ -529,7 +646,7 @@ TEST_F(TextFit, ItemPageActionsStayAboveTheHelpBar) {
         menu_->cursor->y = 572.0f;
         const std::string name = "item_page_" + std::to_string(focus);
         ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   name.c_str());
+                   name.c_str(), kSeparators);
     }
     menu_->shownItem = nullptr;
 }
@@ -545,7 +662,7 @@ TEST_F(TextFit, ShipPageOffersTheChangeOnThePlate) {
     OpenPage(1, kPageItem, 1, &stock);
     const std::vector<Line> lines = Settled("ship_page", [this] { menu_->Draw(); });
     ASSERT_NE(Find(lines, FindExternalText("BTN_CHANGE")->text), nullptr);
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "ship page");
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "ship page", kCashSeparator);
     menu_->shownItem = nullptr;
     hero_->model = nullptr;
     FreeHeroModels();
@@ -632,21 +749,40 @@ TEST_F(TextFit, HelpLineStaysOnItsBar) {
     ExpectFits(bar, {0, 584, 800, 600}, "help bar");
 }
 
-// The save and load pages' rows: each slot's key and title beside its icon,
-// not under it, nor on the plate's separator lines.
-TEST_F(TextFit, SaveSlotKeysStandBesideTheirIcons) {
+// The save and load pages' rows: each slot's key on its icon and its title
+// beside it; the key reads against the icon (its ink 4.5 : 1 off the icon's
+// pixels behind it, as the location lines).
+TEST_F(TextFit, SaveSlotKeysReadOnTheirIcons) {
     for (const bool load : {false, true}) {
         OpenPage(1, kPageSaveSlots);
         menu_->loadMode = load ? 1 : 0;
         const int left = static_cast<int>(menu_->panelX) + 14;
-        std::vector<Rect> covered;
+        std::vector<Rect> icons;
         for (int slot = load ? 0 : 1; slot < kSaveSlotCount; slot++) {
-            const int top = (load ? 86 : 41) + 45 * slot;
-            covered.push_back({left + 1, top + 1, left + 41, top + 41});
+            const int top = (load ? 86 : 65) + 45 * slot;
+            icons.push_back({left + 1, top + 1, left + 41, top + 41});
         }
         const char* name = load ? "load_slots" : "save_slots_icons";
-        ExpectFits(OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX), kMenuPlate,
-                   name, covered);
+        const std::vector<Line> lines =
+            OnPanel(Settled(name, [this] { menu_->Draw(); }), menu_->panelX);
+        std::vector<Line> titles;
+        int keys = 0;
+        for (const Line& l : lines) {
+            const bool key = l.text.size() <= 1;
+            bool onIcon = false;
+            for (const Rect& c : icons)
+                onIcon = onIcon || (c.left <= l.box[0] && l.box[2] <= c.right &&
+                                    c.top <= l.box[1] && l.box[3] <= c.bottom);
+            if (key) {
+                EXPECT_TRUE(onIcon) << name << ": key " << Describe(l) << " off its icon";
+                keys++;
+            } else {
+                titles.push_back(l);
+            }
+        }
+        EXPECT_EQ(keys, static_cast<int>(icons.size())) << name;
+        ExpectFits(titles, kMenuPlate, name, icons);
+        ASSERT_NO_FATAL_FAILURE(ExpectKeysRead(name));
     }
 }
 
@@ -672,13 +808,16 @@ TEST_F(TextFit, TheWidestItemDescriptionStaysOnThePlate) {
     stock.state = ITEM_STATE_SHOP;
     OpenPage(1, kPageItem, 1, &stock);
     std::vector<Line> lines = Settled("widest_description", [this] { menu_->Draw(); });
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, widest->name->text);
+    const bool weapon = widest->type >= ITEM_KIND_FRONT_REAR && widest->type <= ITEM_KIND_MISSILE;
+    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, widest->name->text,
+               weapon ? kSeparators : kCashSeparator);
     menu_->shownItem = nullptr;
 }
 
 // Each mission's location lines, as they are typed and stand over its first
-// seconds while the level scrolls under them: their ink lies over no tile of
-// the ground (the main layer), the score line or a floating text.
+// seconds while the level scrolls under them: wherever they lie, their ink
+// reads against what lies behind it (the level and its actors as drawn that
+// frame), and no floating text overprints them.
 struct Mission {
     const char* name;
     const char* file;
@@ -718,13 +857,15 @@ protected:
     vtxtest::LevelStart level_;
 };
 
-TEST_P(LocationLines, StandClearOfTheGround) {
-    ASSERT_NE(g_MainLayer, nullptr);
+TEST_P(LocationLines, ReadAgainstWhatLiesBehindThem) {
+    ASSERT_EQ(g_Screen->viewW, g_Screen->width);
+    ASSERT_EQ(g_Screen->viewH, g_Screen->height);
     // Each line's first fault, by its row and kind.
     std::map<std::pair<int, int>, std::string> faults;
-    std::map<std::string, int> seen;
-    const Rect score = {0, 0, 200, 22};
+    std::map<std::string, int> seen, measured;
+    double worst = 1e9;
     int shot = 0;
+    ScreenPixels behind, drawn;
     for (float t = 0.0f; t < 9.0f; t += kDt) {
         g_Screen->BeginFrame();
         g_Screen->frameTime = kDt;
@@ -732,28 +873,45 @@ TEST_P(LocationLines, StandClearOfTheGround) {
         g_TextLineObserver = RecordLine; // the level's floating texts
         ASSERT_EQ(UpdateGameFrame(), 0);
         const std::vector<Line> floating = g_Lines;
+        behind.Read();
         g_Lines.clear();
+        g_InkLines.clear();
+        g_TextLineObserver = RecordLineAndInk;
         DrawTypewriterText(false);
         g_TextLineObserver = nullptr;
+        drawn.Read();
         for (const Line& l : g_Lines) {
             ++seen[l.text];
-            const int row = (l.box[1] - kTypewriterTop) / g_Fonts[kFontShop]->cellH;
-            std::ostringstream at;
-            at << Describe(l) << " after " << t << " s";
-            if (l.box[1] < score.bottom && l.box[0] < score.right)
-                faults.emplace(std::make_pair(row, 0), at.str() + " under the score line");
             for (const Line& f : floating)
                 if (!(l.box[2] <= f.box[0] || f.box[2] <= l.box[0] || l.box[3] <= f.box[1] ||
                       f.box[3] <= l.box[1]))
-                    faults.emplace(std::make_pair(row, 1), at.str() + " overprints " + Describe(f));
-            for (int y = l.box[1]; y < l.box[3] && !faults.count({row, 2}); y++)
-                for (int x = l.box[0]; x < l.box[2]; x++)
-                    if (g_MainLayer->TileAt(static_cast<float>(x), static_cast<float>(y))) {
-                        faults.emplace(std::make_pair(row, 2), at.str() + " on a tile at " +
-                                                                   std::to_string(x) + "," +
-                                                                   std::to_string(y));
-                        break;
-                    }
+                    faults.emplace(std::make_pair(l.box[1], 0), Describe(l) + " after " +
+                                                                    std::to_string(t) +
+                                                                    " s overprints " + Describe(f));
+        }
+        // The lines at full strength (before their last second's fade).
+        for (const InkLine& l : g_InkLines) {
+            if (l.alpha < 220 || l.ink.empty())
+                continue;
+            int readable = 0, inside = 0;
+            for (const auto& [x, y] : l.ink) {
+                if (x < 0 || y < 0 || x >= drawn.w || y >= drawn.h)
+                    continue;
+                inside++;
+                const double ratio = Contrast(drawn.Luminance(x, y), behind.Luminance(x, y));
+                readable += ratio >= kReadableContrast ? 1 : 0;
+            }
+            ASSERT_EQ(inside, static_cast<int>(l.ink.size())) << l.text << " leaves the screen";
+            ++measured[l.text];
+            const double share = static_cast<double>(readable) / inside;
+            worst = std::min(worst, share);
+            if (share < kReadableShare) {
+                std::ostringstream at;
+                at << '"' << l.text << "\" after " << t << " s: only " << readable << " of "
+                   << inside << " ink pixels stand " << kReadableContrast
+                   << " : 1 off what lies behind";
+                faults.emplace(std::make_pair(l.y, 1), at.str());
+            }
         }
         if (shot == 0 && t > 4.0f)
             Keep(shot++);
@@ -761,12 +919,13 @@ TEST_P(LocationLines, StandClearOfTheGround) {
     }
     for (int i = 0; i < kLocationTextCount; i++) {
         if (g_LocationTexts[i]) {
-            EXPECT_GT(seen[g_LocationTexts[i]->text], 0)
-                << GetParam().name << ": line " << i << " never shown";
+            EXPECT_GT(measured[g_LocationTexts[i]->text], 0)
+                << GetParam().name << ": line " << i << " never shown whole";
         }
     }
     for (const auto& f : faults)
         ADD_FAILURE() << GetParam().name << ": " << f.second;
+    RecordProperty("worst_readable_share", std::to_string(worst));
 }
 
 const Mission kMissions[] = {

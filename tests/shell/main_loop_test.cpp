@@ -27,9 +27,11 @@
 #include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
+#include "game/level/level_start.h"
 #include "game/level/settings.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -38,6 +40,7 @@
 #include "platform/quit_request.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/hero_service_doubles.h"
+#include "tests/support/level_setup.h"
 #include "tests/support/main_loop_doubles.h"
 #include "tools/console.h"
 #include "tools/level_editor.h"
@@ -445,9 +448,10 @@ protected:
     vtxtest::GlWindow window_{"main_loop"};
 };
 
-// The phase's frame time: zero while the menu freezes the game or the open
-// console holds it (the screen's own frame time kept), the frame's time else.
-TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) {
+// The phase's frame time: zero while the menu freezes the game (the screen's
+// own frame time kept), the frame's time else: the game runs on under the
+// open console.
+TEST_F(MainLoopFrameTest, FrozenThePhaseRunsWithFrameTimeZeroUnderTheConsoleItRunsOn) {
     struct Case {
         const char* name;
         int freeze, consoleOpen;
@@ -456,7 +460,8 @@ TEST_F(MainLoopFrameTest, FrozenOrUnderTheConsoleThePhaseRunsWithFrameTimeZero) 
     const Case cases[] = {
         {"running", 0, 0, false},
         {"frozen by the menu", 1, 0, true},
-        {"under the open console", 0, 1, true},
+        {"under the open console", 0, 1, false},
+        {"frozen by the menu under the open console", 1, 1, true},
     };
     CConsole console;
     CConsole* saved = g_Console;
@@ -599,6 +604,52 @@ TEST_F(MainLoopFrameTest, QuitKeysSaveToSlotZeroFirst) {
         EXPECT_EQ(vtxtest::HeroServices().menuOpens, c.opens);
         EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), c.closes);
     }
+}
+
+// The first mission under the open console, its frames as the main loop runs
+// them with the game's own services: the level scrolls on; the menu's freeze
+// holds it.
+class UnderTheConsole : public vtxtest::GlWindowTest {
+protected:
+    void SetUp() override {
+        g_DebugFlags.immortal = 1;
+        ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {"DATA\\LEVEL\\RIDGE\\lvl.txt", 1, true}));
+        ASSERT_EQ(StartLevel(), 0) << window_.Log();
+        g_Console = &console_;
+    }
+    void TearDown() override {
+        console_.SetShown(false);
+        g_Console = nullptr;
+        g_Freeze = 0;
+        level_.Free(window_);
+        g_DebugFlags.immortal = 0;
+    }
+    // Frames paced at the loop's rate.
+    void Frames(int n) {
+        CFramePacer pacer;
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(RunMainLoopFrame(), 0);
+            pacer.Wait();
+        }
+    }
+
+    vtxtest::GlWindow window_{"Vortaxe under the console"};
+    vtxtest::LevelStart level_;
+    CConsole console_;
+};
+
+TEST_F(UnderTheConsole, TheLevelScrollsOnAndOnlyTheMenusFreezeHoldsIt) {
+    console_.SetShown(true);
+    console_.slide = 0;
+    ASSERT_NO_FATAL_FAILURE(Frames(2));
+    ASSERT_TRUE(g_FrontEnd.Shows(kCatchConsole));
+    const float start = g_LevelX;
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    EXPECT_GT(g_LevelX, start + 1.0f) << "the level stood still under the open console";
+    g_Freeze = 1;
+    const float frozen = g_LevelX;
+    ASSERT_NO_FATAL_FAILURE(Frames(20));
+    EXPECT_EQ(g_LevelX, frozen) << "the menu's freeze let the level move";
 }
 
 } // namespace

@@ -353,7 +353,7 @@ TEST_F(ItemFiles, TheGamesItemFile) {
     ASSERT_NE(daisy, nullptr);
     EXPECT_EQ(daisy->type, ITEM_KIND_FRONT_REAR);
     EXPECT_FALSE(Lines(daisy).empty());
-    EXPECT_EQ(Type("MISSILES")->presentIndex, FindShopItemTypeIndex("BOUNTY_SCRAP"));
+    EXPECT_EQ(Type("MISSILES")->presentIndex, FindShopItemTypeIndex("LASER_TRIAL"));
     for (int i = 0; i < g_ShopItemTypes->count; ++i)
         EXPECT_NE(g_ShopItemTypes->items[i]->longName, nullptr) << i;
 }

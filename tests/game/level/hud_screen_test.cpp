@@ -480,7 +480,7 @@ TEST_F(HudScreen, TypewriterLinesWithTheBlockCursor) {
     });
     CPZBitmapFont* font = g_Fonts[3];
     const int cell = font->cellH;
-    const int y0 = kTypewriterTop, y1 = y0 + cell;
+    const int y0 = 600 - kTypewriterRise, y1 = y0 + cell;
     EXPECT_NEAR(s.LeftmostLit(0, y0, 400, y0 + cell - 1), 4, 3);
     const int right0 = s.RightmostLit(0, y0 + 1, 400, y0 + cell - 2);
     EXPECT_LE(right0, 4 + font->GetTextWidth("SECTOR 7") + 1);
