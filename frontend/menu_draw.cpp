@@ -137,9 +137,8 @@ void CMenu::Draw() {
         sheet->Blt(dest, &white, Rgba(0, 0, 40, static_cast<unsigned>(panelFade / 2)), 0);
     }
 
-    // The hangar panels while the hero is in its ship in the hangar (a
-    // mission's pause menu shows none), then the panel.
-    if (hero && hero->jetpack_mode == 0 && g_LevelType == kLevelHangar) {
+    // The hangar panels while the hero is in its ship, then the panel.
+    if (hero && hero->jetpack_mode == 0) {
         DrawHeroShip();
         DoWeaponSlots();
         DoDevicesPanel();

@@ -659,4 +659,54 @@ TEST_F(HangarRun, Terminal) {
     EXPECT_EQ(saved->devices[DEV_ATARIX]->count, 1) << text;
 }
 
+// The weapon test button at the cargo bay's left end, above it (the bay at rest).
+constexpr int kTestButtonX = 13 + 16, kTestButtonY = kWindowH - 170 + 16;
+// The box the Hawk stands in after flying in, and its shots: yellow dashes
+// over the hangar's wall on its row, ahead of the ship and its engine's flame.
+constexpr int kStandX0 = 40, kStandY0 = 150, kStandX1 = 150, kStandY1 = 205;
+int Shots(const WindowPicture& p) {
+    return p.Count(260, 100, kWindowW, 300,
+                   [](const Rgb& c) { return c.r > 180 && c.g > 140 && c.b < 90; });
+}
+// Pixels of the box that differ between two pictures.
+int Changed(const WindowPicture& a, const WindowPicture& b) {
+    int n = 0;
+    for (int y = kStandY0; y < kStandY1; ++y)
+        for (int x = kStandX0; x < kStandX1; ++x)
+            n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+TEST_F(HangarRun, WeaponTestClosesTheMenuAndTheShipFliesAndFires) {
+    std::unique_ptr<CHero> hero = NewHero();
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    // The button under the pointer shows its help line; a click closes the menu.
+    MouseTo(kTestButtonX, kTestButtonY);
+    Shot("test_button");
+    ASSERT_TRUE(Click(kTestButtonX, kTestButtonY, Logged("- Menu closed.")))
+        << "the weapon test did not close the menu";
+    MouseTo(kTestButtonX, kTestButtonY); // the pointer rests: no mouse steering
+    // The ship at its stand, its engine's flame flickering, once what the
+    // click fired (the left button is a fire key) has flown off.
+    EXPECT_TRUE(WaitFor([](const WindowPicture& q) { return Shots(q) < 4; }, 20));
+    const WindowPicture parked = Shot("closed");
+    const int still = Shots(parked);
+    // Right flies it off its stand, to the right: most of the box changes.
+    ASSERT_TRUE(game_->Press(
+        "Right", Shows([&](const WindowPicture& q) { return Changed(parked, q) > 1200; }), 20))
+        << "the ship stays parked";
+    Shot("flown");
+    // The fire key (left Ctrl) held: the daisy cutter's shots.
+    game_->KeyDown("Control_L");
+    WindowPicture firing;
+    const bool fired = WaitForShot(
+        "firing", [&](const WindowPicture& q) { return Shots(q) > still + 40; }, firing, 20);
+    game_->KeyUp("Control_L");
+    EXPECT_TRUE(fired) << "the ship does not fire: " << Shots(firing) << " shot pixels";
+    // Escape brings the hangar's menu back.
+    ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+}
+
 } // namespace

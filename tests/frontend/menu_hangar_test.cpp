@@ -1,6 +1,8 @@
 // The weapon sets row, the tab strip, the HUD help, the shop keeper's TV,
 // the diodes, the logo strip and the weapon test button.
+#include <SDL/SDL.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -353,6 +355,63 @@ TEST_F(StatusPanels, WeaponTestButtonClosesTheMenu) {
     Run(10, [&] { menu_->DoWeaponTestButton(); });
     EXPECT_EQ(Help(), "");
     EXPECT_EQ(menu_->testButtonGlow, 0.0f);
+}
+
+// The system mouse warped to a window position, once SDL sees it there (the
+// menu's frame takes its cursor from it).
+void MoveMouse(int x, int y) {
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    for (int i = 0; i < 400; i++) {
+        SDL_PumpEvents();
+        int mx = -1, my = -1;
+        SDL_GetMouseState(&mx, &my);
+        if (mx == x && my == y)
+            return;
+        usleep(5000);
+    }
+    FAIL() << "the mouse did not reach " << x << "," << y;
+}
+
+// The menu's whole frame runs the ship's panels while the hero flies its
+// ship, in a mission's pause menu as in the hangar: a click on a weapon set
+// makes it current in both. The weapon test button is there, and closes the
+// menu, only in a hangar with a shop; on foot the hero has no panels.
+TEST_F(StatusPanels, TheMenuFrameRunsTheShipPanelsInAMissionAsInTheHangar) {
+    const struct {
+        int levelType, shopType, context, jetpack;
+        bool panels, testButton;
+    } cases[] = {
+        {kLevelMission, 0, kMenuContextMission, 0, true, false},
+        {kLevelHangar, 1, kMenuContextHangar, 0, true, true},
+        {kLevelHangar, 0, kMenuContextHangar, 0, true, false},
+        {kLevelMission, 0, kMenuContextMission, 1, false, false},
+    };
+    OwnSets(hero_, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level type " << c.levelType << ", shop " << c.shopType
+                                          << ", jet pack " << c.jetpack);
+        g_LevelType = c.levelType;
+        g_ShopType = c.shopType;
+        menu_->context = c.context;
+        menu_->page = c.context == kMenuContextMission ? kPagePause : kPageHangar;
+        menu_->returnPage = menu_->page;
+        // Open and at rest (a closing in the case before slides all out).
+        menu_->visibility = kMenuOpen;
+        menu_->panelSlide = menu_->modelSlide = menu_->cargoSlide = 0;
+        menu_->panelX = static_cast<float>(kScreenW - 250);
+        menu_->modelPos = 255.0f;
+        menu_->cargoPos = 0.0f;
+        hero_->jetpack_mode = c.jetpack;
+        hero_->curr_ws = 0;
+        vtxtest::MenuCalls().Reset();
+        ASSERT_NO_FATAL_FAILURE(MoveMouse(SetX(0, 1), kSetY));
+        Press({kInputMouseLeft}, [&] { menu_->Draw(); });
+        EXPECT_EQ(hero_->curr_ws, c.panels ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(MoveMouse(13 + 16, kScreenH - 170 + 16));
+        Press({kInputMouseLeft}, [&] { menu_->Draw(); });
+        EXPECT_EQ(Calls("Close"), c.testButton ? 1 : 0);
+    }
+    hero_->jetpack_mode = 0;
 }
 
 } // namespace

@@ -380,7 +380,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     EXPECT_TRUE(g.Logged("- Menu page 'pause'."));
     EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 4; }));
     // The game stands still under the menu (once the playfield has darkened
-    // as the panel came in), and a mission's menu draws no hangar panels.
+    // as the panel came in), and a mission's menu draws the ship's panels.
     WindowPicture still1, still2;
     {
         // Two pictures half a second apart, so that a slow frame is no rest.
@@ -402,7 +402,7 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     }
     g.Keep("page08_pause");
     ASSERT_TRUE(g.Grab(still1));
-    EXPECT_FALSE(CargoBayAtRest(still1)) << "the hangar's cargo bay over the mission";
+    EXPECT_TRUE(CargoBayAtRest(still1)) << "no cargo bay over the mission";
     EXPECT_FALSE(g.WaitFor([&]() { return g.Grab(still2) && !SamePlayfield(still1, still2); }, 2))
         << "the game moves under the menu";
     // The mouse over a button selects it and shows its help line.
@@ -471,6 +471,60 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
     EXPECT_EQ(Setting(cfg, "detail_level"), "1") << cfg;
     EXPECT_EQ(Setting(cfg, "blood_disabled"), "1") << cfg;
     EXPECT_EQ(Setting(cfg, "controls"), controls) << cfg;
+}
+
+// The Hawk's front 2 slot over the ship picture, which holds a new game's
+// daisy cutter; the cargo bay's cells.
+constexpr int kHawkFront2X = 260, kHawkFront2Y = 200;
+int CargoX(int cell) {
+    return 63 + 42 * cell;
+}
+constexpr int kCargoY = 561;
+
+// A new game's first mission: its pause menu shows the ship and its
+// loadout. The daisy cutter, picked in its slot and dropped on the cargo
+// bay, leaves the ship unarmed; picked in the cargo bay and dropped on its
+// slot again, it fires once the menu is closed.
+TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
+    Config();
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    ASSERT_TRUE(g.Press("n", Page("new game")));
+    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
+    ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
+        << g.Log();
+    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    EXPECT_TRUE(WaitFor(CargoBayAtRest)) << "no cargo bay in the mission's menu";
+    g.Keep("pause_loadout");
+    ASSERT_TRUE(g.Click(kHawkFront2X, kHawkFront2Y, Page("item"))) << "no daisy cutter's page";
+    ASSERT_TRUE(g.Click(CargoX(0), kCargoY, Says("- Hangar: DAISYCUTTER to the cargo bay.")));
+    EXPECT_TRUE(g.Logged("- Menu page 'pause'.", g.Log().rfind("to the cargo bay")));
+    g.MoveTo(300, 300);
+    ASSERT_TRUE(g.Press("p", Closed()));
+    // Unarmed, the fire key (left Ctrl) fires nothing.
+    g.KeyDown("Control_L");
+    WindowPicture unarmed;
+    EXPECT_FALSE(g.WaitFor([&]() { return g.Grab(unarmed) && Shots(unarmed) >= 4; }, 3))
+        << "the ship fires without a gun";
+    g.KeyUp("Control_L");
+
+    ASSERT_TRUE(g.Press("p", Opened()));
+    EXPECT_TRUE(WaitFor(CargoBayAtRest));
+    ASSERT_TRUE(g.Click(CargoX(0), kCargoY, Page("item"))) << "no cargo item's page";
+    ASSERT_TRUE(g.Click(kHawkFront2X, kHawkFront2Y, Says("- Hangar: DAISYCUTTER into slot 3.")));
+    g.MoveTo(300, 300);
+    g.Keep("pause_mounted");
+    ASSERT_TRUE(g.Press("p", Closed()));
+    g.KeyDown("Control_L");
+    EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return Shots(p) > 10; }, 30))
+        << "the mounted daisy cutter does not fire";
+    g.Keep("mission_fires_again");
+    g.KeyUp("Control_L");
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
 }
 
 // The hangar's page opens by itself; End campaign there goes back to the
