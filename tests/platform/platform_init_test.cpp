@@ -144,6 +144,17 @@ TEST_F(StartUp, HomeOptionIsCheckedThenUnused) {
                                         "/data/music/krvtx - drumvortex.ogg", "/data/vtx.dat"}));
 }
 
+// A "Data.ini" that cannot be written does not stop start-up, and what stands
+// in its place stays.
+TEST_F(StartUp, DataIniThatCannotBeWrittenLeavesStartUpGoingOn) {
+    const std::string user = home_ + "/.tfp/vort";
+    ASSERT_EQ(system(("mkdir -p '" + user + "/Data.ini/inside'").c_str()), 0);
+    vtxtest::ProcessResult r = Run({});
+    EXPECT_EQ(vtxtest::ParseKeyValueLines(r.out)["result"], "1") << r.err;
+    EXPECT_TRUE(IsDir(user + "/Data.ini/inside"));
+    EXPECT_TRUE(IsDir(user + "/saves"));
+}
+
 // A per-user path that does not fit the 1023-character globals is refused:
 // a cut path would name another file ("game.c", "screen/").
 TEST_F(StartUp, OverlongPathsAreRefused) {
