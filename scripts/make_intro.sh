@@ -3,9 +3,13 @@
 # a star field and the title flaring up, drawn frame by frame with PIL, with a
 # synthesised whoosh and chord from sox. MPEG-1 video and MP2 audio in an MPEG
 # program stream, the format the intro player decodes. The output is committed;
-# run again to remake it.
+# run again to remake it byte for byte: the noise is seeded (sox -R), the
+# encoders run on one thread in their bit-exact modes, and the file carries no
+# metadata, encoder names or dates. An optional argument names another folder
+# to write tfp.mpg into.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/data}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -49,12 +53,15 @@ for f in range(FRAMES):
 EOF
 
 # Sound: a rising whoosh while the ship passes, then a bright chord with the title.
-sox -n -r 44100 -c 1 "$tmp/whoosh.wav" synth 1.8 pinknoise band -n 1200 800 fade q 0.3 1.8 0.8 gain -8
-sox -n -r 44100 -c 1 "$tmp/chord.wav" synth 2.2 sawtooth 220 sawtooth 277.2 sawtooth 329.6 gain -6 \
+sox -R -n -r 44100 -c 1 "$tmp/whoosh.wav" synth 1.8 pinknoise band -n 1200 800 fade q 0.3 1.8 0.8 gain -8
+sox -R -n -r 44100 -c 1 "$tmp/chord.wav" synth 2.2 sawtooth 220 sawtooth 277.2 sawtooth 329.6 gain -6 \
     lowpass 2500 fade 0.02 2.2 1.4 gain -14
-sox -n -r 44100 -c 1 "$tmp/boom.wav" synth 0.6 sine 90-30 fade 0 0.6 0.5 gain -4
-sox -m "$tmp/chord.wav" "$tmp/boom.wav" "$tmp/tail.wav"
-sox "$tmp/whoosh.wav" "$tmp/tail.wav" -c 2 "$tmp/track.wav" pad 0 0.1 trim 0 4
+sox -R -n -r 44100 -c 1 "$tmp/boom.wav" synth 0.6 sine 90-30 fade 0 0.6 0.5 gain -4
+sox -R -m "$tmp/chord.wav" "$tmp/boom.wav" "$tmp/tail.wav"
+sox -R "$tmp/whoosh.wav" "$tmp/tail.wav" -c 2 "$tmp/track.wav" pad 0 0.1 trim 0 4
 
-ffmpeg -hide_banner -loglevel error -y -framerate 25 -i "$tmp/f%03d.png" -i "$tmp/track.wav" \
-    -c:v mpeg1video -q:v 10 -g 25 -pix_fmt yuv420p -c:a mp2 -b:a 96k -ar 44100 -shortest -f mpeg "$root/data/tfp.mpg"
+ffmpeg -hide_banner -loglevel error -nostdin -y -threads 1 -framerate 25 -i "$tmp/f%03d.png" \
+    -i "$tmp/track.wav" -map 0:v -map 1:a -map_metadata -1 -map_chapters -1 -threads 1 \
+    -fflags +bitexact -flags:v +bitexact -flags:a +bitexact \
+    -c:v mpeg1video -q:v 10 -g 25 -bf 0 -pix_fmt yuv420p -c:a mp2 -b:a 96k -ar 44100 -shortest \
+    -f mpeg "$out/tfp.mpg"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -107,6 +108,51 @@ TEST_F(StartUp, PathGlobalsAndTheirFiles) {
     EXPECT_EQ(vtxtest::ReadFile(user + "/game.cfg"), "Volume 70\n");
     EXPECT_TRUE(vtxtest::FileExists(user + "/saves/best.txt"));
     EXPECT_EQ(vtxtest::ReadFile(user + "/saves/best.txt"), "");
+}
+
+// --home needs a value that is not empty, and changes nothing else: "Data.ini"
+// names the data directory start-up found, the per-user paths stay, and the
+// named folder is neither read nor written, whether it holds data or not.
+TEST_F(StartUp, HomeOptionIsCheckedThenUnused) {
+    const std::string other = base_ + "/otherdata";
+    ASSERT_EQ(system(("mkdir -p '" + other + "/data/music'").c_str()), 0);
+    vtxtest::WriteFile(other + "/data/vtx.dat", "");
+    vtxtest::WriteFile(other + "/data/music/krvtx - drumvortex.ogg", "");
+    const std::string user = home_ + "/.tfp/vort";
+    ASSERT_EQ(system(("mkdir -p '" + user + "'").c_str()), 0);
+    const std::string dataIni = "data_file = " + data_ + "/data/vtx.dat";
+    for (const std::string& home : {other, base_ + "/missing", std::string("relative")}) {
+        SCOPED_TRACE(home);
+        vtxtest::WriteFile(user + "/Data.ini", "stale");
+        vtxtest::ProcessResult r = Run({"--home", home});
+        auto kv = vtxtest::ParseKeyValueLines(r.out);
+        EXPECT_EQ(kv["result"], "1") << r.err;
+        EXPECT_EQ(vtxtest::ReadFile(user + "/Data.ini"), dataIni);
+        EXPECT_EQ(kv["config"], user + "/game.cfg");
+        EXPECT_EQ(kv["saves"], user + "/saves");
+        EXPECT_EQ(kv["log"], user + "/game.log");
+        EXPECT_FALSE(vtxtest::FileExists(base_ + "/missing"));
+        EXPECT_FALSE(vtxtest::FileExists(base_ + "/relative"));
+    }
+    // Nothing appeared in the other data folder.
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(other))
+        entries.push_back(e.path().string().substr(other.size()));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"/data", "/data/music",
+                                        "/data/music/krvtx - drumvortex.ogg", "/data/vtx.dat"}));
+}
+
+// A "Data.ini" that cannot be written does not stop start-up, and what stands
+// in its place stays.
+TEST_F(StartUp, DataIniThatCannotBeWrittenLeavesStartUpGoingOn) {
+    const std::string user = home_ + "/.tfp/vort";
+    ASSERT_EQ(system(("mkdir -p '" + user + "/Data.ini/inside'").c_str()), 0);
+    vtxtest::ProcessResult r = Run({});
+    EXPECT_EQ(vtxtest::ParseKeyValueLines(r.out)["result"], "1") << r.err;
+    EXPECT_TRUE(IsDir(user + "/Data.ini/inside"));
+    EXPECT_TRUE(IsDir(user + "/saves"));
 }
 
 // A per-user path that does not fit the 1023-character globals is refused:
