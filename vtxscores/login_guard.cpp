@@ -149,6 +149,12 @@ void LoginGuard::Forget(int64_t nowMs) {
     }
 }
 
+bool LoginGuard::KnownAddress(const std::string& address) const {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = known_.lower_bound({address, std::string()});
+    return it != known_.end() && it->first.first == address;
+}
+
 size_t LoginGuard::Size() const {
     std::lock_guard<std::mutex> g(lock_);
     return accounts_.size() + addresses_.size() + known_.size();

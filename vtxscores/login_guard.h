@@ -63,6 +63,8 @@ public:
     // checked now; null with *waitMs (>= 1) the time until it may.
     TicketPtr Admit(const std::string& name, const std::string& address, int64_t nowMs,
                     int64_t* waitMs);
+    // Whether some name logged in rightly from address (and is still known there).
+    bool KnownAddress(const std::string& address) const;
     // Drops the counts and exemptions that have run out.
     void Forget(int64_t nowMs);
     // Counts and exemptions held (for bounds in tests).

@@ -26,6 +26,9 @@ constexpr int kDescriptorReserve = 64;
 // is full when every connection in the table is logged in.
 constexpr size_t kRefusalReserve = 32;
 constexpr int64_t kForgetEveryMs = 10000;
+// What one turn of the loop spends on connections from addresses no name
+// logged in from; the rest wait for the next turn (at least one is served).
+constexpr int64_t kStrangerTurnMs = 2;
 
 std::string U32(uint32_t v) {
     std::string s;
@@ -186,6 +189,7 @@ void ScoreService::Accept(int fd, bool lobby) {
             continue;
         c->events = EPOLLIN;
         c->refusal = refusal;
+        c->trusted = guard_.KnownAddress(address);
         if (lobby && !refusal) {
             c->counted = true;
             ++perAddress_[address];
@@ -798,6 +802,7 @@ void ScoreService::Expire(int64_t now) {
 
 void ScoreService::Run(volatile sig_atomic_t* stop) {
     std::vector<struct epoll_event> events(512);
+    std::vector<std::pair<uint64_t, uint32_t>> strangers; // served after the trusted
     int64_t lastExpire = TetherNowMs(), lastForget = lastExpire;
     while (!*stop) {
         int n = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
@@ -806,6 +811,7 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
             fprintf(stderr, "vtxscores: %s\n", strerror(errno));
             break;
         }
+        strangers.clear();
         for (int i = 0; i < n; ++i) {
             uint64_t key = events[i].data.u64;
             if (key == kDirectoryKey) {
@@ -820,7 +826,10 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
                 storeJobs_->RunCompletions();
                 lookups_->RunCompletions();
             } else if (Conn* c = Find(key)) {
-                Serve(*c, events[i].events);
+                if (c->trusted)
+                    Serve(*c, events[i].events);
+                else
+                    strangers.emplace_back(key, static_cast<uint32_t>(events[i].events));
             }
         }
         std::vector<uint64_t> waiting(ready_.begin(), ready_.end());
@@ -828,9 +837,17 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
             Conn* c = Find(serial);
             if (!c || c->busy)
                 ready_.erase(serial);
-            else
+            else if (c->trusted)
                 Serve(*c, 0);
+            else
+                strangers.emplace_back(serial, 0);
         }
+        // Strangers for a share of the turn; those left over are reported
+        // again by the next wait (or stay ready).
+        int64_t end = TetherNowMs() + kStrangerTurnMs;
+        for (size_t i = 0; i < strangers.size() && (i == 0 || TetherNowMs() < end); ++i)
+            if (Conn* c = Find(strangers[i].first))
+                Serve(*c, strangers[i].second);
         Reap();
         int64_t now = TetherNowMs();
         if (now - lastExpire >= 100) {

@@ -11,7 +11,11 @@
 // pool, the store's transactions on a thread of their own and its look-ups on another (with a
 // connection of their own, so that they do not wait for a commit's sync); a
 // client's next request waits until its last one is answered, so its
-// requests are answered in order and each sees its own changes.
+// requests are answered in order and each sees its own changes. Each turn of
+// the loop serves the connections from addresses where a name logged in
+// rightly before first, and the others (whose handshakes a flood of guessers
+// makes many) for a bounded share of the turn, so that a player's login does
+// not wait behind strangers' handshakes.
 #pragma once
 
 #include <signal.h>
@@ -79,6 +83,7 @@ private:
         int refusal = 0;        // a lobby error kind its login is answered with
         bool busy = false;      // a job of its request runs: its next frames wait
         bool dead = false;      // to be reaped
+        bool trusted = false;   // from an address where a name logged in rightly before
         uint32_t events = 0;    // epoll interest registered
         int user = 0;           // lobby id once logged in
         std::string name, game;
