@@ -100,6 +100,9 @@ private:
     };
 
     void Accept(int fd, bool lobby);
+    // The finished jobs and the trusted connections that wait, without waiting.
+    void ServeTrusted();
+    int EpollOf(const Conn& c) const { return c.trusted ? trustedFd_ : epollFd_; }
     void Serve(Conn& c, uint32_t events);
     void Interest(Conn& c);
     void Directory(Conn& c, const TetherFrame& f);
@@ -140,6 +143,7 @@ private:
     TetherServerCredentials creds_;
     ScoreStore store_, reader_; // used only by storeJobs_ and lookups_
     int dirFd_ = -1, lobbyFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
+    int trustedFd_ = -1; // the epoll of the trusted connections and the finished jobs
     std::unique_ptr<WorkPool> hashes_, storeJobs_, lookups_;
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns_;
     std::unordered_map<std::string, size_t> perAddress_; // not logged in
