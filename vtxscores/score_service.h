@@ -13,9 +13,10 @@
 // client's next request waits until its last one is answered, so its
 // requests are answered in order and each sees its own changes. Each turn of
 // the loop serves the connections from addresses where a name logged in
-// rightly before first, and the others (whose handshakes a flood of guessers
-// makes many) for a bounded share of the turn, so that a player's login does
-// not wait behind strangers' handshakes.
+// rightly before first (they and the finished jobs wait in an epoll of their
+// own), and the others (whose handshakes a flood of guessers makes many) for
+// a bounded share of the turn, looking at the first again after each, so
+// that a player's login does not wait behind strangers' handshakes.
 #pragma once
 
 #include <signal.h>
