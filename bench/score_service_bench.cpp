@@ -4,6 +4,14 @@
 // client's whole exchange. Runs vtxscores (built beside the benchmark) on
 // loopback; the clients come from as many loopback addresses as the
 // argument says (one: a household or campus behind one address).
+// BM_LoginWhileGuessed: a player's logins from her usual address, one after
+// the other, while 100 loops guess her password without pause from as many
+// loopback addresses as the argument says (0: nobody guesses); each
+// iteration is one login there and one on a second service nobody guesses
+// at (control_*: what the guessers' load on the machine alone costs), so
+// --benchmark_min_time=120 runs two minutes. Reports her login's median and
+// slowest times and how the guesses were answered; a refused login of hers
+// is an error.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "platform/tether_frame.h"
 #include "tests/support/score_client.h"
 #include "tests/support/score_server.h"
 #include "tests/support/test_env.h"
@@ -95,6 +104,121 @@ void BM_LoginAndSubmit200(benchmark::State& state) {
     state.counters["max_ms"] = Percentile(all, 1.0);
 }
 
+constexpr int kGuessLoops = 100;
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A service with the player's account, made from her usual address, and
+// her timed logins there.
+struct PlayersService {
+    vtxtest::ScoreServer server;
+    std::string trust;
+    int logouts = 0;
+
+    bool Start(const vtxtest::TestCertificates& certs, const std::string& data) {
+        trust = certs.caText;
+        return server.Start(certs.Cert("srv"), certs.Key("srv"), data) &&
+               Login("127.0.0.1", "ada-pw").kind == kTetherFrameLoginOk &&
+               server.WaitForOutput("logout ada\n", 30000) && ++logouts;
+    }
+    vtxtest::ScoreClient::Answer Login(const std::string& source, const std::string& password) {
+        vtxtest::ScoreClient c;
+        if (!c.Connect(server.LobbyPort(), trust, source, 30000))
+            return vtxtest::ScoreClient::Answer();
+        return c.Login("ada", password, 30000);
+    }
+    // Her login's time; false when it was refused. Returns once the service
+    // saw the login end, so that the next one is not refused as a second.
+    bool TimedLogin(std::vector<double>& ms) {
+        auto start = std::chrono::steady_clock::now();
+        bool in = Login("127.0.0.1", "ada-pw").kind == kTetherFrameLoginOk;
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (!in)
+            return false;
+        auto by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Count(server.Output(), "logout ada\n") <= logouts &&
+               std::chrono::steady_clock::now() < by)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++logouts;
+        return true;
+    }
+};
+
+void BM_LoginWhileGuessed(benchmark::State& state) {
+    const int addresses = static_cast<int>(state.range(0));
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    rl.rlim_cur = rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+    std::string dir = vtxtest::MakeTempDir("score_guess_bench");
+    vtxtest::TestCertificates certs;
+    // The guessed service, and one nobody guesses at: her logins there, taken
+    // in turn, show what the guessers' load on the machine alone costs.
+    PlayersService guessed, control;
+    if (!certs.Make(dir) || !certs.MakeServer("srv", {"localhost"}, {"127.0.0.1"}) ||
+        !guessed.Start(certs, dir + "/data") || !control.Start(certs, dir + "/control")) {
+        state.SkipWithError("the score service did not start");
+        vtxtest::RemoveTree(dir);
+        return;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> checked{0}, shut{0};
+    std::vector<std::thread> loops;
+    for (int i = 0; addresses > 0 && i < kGuessLoops; ++i)
+        loops.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                int a = (i + n * kGuessLoops) % addresses;
+                std::string source =
+                    "127.1." + std::to_string(a / 250) + "." + std::to_string(1 + a % 250);
+                vtxtest::ScoreClient::Answer ans =
+                    guessed.Login(source, "guess" + std::to_string(n));
+                if (ans.kind == kTetherFrameLobbyError && ans.code == 4)
+                    ++checked;
+                else if (ans.kind == kTetherFrameLobbyError && ans.code == 7)
+                    ++shut;
+            }
+        });
+    // The guesses have shut her account before she is timed.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loops.empty() && shut == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<double> ms, controlMs;
+    int refused = 0;
+    for (auto _ : state) {
+        control.TimedLogin(controlMs);
+        if (!guessed.TimedLogin(ms))
+            ++refused;
+    }
+    stop = true;
+    for (auto& t : loops)
+        t.join();
+    guessed.server.Stop();
+    control.server.Stop();
+    vtxtest::RemoveTree(dir);
+    if (addresses > 0 && shut == 0) {
+        state.SkipWithError("the guesses never shut the account");
+        return;
+    }
+    state.counters["logins"] = static_cast<double>(ms.size());
+    state.counters["refused"] = refused;
+    state.counters["guesses_checked"] = static_cast<double>(checked);
+    state.counters["guesses_shut_out"] = static_cast<double>(shut);
+    state.counters["p50_ms"] = Percentile(ms, 0.50);
+    state.counters["p99_ms"] = Percentile(ms, 0.99);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+    state.counters["control_p50_ms"] = Percentile(controlMs, 0.50);
+    state.counters["control_p99_ms"] = Percentile(controlMs, 0.99);
+    if (refused > 0)
+        state.SkipWithError("a login of hers was refused");
+}
+
 } // namespace
 
 BENCHMARK(BM_LoginAndSubmit200)
@@ -102,6 +226,14 @@ BENCHMARK(BM_LoginAndSubmit200)
     ->Arg(1)
     ->Arg(20)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_LoginWhileGuessed)
+    ->ArgName("guessing_addresses")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

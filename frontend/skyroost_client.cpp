@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
+#include "platform/quit_request.h"
 #include "platform/tether_link.h"
 
 tether_lobbyclient* g_SkyroostClient = nullptr;
@@ -58,6 +59,11 @@ std::string Setting(const char* key, const char* def) {
 const char* BundleText(const char* id, const char* fallback) {
     const CExternalText* t = FindExternalText(id);
     return t && t->text && t->text[0] ? t->text : fallback;
+}
+
+// The game is to end (SIGTERM, SIGINT): every wait gives up at once.
+bool QuitPending() {
+    return tfp_quit_pending() != TFP_QUIT_NONE;
 }
 
 bool Empty(const char* s) {
@@ -159,7 +165,7 @@ int AskDirectory(const SkyroostSettings& s, const char* game_id, std::string& ho
         }
         if (!tether_client_connected(c))
             break;
-        if (TetherNowMs() >= deadline) {
+        if (TetherNowMs() >= deadline || QuitPending()) {
             timedOut = true;
             break;
         }
@@ -234,7 +240,7 @@ int Connect(const char* game_id, const char* name, const char* password, skyroos
     for (int pass = 0; pass < kLoginErrorPasses && g_error == kSkyroostNoError; ++pass) {
         while (skyroost_event* e = skyroost_next_event())
             skyroost_free_event(e);
-        if (g_error != kSkyroostNoError || TetherNowMs() >= deadline ||
+        if (g_error != kSkyroostNoError || TetherNowMs() >= deadline || QuitPending() ||
             !tether_lobbyclient_connected(g_SkyroostClient))
             break;
         Sleep(kSkyroostPollMs);
@@ -263,7 +269,7 @@ template <class Answer> WaitEnd WaitFor(Answer answers) {
         }
         if (!skyroost_connected())
             return kLost;
-        if (TetherNowMs() >= deadline)
+        if (TetherNowMs() >= deadline || QuitPending())
             return kTimedOut;
         Sleep(kSkyroostPollMs);
     }
@@ -358,8 +364,10 @@ int skyroost_set_encryption(const char* key1, const char* key2) {
     return 1;
 }
 
-int skyroost_submit_score(const char* game_id, const char* name, const char* password,
-                          const char* table, double score, int mode) {
+namespace {
+
+int SubmitScore(const char* game_id, const char* name, const char* password, const char* table,
+                double score, int mode) {
     if (skyroost_connect(game_id, name, password, nullptr, nullptr) == -1)
         return -1;
     const char* t = table ? table : "";
@@ -392,6 +400,16 @@ int skyroost_submit_score(const char* game_id, const char* name, const char* pas
     if (end == kTimedOut)
         return FailSubmission();
     skyroost_disconnect();
+    return rank;
+}
+
+} // namespace
+
+int skyroost_submit_score(const char* game_id, const char* name, const char* password,
+                          const char* table, double score, int mode) {
+    const int rank = SubmitScore(game_id, name, password, table, score, mode);
+    if (rank == -1 && QuitPending())
+        Log("Online: the exchange with the score service was given up: the game is ending");
     return rank;
 }
 

@@ -2,8 +2,9 @@
 // service and learns the player's rank, over a directory stage (which lobby
 // serves this game) and a lobby stage (a login with name and password). Free
 // functions over module state, on the caller's thread; every wait ends at the
-// setting online_timeout. Also keeps the online name in a file under the
-// user's home directory.
+// setting online_timeout, or at once when the game is to end (SIGTERM,
+// SIGINT; platform/quit_request.h). Also keeps the online name in a file
+// under the user's home directory.
 #pragma once
 
 #include <string>

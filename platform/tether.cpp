@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/quit_request.h"
 #include "platform/tether_frame.h"
 #include "platform/tether_link.h"
 
@@ -89,6 +90,11 @@ bool Connected(tether_lobbyclient* c) {
     return c->link && c->link->Ready();
 }
 
+// A wait's end: its time limit passed, or the game is to end.
+bool WaitOver(int64_t deadline) {
+    return TetherNowMs() >= deadline || tfp_quit_pending() != TFP_QUIT_NONE;
+}
+
 void WaitReadable(TetherLink* link, int64_t deadline) {
     int64_t left = deadline - TetherNowMs();
     if (!link || link->Fd() < 0 || left <= 0)
@@ -118,7 +124,7 @@ bool Request(tether_lobbyclient* c, uint32_t kind, const TetherRecord& request,
             c->error = kTetherErrorConnect;
             return false;
         }
-        if (TetherNowMs() >= deadline) {
+        if (WaitOver(deadline)) {
             c->error = kTetherErrorTimeout;
             return false;
         }
@@ -336,7 +342,7 @@ int tether_lobbyclient_start(tether_lobbyclient* c) {
             c->error = kTetherErrorConnect;
             return 0;
         }
-        if (TetherNowMs() >= deadline) {
+        if (WaitOver(deadline)) {
             c->error = kTetherErrorTimeout;
             return 0;
         }

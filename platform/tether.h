@@ -5,7 +5,8 @@
 // to the trust text (PEM; empty: the system's store) and name the host.
 // Nothing runs on a thread of its own: a lobby client's callback runs inside
 // tether_lobbyclient_message_pull on the caller's thread, and every wait ends
-// at the client's time limit.
+// at the client's time limit, or sooner when a quit was requested
+// (platform/quit_request.h: SIGTERM, SIGINT).
 #pragma once
 
 #include <stddef.h>

@@ -12,6 +12,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "platform/quit_request.h"
 #include "platform/tfp_gnutls.h"
 
 namespace {
@@ -38,14 +41,15 @@ int Remaining(int64_t deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for the socket; false when the deadline passed first.
+// Waits for the socket; false when the deadline passed or the game is to end
+// (SIGTERM or SIGINT) first.
 bool WaitFd(int fd, short events, int64_t deadline) {
     for (;;) {
         int left = Remaining(deadline);
-        if (left <= 0)
+        if (left <= 0 || tfp_quit_pending() != TFP_QUIT_NONE)
             return false;
         struct pollfd p = {fd, events, 0};
-        int r = poll(&p, 1, left);
+        int r = poll(&p, 1, std::min(left, kTetherQuitPollMs));
         if (r > 0)
             return true;
         if (r < 0 && errno != EINTR)

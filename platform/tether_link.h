@@ -5,7 +5,8 @@
 // their handshake as data arrives and never wait: what they send is held in
 // the link's own output buffer until the socket takes it (Flush). Sockets
 // are non-blocking; no thread is started: every wait of a client link is a
-// poll bounded by the caller's time limit.
+// poll bounded by the caller's time limit, and ends early when a quit was
+// requested (platform/quit_request.h).
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +16,9 @@
 #include <string>
 
 #include "platform/tether_frame.h"
+
+// The longest poll of a client's wait between looks at the quit latch.
+constexpr int kTetherQuitPollMs = 50;
 
 // The certificate and key a server presents.
 class TetherServerCredentials {

@@ -11,14 +11,14 @@ constexpr size_t kMaxKnown = 65536;
 
 LoginGuard::Ticket::~Ticket() {
     if (!settled_)
-        guard_->Settle(name_, address_, false, false, 0);
+        guard_->Settle(name_, address_, knownHere_, false, false, 0);
 }
 
 void LoginGuard::Ticket::Settle(bool right, int64_t nowMs) {
     if (settled_)
         return;
     settled_ = true;
-    guard_->Settle(name_, address_, true, right, nowMs);
+    guard_->Settle(name_, address_, knownHere_, true, right, nowMs);
 }
 
 int64_t LoginGuard::DelayAfter(int failures, int free) const {
@@ -49,21 +49,31 @@ LoginGuard::TicketPtr LoginGuard::Admit(const std::string& name, const std::stri
                                         int64_t nowMs, int64_t* waitMs) {
     std::lock_guard<std::mutex> g(lock_);
     int64_t wait = 0;
+    auto known = known_.find({address, name});
+    if (known != known_.end()) {
+        // Its own count alone: what strangers did to the account and the
+        // address does not hold up the player where she logged in before.
+        Count& c = known->second.count;
+        if (!Open(c, opt_.accountFree, true, nowMs, &wait)) {
+            *waitMs = std::max<int64_t>(1, wait);
+            return nullptr;
+        }
+        ++c.pending;
+        return std::make_shared<Ticket>(this, name, address, true);
+    }
     auto acc = accounts_.find(name);
     if (acc != accounts_.end() && !Open(acc->second, opt_.accountFree, true, nowMs, &wait)) {
         *waitMs = std::max<int64_t>(1, wait);
         return nullptr;
     }
-    bool exempt = known_.count({address, name}) != 0;
     auto adr = addresses_.find(address);
-    if (!exempt && adr != addresses_.end() &&
-        !Open(adr->second, opt_.addressFree, false, nowMs, &wait)) {
+    if (adr != addresses_.end() && !Open(adr->second, opt_.addressFree, false, nowMs, &wait)) {
         *waitMs = std::max<int64_t>(1, wait);
         return nullptr;
     }
     ++accounts_[name].pending;
     ++addresses_[address].pending;
-    return std::make_shared<Ticket>(this, name, address);
+    return std::make_shared<Ticket>(this, name, address, false);
 }
 
 void LoginGuard::Fail(Count& c, int free, int64_t nowMs) {
@@ -73,9 +83,32 @@ void LoginGuard::Fail(Count& c, int free, int64_t nowMs) {
         c.until = nowMs + DelayAfter(c.failures, free);
 }
 
-void LoginGuard::Settle(const std::string& name, const std::string& address, bool checked,
-                        bool right, int64_t nowMs) {
+void LoginGuard::Remember(const std::string& name, const std::string& address, int64_t nowMs) {
+    auto pair = std::make_pair(address, name);
+    auto it = known_.find(pair);
+    if (it == known_.end()) {
+        if (known_.size() >= kMaxKnown)
+            known_.erase(known_.begin());
+        it = known_.emplace(pair, Known()).first;
+    }
+    it->second.last = nowMs;
+    it->second.count.failures = 0;
+    it->second.count.until = 0;
+}
+
+void LoginGuard::Settle(const std::string& name, const std::string& address, bool known,
+                        bool checked, bool right, int64_t nowMs) {
     std::lock_guard<std::mutex> g(lock_);
+    if (known) {
+        auto k = known_.find({address, name});
+        if (k != known_.end() && k->second.count.pending > 0)
+            --k->second.count.pending;
+        if (checked && right)
+            Remember(name, address, nowMs);
+        else if (checked && k != known_.end())
+            Fail(k->second.count, opt_.accountFree, nowMs);
+        return;
+    }
     auto acc = accounts_.find(name);
     auto adr = addresses_.find(address);
     if (acc != accounts_.end() && acc->second.pending > 0)
@@ -87,10 +120,7 @@ void LoginGuard::Settle(const std::string& name, const std::string& address, boo
             acc->second.failures = 0;
             acc->second.until = 0;
         }
-        auto pair = std::make_pair(address, name);
-        if (known_.size() >= kMaxKnown && !known_.count(pair))
-            known_.erase(known_.begin());
-        known_[pair] = nowMs;
+        Remember(name, address, nowMs);
     } else if (checked) {
         if (acc != accounts_.end())
             Fail(acc->second, opt_.accountFree, nowMs);
@@ -112,8 +142,17 @@ void LoginGuard::Forget(int64_t nowMs) {
             bool stale = c.pending == 0 && nowMs >= c.until && nowMs - c.last >= opt_.forgetMs;
             it = stale ? counts->erase(it) : std::next(it);
         }
-    for (auto it = known_.begin(); it != known_.end();)
-        it = nowMs - it->second >= opt_.knownMs ? known_.erase(it) : std::next(it);
+    for (auto it = known_.begin(); it != known_.end();) {
+        const Known& k = it->second;
+        bool stale = k.count.pending == 0 && nowMs - k.last >= opt_.knownMs;
+        it = stale ? known_.erase(it) : std::next(it);
+    }
+}
+
+bool LoginGuard::KnownAddress(const std::string& address) const {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = known_.lower_bound({address, std::string()});
+    return it != known_.end() && it->first.first == address;
 }
 
 size_t LoginGuard::Size() const {

@@ -6,11 +6,14 @@
 // ones an account takes one attempt at a time, so that a burst of parallel
 // guesses cannot get past the delay. A right password clears its account's
 // count. The address count is not cleared by a success (one good account
-// would clear it for every guess); a name that logged in rightly from an
-// address is no longer held up by that address's count, so that players
-// behind a shared address are not kept out of their own accounts by a
-// neighbour's guesses. Counts are forgotten a while after their last wrong
-// password. Thread-safe: the hashing pool settles the attempts it checked.
+// would clear it for every guess). A name that logged in rightly from an
+// address is known there: its logins from that address pass both the
+// account's and the address's counts and are slowed by a count of their own
+// alone, so that guesses from elsewhere, or from a neighbour behind the same
+// address, shut out the guessers and not the player; a right password of a
+// known name clears only that count. Counts are forgotten a while after
+// their last wrong password, a known name a while after its last right one.
+// Thread-safe: the hashing pool settles the attempts it checked.
 #pragma once
 
 #include <stddef.h>
@@ -37,8 +40,9 @@ public:
     // One admitted login attempt; given up (not counted) unless settled.
     class Ticket {
     public:
-        Ticket(LoginGuard* guard, std::string name, std::string address)
-            : guard_(guard), name_(std::move(name)), address_(std::move(address)) {}
+        Ticket(LoginGuard* guard, std::string name, std::string address, bool known)
+            : guard_(guard), name_(std::move(name)), address_(std::move(address)),
+              knownHere_(known) {}
         ~Ticket();
         Ticket(const Ticket&) = delete;
         Ticket& operator=(const Ticket&) = delete;
@@ -48,6 +52,7 @@ public:
     private:
         LoginGuard* guard_;
         std::string name_, address_;
+        bool knownHere_; // admitted on the count of its name at its address
         bool settled_ = false;
     };
     using TicketPtr = std::shared_ptr<Ticket>;
@@ -58,6 +63,8 @@ public:
     // checked now; null with *waitMs (>= 1) the time until it may.
     TicketPtr Admit(const std::string& name, const std::string& address, int64_t nowMs,
                     int64_t* waitMs);
+    // Whether some name logged in rightly from address (and is still known there).
+    bool KnownAddress(const std::string& address) const;
     // Drops the counts and exemptions that have run out.
     void Forget(int64_t nowMs);
     // Counts and exemptions held (for bounds in tests).
@@ -70,8 +77,14 @@ private:
         int failures = 0, pending = 0;
         int64_t last = 0, until = 0; // last failure; shut until
     };
-    void Settle(const std::string& name, const std::string& address, bool checked, bool right,
-                int64_t nowMs);
+    struct Known {
+        int64_t last = 0; // the last right login
+        Count count;      // wrong passwords of the name from the address
+    };
+    void Settle(const std::string& name, const std::string& address, bool known, bool checked,
+                bool right, int64_t nowMs);
+    // Marks name as known at address after a right login; clears its count there.
+    void Remember(const std::string& name, const std::string& address, int64_t nowMs);
     // Whether an attempt may start on this count now; else *waitMs.
     bool Open(const Count& c, int free, bool serial, int64_t nowMs, int64_t* waitMs) const;
     void Fail(Count& c, int free, int64_t nowMs);
@@ -79,5 +92,5 @@ private:
     LoginGuardOptions opt_;
     mutable std::mutex lock_;
     std::map<std::string, Count> accounts_, addresses_;
-    std::map<std::pair<std::string, std::string>, int64_t> known_; // (address, name) -> last login
+    std::map<std::pair<std::string, std::string>, Known> known_; // (address, name)
 };

@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 #include "vtxscores/score_text.h"
 
 namespace {
 
-constexpr uint64_t kDirectoryKey = 1, kLobbyKey = 2, kWakeKey = 3;
+constexpr uint64_t kDirectoryKey = 1, kLobbyKey = 2, kWakeKey = 3, kTrustedKey = 4;
 // A client's share of one turn of the loop: what is read of it stays close
 // to what is answered, so that a busy client's turn stays short.
 constexpr size_t kReadBudget = 4096;
@@ -26,6 +27,9 @@ constexpr int kDescriptorReserve = 64;
 // is full when every connection in the table is logged in.
 constexpr size_t kRefusalReserve = 32;
 constexpr int64_t kForgetEveryMs = 10000;
+// What one turn of the loop spends on connections from addresses no name
+// logged in from; the rest wait for the next turn (at least one is served).
+constexpr int64_t kStrangerTurnMs = 2;
 
 std::string U32(uint32_t v) {
     std::string s;
@@ -68,7 +72,7 @@ ScoreService::~ScoreService() {
     storeJobs_.reset();
     lookups_.reset();
     conns_.clear();
-    for (int fd : {dirFd_, lobbyFd_, epollFd_, wakeFd_})
+    for (int fd : {dirFd_, lobbyFd_, epollFd_, trustedFd_, wakeFd_})
         if (fd >= 0)
             close(fd);
 }
@@ -128,18 +132,22 @@ bool ScoreService::Start() {
     }
     opt_.lobbyPort = lobbyPort;
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    trustedFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epollFd_ < 0 || wakeFd_ < 0) {
+    if (epollFd_ < 0 || trustedFd_ < 0 || wakeFd_ < 0) {
         fprintf(stderr, "vtxscores: %s\n", strerror(errno));
         return false;
     }
-    for (auto [fd, key] : {std::pair<int, uint64_t>{dirFd_, kDirectoryKey},
-                           {lobbyFd_, kLobbyKey},
-                           {wakeFd_, kWakeKey}}) {
+    // The finished jobs and the trusted connections wait in an epoll of their
+    // own, itself one of the main one's descriptors.
+    for (auto [epoll, fd, key] : {std::tuple<int, int, uint64_t>{epollFd_, dirFd_, kDirectoryKey},
+                                  {epollFd_, lobbyFd_, kLobbyKey},
+                                  {epollFd_, trustedFd_, kTrustedKey},
+                                  {trustedFd_, wakeFd_, kWakeKey}}) {
         struct epoll_event ev = {};
         ev.events = EPOLLIN;
         ev.data.u64 = key;
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+        epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
     }
     size_t threads = opt_.hashThreads;
     if (threads == 0)
@@ -179,10 +187,11 @@ void ScoreService::Accept(int fd, bool lobby) {
         c->lobby = lobby;
         c->since = TetherNowMs();
         c->link = std::move(link);
+        c->trusted = guard_.KnownAddress(address);
         struct epoll_event ev = {};
         ev.events = EPOLLIN;
         ev.data.u64 = c->serial;
-        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, c->link->Fd(), &ev) != 0)
+        if (epoll_ctl(EpollOf(*c), EPOLL_CTL_ADD, c->link->Fd(), &ev) != 0)
             continue;
         c->events = EPOLLIN;
         c->refusal = refusal;
@@ -243,7 +252,7 @@ void ScoreService::Interest(Conn& c) {
     struct epoll_event ev = {};
     ev.events = want;
     ev.data.u64 = c.serial;
-    epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.link->Fd(), &ev);
+    epoll_ctl(EpollOf(c), EPOLL_CTL_MOD, c.link->Fd(), &ev);
     c.events = want;
 }
 
@@ -286,7 +295,7 @@ void ScoreService::LeaveRoom(Conn& c) {
 
 void ScoreService::Drop(Conn& c) {
     if (c.link->Fd() >= 0)
-        epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.link->Fd(), nullptr);
+        epoll_ctl(EpollOf(c), EPOLL_CTL_DEL, c.link->Fd(), nullptr);
     c.link->Close();
     if (!c.dead) {
         c.dead = true;
@@ -796,8 +805,27 @@ void ScoreService::Expire(int64_t now) {
     }
 }
 
+void ScoreService::ServeTrusted() {
+    struct epoll_event events[64];
+    int n = epoll_wait(trustedFd_, events, 64, 0);
+    for (int i = 0; i < n; ++i) {
+        uint64_t key = events[i].data.u64;
+        if (key == kWakeKey) {
+            uint64_t count;
+            ssize_t r = read(wakeFd_, &count, sizeof count);
+            (void)r;
+            hashes_->RunCompletions();
+            storeJobs_->RunCompletions();
+            lookups_->RunCompletions();
+        } else if (Conn* c = Find(key)) {
+            Serve(*c, events[i].events);
+        }
+    }
+}
+
 void ScoreService::Run(volatile sig_atomic_t* stop) {
     std::vector<struct epoll_event> events(512);
+    std::vector<std::pair<uint64_t, uint32_t>> strangers;
     int64_t lastExpire = TetherNowMs(), lastForget = lastExpire;
     while (!*stop) {
         int n = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
@@ -806,30 +834,34 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
             fprintf(stderr, "vtxscores: %s\n", strerror(errno));
             break;
         }
+        strangers.clear();
         for (int i = 0; i < n; ++i) {
             uint64_t key = events[i].data.u64;
-            if (key == kDirectoryKey) {
+            if (key == kDirectoryKey)
                 Accept(dirFd_, false);
-            } else if (key == kLobbyKey) {
+            else if (key == kLobbyKey)
                 Accept(lobbyFd_, true);
-            } else if (key == kWakeKey) {
-                uint64_t count;
-                ssize_t r = read(wakeFd_, &count, sizeof count);
-                (void)r;
-                hashes_->RunCompletions();
-                storeJobs_->RunCompletions();
-                lookups_->RunCompletions();
-            } else if (Conn* c = Find(key)) {
-                Serve(*c, events[i].events);
-            }
+            else if (key != kTrustedKey)
+                strangers.emplace_back(key, static_cast<uint32_t>(events[i].events));
         }
+        ServeTrusted();
         std::vector<uint64_t> waiting(ready_.begin(), ready_.end());
         for (uint64_t serial : waiting) {
             Conn* c = Find(serial);
             if (!c || c->busy)
                 ready_.erase(serial);
-            else
+            else if (c->trusted)
                 Serve(*c, 0);
+            else
+                strangers.emplace_back(serial, 0);
+        }
+        // Strangers for a share of the turn, the trusted looked at after each;
+        // those left over are reported again by the next wait (or stay ready).
+        int64_t end = TetherNowMs() + kStrangerTurnMs;
+        for (size_t i = 0; i < strangers.size() && (i == 0 || TetherNowMs() < end); ++i) {
+            if (Conn* c = Find(strangers[i].first))
+                Serve(*c, strangers[i].second);
+            ServeTrusted();
         }
         Reap();
         int64_t now = TetherNowMs();

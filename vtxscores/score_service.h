@@ -11,7 +11,12 @@
 // pool, the store's transactions on a thread of their own and its look-ups on another (with a
 // connection of their own, so that they do not wait for a commit's sync); a
 // client's next request waits until its last one is answered, so its
-// requests are answered in order and each sees its own changes.
+// requests are answered in order and each sees its own changes. Each turn of
+// the loop serves the connections from addresses where a name logged in
+// rightly before first (they and the finished jobs wait in an epoll of their
+// own), and the others (whose handshakes a flood of guessers makes many) for
+// a bounded share of the turn, looking at the first again after each, so
+// that a player's login does not wait behind strangers' handshakes.
 #pragma once
 
 #include <signal.h>
@@ -79,6 +84,7 @@ private:
         int refusal = 0;        // a lobby error kind its login is answered with
         bool busy = false;      // a job of its request runs: its next frames wait
         bool dead = false;      // to be reaped
+        bool trusted = false;   // from an address where a name logged in rightly before
         uint32_t events = 0;    // epoll interest registered
         int user = 0;           // lobby id once logged in
         std::string name, game;
@@ -95,6 +101,9 @@ private:
     };
 
     void Accept(int fd, bool lobby);
+    // The finished jobs and the trusted connections that wait, without waiting.
+    void ServeTrusted();
+    int EpollOf(const Conn& c) const { return c.trusted ? trustedFd_ : epollFd_; }
     void Serve(Conn& c, uint32_t events);
     void Interest(Conn& c);
     void Directory(Conn& c, const TetherFrame& f);
@@ -135,6 +144,7 @@ private:
     TetherServerCredentials creds_;
     ScoreStore store_, reader_; // used only by storeJobs_ and lookups_
     int dirFd_ = -1, lobbyFd_ = -1, epollFd_ = -1, wakeFd_ = -1;
+    int trustedFd_ = -1; // the epoll of the trusted connections and the finished jobs
     std::unique_ptr<WorkPool> hashes_, storeJobs_, lookups_;
     std::unordered_map<uint64_t, std::unique_ptr<Conn>> conns_;
     std::unordered_map<std::string, size_t> perAddress_; // not logged in

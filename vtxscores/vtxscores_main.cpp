@@ -41,9 +41,10 @@ void Usage(FILE* out) {
             "milliseconds (5000) is closed. Wrong passwords: past --guess-free (5) for an\n"
             "account, or --address-guess-free (50) from an address, each further one shuts\n"
             "it for --guess-delay milliseconds (1000), doubling up to --guess-max-delay\n"
-            "(60000); a right password clears its account's count. Password hashes run on\n"
-            "--hash-threads threads (one per processor, 2 to 16). Accounts and scores are\n"
-            "kept in DATA_DIRECTORY/scores.db.\n");
+            "(60000); a right password clears its account's count. A name's logins from\n"
+            "an address it logged in from rightly before are slowed by a count of their\n"
+            "own there alone. Password hashes run on --hash-threads threads (one per\n"
+            "processor, 2 to 16). Accounts and scores are kept in DATA_DIRECTORY/scores.db.\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& out) {

@@ -8,11 +8,22 @@
 // Each step presses once and waits for its effect: the page the log names,
 // the submission's log line, what the window shows.
 // Screenshots of each page are kept under test-artifacts/menu_online_run_test/.
+// A save to a service that accepts and never answers ends by SIGTERM.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/text_utils.h"
@@ -74,6 +85,64 @@ bool SaveHoldsScore(const std::string& raw, int score) {
     return false;
 }
 
+// A listener on 127.0.0.1 that accepts connections and never answers: it
+// counts the connections that sent it something (a TLS client's hello).
+class SilentService {
+public:
+    SilentService() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(fd_, 16) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~SilentService() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (int fd : held_)
+            close(fd);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int Port() const { return port_; }
+    int Spoken() const { return spoken_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            std::vector<struct pollfd> p = {{fd_, POLLIN, 0}};
+            for (int fd : held_)
+                p.push_back({fd, POLLIN, 0});
+            if (poll(p.data(), p.size(), 50) <= 0)
+                continue;
+            if (p[0].revents & POLLIN) {
+                int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0)
+                    held_.push_back(c);
+            }
+            for (size_t i = 1; i < p.size(); ++i) {
+                if (!(p[i].revents & POLLIN))
+                    continue;
+                char buf[4096];
+                if (recv(p[i].fd, buf, sizeof buf, MSG_DONTWAIT) > 0)
+                    ++spoken_;
+            }
+        }
+    }
+
+    int fd_ = -1, port_ = 0;
+    std::vector<int> held_; // kept open, never answered
+    std::atomic<bool> stop_{false};
+    std::atomic<int> spoken_{0};
+    std::thread thread_;
+};
+
 vtxtest::TestCertificates* g_certs = nullptr;
 vtxtest::ScoreServer* g_server = nullptr;
 std::string g_serverDir;
@@ -111,9 +180,10 @@ protected:
     }
 
     std::string Log() const { return game_->Log(); }
-    void Config(const std::string& extra) {
+    void Config(const std::string& extra, int port = 0, int timeoutSec = 10) {
         game_->Config("[MISC]\nstartup_wait 0\nwindowed 1\nGrab_Input 0\n" +
-                      vtxtest::OnlineConfig("127.0.0.1", g_server->DirectoryPort(), 10) +
+                      vtxtest::OnlineConfig("127.0.0.1", port ? port : g_server->DirectoryPort(),
+                                            timeoutSec) +
                       "online_trust_file " + g_certs->caPem + "\n" +
                       "[DEBUG]\nstart_level DATA\\LEVEL\\HANGAR\\lvl.txt\n" + extra);
     }
@@ -232,6 +302,52 @@ TEST_F(MenuOnlineRun, SaveShowsTheRankAndAWrongPasswordTheError) {
     for (const char* secret : {"zulu7", "wrong9"}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
         EXPECT_EQ(g_server->Output().find(secret), std::string::npos) << secret;
+    }
+}
+
+// A save to a service that accepts the connection and never answers, with
+// the longest online_timeout: SIGTERM, or SIGINT, during the save ends the
+// game through the usual shut-down within 2 s.
+TEST_F(MenuOnlineRun, ASignalEndsASaveToASilentService) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        if (signal != SIGTERM) {
+            vtxtest::WriteFile(game_->Artifacts() + "/game_sigterm.log", Log());
+            vtxtest::GameRunOptions o = game_->Options();
+            game_.reset();
+            game_.reset(new vtxtest::GameRun("menu_online_run_test", o));
+            ASSERT_TRUE(game_->Ready());
+        }
+        SilentService silent;
+        ASSERT_GT(silent.Port(), 0);
+        Config("", silent.Port(), 9999);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(OpenLogin());
+        game_->MoveTo(kPanelX + 125, 256);
+        game_->Type("ace");
+        game_->MoveTo(kPanelX + 125, 296);
+        game_->Type("zulu7");
+        // Save: the game connects and waits for the service's answer.
+        ASSERT_TRUE(game_->Click(
+            kPanelX + 125, 449, [&silent]() { return silent.Spoken() > 0; }, 1, 60))
+            << "the save never reached the service\n"
+            << Log();
+        const size_t mark = game_->LogMark();
+        ASSERT_GT(game_->Pid(), 0);
+        ASSERT_EQ(kill(game_->Pid(), signal), 0);
+        const auto sent = std::chrono::steady_clock::now();
+        const bool ended = game_->WaitLog("- Logging stopped.", mark, 60) != std::string::npos;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        ASSERT_TRUE(ended) << "the game did not end\n" << Log();
+        EXPECT_LT(seconds, 2.0) << Log();
+        EXPECT_EQ(game_->WaitExit(60), 0) << game_->Result().err;
+        EXPECT_TRUE(game_->SanitizerClean()) << game_->Result().err;
+        const std::string log = Log();
+        EXPECT_NE(log.find("Online: the exchange with the score service was given up", mark),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("- Exit code: 0.\n", mark), std::string::npos) << log;
     }
 }
 

@@ -90,6 +90,53 @@ TEST(LoginGuard, AnAddressGuessingManyAccountsIsShutButNotForItsKnownPlayers) {
     EXPECT_FALSE(Try(g, "victim9", nat, false, 20));
 }
 
+// A stranger's guesses keep the account shut for strangers, and not for its
+// player where she logged in rightly before, whose logins there are slowed by
+// their own count alone and do not open the account to the guesser.
+TEST(LoginGuard, AKnownNameLogsInFromItsAddressWhateverTheAccountsLock) {
+    LoginGuard g(Options());
+    const std::string home = "10.0.0.1", laptop = "10.0.0.2", stranger = "10.9.0.1";
+    ASSERT_TRUE(Try(g, "alice", home, true, 0));
+    ASSERT_TRUE(Try(g, "alice", laptop, true, 0));
+    int64_t now = 1000, wait = 0;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Try(g, "alice", stranger, false, now)) << i;
+    EXPECT_FALSE(Try(g, "alice", "10.9.0.2", true, now, &wait));
+    EXPECT_EQ(wait, 1000);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Try(g, "alice", home, true, now + i)) << i;
+    // Her logins did not clear the account's count: still shut, and the next
+    // wrong guess doubles the delay.
+    EXPECT_FALSE(Try(g, "alice", "10.9.0.2", true, now + 10, &wait));
+    EXPECT_EQ(wait, 990);
+    now += 1000;
+    ASSERT_TRUE(Try(g, "alice", stranger, false, now));
+    EXPECT_FALSE(Try(g, "alice", stranger, false, now, &wait));
+    EXPECT_EQ(wait, 2000);
+    // A guess in flight, which shuts strangers out, does not hold her up.
+    now += 2000;
+    LoginGuard::TicketPtr guess = g.Admit("alice", stranger, now, &wait);
+    ASSERT_TRUE(guess != nullptr);
+    EXPECT_FALSE(Try(g, "alice", "10.9.0.3", true, now, &wait));
+    EXPECT_TRUE(Try(g, "alice", home, true, now));
+    guess->Settle(false, now);
+    // Wrong passwords from her home shut her home alone, for its own delays;
+    // her laptop is not held up, nor is the account opened to strangers.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Try(g, "alice", home, false, now)) << i;
+    EXPECT_FALSE(Try(g, "alice", home, true, now, &wait));
+    EXPECT_EQ(wait, 1000);
+    EXPECT_TRUE(Try(g, "alice", laptop, true, now));
+    EXPECT_FALSE(Try(g, "alice", "10.9.0.3", true, now, &wait));
+    EXPECT_EQ(wait, 4000);
+    // A known name is forgotten a while after its last right login.
+    g.Forget(now + 120000);
+    EXPECT_TRUE(Try(g, "alice", home, false, now + 120000));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Try(g, "alice", "10.9.0.4", false, now + 120000)) << i;
+    EXPECT_FALSE(Try(g, "alice", home, true, now + 120000));
+}
+
 TEST(LoginGuard, CountsAreForgottenAfterTheirLastFailure) {
     LoginGuard g(Options());
     for (int i = 0; i < 3; ++i)

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -432,6 +433,97 @@ TEST_F(ScoreServiceTest, AnAddressGuessingManyAccountsIsSlowed) {
     vtxtest::ScoreClient neighbour, elsewhere;
     EXPECT_EQ(Login(neighbour, nat, "neighbour", "n-pw"), 0);
     EXPECT_EQ(Login(elsewhere, "127.0.0.41", "acct5", "right"), 0);
+}
+
+// A stranger guessing a player's password without pause, from one address
+// and from 100, keeps her account shut for strangers: past the free guesses
+// each checked one waits for the doubling delay after the last, which her
+// own logins do not reset. She logs in from the address she logged in from
+// before every time, at once.
+TEST_F(ScoreServiceTest, GuessesAtAPlayersAccountDoNotKeepHerOutWhereSheLoggedInBefore) {
+    constexpr int kFree = 3, kDelayMs = 100, kLoops = 20, kRunMs = 3000;
+    struct Case {
+        const char* name;
+        int addresses;
+    } cases[] = {{"one address", 1}, {"100 addresses", 100}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer({"--guess-free", std::to_string(kFree), "--guess-delay",
+                     std::to_string(kDelayMs), "--guess-max-delay", "60000", "--hash-threads",
+                     "2"});
+        {
+            vtxtest::ScoreClient owner;
+            ASSERT_EQ(Login(owner, "127.0.0.1", "ada", "ada-pw"), 0);
+        }
+        ASSERT_TRUE(server_.WaitForOutput("logout ada", kTimeoutMs));
+        std::string base = "127.0." + std::to_string(60 + run++) + ".";
+        std::atomic<bool> stop{false};
+        std::atomic<int> checked{0}, refused{0}, other{0};
+        std::vector<std::thread> loops;
+        int64_t guessing = TetherNowMs();
+        for (int i = 0; i < kLoops; ++i)
+            loops.emplace_back([&, i] {
+                for (int n = 0; !stop; ++n) {
+                    int a = (i + n * kLoops) % c.addresses;
+                    vtxtest::ScoreClient g;
+                    if (!g.Connect(server_.LobbyPort(), certs_->caText,
+                                   base + std::to_string(1 + a), kTimeoutMs))
+                        continue;
+                    vtxtest::ScoreClient::Answer ans = g.Login("ada", "guess", kTimeoutMs);
+                    if (ans.kind == kTetherFrameLobbyError && ans.code == kLobbyWrongPassword)
+                        ++checked;
+                    else if (ans.kind == kTetherFrameLobbyError && ans.code == kLobbyTooManyGuesses)
+                        ++refused;
+                    else if (!stop && !(ans.kind == kTetherFrameLoginFail && ans.code == 10))
+                        ++other; // 10: she is logged in
+                }
+            });
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (refused == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(refused, 0) << "the account was never shut";
+        int64_t start = TetherNowMs();
+        int logins = 0;
+        std::vector<int> failed;
+        while (TetherNowMs() - start < kRunMs) {
+            vtxtest::ScoreClient owner;
+            if (Login(owner, "127.0.0.1", "ada", "ada-pw") != 0)
+                failed.push_back(logins);
+            ++logins;
+            owner.Close();
+            // The next login waits until the service saw this one end.
+            std::string logout = "logout ada\n";
+            auto count = [&] {
+                std::string out = server_.Output();
+                int n = 0;
+                for (size_t at = out.find(logout); at != std::string::npos;
+                     at = out.find(logout, at + 1))
+                    ++n;
+                return n;
+            };
+            auto by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (count() < logins + 1 - static_cast<int>(failed.size()) &&
+                   std::chrono::steady_clock::now() < by)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop = true;
+        for (auto& t : loops)
+            t.join();
+        int64_t elapsed = TetherNowMs() - guessing;
+        EXPECT_GE(logins, 5);
+        EXPECT_TRUE(failed.empty())
+            << failed.size() << " of " << logins << " logins refused, the first #" << failed[0];
+        EXPECT_EQ(other, 0);
+        // The lock held for the strangers throughout: the k-th checked guess
+        // past the free ones came (2^k - 1) delays after the lock began. Were
+        // her logins to clear the account's count, each would give the
+        // strangers the free guesses again.
+        EXPECT_GT(refused, checked);
+        EXPECT_LE(checked, kFree + 2 + std::log2(1.0 + static_cast<double>(elapsed) / kDelayMs))
+            << elapsed << " ms";
+        server_.Stop();
+    }
 }
 
 TEST_F(ScoreServiceTest, TwoHundredPlayersBehindOneAddressAllLogInAndSubmit) {
