@@ -269,6 +269,10 @@ struct ScreenPixels {
 // 4.5 : 1), over nearly all of its ink.
 constexpr double kReadableContrast = 4.5;
 constexpr double kReadableShare = 0.9;
+// A location line may fall under kReadableShare in at most this share of its
+// frames (something passing behind it), and never under kPassingShare.
+constexpr double kDimFrameShare = 0.05;
+constexpr double kPassingShare = 0.6;
 
 // Both records of a line: its box and its ink.
 void RecordLineAndInk(const CPZBitmapFont& font, const int box[4], const char* text,
@@ -863,6 +867,9 @@ TEST_P(LocationLines, ReadAgainstWhatLiesBehindThem) {
     // Each line's first fault, by its row and kind.
     std::map<std::pair<int, int>, std::string> faults;
     std::map<std::string, int> seen, measured;
+    // By row: frames a line was measured in, and dim in, with the first dim.
+    std::map<int, int> frames, dim;
+    std::map<int, std::string> firstDim;
     double worst = 1e9;
     int shot = 0;
     ScreenPixels behind, drawn;
@@ -903,14 +910,18 @@ TEST_P(LocationLines, ReadAgainstWhatLiesBehindThem) {
             }
             ASSERT_EQ(inside, static_cast<int>(l.ink.size())) << l.text << " leaves the screen";
             ++measured[l.text];
+            ++frames[l.y];
             const double share = static_cast<double>(readable) / inside;
             worst = std::min(worst, share);
             if (share < kReadableShare) {
+                ++dim[l.y];
                 std::ostringstream at;
                 at << '"' << l.text << "\" after " << t << " s: only " << readable << " of "
                    << inside << " ink pixels stand " << kReadableContrast
                    << " : 1 off what lies behind";
-                faults.emplace(std::make_pair(l.y, 1), at.str());
+                firstDim.emplace(l.y, at.str());
+                if (share < kPassingShare)
+                    faults.emplace(std::make_pair(l.y, 1), at.str());
             }
         }
         if (shot == 0 && t > 4.0f)
@@ -923,6 +934,12 @@ TEST_P(LocationLines, ReadAgainstWhatLiesBehindThem) {
                 << GetParam().name << ": line " << i << " never shown whole";
         }
     }
+    // A spark or shot passing behind a line dims it for a frame or two; the
+    // ground or a wall behind it dims it for good.
+    for (const auto& [row, n] : dim)
+        if (n > frames[row] * kDimFrameShare)
+            ADD_FAILURE() << GetParam().name << ": dim in " << n << " of " << frames[row]
+                          << " frames, first " << firstDim[row];
     for (const auto& f : faults)
         ADD_FAILURE() << GetParam().name << ": " << f.second;
     RecordProperty("worst_readable_share", std::to_string(worst));
