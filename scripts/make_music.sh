@@ -5,15 +5,22 @@
 # failed screens, and the drum-and-bass loop of the effects demo. Each track
 # is written as step patterns (one token per step: a note such as a3, "."
 # for a rest, NOTE*N for a note held N steps) that sox renders note by note.
-# The output is committed; run again to remake it.
+# The output is committed; run again to remake it byte for byte: every sox
+# runs in its repeatable mode (seeded noise, plucks and dither), each file has
+# its own fixed stream serial, and numbers are written in the C locale. An
+# optional argument names another folder to write the tracks into.
 set -euo pipefail
 set -f  # the patterns hold "*"
+export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/data/music"
+out=${1:-$root/data/music}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
 RATE=22050
+
+# Every sox call below seeds its random generators the same way.
+sox() { command sox -R "$@"; }
 
 # freq NOTE: the frequency of a note name such as a3, c#4 or eb2 (a4 = 440).
 freq() {
@@ -102,13 +109,14 @@ drums() {
 # loop OUT TIMES: repeats a rendered file.
 loop() { sox "$1" "$1.l.wav" repeat "$(( $2 - 1 ))" && mv "$1.l.wav" "$1"; }
 
-# finish NAME FILES...: mixes the voices, normalises and encodes.
+# finish NAME SERIAL FILES...: mixes the voices, normalises and encodes with
+# the stream serial SERIAL.
 finish() {
-  local name=$1
-  shift
+  local name=$1 serial=$2
+  shift 2
   for f in "$@"; do printf "  %-12s %6.2f s\n" "$(basename "$f")" "$(soxi -D "$f")"; done
   sox -m "$@" -b 16 -e signed-integer "$tmp/mix.wav" norm -1
-  oggenc -Q -q 0 -o "$out/$name" "$tmp/mix.wav"
+  oggenc -Q -q 0 -s "$serial" -o "$out/$name" "$tmp/mix.wav"
 }
 
 # ---- Title: A minor, 120 bpm (eighth steps of 0.25 s), 32 s.
@@ -126,7 +134,7 @@ voice "$tmp/t_bass.wav" bass $S -8 \
   $(for b in a2 f2 c3 g2 a2 f2 c3 e2; do echo "$b . $b $b . $b . ."; done)
 drums "$tmp/t_drum.wav" 0.125 -6 "$(printf 'k.h.s.h.khh.s.hh%.0s' $(seq 1 16))"
 loop "$tmp/t_arp.wav" 2
-finish "krvtx - title.ogg" "$tmp/t_pad.wav" "$tmp/t_arp.wav" "$tmp/t_lead.wav" "$tmp/t_bass.wav" "$tmp/t_drum.wav"
+finish "krvtx - title.ogg" 1 "$tmp/t_pad.wav" "$tmp/t_arp.wav" "$tmp/t_lead.wav" "$tmp/t_bass.wav" "$tmp/t_drum.wav"
 
 # ---- Hangar: D major, relaxed, 96 bpm-ish (steps of 0.3125 s), 30 s.
 S=0.3125
@@ -141,7 +149,7 @@ voice "$tmp/h_mel.wav" sine $S -9 \
 voice "$tmp/h_bass.wav" bass $S -9 \
   $(for b in d2 b1 g2 a2 d2 b1 g2 a2 g2 a2 f#2 b1; do echo "$b*3 $b $b*2 . $b"; done)
 drums "$tmp/h_drum.wav" 0.15625 -10 "$(printf 'k...h...s...h.h.%.0s' $(seq 1 12))"
-finish "krvtx - hangar.ogg" "$tmp/h_keys.wav" "$tmp/h_mel.wav" "$tmp/h_bass.wav" "$tmp/h_drum.wav"
+finish "krvtx - hangar.ogg" 2 "$tmp/h_keys.wav" "$tmp/h_mel.wav" "$tmp/h_bass.wav" "$tmp/h_drum.wav"
 
 # rest N: N rest steps. bars ROOTS... / PATTERN: the pattern once per root,
 # "R" standing for the root and "U" for it an octave up.
@@ -218,7 +226,7 @@ voice "$tmp/m1_bell.wav" pluck $S -15 \
 voice "$tmp/m1_stab.wav" pad 0.872 -16 \
   $(rep 6 "e4 c4 d4 e4 a3 c4 d4 b3 ") e4 e4 c4 c4 g3 g3 d4 d4 e4 e4 c4 c4 a3 a3 b3 b3 \
   $(rest 16) $(rep 4 "e4 c4 d4 e4 a3 c4 d4 b3 ")
-finish "krvtx - mission one.ogg" "$tmp/m1_bass.wav" "$tmp/m1_lead.wav" "$tmp/m1_bell.wav" "$tmp/m1_stab.wav" "$tmp/m1_drum.wav"
+finish "krvtx - mission one.ogg" 3 "$tmp/m1_bass.wav" "$tmp/m1_lead.wav" "$tmp/m1_bell.wav" "$tmp/m1_stab.wav" "$tmp/m1_drum.wav"
 
 # ---- Mission two (the outpost): C minor, mechanical, 128 bpm (steps of
 # ~0.117 s), 56 bars, ~105 s: a square-wave arpeggio machine and a brass lead.
@@ -252,7 +260,7 @@ voice "$tmp/m2_arp.wav" square $S -17 \
   $(arp "c4 eb4 g4 c5" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4") \
   $(arp "f3 ab3 c4 f4" "ab3 c4 eb4 ab4" "bb3 d4 f4 bb4" "g3 b3 d4 g4")
 voice "$tmp/m2_pad.wav" pad 1.872 -17 $(rest 32) c4 ab3 bb3 g3 c4 ab3 bb3 g3 $(rest 16)
-finish "krvtx - mission two.ogg" "$tmp/m2_bass.wav" "$tmp/m2_arp.wav" "$tmp/m2_lead.wav" "$tmp/m2_pad.wav" "$tmp/m2_drum.wav"
+finish "krvtx - mission two.ogg" 4 "$tmp/m2_bass.wav" "$tmp/m2_arp.wav" "$tmp/m2_lead.wav" "$tmp/m2_pad.wav" "$tmp/m2_drum.wav"
 
 # ---- Mission three (the canyon): A Phrygian, dusty and fast, 150 bpm (steps
 # of 0.1 s), 56 bars, ~90 s: plucked strings over toms and a rolling bass.
@@ -274,7 +282,7 @@ voice "$tmp/m3_flute.wav" sine $S -12 \
   a5*16 g5*8 f5*8 e5*16 . . . . . . . . . . . . . . . . \
   d5*8 e5*8 f5*16 e5*32 \
   $(rest 256)
-finish "krvtx - mission three.ogg" "$tmp/m3_bass.wav" "$tmp/m3_lead.wav" "$tmp/m3_drone.wav" "$tmp/m3_flute.wav" "$tmp/m3_drum.wav"
+finish "krvtx - mission three.ogg" 5 "$tmp/m3_bass.wav" "$tmp/m3_lead.wav" "$tmp/m3_drone.wav" "$tmp/m3_flute.wav" "$tmp/m3_drum.wav"
 
 # ---- Mission four (the fortress): D minor, a slow heavy march, 112 bpm
 # (steps of ~0.134 s), 48 bars, ~103 s: distorted bass, brass and war drums.
@@ -293,7 +301,7 @@ mission m4 $S "dist -10" "lead -12" -4 \
 voice "$tmp/m4_choir.wav" pad 2.144 -15 \
   d3 bb2 d3 bb2 $(rep 2 "d3 bb2 c3 a2 d3 c3 bb2 a2 ") g2 g2 bb2 bb2 c3 c3 a2 a2 \
   d3 bb2 c3 a2 $(rep 2 "d3 bb2 c3 a2 d3 c3 bb2 a2 ")
-finish "krvtx - mission four.ogg" "$tmp/m4_bass.wav" "$tmp/m4_lead.wav" "$tmp/m4_choir.wav" "$tmp/m4_drum.wav"
+finish "krvtx - mission four.ogg" 6 "$tmp/m4_bass.wav" "$tmp/m4_lead.wav" "$tmp/m4_choir.wav" "$tmp/m4_drum.wav"
 
 # ---- Boss: D minor, heavy, 150 bpm (steps of 0.1 s), ~26 s.
 S=0.1
@@ -308,20 +316,20 @@ voice "$tmp/b_lead.wav" lead $S -12 \
   bb4*4 c5*4 d5*4 e5*4 f5*8 e5*8 d5*16 c#5*16
 voice "$tmp/b_pad.wav" pad 1.6 -16 d3 bb2 c3 a2 d3 bb2 c3 a2 bb2 c3 d3 a2 bb2 c3 d3 a2
 drums "$tmp/b_drum.wav" $S -4 "$(printf 'kkh.skhkk.hks.hh%.0s' $(seq 1 16))"
-finish "krvtx - boss.ogg" "$tmp/b_bass.wav" "$tmp/b_lead.wav" "$tmp/b_pad.wav" "$tmp/b_drum.wav"
+finish "krvtx - boss.ogg" 7 "$tmp/b_bass.wav" "$tmp/b_lead.wav" "$tmp/b_pad.wav" "$tmp/b_drum.wav"
 
 # ---- Level cleared: a short fanfare in C, then a held chord (~7 s).
 voice "$tmp/c_lead.wav" lead 0.15 -10 g4 c5 e5 g5*2 . e5 g5*3 . a5 g5 f5 e5 d5 e5*2 c5*2 g5*4 c6*12 . . . . . . . . . . . . . . . . . . . . . . . .
 voice "$tmp/c_pad.wav" pad 1.2 -12 c4 f3 g3 c4 c4 .
 voice "$tmp/c_bass.wav" bass 0.3 -9 c2 c2 c3 c2 f2 f2 g2 g2 c2*4 c2*8 . .
 drums "$tmp/c_drum.wav" 0.15 -8 "k.s.k.s.k.kss.oks.s.k.......o..........................."
-finish "krvtx - level cleared.ogg" "$tmp/c_lead.wav" "$tmp/c_pad.wav" "$tmp/c_bass.wav" "$tmp/c_drum.wav"
+finish "krvtx - level cleared.ogg" 8 "$tmp/c_lead.wav" "$tmp/c_pad.wav" "$tmp/c_bass.wav" "$tmp/c_drum.wav"
 
 # ---- Game over: slow falling line in A minor (~8 s).
 voice "$tmp/g_lead.wav" triangle 0.4 -8 e5*2 d5 c5 b4*2 a4 g#4 a4*6 . . . . . . . .
 voice "$tmp/g_pad.wav" pad 1.6 -10 a3 f3 e3 a2 .
 voice "$tmp/g_bass.wav" sine 1.6 -6 a1 f1 e1 a1 .
-finish "krvtx - game over.ogg" "$tmp/g_lead.wav" "$tmp/g_pad.wav" "$tmp/g_bass.wav"
+finish "krvtx - game over.ogg" 9 "$tmp/g_lead.wav" "$tmp/g_pad.wav" "$tmp/g_bass.wav"
 
 # ---- The effects demo's drum-and-bass loop.
 sox -n -r $RATE -c 1 "$tmp/kick.wav" synth 0.25 sine 120-40 fade 0 0.25 0.2 gain -3
@@ -335,4 +343,4 @@ sox "$tmp/drums.wav" "$tmp/drums.wav" "$tmp/d2.wav"
 sox -m "$tmp/d2.wav" "$tmp/bass.wav" "$tmp/bar.wav" trim 0 2
 sox "$tmp/bar.wav" "$tmp/loop.wav" repeat 3
 sox "$tmp/loop.wav" -b 16 -e signed-integer -c 2 "$tmp/loop2.wav"
-oggenc -Q -q 0 -o "$out/krvtx - drumvortex.ogg" "$tmp/loop2.wav"
+oggenc -Q -q 0 -s 10 -o "$out/krvtx - drumvortex.ogg" "$tmp/loop2.wav"
