@@ -51,7 +51,8 @@ int IniScale(double v, double factor, int limit) {
 }
 
 CPZIniFile::CPZIniFile()
-    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), rowKey(""), file(nullptr) {
+    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), lineEnded(true), rowKey(""),
+      file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -86,6 +87,7 @@ int CPZIniFile::Open(const char* filePath, const char* caller) {
     CopyCut(path, sizeof path, filePath);
     lineNumber = 0;
     badLines = 0;
+    lineEnded = true;
     return 0;
 }
 
@@ -183,6 +185,7 @@ int CPZIniFile::ReadPlainLine() {
         return 0;
     }
     ++lineNumber;
+    lineEnded = ended;
     // A carriage return before the newline is no character of the line.
     const size_t content =
         length > 0 && stored == length && kept[length - 1] == '\r' ? length - 1 : length;
@@ -209,6 +212,13 @@ int CPZIniFile::ReadKey(bool scrambled) {
         if (result <= 0 || lineKind != KIND_NONE)
             return result;
     }
+}
+
+int CPZIniFile::CheckLastLineEnded() {
+    if (lineEnded)
+        return 0;
+    Error("File cut off inside the line");
+    return PZ_FAIL;
 }
 
 bool CPZIniFile::IsKey(const char* name) const {

@@ -83,6 +83,12 @@ public:
         return ReadKeys(take);
     }
 
+    // At the end of a file whose formats carry no end marker: PZ_FAIL after
+    // the line error "File cut off inside the line" when its last line has
+    // no line end (the file was cut in it), else 0. A file cut at a line end
+    // reads as a shorter file.
+    int CheckLastLineEnded();
+
     // Applies the row whose key is the current key (no regard to case): 1
     // when a row took the line, 0 when none is its, PZ_FAIL when its reader
     // failed. rowKey is the row's key while it applies.
@@ -152,6 +158,7 @@ public:
     int keyIndex;
     int lineKind;
     int badLines;       // lines the reader could not take since Open
+    bool lineEnded;     // the last plain line read ended with its line end
     const char* rowKey; // the key as the applying row spells it (ApplyKeyRows)
     FILE* file;
 };

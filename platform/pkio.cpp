@@ -1,5 +1,6 @@
 #include "platform/pkio.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <lzo/lzo1x.h>
 #include <stdint.h>
@@ -7,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -143,9 +145,46 @@ long FileLength(FILE* f) {
 // Why the last pkio_open_archive failed.
 std::string g_archiveError;
 
+// The first archive refused since the last pkio_close_all ("'path' refused:
+// why"), and whether a read has found no file since.
+std::string g_refusal;
+bool g_missedSinceRefusal = false;
+
+void NoteRefusal(const std::string& path, const std::string& why) {
+    if (g_refusal.empty())
+        g_refusal = "Data file '" + path + "' refused: " + why;
+}
+
 int Refuse(const char* reason, int code = PKIO_ERR_READ) {
     g_archiveError = reason;
     return code;
+}
+
+// A name the directory holds twice would serve one file for another (names
+// match without regard to case): such a directory is refused.
+int SharedName(const std::vector<Entry>& entries) {
+    std::vector<std::string> names;
+    try {
+        names.reserve(entries.size());
+        for (const Entry& e : entries) {
+            std::string n = e.name;
+            for (char& c : n)
+                c = char(tolower(static_cast<unsigned char>(c)));
+            names.push_back(std::move(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return Refuse("out of memory", PKIO_ERR_MEMORY);
+    }
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end())
+        return PKIO_OK;
+    for (const Entry& e : entries)
+        if (strcasecmp(e.name.c_str(), twice->c_str()) == 0) {
+            g_archiveError = "two directory entries share the name '" + e.name + "'";
+            break;
+        }
+    return PKIO_ERR_READ;
 }
 
 // Reads the directory of an archive; entries are added only when all of them are good.
@@ -196,7 +235,7 @@ int ReadDirectory(FILE* f, long base, std::vector<Entry>& out) {
         }
         key *= PKIO_ENTRY_MULTIPLIER;
     }
-    return PKIO_OK;
+    return SharedName(out);
 }
 
 // Reads, checks and decodes every block of the entries: PKIO_OK, or the refusal
@@ -264,9 +303,11 @@ void DropArchive(FILE* archive, const std::string& why) {
         if (e.archive != archive)
             kept.push_back(e);
     g_entries.swap(kept);
-    if (g_entries.size() != before)
-        tfp_log_error("Data file '%s' refused: %s",
-                      i < g_archivePaths.size() ? g_archivePaths[i].c_str() : "?", why.c_str());
+    if (g_entries.size() != before) {
+        const std::string path = i < g_archivePaths.size() ? g_archivePaths[i] : "?";
+        tfp_log_error("Data file '%s' refused: %s", path.c_str(), why.c_str());
+        NoteRefusal(path, why);
+    }
 }
 
 } // namespace
@@ -289,12 +330,16 @@ FILE* pkio_fopen_file(const char* name, const char* mode) {
     return f;
 }
 
-int pkio_open_archive(const char* path, long start) {
+namespace {
+
+int OpenArchive(const char* path, long start, bool* absent) {
+    *absent = false;
     g_archiveError.clear();
     if (g_archives.size() >= size_t(PKIO_MAX_ARCHIVES))
         return Refuse("too many archives are open", PKIO_ERR_OPEN);
     FILE* f = pkio_fopen_file(path, "rb");
     if (!f) {
+        *absent = errno == ENOENT;
         g_archiveError = strerror(errno);
         return PKIO_ERR_OPEN;
     }
@@ -321,13 +366,28 @@ int pkio_open_archive(const char* path, long start) {
     return PKIO_OK;
 }
 
+} // namespace
+
+int pkio_open_archive(const char* path, long start) {
+    bool absent = false;
+    const int rc = OpenArchive(path, start, &absent);
+    // A missing archive is no damage: the loose files stand in for it.
+    if (rc != PKIO_OK && !absent)
+        NoteRefusal(path ? path : "", g_archiveError);
+    return rc;
+}
+
+const char* pkio_refusal_cause() {
+    return g_missedSinceRefusal ? g_refusal.c_str() : nullptr;
+}
+
 const char* pkio_archive_error() {
     return g_archiveError.c_str();
 }
 
-FILE* pkio_fopen(const char* name, const char* mode) {
-    if (!name || !mode || strlen(name) > PKIO_MAX_NAME)
-        return nullptr;
+namespace {
+
+FILE* OpenName(const char* name, const char* mode) {
     // A file the program wrote into the user directory shadows the
     // archive's copy; loose data-directory files come after the archive.
     if (!g_haveDirectory || !strpbrk(mode, "rR") || tfp_user_file_exists(name))
@@ -372,6 +432,17 @@ FILE* pkio_fopen(const char* name, const char* mode) {
     s.current = kNoBlock;
     s.decoded = 0;
     return reinterpret_cast<FILE*>(uintptr_t(index + 1));
+}
+
+} // namespace
+
+FILE* pkio_fopen(const char* name, const char* mode) {
+    if (!name || !mode || strlen(name) > PKIO_MAX_NAME)
+        return nullptr;
+    FILE* f = OpenName(name, mode);
+    if (!f && !g_refusal.empty() && strpbrk(mode, "rR"))
+        g_missedSinceRefusal = true;
+    return f;
 }
 
 int pkio_fclose(FILE* stream) {
@@ -501,6 +572,8 @@ void pkio_close_all() {
         tfp_fclose(f);
     g_archives.clear();
     g_archivePaths.clear();
+    g_refusal.clear();
+    g_missedSinceRefusal = false;
 }
 
 int pkio_verify(FILE* stream) {

@@ -31,12 +31,18 @@ constexpr int PKIO_VERIFY_BAD = 2;
 constexpr int PKIO_VERIFY_NOT_HANDLE = 666;
 
 // Opens an archive whose header starts at start (-1: 0) and adds its entries
-// after those of the archives opened before. The stream stays open until
+// after those of the archives opened before. A directory that holds a name
+// twice (without regard to case) is refused as damaged blocks are. The stream stays open until
 // pkio_close_all, even when the header or directory is bad.
 int pkio_open_archive(const char* path, long start);
 // Why the last pkio_open_archive failed ("the header's check value does not
 // match", the system's reason when it cannot be opened); empty after a success.
 const char* pkio_archive_error();
+
+// "Data file 'PATH' refused: WHY" of the first archive refused (at open or
+// when a block failed later) once a read has then found no file: what a
+// missing file is to be blamed on; null otherwise. pkio_close_all forgets it.
+const char* pkio_refusal_cause();
 
 // A handle for a name of the directory opened in a reading mode, else a real
 // stream from pkio_fopen_file; null on failure or for names over 255 characters.

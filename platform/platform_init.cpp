@@ -143,6 +143,10 @@ int SoundSystemFree() {
 
 int PlatformInit(int argc, char** argv) {
     const char* progName = argc > 0 && argv ? argv[0] : "";
+    // The crash report's header names the game, its version and its build.
+    tfp_set_app_name(VTX_GAME_TITLE);
+    tfp_set_app_version(VTX_GAME_VERSION);
+    tfp_set_build_target(VTX_BUILD_TARGET);
     if (!tfp_utils_init(progName, kGameId, kGameId, "VORT_DATA", IsDataDirectory)) {
         const char* text = tfp_get_error_text();
         fprintf(stderr, "Error: %s", text ? text : "\n");

@@ -8,6 +8,16 @@
 
 constexpr const char* VTX_GAME_TITLE = "Vortaxe";
 constexpr const char* VTX_GAME_VERSION = "1.222 opal";
+// What the program was built for, in the crash report's header.
+#if defined(__x86_64__)
+constexpr const char* VTX_BUILD_TARGET = "Linux x86_64";
+#elif defined(__aarch64__)
+constexpr const char* VTX_BUILD_TARGET = "Linux aarch64";
+#elif defined(__i386__)
+constexpr const char* VTX_BUILD_TARGET = "Linux i386";
+#else
+constexpr const char* VTX_BUILD_TARGET = "Linux";
+#endif
 
 // Size of the path globals; a path longer than 1023 characters is refused.
 constexpr int PLATFORM_PATH_SIZE = 1025;

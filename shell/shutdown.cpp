@@ -2,6 +2,9 @@
 
 #include <SDL/SDL.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <string>
 
 #include "engine/cursor.h"
 #include "engine/external_text.h"
@@ -41,6 +44,16 @@ namespace {
 template <class T> void Delete(T*& object) {
     delete object;
     object = nullptr;
+}
+
+// A file missing after an archive was refused is missing because of it: the
+// fatal error names the archive and why first.
+void NameTheRefusedArchive() {
+    const char* cause = pkio_refusal_cause();
+    if (!cause || strstr(g_LastError, cause))
+        return;
+    std::string text = std::string(cause) + ", so " + g_LastError;
+    SetLastError(text.c_str());
 }
 
 } // namespace
@@ -93,8 +106,10 @@ void ShutDown(int code) {
     Delete(g_Screen);
     Log("All other objects deleted");
 
-    if (code != 0)
+    if (code != 0) {
+        NameTheRefusedArchive();
         MessageBox(GetMainWindowHandle(), g_LastError, "Application fatal error!", 3);
+    }
     Delete(g_WindowCaption);
     pkio_close_all();
 

@@ -17,6 +17,7 @@
 #include "game/actors/path.h"
 #include "game/actors/shot.h"
 #include "game/level/level_link.h"
+#include "game/level/level_loader.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/triggers.h"
@@ -45,15 +46,41 @@ void DropEditorDefinitionRefs() {
         g_LevelEditor->DropDefinitionRefs();
 }
 
-// Loads each file of the kind in reading order. A file that fails prints
-// the message (when there is one) and either ends the walk or, with
-// keepGoing, lets the next file load. 0 when every file loaded.
+// What a file of the kind that held records at the level's load and holds
+// none now is called in its line: the loader's name and the record's.
+const struct {
+    LevelFileKind kind;
+    const char* loader;
+    const char* record;
+} kRecordNames[] = {
+    {kLevelFilePath, "LoadPaths", "Path"},
+    {kLevelFileTrigger, "LoadTriggers", "Trigger"},
+    {kLevelFileBehavior, "LoadBehavior", "Behavior"},
+};
+
+// False, after its error line, for a file the level took records from at
+// its load that gave none now (emptied): the level needs what it held.
+bool GaveRecords(LevelFileKind kind, int index, const char* file, int before) {
+    if (RecordedLevelFileRecords(kind, index) <= 0 || LevelDefinitionRecords(kind) > before)
+        return true;
+    for (const auto& names : kRecordNames)
+        if (names.kind == kind)
+            LogError("%s: No [%s = NAME] record in file '%s'", names.loader, names.record, file);
+    return false;
+}
+
+// Loads each file of the kind in reading order. A file that fails, or that
+// gave the level records and gives none now, prints the message (when there
+// is one) and either ends the walk or, with keepGoing, lets the next file
+// load. 0 when every file loaded.
 int LoadRecorded(LevelFileKind kind, int (*load)(const char*), const char* message,
                  bool keepGoing) {
     int result = 0;
     const CPZList<CPZString>* files = g_LevelFileLists[kind];
-    for (const CPZString* f = files ? files->head : nullptr; f; f = f->next) {
-        if (load(f->text) == 0)
+    int index = 0;
+    for (const CPZString* f = files ? files->head : nullptr; f; f = f->next, ++index) {
+        const int before = LevelDefinitionRecords(kind);
+        if (load(f->text) == 0 && GaveRecords(kind, index, f->text, before))
             continue;
         if (message)
             ConsolePrint(message, f->text);

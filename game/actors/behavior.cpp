@@ -452,7 +452,7 @@ int CBehavior::ParseLine(CPZIniFile* ini) {
 int LoadBehavior(const char* path) {
     CPZIniFile ini;
     CBehavior* current = nullptr;
-    return ini.ReadKeys(path, "LoadBehavior", [&] {
+    const int read = ini.ReadKeys(path, "LoadBehavior", [&] {
         if (ini.lineKind == CPZIniFile::KIND_RECORD && strcasecmp(ini.key, "behavior") == 0) {
             if (!g_Behaviors)
                 g_Behaviors = new CPZArray<CBehavior>();
@@ -468,4 +468,7 @@ int LoadBehavior(const char* path) {
         }
         return current ? current->ParseLine(&ini) : 0;
     });
+    if (read < 0)
+        return PZ_FAIL;
+    return ini.CheckLastLineEnded();
 }

@@ -41,9 +41,10 @@
 namespace {
 
 int LoadRecorded(int (*loader)(const char*), const char* file, LevelFileKind kind) {
+    const int before = LevelDefinitionRecords(kind);
     if (loader(file) < 0)
         return PZ_FAIL;
-    RecordLevelFile(kind, file);
+    RecordLevelFile(kind, file, LevelDefinitionRecords(kind) - before);
     return 0;
 }
 
@@ -394,4 +395,21 @@ int LoadLevel(const char* path) {
         static_cast<int>(g_EnemyHpFactor * 100), static_cast<int>(g_TileHpFactor * 100),
         static_cast<int>(g_EnemyHitFactor * 100), static_cast<int>(g_TileHitFactor * 100));
     return 0;
+}
+
+int LevelDefinitionRecords(LevelFileKind kind) {
+    switch (kind) {
+    case kLevelFilePath:
+        return g_Paths ? g_Paths->count : 0;
+    case kLevelFileTrigger:
+        return g_Triggers ? g_Triggers->count : 0;
+    case kLevelFileBehavior: {
+        int defined = 0;
+        for (int i = 0; g_Behaviors && i < g_Behaviors->count; ++i)
+            defined += g_Behaviors->items[i] && g_Behaviors->items[i]->defined ? 1 : 0;
+        return defined;
+    }
+    default:
+        return 0;
+    }
 }

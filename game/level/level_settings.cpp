@@ -1,5 +1,9 @@
 #include "game/level/level_settings.h"
 
+#include <stddef.h>
+
+#include <vector>
+
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "game/state/game_state.h"
@@ -18,6 +22,13 @@ CPZString* g_LevelName = nullptr;
 CExternalText* g_LocationTexts[kLocationTextCount] = {nullptr, nullptr, nullptr};
 TriggerKey g_TriggerKeys[kTriggerKeyCount] = {};
 CPZList<CPZString>* g_LevelFileLists[kLevelFileKindCount] = {};
+
+namespace {
+
+// Beside each file list: the records the level took from each file.
+std::vector<int> s_fileRecords[kLevelFileKindCount];
+
+} // namespace
 
 // Trigger keys start unset before any level was loaded.
 static const bool s_triggerKeysUnset = [] {
@@ -78,9 +89,19 @@ void ResetLevelSettings(LevelSettingsGroup group) {
     (void)s_triggerKeysUnset;
 }
 
-void RecordLevelFile(LevelFileKind kind, const char* path) {
+void RecordLevelFile(LevelFileKind kind, const char* path, int records) {
     CPZList<CPZString>*& list = g_LevelFileLists[kind];
-    if (!list)
+    if (!list) {
         list = new CPZList<CPZString>();
+        s_fileRecords[kind].clear();
+    }
     list->Add(new CPZString(path));
+    s_fileRecords[kind].push_back(records);
+}
+
+int RecordedLevelFileRecords(LevelFileKind kind, int index) {
+    const std::vector<int>& records = s_fileRecords[kind];
+    return g_LevelFileLists[kind] && index >= 0 && index < static_cast<int>(records.size())
+               ? records[static_cast<size_t>(index)]
+               : 0;
 }

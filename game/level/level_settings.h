@@ -55,8 +55,12 @@ enum LevelSettingsGroup {
 
 // Puts one group back to its start values (kLevelSettingsOwned deletes what it holds).
 void ResetLevelSettings(LevelSettingsGroup group);
-// Appends a file name to the list of its kind (the lists exist after a load began).
-void RecordLevelFile(LevelFileKind kind, const char* path);
+// Appends a file name to the list of its kind (the lists exist after a load
+// began), with the number of records the level took from it.
+void RecordLevelFile(LevelFileKind kind, const char* path, int records = 0);
+// The records the level took from the index-th file of the kind at its load
+// (0 when none or unknown).
+int RecordedLevelFileRecords(LevelFileKind kind, int index);
 
 // HP and hit factor bases of the current difficulty and game loop.
 float LevelHpBase();

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "engine/external_text.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -18,6 +20,7 @@
 #include "game/actors/path.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_progression.h"
+#include "game/level/level_settings.h"
 #include "game/level/statistics.h"
 #include "game/level/triggers.h"
 #include "game/state/game_fonts.h"
@@ -351,9 +354,13 @@ int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower) {
                     g_ParticleFields ? g_ParticleFields->GetAt(c->value) : nullptr)
                 field->SetDelay(c->GetParam(PARAM_TIMER), c->GetParam(PARAM_SPEED));
             break;
-        case TRIG_SECRET:
-            g_LevelStats[kStatSecrets] += c->value;
+        case TRIG_SECRET: {
+            // Found secrets never pass the number the level has.
+            const long long found = static_cast<long long>(g_LevelStats[kStatSecrets]) + c->value;
+            g_LevelStats[kStatSecrets] =
+                static_cast<int>(std::max(0LL, std::min<long long>(found, g_SecretCount)));
             break;
+        }
         case TRIG_SLOW_TIME:
             g_SlowTimeMs = c->value;
             g_SlowTimeState = 1;

@@ -335,7 +335,7 @@ int LoadTriggers(const char* path) {
     });
     if (read < 0)
         return PZ_FAIL;
-    return 0;
+    return ini.CheckLastLineEnded();
 }
 
 void FreeTriggers() {

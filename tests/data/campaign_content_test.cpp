@@ -22,12 +22,17 @@
 #include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/text_utils.h"
+#include "game/actors/enemy_type.h"
+#include "game/actors/explosion.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_settings.h"
+#include "game/level/starters.h"
+#include "game/level/triggers.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "platform/bass.h"
@@ -288,6 +293,53 @@ TEST_F(CampaignPictures, EveryShipModelFindsItsPicturesAtEveryDeviceLevel) {
     for (const std::string& p : missing)
         list += p + "\n";
     EXPECT_TRUE(missing.empty()) << list;
+}
+
+// The secrets one run of the trigger finds: its own secret commands and those
+// of the explosions of the enemies it spawns (an enemy's explosion runs its
+// trigger once, when the enemy goes down).
+int SecretsOf(int triggerIndex, int depth = 0) {
+    const CTrigger* t = g_Triggers ? g_Triggers->GetAt(triggerIndex) : nullptr;
+    if (!t || !t->commands || depth > 8)
+        return 0;
+    int found = 0;
+    for (const CTriggerCommand* c = t->commands->head; c; c = c->next) {
+        if (c->type == TRIG_SECRET)
+            found += c->value;
+        const CEnemyType* e =
+            c->type == TRIG_ENEMY && g_EnemyTypes ? g_EnemyTypes->GetAt(c->value) : nullptr;
+        for (int p = 0; e && e->parts && p < e->parts->count; ++p)
+            if (const CEnemyPartType* part = e->parts->GetAt(p))
+                for (int x : part->explosions)
+                    if (const CExplosionType* x2 =
+                            x >= 0 && g_ExplosionTypes ? g_ExplosionTypes->GetAt(x) : nullptr)
+                        found += SecretsOf(x2->trigger, depth + 1);
+    }
+    return found;
+}
+
+// The number of secrets a level gives (secret_count) is what its starters
+// hold: every secret found counts one of them, so a level's statistics never
+// show more found than there are.
+TEST_F(CampaignPictures, EveryLevelHoldsTheSecretsItCounts) {
+    int withSecrets = 0;
+    for (int n = 0; n < g_GameDefPaths->count; ++n) {
+        ASSERT_EQ(SelectGameDef(n), 0);
+        std::vector<std::string> levels = Names(g_LevelList);
+        for (const std::string& b : Names(g_BonusLevelList))
+            levels.push_back(b);
+        for (const std::string& level : levels) {
+            SCOPED_TRACE(level);
+            ASSERT_EQ(LoadLevel(level.c_str()), 0) << g_LastError;
+            int held = 0;
+            for (int i = 0; g_Starters && i < g_Starters->count; ++i)
+                if (const CStarter* st = g_Starters->GetAt(i))
+                    held += SecretsOf(st->triggerIndex);
+            EXPECT_EQ(held, g_SecretCount);
+            withSecrets += g_SecretCount > 0;
+        }
+    }
+    EXPECT_GE(withSecrets, 4);
 }
 
 TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {

@@ -5,6 +5,7 @@
 #include <lzo/lzo1x.h>
 #include <stdint.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -883,6 +884,70 @@ TEST_F(PkioTest, BitFlipsOverTheBuiltArchiveNeverReadBackChangedContents) {
     }
     // Nearly all of the file is block data, whose damage refuses the archive.
     EXPECT_GT(refused, flips * 9 / 10);
+}
+
+// Every single-bit flip in a stored name of the built archive that makes two
+// entries share a name (without regard to case) refuses the archive at open,
+// so that no name can serve another file's contents.
+TEST_F(PkioTest, NameFlipsThatMakeTwoEntriesShareANameAreRefused) {
+    const std::string original = ReadFile(std::string(VTX_SOURCE_DIR) + "/data/vtx.dat");
+    ASSERT_GT(original.size(), 100000u);
+    const std::string path = tmp_ + "/flipped.dat";
+    ASSERT_TRUE(WriteFile(path, original));
+    ASSERT_EQ(pkio_open_archive(path.c_str(), -1), PKIO_OK);
+    pkio_close_all();
+
+    const std::vector<std::string> names = StoredNames(original);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(original.data());
+    uint32_t at = pkio_get32(p + 8);
+    size_t shared = 0, tried = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const uint16_t len = pkio_get16(p + at);
+        for (uint16_t b = 0; b + 1 < len; ++b) {
+            for (int bit = 0; bit < 8; ++bit) {
+                // The scrambler is an XOR: a stored bit flips the same bit of the name.
+                std::string name = names[i];
+                name.resize(len - 1, '\0');
+                name[b] = char(name[b] ^ (1 << bit));
+                name = name.c_str(); // the name ends at its first zero byte
+                bool twice = false;
+                for (size_t j = 0; j < names.size(); ++j)
+                    twice = twice || (j != i && strcasecmp(names[j].c_str(), name.c_str()) == 0);
+                if (!twice)
+                    continue;
+                ++shared;
+                std::string bytes = original;
+                bytes[at + 2 + b] = char(bytes[at + 2 + b] ^ (1 << bit));
+                ASSERT_TRUE(WriteFile(path, bytes));
+                ++tried;
+                const int rc = pkio_open_archive(path.c_str(), -1);
+                const std::string why = pkio_archive_error();
+                pkio_close_all();
+                EXPECT_EQ(rc, PKIO_ERR_READ) << names[i] << " read as " << name;
+                EXPECT_EQ(why, "two directory entries share the name '" + name + "'")
+                    << names[i] << " flipped to " << name;
+                if (rc == PKIO_OK && tried > 20)
+                    FAIL() << "shared names are not refused";
+            }
+        }
+        at += 2 + len + 8;
+    }
+    EXPECT_GT(shared, 100u);
+
+    // The same holds for a small archive of two names one bit apart.
+    const std::string a = Pack("pair", {{"title_p.txt", "paths"}, {"title_t.txt", "triggers"}});
+    ASSERT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_OK);
+    pkio_close_all();
+    std::string bytes = ReadFile(a);
+    const std::vector<std::string> pair = StoredNames(bytes);
+    ASSERT_EQ(pair.size(), 2u);
+    const size_t first = pkio_get32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8) + 2;
+    const size_t letter = pair[0].rfind('_') + 1; // p or t
+    bytes[first + letter] = char(bytes[first + letter] ^ ('p' ^ 't'));
+    ASSERT_TRUE(WriteFile(a, bytes));
+    EXPECT_EQ(pkio_open_archive(a.c_str(), -1), PKIO_ERR_READ);
+    EXPECT_NE(std::string(pkio_archive_error()).find("share the name"), std::string::npos);
+    EXPECT_EQ(pkio_fopen(pair[1].c_str(), "rb"), nullptr);
 }
 
 TEST_F(PkioTest, TheBuildPacksTheDataFolder) {

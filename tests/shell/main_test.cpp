@@ -3,12 +3,14 @@
 // bundled data under a private Xvfb (quit with F10 at the title), failures.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/platform_init.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -142,6 +144,26 @@ TEST_F(Vortaxe, FirstAndSecondStart) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vtxtest::ReadFile(user_ + "/Data.ini"), "data_file = " + data_ + "/data/vtx.dat");
     EXPECT_TRUE(vtxtest::FileExists(user_ + "/saves/best.txt"));
+}
+
+// A crash of the running game leaves its report with the game's name, version
+// and build target in the header, in the user directory and on stderr.
+TEST_F(Vortaxe, ACrashReportNamesTheGameItsVersionAndBuild) {
+    dataEnv_ = data_;
+    Use(true);
+    ASSERT_TRUE(game_->Start({"-s"})) << Log();
+    ASSERT_NE(game_->WaitLog("[Main loop]", 0, 90), std::string::npos) << Log();
+    ASSERT_EQ(kill(game_->Pid(), SIGQUIT), 0);
+    ASSERT_NE(game_->WaitExit(60), -1);
+    const vtxtest::ProcessResult& r = game_->Result();
+    EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;
+    const std::string header =
+        std::string("Vortaxe 1.222 opal, built for ") + VTX_BUILD_TARGET + "\n";
+    const std::string report = vtxtest::ReadFile(user_ + "/backtrace.txt");
+    EXPECT_EQ(report.compare(0, header.size(), header), 0) << report;
+    EXPECT_NE(r.err.find(header + "SIGQUIT caught: Going down hard...\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(report.find("(null)"), std::string::npos) << report;
 }
 
 TEST_F(Vortaxe, FailuresAndIgnoredOptions) {

@@ -433,6 +433,12 @@ TEST_F(Startup, ADamagedArchiveIsNamedWithItsReason) {
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once";
     EXPECT_EQ(log.find("Data file '" + data_ + "/data/vtx.dat' opened"), std::string::npos);
+    // The fatal error (the box's text) blames the missing bundle on the
+    // refused archive.
+    const std::string cause = "Data file '" + data_ +
+                              "/data/vtx.dat' refused: the header's check value does not match, "
+                              "so LoadExternalStrings: Unable to open file 'data\\defs\\text_";
+    EXPECT_NE(log.find("- Last error (101): - " + cause), std::string::npos) << log;
 }
 
 TEST_F(Startup, ConsoleAndEditorFailures) {

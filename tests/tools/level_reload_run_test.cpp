@@ -1,8 +1,9 @@
 // F9 on the real game over the first mission: with every file intact the
 // level data reload succeeds and play goes on; with a map, trigger, path,
-// behaviour, shot or explosion file damaged in the user directory after the
-// level has started (the copy shadows the archive's), F9 names the file and
-// line and the game ends through the shut-down with code 321.
+// behaviour, shot or explosion file damaged (a bad line, cut inside a line,
+// emptied) in the user directory after the level has started (the copy
+// shadows the archive's), F9 names the file (and line) and the game ends
+// through the shut-down with code 321.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -85,6 +86,9 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_sh.txt", "data/level/campaign/campaign_sh.txt", "a NUL"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_x.txt", "data/level/campaign/campaign_x.txt",
          "a long line"},
+        {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt",
+         "cut inside a number"},
+        {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "emptied"},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(std::string(d.name) + ": " + d.what);
@@ -99,6 +103,18 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         } else if (what == "a long section line") {
             damaged = LongLineAt(text, "[trigger = WAVE_A]", &line);
             message = "Line length overflow at line " + std::to_string(line);
+        } else if (what == "cut inside a number") {
+            // 16000 read as 1600, were the cut not seen.
+            const size_t at = text.find(", 16000\n");
+            ASSERT_NE(at, std::string::npos);
+            damaged = text.substr(0, at + 6);
+            line = 1;
+            for (size_t i = 0; i < at; ++i)
+                line += text[i] == '\n';
+            message = "LoadPaths: File cut off inside the line at line " + std::to_string(line);
+        } else if (what == "emptied") {
+            damaged = "";
+            message = "LoadTriggers: No [Trigger = NAME] record";
         } else if (what == "a NUL") {
             line = 6;
             damaged = InsertLine(text, line, std::string("node = 1\0 2", 11));

@@ -9,6 +9,7 @@
 // user has a throw-away home; the data directory is the source tree.
 #include "tools/level_reload.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -587,6 +588,102 @@ TEST_F(ReloadFiles, ADamagedFileFailsItsReloadAndItsLoadNamingFileAndLine) {
     }
     ASSERT_EQ(ReloadLevelData(), 0) << g_LastError;
     EXPECT_EQ(Tables(), fresh);
+}
+
+// text cut just before the last digit of the first line from the middle on
+// that ends in two digits, so that what is left still reads as a whole line
+// ("timer = 3000" becomes "timer = 300"); line is that line's number.
+std::string CutInsideANumber(const std::string& text, int* line) {
+    const int middle = LineCount(text) / 2 + 1;
+    size_t start = 0;
+    for (int n = 1; start < text.size(); ++n) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        if (n >= middle && end - start >= 2 && isdigit(static_cast<unsigned char>(text[end - 1])) &&
+            isdigit(static_cast<unsigned char>(text[end - 2]))) {
+            *line = n;
+            return text.substr(0, end - 1);
+        }
+        start = end + 1;
+    }
+    *line = 0;
+    return text;
+}
+
+// text cut at the end of its middle line: a shorter file, whole lines only.
+std::string CutAtALineEnd(const std::string& text) {
+    size_t at = 0;
+    for (int n = 0; n < LineCount(text) / 2; ++n)
+        at = text.find('\n', at) + 1;
+    return text.substr(0, at);
+}
+
+// A path, trigger or behaviour file cut inside a line fails its load, and
+// one emptied after the level took records from it fails its reload, so that
+// F9 fails (the debug keys then end the game) with a line naming the file
+// (and the line of the cut); a file cut at a line end is a shorter file and
+// reloads.
+TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndACutAtALineEndReloads) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* caller;
+        const char* record;
+    } files[] = {
+        {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt", "LoadPaths",
+         "Path"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_t.txt", "data/level/sample/sample_t.txt", "LoadTriggers",
+         "Trigger"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_b.txt", "data/level/sample/sample_b.txt", "LoadBehavior",
+         "Behavior"},
+    };
+    for (const auto& f : files) {
+        const std::string text = ReadFile(SourceDir() + "/" + f.source);
+        ASSERT_FALSE(text.empty()) << f.source;
+        int cutLine = 0;
+        const std::string cut = CutInsideANumber(text, &cutLine);
+        ASSERT_GT(cutLine, 0) << f.source;
+        const std::string inFile = std::string(" in file '") + f.name + "'";
+        const struct {
+            const char* what;
+            std::string text;
+            std::string message; // empty: the reload succeeds
+            bool levelLoadFails; // a fresh load of the level fails on it too
+        } damages[] = {
+            {"cut inside a line", cut,
+             std::string(f.caller) + ": File cut off inside the line at line " +
+                 std::to_string(cutLine) + inFile,
+             true},
+            {"emptied", "",
+             std::string(f.caller) + ": No [" + f.record + " = NAME] record" + inFile, false},
+            {"cut at a line end", CutAtALineEnd(text), "", false},
+        };
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(f.name) + ": " + d.what);
+            Shadow(f.name, d.text);
+            {
+                deftest::GameLog log;
+                const int result = ReloadLevelData();
+                if (d.message.empty()) {
+                    EXPECT_EQ(result, 0) << log.Text();
+                    EXPECT_TRUE(log.Has("Level data reloaded")) << log.Text();
+                    EXPECT_FALSE(log.Has("File cut off")) << log.Text();
+                } else {
+                    EXPECT_EQ(result, PZ_FAIL) << log.Text();
+                    EXPECT_TRUE(log.Has(d.message)) << log.Text();
+                    EXPECT_FALSE(log.Has("Level data reloaded")) << log.Text();
+                }
+            }
+            if (d.levelLoadFails) {
+                deftest::GameLog log;
+                EXPECT_EQ(LoadLevel(kLevel), PZ_FAIL);
+                EXPECT_TRUE(log.Has(d.message)) << log.Text();
+            }
+            unlink(UserCopy(f.name).c_str());
+            ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+        }
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
+#include "game/level/level_settings.h"
 #include "game/level/triggers.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
@@ -42,11 +43,13 @@ namespace {
 // Enemy types HELI (0, one main part of 100 hit points) and CARGO (1, a bonus
 // type); behaviours B (does nothing) and AGAIN (its on_init runs trigger
 // AGAIN); paths START (0) and LOOP (1); particle types DUST (0) and SPARK (1);
-// particle layers and four particle fields; an 800 x 600 screen.
+// particle layers and four particle fields; an 800 x 600 screen; a level of
+// 100 secrets (runs of secret commands count).
 class TriggerRun : public enemytest::World {
 protected:
     void SetUp() override {
         World::SetUp();
+        g_SecretCount = 100;
         // Behaviours and explosions run the real triggers.
         g_TriggerHooks.execute = ExecuteTriggerByIndex;
         g_TriggerHooks.executeDirect = ExecuteTriggerAtIndex;
@@ -85,6 +88,7 @@ protected:
 
     void TearDown() override {
         FreeTriggers();
+        g_SecretCount = 0;
         if (g_LevelTexts) {
             g_LevelTexts->Clear(true);
             delete g_LevelTexts;
@@ -543,8 +547,18 @@ TEST_F(TriggerRun, LevelValues) {
     EXPECT_FLOAT_EQ(g_ParticleFields->items[2]->targetDelay, 0.25f);
     EXPECT_EQ(Run("NO_FIELD"), 2);
 
+    g_SecretCount = 4;
     Run("SECRETS");
     EXPECT_EQ(g_LevelStats[4], 3);
+    // However often a secret's trigger runs, no more are found than there are.
+    Run("SECRETS");
+    EXPECT_EQ(g_LevelStats[4], 4);
+    Run("SECRETS");
+    EXPECT_EQ(g_LevelStats[4], 4);
+    g_SecretCount = 0;
+    g_LevelStats[4] = 0;
+    Run("SECRETS");
+    EXPECT_EQ(g_LevelStats[4], 0);
     Run("SLOW");
     EXPECT_EQ(g_SlowTimeMs, 1500);
     EXPECT_EQ(g_SlowTimeState, 1);
