@@ -23,6 +23,12 @@ vtxtest::GameRunOptions Options() {
     return o;
 }
 
+// SIGTERM to the game while it runs; false when it has ended (its pid is
+// then -1, which kill would take for every process).
+bool Terminate(vtxtest::GameRun& run) {
+    return run.Running() && kill(run.Pid(), SIGTERM) == 0;
+}
+
 const char kConfig[] = "[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n";
 
 // One flipped bit in the middle of the archive's blocks: the archive is
@@ -76,7 +82,7 @@ bool MakeUserDir(const vtxtest::GameRun& run) {
 void EndBoxWithSigterm(vtxtest::GameRun& run, int code) {
     ASSERT_FALSE(run.FindWindow("^Application fatal error!$", 60).empty()) << run.Log();
     const Clock::time_point sent = Clock::now();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     const int status = run.WaitExit(10);
     const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
     EXPECT_EQ(status, code & 0xff) << run.Log();
@@ -101,7 +107,7 @@ TEST(UnusualFilesRun, SettingsThatAreNoRegularFileAreSkippedWithALine) {
             << run.Log();
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << u.what;
         EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << u.what << "\n" << run.Log();
-        ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+        ASSERT_TRUE(Terminate(run));
         EXPECT_GE(run.WaitExit(60), 0) << u.what;
     }
 }
@@ -151,7 +157,7 @@ TEST(UnusualFilesRun, SettingsOverTheirCapAreOneLineAtStartUp) {
     const std::string said = "Settings file '" + run.UserFile("game.cfg") + "' not read";
     EXPECT_NE(run.WaitLog(said, 0, 30), std::string::npos) << run.Log();
     EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
     const std::string log = run.Log();
     EXPECT_EQ(log.find(said), log.rfind(said)) << log;
@@ -183,7 +189,7 @@ TEST(UnusualFilesRun, AStartLeavesADataIniThatIsNoRegularFileAsItWas) {
         EXPECT_FALSE(run.FindWindow("^(Vortaxe|Application fatal error!)", 60).empty())
             << k.what << "\n"
             << run.Log();
-        kill(run.Pid(), SIGTERM);
+        Terminate(run);
         EXPECT_GE(run.WaitExit(60), 0) << k.what;
         const std::string said = "Unable to write file '" + ini + "' (" + k.said + ")";
         const std::string err = run.Result().err;
@@ -210,7 +216,7 @@ TEST(UnusualFilesRun, ANameFileThatIsAFifoIsOneLineAndNoWait) {
     const std::string said = "File '" + name + "' not opened: it is a FIFO";
     EXPECT_NE(run.WaitLog(said, 0, 120), std::string::npos) << run.Log();
     EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
     EXPECT_EQ(vtxtest::DescribePath(name), "FIFO");
 }
@@ -233,7 +239,7 @@ TEST(UnusualFilesRun, AScreenshotOntoAFifoIsOneLineAndNoWait) {
     run.Tap("F11");
     const std::string said = "Unable to write file " + shot + " (it is a FIFO)";
     EXPECT_NE(run.WaitLog(said, 0, 30), std::string::npos) << run.Log();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
     const std::string log = run.Log();
     EXPECT_EQ(log.find(said), log.rfind(said)) << log;
