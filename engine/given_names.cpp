@@ -13,6 +13,12 @@ namespace {
 
 std::vector<const CPZIniFile*> g_openReaders;
 
+void RefuseKeyName(const CPZIniFile& ini, const char* name, const char* fault) {
+    LogError("%s: File name '%s' of key %s%s%s refused: %s at line %i in file '%s'", ini.callerName,
+             name, ini.key, ini.keySuffix[0] ? "." : "", ini.keySuffix, fault, ini.lineNumber,
+             ini.path);
+}
+
 } // namespace
 
 void NoteOpenReader(const CPZIniFile* reader) {
@@ -34,12 +40,18 @@ bool GivenNameAllowed(const char* name) {
         const CPZIniFile& ini = **r;
         if (ini.lineKind == CPZIniFile::KIND_NONE || strcmp(ini.value, name) != 0)
             continue;
-        LogError("%s: File name '%s' of key %s%s%s refused: %s at line %i in file '%s'",
-                 ini.callerName, name, ini.key, ini.keySuffix[0] ? "." : "", ini.keySuffix, fault,
-                 ini.lineNumber, ini.path);
+        RefuseKeyName(ini, name, fault);
         return false;
     }
     return true; // the game's own path; a climbing one the porting layer refuses
+}
+
+bool KeyNameAllowed(const CPZIniFile& ini) {
+    const char* fault = tfp_given_name_fault(ini.value);
+    if (!fault)
+        return true;
+    RefuseKeyName(ini, ini.value, fault);
+    return false;
 }
 
 bool NamedFileAllowed(const char* origin, const char* name) {

@@ -15,6 +15,10 @@ void ForgetOpenReader(const CPZIniFile* reader);
 // is the value of an open reader's current key and is absolute or climbs
 // out (the line names the key, the line and the file).
 bool GivenNameAllowed(const char* name);
+// For a key whose value names a file (or the start of its name) that is
+// opened later, when no line names it any more: checked where the key is
+// read. True, or false after the same error line.
+bool KeyNameAllowed(const CPZIniFile& ini);
 // For a name that a setting or command gave: true, or false after the error
 // line "<origin>: File name '<name>' refused: <why>".
 bool NamedFileAllowed(const char* origin, const char* name);

@@ -17,6 +17,7 @@
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/tga.h"
+#include "platform/atomic_file.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
@@ -343,7 +344,11 @@ int CPZScreen::SaveScreenshot() {
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glReadPixels(viewX, viewY, viewW, viewH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    FILE* f = fopen(path, "wb");
+    // The picture is put together in memory and written through the one
+    // writer, which takes only a regular file (never waits on a FIFO).
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* f = open_memstream(&bytes, &length);
     if (!f) {
         LogError("CPZScreen::SaveScreenshot: Unable to create file %s", path);
         return -1;
@@ -353,9 +358,11 @@ int CPZScreen::SaveScreenshot() {
     bool ok = header.Write(f, pixels.data());
     if (fclose(f) != 0)
         ok = false;
+    std::string reason = "out of memory";
+    ok = ok && tfp_write_file_atomic(path, bytes, length, &reason);
+    free(bytes);
     if (!ok) {
-        LogError("CPZScreen::SaveScreenshot: Unable to write file %s", path);
-        remove(path);
+        LogError("CPZScreen::SaveScreenshot: Unable to write file %s (%s)", path, reason.c_str());
         return -1;
     }
     return n;

@@ -9,6 +9,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/game_config.h"
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/input.h"
 #include "engine/level_factors.h"
@@ -397,6 +398,9 @@ int CPZTileMap::Load(const char* name) {
                 ini.Error("Bitmap key is already defined");
                 return 0;
             }
+            // Opened at the tile_set key, after this line has passed.
+            if (!KeyNameAllowed(ini))
+                return PZ_FAIL;
             sheet = new CPZSprite();
             strncpy(bitmap, b, 255);
             bitmap[255] = '\0';

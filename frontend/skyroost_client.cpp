@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/quit_request.h"
 #include "platform/tether_link.h"
+#include "platform/tfp_utils.h"
 
 tether_lobbyclient* g_SkyroostClient = nullptr;
 
@@ -306,7 +307,7 @@ std::string SkyroostReadTrustText() {
     std::string path = SkyroostReadSettings().trustFile;
     if (path.empty())
         return "";
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = tfp_fopen_regular(path.c_str(), "rb");
     if (!f) {
         Log("Online: the trust file %s cannot be read: %s", path.c_str(), strerror(errno));
         return "";
@@ -499,7 +500,7 @@ const char* skyroost_name_file(const char* name, int write) {
     }
     if (nf.name[0])
         return nf.name;
-    if (FILE* f = fopen(nf.path.c_str(), "r")) {
+    if (FILE* f = tfp_fopen_regular(nf.path.c_str(), "r")) {
         char line[kNameReadChars + 1] = "";
         if (fgets(line, sizeof line, f)) {
             size_t n = strlen(line);

@@ -73,6 +73,19 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
     closedir(d);
 }
 
+// What a target that is there but no regular file is, for the refusal.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "it is a directory";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    return "it is not a regular file";
+}
+
 // Makes the rename itself durable. File systems that cannot sync a
 // directory say EINVAL; that is no failure of the write.
 int SyncDirectory(const std::string& dir) {
@@ -95,6 +108,18 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
     if (!path || !*path || (size > 0 && !data))
         return fail(EINVAL);
 
+    // Only a regular file, or the one a link names, is replaced: a rename
+    // over a device, FIFO, socket or directory would put a file in its place.
+    // A link that names nothing is replaced itself, beside its own name.
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = KindOf(st.st_mode);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+
     std::string target = path;
     if (char* real = realpath(path, nullptr)) {
         target = real;
@@ -116,8 +141,7 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
     if (lockFd >= 0)
         flock(lockFd, LOCK_EX);
 
-    struct stat st;
-    mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
+    mode_t mode = exists ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
     int err = 0;
     if (fchmod(fd, mode) != 0)
         err = errno;
@@ -127,6 +151,17 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
         err = errno;
     if (close(fd) != 0 && !err)
         err = errno;
+    // The target may have been swapped for something else meanwhile.
+    struct stat now;
+    if (!err && stat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+        if (error)
+            *error = KindOf(now.st_mode);
+        unlink(tmp.c_str());
+        if (lockFd >= 0)
+            close(lockFd);
+        errno = EINVAL;
+        return false;
+    }
     if (!err && rename(tmp.c_str(), target.c_str()) != 0)
         err = errno;
     if (err)

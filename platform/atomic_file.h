@@ -12,11 +12,13 @@
 #include <string>
 
 // Writes size bytes of data as the whole new contents of path. A symbolic
-// link is followed (the file it points at is replaced) and an existing file
-// keeps its permission bits; a new one gets 0644 less the umask. Returns true
-// on success; on failure
-// returns false and, when error is given, stores the system's reason
-// (strerror text).
+// link to a regular file is followed (the file it points at is replaced), a
+// link to nothing is replaced by the file, and an existing file keeps its
+// permission bits; a new one gets 0644 less the umask. A path that is, or
+// links to, anything but a regular file (device, FIFO, socket, directory) is
+// refused and left as it is. Returns true on success; on failure returns
+// false and, when error is given, stores the reason ("it is a device", or
+// the system's strerror text).
 bool tfp_write_file_atomic(const char* path, const void* data, size_t size,
                            std::string* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/pkio.h"
@@ -180,7 +181,15 @@ __attribute__((noinline)) void tfp_crash_handler(int sig) {
         g_reportPath[0] = '\0';
         Append(g_reportPath, sizeof g_reportPath, userDir);
         Append(g_reportPath, sizeof g_reportPath, "/backtrace.txt");
-        int fd = open(g_reportPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
+        // Only a regular file takes the report, and a FIFO is not waited on.
+        struct stat st;
+        int fd = stat(g_reportPath, &st) == 0 && !S_ISREG(st.st_mode)
+                     ? -1
+                     : open(g_reportPath, O_RDWR | O_CREAT | O_NONBLOCK, 0666);
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0)) {
+            close(fd);
+            fd = -1;
+        }
         if (fd >= 0) {
             WriteReport(fd, nullptr, from);
             close(fd);

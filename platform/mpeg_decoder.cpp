@@ -1,7 +1,11 @@
 #include "platform/mpeg_decoder.h"
 
+#include <errno.h>
+#include <stdio.h>
+
 #include "platform/platform_log.h"
 #include "platform/tfp_ffmpeg.h"
+#include "platform/tfp_utils.h"
 
 namespace {
 
@@ -17,7 +21,15 @@ int Failed(const char* step, const char* path, int error, int result) {
 // Opens path and picks the first stream of the given type with an open decoder.
 int OpenStream(const char* path, AVMediaType type, AVFormatContext*& format, AVCodecContext*& codec,
                int& stream) {
+    // FFmpeg opens the file itself: only a regular one is handed over, so
+    // that a FIFO or a device under the movie's name is one line, not a wait.
+    // A name that is not there is FFmpeg's to report.
+    FILE* regular = tfp_fopen_regular(path, "rb");
+    if (!regular && (errno == EINVAL || errno == EISDIR))
+        return -1;
     int e = g_FFmpeg.avformat_open_input(&format, path, nullptr, nullptr);
+    if (regular)
+        fclose(regular);
     if (e < 0)
         return Failed("avformat_open_input", path, e, -1);
     if ((e = g_FFmpeg.avformat_find_stream_info(format, nullptr)) < 0)

@@ -28,6 +28,9 @@ struct ProfileCache {
 ProfileCache g_cache;
 // Files found but refused (too long, no regular file): said once, when read.
 std::set<std::string> g_refused;
+// Files whose new text would pass the reader's cap: said once until a write
+// of them fits again.
+std::set<std::string> g_overCap;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -215,6 +218,16 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             out.append("\n");
         out.append(key).append(" ").append(value).append("\n");
     }
+
+    // A file the next read would refuse is never written: the old one stays.
+    if (out.size() > static_cast<size_t>(PROFILE_MAX_FILE_SIZE)) {
+        if (g_overCap.insert(file).second)
+            tfp_log_error("Can't save '%s' config value into the file '%s': it would be over %ld "
+                          "bytes long; the file is kept as it was.",
+                          key, file, PROFILE_MAX_FILE_SIZE);
+        return EOF;
+    }
+    g_overCap.erase(file);
 
     // A failed write keeps the old file; a linked settings file stays a link.
     std::string error;

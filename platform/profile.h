@@ -11,7 +11,9 @@ constexpr long PROFILE_MAX_FILE_SIZE = 10485760;
 int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
                             int size, const char* file);
 int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
-// Replaces every line of the key, or appends one; never creates the file.
+// Replaces every line of the key, or appends one; never creates the file,
+// and never writes one longer than the reader takes (one error line, the old
+// file kept).
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
                               const char* file);
 // 1 when the file is in the one-file cache (loaded now or before), else 0.

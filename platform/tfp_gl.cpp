@@ -3,6 +3,7 @@
 
 #include "platform/tfp_library.h"
 #include "platform/tfp_misc.h"
+#include "platform/tfp_utils.h"
 
 #include <GL/glx.h>
 #include <SDL/SDL.h>
@@ -381,9 +382,9 @@ int tfp_detect_video_ram() {
     if (g_state.videoRam != -1)
         return g_state.videoRam;
     g_state.videoRam = 0;
-    FILE* f = fopen("/var/log/Xorg.0.log", "r");
+    FILE* f = tfp_fopen_regular("/var/log/Xorg.0.log", "r");
     if (!f)
-        f = fopen("/var/log/XFree86.0.log", "r");
+        f = tfp_fopen_regular("/var/log/XFree86.0.log", "r");
     if (!f)
         return 0;
     char line[1024];

@@ -118,7 +118,7 @@ bool NextNumber(const char*& p, long& value) {
 } // namespace
 
 int tfp_get_elf_class(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = tfp_fopen_regular(path, "rb");
     if (!f)
         return -1;
     unsigned char head[5];
@@ -194,7 +194,7 @@ int tfp_test_library(char* buf) {
 const char* tfp_search_ld_conf(const char* file, const char* libFile, int depth) {
     if (depth > 10 || !file || !libFile)
         return nullptr;
-    FILE* f = fopen(file, "r");
+    FILE* f = tfp_fopen_regular(file, "r");
     if (!f)
         return nullptr;
     std::string fileDir = file;

@@ -1,5 +1,7 @@
 #include "platform/tfp_misc.h"
 
+#include "platform/atomic_file.h"
+#include "platform/platform_log.h"
 #include "platform/quit_request.h"
 #include "platform/tfp_gtk.h"
 #include "platform/tfp_utils.h"
@@ -421,17 +423,27 @@ int tfp_ini_remove(tfp_ini* ini, const char* section, const char* key) {
 int tfp_ini_save(tfp_ini* ini) {
     if (!ini)
         return 0;
-    FILE* f = tfp_fopen(ini->path.c_str(), "w");
-    if (!f)
+    // Where a write open of the name lands: as given when absolute, else in
+    // the user directory.
+    const std::string& name = ini->path;
+    const char* target = !name.empty() && (name[0] == '/' || name[0] == '\\')
+                             ? name.c_str()
+                             : tfp_user_write_path(name.c_str());
+    if (!target)
         return 0;
+    std::string text;
     for (size_t i = 0; i < ini->sections.size(); ++i) {
         if (i > 0)
-            fputs("\n", f);
-        fprintf(f, "[%s]\n", ini->sections[i].name.c_str());
+            text += "\n";
+        text += "[" + ini->sections[i].name + "]\n";
         for (const Entry& e : ini->sections[i].entries)
-            fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str());
+            text += e.key + "=" + e.value + "\n";
     }
-    tfp_fclose(f);
+    std::string error;
+    if (!tfp_write_file_atomic(target, text, &error)) {
+        tfp_log_error("Unable to write file '%s' (%s)", target, error.c_str());
+        return 0;
+    }
     return 1;
 }
 
@@ -494,7 +506,7 @@ char** tfp_build_display_modes(const tfp_mode_rect* sdlModes, int sdlCount, int 
     std::vector<std::string> configured;
     FILE* f = nullptr;
     for (const char* const* p = configFiles; p && *p && !f; ++p)
-        f = fopen(*p, "r");
+        f = tfp_fopen_regular(*p, "r");
     if (f) {
         configured = ConfiguredModes(f);
         fclose(f);

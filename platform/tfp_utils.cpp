@@ -144,7 +144,7 @@ void FindExePath(const char* prog) {
 int ReadExeClass() {
     if (!g_state.hasExePath)
         return 1;
-    FILE* f = fopen(g_state.exePath.c_str(), "rb");
+    FILE* f = tfp_fopen_regular(g_state.exePath.c_str(), "rb");
     if (!f)
         return -1;
     unsigned char head[5];
@@ -273,11 +273,62 @@ const char* FileKind(mode_t mode) {
 // One refusal line at a time: the log itself opens its file through here.
 bool g_inRefusal = false;
 
-// fopen of one path that opens only a regular file, without waiting: a FIFO
-// would block the open until a writer comes. refused tells a path that is
-// there but is no regular file (one error line) from one that does not open.
-FILE* OpenRegular(const std::string& path, const char* mode, bool* refused) {
+// Says why path is not opened, once at a time.
+void RefuseKind(const std::string& path, mode_t mode, int why) {
+    if (g_inRefusal)
+        return;
+    g_inRefusal = true;
+    tfp_log_error("File '%s' not opened: it is %s", path.c_str(),
+                  mode ? FileKind(mode) : strerror(why));
+    g_inRefusal = false;
+}
+
+// open of one path that opens only a regular file, without waiting: a FIFO
+// would block the open until a writer comes, and a device is never opened at
+// all. refused tells a path that is there but is no regular file (one error
+// line) from one that does not open. O_TRUNC empties the file only once it
+// is known to be a regular one.
+int OpenRegularFd(const std::string& path, int flags, mode_t perm, bool* refused) {
     *refused = false;
+    struct stat st = {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *refused = true;
+        RefuseKind(path, st.st_mode, 0);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK, perm);
+    if (fd < 0) {
+        // Something else took the name between the look and the open.
+        const int why = errno;
+        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            *refused = true;
+            RefuseKind(path, st.st_mode, why);
+        }
+        errno = why;
+        return -1;
+    }
+    st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = errno;
+        close(fd);
+        *refused = true;
+        RefuseKind(path, st.st_mode, why);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    if (((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ||
+        ((flags & O_TRUNC) && ftruncate(fd, 0) != 0)) {
+        const int why = errno;
+        close(fd);
+        errno = why;
+        return -1;
+    }
+    return fd;
+}
+
+// The same for a stdio mode.
+FILE* OpenRegular(const std::string& path, const char* mode, bool* refused) {
     int flags;
     if (strchr(mode, '+'))
         flags = O_RDWR;
@@ -285,35 +336,17 @@ FILE* OpenRegular(const std::string& path, const char* mode, bool* refused) {
         flags = strpbrk(mode, "wa") ? O_WRONLY : O_RDONLY;
     if (strpbrk(mode, "wa"))
         flags |= O_CREAT;
+    if (strchr(mode, 'w'))
+        flags |= O_TRUNC;
     if (strchr(mode, 'a'))
         flags |= O_APPEND;
     if (strchr(mode, 'x'))
         flags |= O_EXCL;
     if (strchr(mode, 'e'))
         flags |= O_CLOEXEC;
-    const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+    const int fd = OpenRegularFd(path, flags, 0666, refused);
     if (fd < 0)
         return nullptr;
-    struct stat st = {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int why = errno;
-        close(fd);
-        *refused = true;
-        if (!g_inRefusal) {
-            g_inRefusal = true;
-            tfp_log_error("File '%s' not opened: it is %s", path.c_str(),
-                          st.st_mode ? FileKind(st.st_mode) : strerror(why));
-            g_inRefusal = false;
-        }
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return nullptr;
-    }
-    // Truncated only now that it is known to be a regular file.
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        (strchr(mode, 'w') && ftruncate(fd, 0) != 0)) {
-        close(fd);
-        return nullptr;
-    }
     FILE* f = fdopen(fd, mode);
     if (!f)
         close(fd);
@@ -343,7 +376,8 @@ void EnsureDir(const std::string& dir) {
 // Copies src to dst through a temporary file renamed on success, so a failed
 // copy never leaves a partial file that would shadow the original.
 bool CopyFile(const std::string& src, const std::string& dst) {
-    int in = open(src.c_str(), O_RDONLY);
+    bool refused;
+    int in = OpenRegularFd(src, O_RDONLY, 0, &refused);
     if (in < 0)
         return false;
     std::string tmp;
@@ -570,9 +604,10 @@ int tfp_open(const char* name, int flags, mode_t perm) {
     bool truncate = (flags & O_TRUNC) != 0;
     bool absolute = !n.empty() && n[0] == '/';
 
+    bool refused = false;
     if (absolute) {
-        int fd = open(n.c_str(), flags, perm);
-        if (fd >= 0 || write)
+        int fd = OpenRegularFd(n, flags, perm, &refused);
+        if (fd >= 0 || write || refused)
             return fd;
         lower = n;
     }
@@ -580,8 +615,8 @@ int tfp_open(const char* name, int flags, mode_t perm) {
         if (RefusedClimb(n))
             return -1;
         for (const std::string& cand : ReadCandidates(n, lower)) {
-            int fd = open(cand.c_str(), flags, perm);
-            if (fd >= 0)
+            int fd = OpenRegularFd(cand, flags, perm, &refused);
+            if (fd >= 0 || refused)
                 return fd;
         }
         return -1;
@@ -592,7 +627,7 @@ int tfp_open(const char* name, int flags, mode_t perm) {
     if (!truncate && !PrepareUserCopy(n, lower, target))
         return -1;
     EnsureDir(DirOf(target));
-    return open(target.c_str(), flags, perm);
+    return OpenRegularFd(target, flags, perm, &refused);
 }
 
 const char* tfp_user_write_path(const char* name) {

@@ -35,8 +35,10 @@ const char* tfp_get_error_text();
 // Home directory of the effective user: user database, then $HOME; looked up once.
 const char* tfp_get_home_dir();
 
-// Opens only regular files, without waiting on a FIFO: a name that is there
-// as a FIFO, directory or device is one error line and null (EISDIR, EINVAL).
+// Opens only regular files, without waiting on a FIFO, in every mode: a name
+// that is there as (or links to) a FIFO, socket, directory or device is one
+// error line naming it and null (EISDIR, EINVAL), and is left as it is. A
+// link to a regular file opens that file.
 FILE* tfp_fopen(const char* name, const char* mode);
 // fopen of exactly path under the same rule (the game's own paths).
 FILE* tfp_fopen_regular(const char* path, const char* mode);
@@ -45,6 +47,7 @@ FILE* tfp_fopen_regular(const char* path, const char* mode);
 // counting; null for a relative name that stays inside the directory it is
 // joined to. Reads refuse a relative name that climbs out whoever gave it.
 const char* tfp_given_name_fault(const char* name);
+// The same for descriptors, under the same rule.
 int tfp_open(const char* name, int flags, mode_t perm = 0666);
 // Full path of an existing file (or, with bit 1, the user-directory path); null when none.
 const char* tfp_find_path(const char* name, int mode);

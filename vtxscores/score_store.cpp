@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/tfp_utils.h"
 #include "vtxscores/score_text.h"
 
 namespace {
@@ -25,7 +26,7 @@ const char* const kSchema =
 
 bool ReadWhole(const std::string& path, std::string& out, bool& exists) {
     out.clear();
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = tfp_fopen_regular(path.c_str(), "rb");
     exists = f != nullptr;
     if (!f)
         return errno == ENOENT;

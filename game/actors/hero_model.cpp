@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -131,6 +132,9 @@ int ReadPicture(CPZIniFile& ini, CHeroModel& m, int, int) {
         ini.Error("Key %s already defined", asWritten ? ini.key : ini.rowKey);
         return PZ_FAIL;
     }
+    // The pictures are opened when the hangar or the flight needs them.
+    if (!KeyNameAllowed(ini))
+        return PZ_FAIL;
     field = new CPZString(ini.value);
     return 0;
 }

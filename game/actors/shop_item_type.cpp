@@ -11,6 +11,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/external_text.h"
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
@@ -185,7 +186,10 @@ int ReadBigVersions(CPZIniFile& ini, Type& t, int lo, int hi) {
     return 0;
 }
 
+// The start of the shop's picture names, opened when the shop shows the item.
 int ReadBigName(CPZIniFile& ini, Type& t, int, int) {
+    if (!KeyNameAllowed(ini))
+        return PZ_FAIL;
     CopyText(t.bigName, sizeof t.bigName, ini.value);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -80,7 +81,10 @@ int ReadCrect(CPZIniFile& ini, SheetReader& r, int lo, int hi) {
     return 0;
 }
 
+// The picture is opened at the frames key, after this line has passed.
 int ReadBitmap(CPZIniFile& ini, SheetReader& r, int, int) {
+    if (!KeyNameAllowed(ini))
+        return PZ_FAIL;
     CopyCut(r.bitmap, sizeof r.bitmap, ini.value);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "engine/external_text.h"
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -154,6 +155,9 @@ int ReadAmbientSound(CPZIniFile& ini, LevelSections&, int, int) {
 }
 
 int ReadEnemySet(CPZIniFile& ini, LevelSections&, int, int) {
+    // The value is the start of four file names.
+    if (!KeyNameAllowed(ini))
+        return PZ_FAIL;
     const struct {
         const char* pattern;
         int (*loader)(const char*);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "engine/external_text.h"
+#include "engine/given_names.h"
 #include "engine/ini_file.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -92,7 +93,10 @@ int ReadTextCommand(CPZIniFile& ini, CTrigger& t, int, int) {
     return 0;
 }
 
+// The music file is opened when the trigger runs.
 int ReadMusicCommand(CPZIniFile& ini, CTrigger& t, int, int) {
+    if (!KeyNameAllowed(ini))
+        return PZ_FAIL;
     AddNamed(t, TRIG_MUSIC, -1, ini.value);
     return 0;
 }

@@ -935,14 +935,17 @@ TEST_F(ScreenGL, ScreenshotWriteFailuresAreReported) {
     OpenScreen("");
     g_Screen->BeginFrame();
     const std::string shots = window_.Dir() + "/screenshots";
+    // A link to a device under the first free name is refused and left as it is.
     ASSERT_EQ(symlink("/dev/full", (shots + "/sshot_0000.tga").c_str()), 0);
     const int errors = GetLogErrorCount();
     EXPECT_EQ(g_Screen->SaveScreenshot(), -1);
     EXPECT_EQ(GetLogErrorCount(), errors + 1);
-    EXPECT_NE(std::string(g_LastError).find("sshot_0000.tga"), std::string::npos) << g_LastError;
+    EXPECT_NE(std::string(g_LastError).find("sshot_0000.tga (it is a device)"), std::string::npos)
+        << g_LastError;
     struct stat st;
-    EXPECT_NE(lstat((shots + "/sshot_0000.tga").c_str(), &st), 0)
-        << "the half-written name is freed";
+    ASSERT_EQ(lstat((shots + "/sshot_0000.tga").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(unlink((shots + "/sshot_0000.tga").c_str()), 0);
 
     lstrcpyn(g_ScreenshotsDir, (window_.Dir() + "/no/such/dir").c_str(), sizeof g_ScreenshotsDir);
     EXPECT_EQ(g_Screen->SaveScreenshot(), -1);

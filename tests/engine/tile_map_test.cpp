@@ -386,6 +386,25 @@ TEST_F(TileFiles, EveryTileSetFailure) {
     EXPECT_EQ(LastError(), "CPZTileMap::Load: Unable to open file 'no_such_tiles.txt'");
 }
 
+// The tile picture is opened at the tile_set line: a name that leaves the
+// data is refused at its own bitmap line, even where it leads to a picture.
+TEST_F(TileFiles, APictureNameThatLeavesTheDataIsRefusedAtItsLine) {
+    const std::string picture = SourceDir() + "/tests/fixtures/tiles/tiles.bmp";
+    for (const std::string& name : {picture, std::string("..\\tiles\\tiles.bmp")}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteFile(UserFile("named_tiles.txt"),
+                              "bitmap = " + name + "\ntile_set = 4, 16, 16\n[Tile = 0]\n"));
+        CPZTileMap layer;
+        Mark();
+        EXPECT_EQ(layer.Load("named_tiles.txt"), PZ_FAIL);
+        EXPECT_NE(
+            LastError().find("CPZTileMap::Load: File name '" + name + "' of key bitmap refused: "),
+            std::string::npos)
+            << LastError();
+        EXPECT_NE(LastError().find(" at line 1 in file "), std::string::npos) << LastError();
+    }
+}
+
 TEST_F(TileFiles, EveryMapFailure) {
     struct Case {
         const char* file;

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_kinds.h"
 #include "tests/support/test_env.h"
 
 using namespace vtxtest;
@@ -39,6 +42,7 @@ protected:
                     out.push_back(e->d_name);
             closedir(d);
         }
+        std::sort(out.begin(), out.end());
         return out;
     }
     std::string dir_;
@@ -76,6 +80,40 @@ TEST_F(AtomicFileTest, FollowsLinkAndReplacesItsTarget) {
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(real), "y\n");
+}
+
+// A name that is, or links to, anything but a regular file is refused with
+// its kind as the reason and stays exactly what it was; nothing is left
+// beside it, and a FIFO is never waited on.
+TEST_F(AtomicFileTest, OnlyARegularFileOrTheOneALinkNamesIsReplaced) {
+    for (const FileKind& k : UnusualFileKinds()) {
+        const std::string path = dir_ + "/target";
+        ASSERT_TRUE(k.make(path)) << k.what << ": " << strerror(errno);
+        const std::string before = DescribePath(path);
+        const std::string beforeTarget = DescribePath(path + ".target");
+        const std::vector<std::string> entries = Entries();
+        std::string err;
+        EXPECT_FALSE(tfp_write_file_atomic(path.c_str(), std::string("new\n"), &err)) << k.what;
+        EXPECT_EQ(err, k.said) << k.what;
+        EXPECT_EQ(DescribePath(path), before) << k.what;
+        EXPECT_EQ(DescribePath(path + ".target"), beforeTarget) << k.what;
+        EXPECT_EQ(Entries(), entries) << k.what;
+        RemoveTree(path + ".target");
+        RemoveTree(path);
+    }
+}
+
+// A link that names nothing is replaced by the file beside its own name;
+// the place it named stays empty.
+TEST_F(AtomicFileTest, ALinkToNothingIsReplacedByTheFile) {
+    const std::string link = dir_ + "/dangling.cfg";
+    const std::string named = dir_ + "/gone/nowhere.cfg";
+    ASSERT_EQ(symlink(named.c_str(), link.c_str()), 0);
+    std::string err;
+    ASSERT_TRUE(tfp_write_file_atomic(link.c_str(), std::string("y\n"), &err)) << err;
+    EXPECT_EQ(DescribePath(link), "regular 2 bytes");
+    EXPECT_EQ(ReadFile(link), "y\n");
+    EXPECT_EQ(DescribePath(named), "nothing");
 }
 
 TEST_F(AtomicFileTest, FailuresKeepTheOldFileAndLeaveNoTemporary) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/file_kinds.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -20,6 +21,12 @@ vtxtest::GameRunOptions Options() {
     o.env = {"LP_NUM_THREADS=1"};
     o.runSeconds = 120;
     return o;
+}
+
+// SIGTERM to the game while it runs; false when it has ended (its pid is
+// then -1, which kill would take for every process).
+bool Terminate(vtxtest::GameRun& run) {
+    return run.Running() && kill(run.Pid(), SIGTERM) == 0;
 }
 
 const char kConfig[] = "[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n";
@@ -75,7 +82,7 @@ bool MakeUserDir(const vtxtest::GameRun& run) {
 void EndBoxWithSigterm(vtxtest::GameRun& run, int code) {
     ASSERT_FALSE(run.FindWindow("^Application fatal error!$", 60).empty()) << run.Log();
     const Clock::time_point sent = Clock::now();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     const int status = run.WaitExit(10);
     const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
     EXPECT_EQ(status, code & 0xff) << run.Log();
@@ -100,7 +107,7 @@ TEST(UnusualFilesRun, SettingsThatAreNoRegularFileAreSkippedWithALine) {
             << run.Log();
         EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << u.what;
         EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << u.what << "\n" << run.Log();
-        ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+        ASSERT_TRUE(Terminate(run));
         EXPECT_GE(run.WaitExit(60), 0) << u.what;
     }
 }
@@ -150,12 +157,93 @@ TEST(UnusualFilesRun, SettingsOverTheirCapAreOneLineAtStartUp) {
     const std::string said = "Settings file '" + run.UserFile("game.cfg") + "' not read";
     EXPECT_NE(run.WaitLog(said, 0, 30), std::string::npos) << run.Log();
     EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
-    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(Terminate(run));
     EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
     const std::string log = run.Log();
     EXPECT_EQ(log.find(said), log.rfind(said)) << log;
     EXPECT_EQ(log.find("Can't save"), std::string::npos) << log;
     EXPECT_EQ(vtxtest::ReadFile(run.UserFile("game.cfg")).size(), big.size());
+}
+
+// Data.ini, which every start writes, as a device, a link to one, a FIFO or
+// a socket made in the test's own folder: the write is refused with one line
+// naming the file, and after the game has started and quit the name is
+// exactly what it was (on the unchanged writer a node here, never a system
+// one, would be replaced).
+TEST(UnusualFilesRun, AStartLeavesADataIniThatIsNoRegularFileAsItWas) {
+    for (const vtxtest::FileKind& k : vtxtest::UnusualFileKinds()) {
+        if (std::string(k.what).find("director") != std::string::npos)
+            continue;
+        vtxtest::GameRunOptions o = Options();
+        o.args = {"-s", "-w"};
+        vtxtest::GameRun run("files_run_test", o);
+        ASSERT_TRUE(run.Ready());
+        ASSERT_TRUE(run.Config(kConfig));
+        const std::string ini = run.UserFile("Data.ini");
+        ASSERT_TRUE(k.make(ini)) << k.what;
+        const std::string before = vtxtest::DescribePath(ini);
+        const std::string beforeTarget = vtxtest::DescribePath(ini + ".target");
+        run.Start({}, 0);
+        // The write comes before the log opens: its line is on stderr. The
+        // unreadable Data.ini then ends start-up in the fatal-error box.
+        EXPECT_FALSE(run.FindWindow("^(Vortaxe|Application fatal error!)", 60).empty())
+            << k.what << "\n"
+            << run.Log();
+        Terminate(run);
+        EXPECT_GE(run.WaitExit(60), 0) << k.what;
+        const std::string said = "Unable to write file '" + ini + "' (" + k.said + ")";
+        const std::string err = run.Result().err;
+        EXPECT_NE(err.find(said), std::string::npos) << k.what << "\n" << err;
+        EXPECT_EQ(err.find(said), err.rfind(said)) << k.what << "\n" << err;
+        EXPECT_EQ(vtxtest::DescribePath(ini), before) << k.what;
+        EXPECT_EQ(vtxtest::DescribePath(ini + ".target"), beforeTarget) << k.what;
+    }
+}
+
+// A FIFO as the online name file, read when the menu starts: one line names
+// it, and start-up goes on to the game's window without waiting on it.
+TEST(UnusualFilesRun, ANameFileThatIsAFifoIsOneLineAndNoWait) {
+    vtxtest::GameRunOptions o = Options();
+    o.args = {"-s", "-w"};
+    vtxtest::GameRun run("files_run_test", o);
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Config(kConfig));
+    const std::string dir = run.Home() + "/.skyroost";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string name = dir + "/name.conf";
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    run.Start({}, 0);
+    const std::string said = "File '" + name + "' not opened: it is a FIFO";
+    EXPECT_NE(run.WaitLog(said, 0, 120), std::string::npos) << run.Log();
+    EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
+    ASSERT_TRUE(Terminate(run));
+    EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
+    EXPECT_EQ(vtxtest::DescribePath(name), "FIFO");
+}
+
+// F11 once with the first screenshot's name a FIFO: the screenshot is
+// refused with one line naming it, the game goes on and quits as asked.
+TEST(UnusualFilesRun, AScreenshotOntoAFifoIsOneLineAndNoWait) {
+    vtxtest::GameRunOptions o = Options();
+    o.args = {"-s", "-w"};
+    vtxtest::GameRun run("files_run_test", o);
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Config(kConfig));
+    const std::string dir = run.UserFile("screenshots");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string shot = dir + "/sshot_0000.tga";
+    ASSERT_EQ(mkfifo(shot.c_str(), 0600), 0);
+    run.Start({}, 0);
+    ASSERT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << run.Log();
+    ASSERT_NE(run.WaitLog("Menu page '", 0, 120), std::string::npos) << run.Log();
+    run.Tap("F11");
+    const std::string said = "Unable to write file " + shot + " (it is a FIFO)";
+    EXPECT_NE(run.WaitLog(said, 0, 30), std::string::npos) << run.Log();
+    ASSERT_TRUE(Terminate(run));
+    EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    EXPECT_EQ(vtxtest::DescribePath(shot), "FIFO");
 }
 
 } // namespace

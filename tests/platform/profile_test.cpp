@@ -154,6 +154,33 @@ TEST_F(ProfileTest, AnUnusableSettingsFileIsOneErrorLine) {
     g_PlatformLogHooks = saved;
 }
 
+// A file at the reader's cap that a write would push past it is kept as it
+// was, with one error line however many writes follow; a write that fits
+// again goes through.
+TEST_F(ProfileTest, AWriteNeverPassesTheReadersCap) {
+    std::string atCap = "volume 80\nname x\n";
+    atCap.resize(PROFILE_MAX_FILE_SIZE, '#');
+    Put(atCap);
+    const PlatformLogHooks saved = g_PlatformLogHooks;
+    g_PlatformLogHooks.error = KeepError;
+    g_errorLines.clear();
+    EXPECT_EQ(WritePrivateProfileString("S", "fullscreen", "1", path_.c_str()), EOF);
+    EXPECT_EQ(WritePrivateProfileString("S", "volume", "100", path_.c_str()), EOF);
+    EXPECT_EQ(WritePrivateProfileString("S", "gamma", "3", path_.c_str()), EOF);
+    g_PlatformLogHooks = saved;
+    ASSERT_EQ(g_errorLines.size(), 1u);
+    EXPECT_NE(g_errorLines[0].find(path_), std::string::npos) << g_errorLines[0];
+    EXPECT_NE(g_errorLines[0].find("over 10485760 bytes"), std::string::npos) << g_errorLines[0];
+    EXPECT_EQ(ReadFile(path_), atCap);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"game.cfg"});
+    EXPECT_EQ(GetPrivateProfileInt("S", "volume", 0, path_.c_str()), 80);
+
+    // The same length: written, and read back.
+    EXPECT_EQ(WritePrivateProfileString("S", "volume", "70", path_.c_str()), 0);
+    EXPECT_EQ(ReadFile(path_).size(), atCap.size());
+    EXPECT_EQ(GetPrivateProfileInt("S", "volume", 0, path_.c_str()), 70);
+}
+
 TEST_F(ProfileTest, IntegersParseTheLeadingNumber) {
     struct Case {
         const char* value;

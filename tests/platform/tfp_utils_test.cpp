@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_log.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/test_env.h"
 
 using namespace vtxtest;
@@ -380,6 +382,69 @@ FAKE_HOME_TEST(WritesNeverLandOutsideTheUserDir) {
     EXPECT_EQ(Entries(f.home + "/absent"), std::vector<std::string>{});
     EXPECT_EQ(Entries(f.data), std::vector<std::string>{});
     EXPECT_EQ(Entries("."), std::vector<std::string>{});
+}
+
+std::vector<std::string> g_refusals;
+
+void KeepRefusal(const char* line) {
+    g_refusals.push_back(line);
+}
+
+// Write opens take a regular file or the one a link names: anything else,
+// by name or through a link, is one error line naming the file and stays
+// what it was (never waited on, never emptied). A link that names nothing
+// has its target made, as before.
+FAKE_HOME_TEST(WriteOpensTakeOnlyRegularFilesOrTheirLinks) {
+    const PlatformLogHooks saved = g_PlatformLogHooks;
+    g_PlatformLogHooks.error = KeepRefusal;
+    const std::string path = f.user + "/x.cfg";
+    for (const FileKind& k : UnusualFileKinds()) {
+        ASSERT_TRUE(k.make(path)) << k.what;
+        const std::string before = DescribePath(path);
+        const std::string beforeTarget = DescribePath(path + ".target");
+        for (const char* mode : {"w", "a", "r+", "w+"}) {
+            for (const std::string& name : {std::string("x.cfg"), path}) {
+                SCOPED_TRACE(std::string(k.what) + ", " + name + ", mode " + mode);
+                g_refusals.clear();
+                EXPECT_EQ(tfp_fopen(name.c_str(), mode), nullptr);
+                ASSERT_EQ(g_refusals.size(), 1u);
+                EXPECT_EQ(g_refusals[0], "File '" + path + "' not opened: " + k.said);
+            }
+        }
+        for (int flags : {O_WRONLY | O_CREAT | O_TRUNC, O_RDWR, O_WRONLY | O_APPEND}) {
+            SCOPED_TRACE(std::string(k.what) + ", tfp_open " + std::to_string(flags));
+            g_refusals.clear();
+            EXPECT_EQ(tfp_open("x.cfg", flags, 0600), -1);
+            EXPECT_EQ(tfp_open(path.c_str(), flags, 0600), -1);
+            ASSERT_EQ(g_refusals.size(), 2u);
+            EXPECT_EQ(g_refusals[0], "File '" + path + "' not opened: " + k.said);
+        }
+        EXPECT_EQ(DescribePath(path), before) << k.what;
+        EXPECT_EQ(DescribePath(path + ".target"), beforeTarget) << k.what;
+        RemoveTree(path + ".target");
+        RemoveTree(path);
+    }
+    g_PlatformLogHooks = saved;
+
+    // A regular file and a link to one are written, the link kept.
+    const std::string real = f.user + "/real.cfg";
+    PutFile(real, "old");
+    ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+    for (const char* name : {"real.cfg", "x.cfg"}) {
+        FILE* w = tfp_fopen(name, "w");
+        ASSERT_NE(w, nullptr) << name;
+        fputs(name, w);
+        fclose(w);
+        EXPECT_EQ(ReadFile(real), name);
+    }
+    EXPECT_EQ(DescribePath(path), "link to " + real + " (regular 5 bytes)");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    const std::string named = f.user + "/made.cfg";
+    ASSERT_EQ(symlink(named.c_str(), path.c_str()), 0);
+    FILE* w = tfp_fopen("x.cfg", "w");
+    ASSERT_NE(w, nullptr);
+    fclose(w);
+    EXPECT_EQ(DescribePath(path), "link to " + named + " (regular 0 bytes)");
 }
 
 FAKE_HOME_TEST(FindPathFollowsTheModeBits) {

@@ -1,5 +1,8 @@
 // Enemies against the level's tiles: a main part stuck in the map, wrecks
 // that land on tiles they can or cannot break, parts that damage tiles.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "engine/tile_map.h"
 #include "engine/tile_type.h"
 #include "game/state/map_layers.h"
@@ -51,13 +54,14 @@ protected:
                                        vtxtest::MakeBmp(32, 16, [](int x, int) -> uint32_t {
                                            return x < 16 ? 0x808080 : 0xa06020;
                                        })));
+        // The picture's name is relative, as data gives it: it is read from
+        // the working directory, the test's folder while the layer loads.
         ASSERT_TRUE(vtxtest::WriteFile(dir + "/tiles.txt",
-                                       "bitmap = " + dir +
-                                           "/tiles.bmp\n"
-                                           "tile_set = 2, 16, 16\n"
-                                           "[Tile = 0]\nframes = 0\nsolid = 1\ncrect = 1\n"
-                                           "[Tile = 1]\nframes = 1\nsolid = 2\nhp = 10\n"
-                                           "crect = 1\n"));
+                                       "bitmap = tiles.bmp\n"
+                                       "tile_set = 2, 16, 16\n"
+                                       "[Tile = 0]\nframes = 0\nsolid = 1\ncrect = 1\n"
+                                       "[Tile = 1]\nframes = 1\nsolid = 2\nhp = 10\n"
+                                       "crect = 1\n"));
         std::string map = "map_size = " + std::to_string(rows[0].size()) + ", " +
                           std::to_string(rows.size()) +
                           "\noffset = 0, 0\nbase = 0\n[MAP = begin]\n";
@@ -69,7 +73,13 @@ protected:
         map += "[MAP = end]\n";
         ASSERT_TRUE(vtxtest::WriteFile(dir + "/map.txt", map));
         layer = new CPZTileMap();
-        ASSERT_EQ(layer->Load((dir + "/tiles.txt").c_str()), 0) << g_LastError;
+        char* here = getcwd(nullptr, 0);
+        ASSERT_NE(here, nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        const int loaded = layer->Load((dir + "/tiles.txt").c_str());
+        ASSERT_EQ(chdir(here), 0);
+        free(here);
+        ASSERT_EQ(loaded, 0) << g_LastError;
         ASSERT_EQ(layer->ReLoadMap((dir + "/map.txt").c_str()), 0) << g_LastError;
         layer->collision = 1;
         g_CollisionLayers->Add(layer);

@@ -714,21 +714,14 @@ TEST(LayerKeys, HeldToTheirRanges) {
                                          FreeMapLayers);
 }
 
+// The set's behaviour file names the set's enemy: it must come after the
+// enemy file.
 TEST_F(LevelLoaderTest, EnemySetLoadsItsFourFilesInOrderAndRecordsThem) {
     const std::string dir = vtxtest::MakeTempDir("levelset");
-    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_s.txt", "[sprite = L3_SHEET]\nbitmap = "
-                                                      "tests/fixtures/tiles/tiles.bmp\n"
-                                                      "frames = 4, 16, 16\n"));
-    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_e.txt", "[enemy = L3]\n<part = 0>\nsprite = "
-                                                      "L3_SHEET\nmain = 1\n"));
-    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_t.txt", "[trigger = L3_GO]\n<secret = 1>\n"));
-    // The behaviour file names the set's enemy: it must come after the enemy file.
-    ASSERT_TRUE(vtxtest::WriteFile(dir + "/l3_b.txt", "[Behavior = L3_RUN]\n<on_init = 0>\n"
-                                                      "enemy_def = L3\n"));
     const std::string good = vtxtest::ReadFile(Level("good.txt"));
-    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "enemy_set = " + dir + "/l3\n" + good));
+    const std::string base = Level("set_l3");
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "enemy_set = " + base + "\n" + good));
     ASSERT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), 0) << log_.Text();
-    const std::string base = dir + "/l3";
     const struct {
         LevelFileKind kind;
         std::string first;
@@ -743,6 +736,16 @@ TEST_F(LevelLoaderTest, EnemySetLoadsItsFourFilesInOrderAndRecordsThem) {
     }
     EXPECT_EQ(FindSpriteTypeByName("L3_SHEET"), g_SpriteTypes->items[0]);
     EXPECT_EQ(FindEnemyType("L3"), 0);
+
+    // The value only starts the four names: one that leaves the data is
+    // refused at its own line, even where the four files are there.
+    const std::string absolute = std::string(VTX_SOURCE_DIR) + "/" + base;
+    ASSERT_TRUE(vtxtest::WriteFile(dir + "/lvl.txt", "enemy_set = " + absolute + "\n" + good));
+    EXPECT_EQ(LoadLevel((dir + "/lvl.txt").c_str()), PZ_FAIL);
+    EXPECT_TRUE(log_.Has("File name '" + absolute +
+                         "' of key enemy_set refused: it is an absolute name at line 1 in file '" +
+                         dir + "/lvl.txt'"))
+        << log_.Text();
     vtxtest::RemoveTree(dir);
 }
 

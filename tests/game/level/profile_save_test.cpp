@@ -699,7 +699,7 @@ TEST_F(ProfileSave, FailedWritesKeepTheOldFile) {
     vtxtest::WriteFile(inTheWay + "/keep", "k");
     EXPECT_EQ(SaveHeroProfile(h, 4, "new", -1, -1), PZ_FAIL);
     EXPECT_TRUE(
-        log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (Is a directory)"))
+        log.Has("CHero::SaveProfile: Unable to write file " + inTheWay + " (it is a directory)"))
         << log.Text();
     EXPECT_EQ(vtxtest::ReadFile(inTheWay + "/keep"), "k");
     EXPECT_EQ(vtxtest::ReadFile(Slot(3)), old);

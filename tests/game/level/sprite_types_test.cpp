@@ -14,6 +14,7 @@
 #include "game/actors/sprite_types.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -124,6 +125,38 @@ TEST_F(SpriteTypesTest, EachMessageFailsWithItsTextAndLine) {
     EXPECT_TRUE(log_.Has("! LoadSpriteTypes: Unable to open file "
                          "'tests/fixtures/level/no_such_file.txt' !"));
     EXPECT_EQ(g_SpriteTypes, nullptr);
+}
+
+// A picture name that leaves the data is refused at its bitmap line, though
+// the picture is opened only at the frames line: the load fails there and
+// nothing is read, even where the name leads to a real picture.
+TEST_F(SpriteTypesTest, PictureNamesThatLeaveTheDataAreRefusedAtTheirLine) {
+    const std::string dir = vtxtest::MakeTempDir("sprite_names");
+    const std::string file = dir + "/names_s.txt";
+    const std::string absolute = std::string(VTX_SOURCE_DIR) + "/tests/fixtures/tiles/tiles.bmp";
+    struct Name {
+        std::string name;
+        const char* why;
+    };
+    const Name names[] = {
+        {absolute, "it is an absolute name"},
+        {"../../tests/fixtures/tiles/tiles.bmp", "it climbs out of its directory"},
+        {"tests\\..\\..\\x.bmp", "it climbs out of its directory"},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.name);
+        ASSERT_TRUE(vtxtest::WriteFile(file, "[sprite = A]\nbitmap = " + n.name +
+                                                 "\nframes = 4, 16, 16\n"));
+        EXPECT_EQ(LoadSpriteTypes(file.c_str()), PZ_FAIL);
+        EXPECT_TRUE(log_.Has("LoadSpriteTypes: File name '" + n.name + "' of key bitmap refused: " +
+                             n.why + " at line 2 in file '" + file + "'"))
+            << log_.Text();
+        ASSERT_NE(g_SpriteTypes, nullptr);
+        ASSERT_EQ(g_SpriteTypes->count, 1);
+        EXPECT_EQ(g_SpriteTypes->items[0]->texture, nullptr);
+        FreeSpriteTypes();
+    }
+    vtxtest::RemoveTree(dir);
 }
 
 // The sheet's number keys held to their rows' ranges with one line; a
