@@ -333,8 +333,7 @@ TEST_F(MenuOnlineRun, ASignalEndsASaveToASilentService) {
             << "the save never reached the service\n"
             << Log();
         const size_t mark = game_->LogMark();
-        ASSERT_GT(game_->Pid(), 0);
-        ASSERT_EQ(kill(game_->Pid(), signal), 0);
+        ASSERT_TRUE(game_->Signal(signal)) << "the game ended before the signal\n" << Log();
         const auto sent = std::chrono::steady_clock::now();
         const bool ended = game_->WaitLog("- Logging stopped.", mark, 60) != std::string::npos;
         const double seconds =

@@ -23,17 +23,16 @@ vtxtest::GameRunOptions Options() {
     return o;
 }
 
-// SIGTERM to the game while it runs; false when it has ended (its pid is
-// then -1, which kill would take for every process).
+// SIGTERM to the game while it runs; false when it has ended.
 bool Terminate(vtxtest::GameRun& run) {
-    return run.Running() && kill(run.Pid(), SIGTERM) == 0;
+    return run.Signal(SIGTERM);
 }
 
 const char kConfig[] = "[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n";
 
 // One flipped bit in the middle of the archive's blocks: the archive is
 // refused by name with the reason, and start-up ends on the first file that
-// the loose files do not hold.
+// the loose files do not hold, blaming the archive.
 TEST(ArchiveRun, AFlippedBitRefusesTheArchiveByName) {
     vtxtest::GameRun run("files_run_test", Options());
     ASSERT_TRUE(run.Ready());
@@ -49,8 +48,15 @@ TEST(ArchiveRun, AFlippedBitRefusesTheArchiveByName) {
     EXPECT_NE(run.WaitLog("does not match its check value"), std::string::npos) << run.Log();
     run.CloseErrorBox(30);
     EXPECT_GT(run.WaitExit(), 0);
+    // Refused once at the open, and named again as the cause of the end.
     const std::string log = run.Log();
-    EXPECT_EQ(log.find(refused), log.rfind(refused)) << "logged once: " << log;
+    const std::string line = "! InitDataFiles: " + refused;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once: " << log;
+    const std::string cause = "- Last error (101): - " + refused;
+    const size_t last = log.find(cause);
+    EXPECT_NE(last, std::string::npos) << log;
+    EXPECT_EQ(log.find(refused, log.find(line) + line.size()), last + cause.size() - refused.size())
+        << log;
 }
 
 using Clock = std::chrono::steady_clock;

@@ -153,7 +153,7 @@ TEST_F(Vortaxe, ACrashReportNamesTheGameItsVersionAndBuild) {
     Use(true);
     ASSERT_TRUE(game_->Start({"-s"})) << Log();
     ASSERT_NE(game_->WaitLog("[Main loop]", 0, 90), std::string::npos) << Log();
-    ASSERT_EQ(kill(game_->Pid(), SIGQUIT), 0);
+    ASSERT_TRUE(game_->Signal(SIGQUIT)) << Log();
     ASSERT_NE(game_->WaitExit(60), -1);
     const vtxtest::ProcessResult& r = game_->Result();
     EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;

@@ -230,6 +230,10 @@ bool GameRun::Running() {
     return pid_ > 0;
 }
 
+bool GameRun::Signal(int signal) {
+    return Running() && kill(pid_, signal) == 0;
+}
+
 int GameRun::WaitExit(int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     while (Running()) {

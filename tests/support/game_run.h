@@ -77,6 +77,9 @@ public:
     bool Running();
     // The running program's process id, -1 when none runs.
     pid_t Pid() const { return pid_; }
+    // Sends the signal to the program while it runs; false when it has ended
+    // (its pid is then -1, which kill would take for every process).
+    bool Signal(int signal);
     // The program's end within seconds; its exit code (128 + signal), -1 on
     // a timeout. Stdout and stderr are in Result() afterwards.
     int WaitExit(int seconds = 90);
