@@ -73,19 +73,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
     closedir(d);
 }
 
-// What a target that is there but no regular file is, for the refusal.
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "it is a directory";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device";
-    if (S_ISSOCK(mode))
-        return "it is a socket";
-    return "it is not a regular file";
-}
-
 // Makes the rename itself durable. File systems that cannot sync a
 // directory say EINVAL; that is no failure of the write.
 int SyncDirectory(const std::string& dir) {
@@ -98,6 +85,18 @@ int SyncDirectory(const std::string& dir) {
 }
 
 } // namespace
+
+const char* tfp_file_kind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
 
 bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std::string* error) {
     auto fail = [&](int err) {
@@ -115,7 +114,7 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
     const bool exists = stat(path, &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         if (error)
-            *error = KindOf(st.st_mode);
+            *error = std::string("it is ") + tfp_file_kind(st.st_mode);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
@@ -155,7 +154,7 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
     struct stat now;
     if (!err && stat(target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
         if (error)
-            *error = KindOf(now.st_mode);
+            *error = std::string("it is ") + tfp_file_kind(now.st_mode);
         unlink(tmp.c_str());
         if (lockFd >= 0)
             close(lockFd);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -21,6 +22,10 @@
 // the system's strerror text).
 bool tfp_write_file_atomic(const char* path, const void* data, size_t size,
                            std::string* error = nullptr);
+
+// What a path that is there but no regular file is, for a refusal: "a
+// directory", "a FIFO", "a device", "a socket" or "not a regular file".
+const char* tfp_file_kind(mode_t mode);
 
 inline bool tfp_write_file_atomic(const char* path, const std::string& data,
                                   std::string* error = nullptr) {

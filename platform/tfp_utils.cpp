@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/crash_handler.h"
 #include "platform/platform_log.h"
 
@@ -258,18 +259,6 @@ bool EscapesRoot(const std::string& name) {
     return false;
 }
 
-const char* FileKind(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // One refusal line at a time: the log itself opens its file through here.
 bool g_inRefusal = false;
 
@@ -279,7 +268,7 @@ void RefuseKind(const std::string& path, mode_t mode, int why) {
         return;
     g_inRefusal = true;
     tfp_log_error("File '%s' not opened: it is %s", path.c_str(),
-                  mode ? FileKind(mode) : strerror(why));
+                  mode ? tfp_file_kind(mode) : strerror(why));
     g_inRefusal = false;
 }
 

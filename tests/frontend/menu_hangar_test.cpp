@@ -13,6 +13,7 @@
 namespace hangartest {
 namespace {
 
+using vtxtest::MoveMouse;
 using WeaponSets = HangarPanel;
 
 constexpr int kSetY = kScreenH - 116 + 15;
@@ -355,21 +356,6 @@ TEST_F(StatusPanels, WeaponTestButtonClosesTheMenu) {
     Run(10, [&] { menu_->DoWeaponTestButton(); });
     EXPECT_EQ(Help(), "");
     EXPECT_EQ(menu_->testButtonGlow, 0.0f);
-}
-
-// The system mouse warped to a window position, once SDL sees it there (the
-// menu's frame takes its cursor from it).
-void MoveMouse(int x, int y) {
-    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
-    for (int i = 0; i < 400; i++) {
-        SDL_PumpEvents();
-        int mx = -1, my = -1;
-        SDL_GetMouseState(&mx, &my);
-        if (mx == x && my == y)
-            return;
-        usleep(5000);
-    }
-    FAIL() << "the mouse did not reach " << x << "," << y;
 }
 
 // The menu's whole frame runs the ship's panels while the hero flies its

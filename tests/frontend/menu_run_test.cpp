@@ -190,6 +190,10 @@ std::string Setting(const std::string& text, const std::string& key) {
     return value;
 }
 
+// Ridge, the first mission, as the level file names it.
+const char kRidgeLoaded[] = "- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.";
+const char kTitleLoaded[] = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.";
+
 // The game program in a throw-away home under the shared driver, and the
 // steps of these runs: each one press, waited on until its effect shows.
 class MenuRun : public ::testing::Test {
@@ -242,6 +246,19 @@ protected:
         WindowPicture p;
         return game_->WaitPicture(p, holds, seconds);
     }
+    // From Return on the new-game page to the first mission's pause menu:
+    // the mission loads and shows its briefing, whose prompt fades in over
+    // frames drawn after Return went up; Return starts it and "p" opens the
+    // menu.
+    void FromNewGameToPauseMenu() {
+        vtxtest::GameRun& g = *game_;
+        ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
+        ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
+            << g.Log();
+        ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
+        ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+        ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    }
     // A picture whose profile face has stopped changing (the page's picture
     // item fades in when the page opens): two grabs in a row alike.
     bool GrabSteadyFace(WindowPicture& pic) {
@@ -271,10 +288,6 @@ protected:
 
     std::unique_ptr<vtxtest::GameRun> game_;
 };
-
-// Ridge, the first mission, as the level file names it.
-const char kRidgeLoaded[] = "- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.";
-const char kTitleLoaded[] = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.";
 
 // The title's menus by keyboard and mouse, a new game each way, and the
 // options and the fire key read back after a restart.
@@ -367,16 +380,9 @@ TEST_F(MenuRun, TitleMenusNewGamesOptionsAndControlsAcrossARestart) {
         g.Press("equal", Shows([&](const WindowPicture& p) { return Face(p) != Face(before); })))
         << "no next face";
     g.Keep("page10_typed");
-    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
-    ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
-        << g.Log();
-    // Its prompt fades in over frames drawn after Return went up.
-    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
-    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
-
     // In the mission "p" and Esc open and close the pause menu (Continue,
     // Restart, Abort, Options; End campaign at the bottom).
-    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    ASSERT_NO_FATAL_FAILURE(FromNewGameToPauseMenu());
     EXPECT_TRUE(g.Logged("- Menu page 'pause'."));
     EXPECT_TRUE(WaitFor([](const WindowPicture& p) { return ButtonRows(p) == 4; }));
     // The game stands still under the menu (once the playfield has darkened
@@ -491,13 +497,7 @@ TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(g.Press("Escape", Opened()));
     ASSERT_TRUE(g.Press("n", Page("new game")));
-    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
-    ASSERT_NE(g.WaitLog("- Briefing shown.", g.Log().find(kRidgeLoaded), 60), std::string::npos)
-        << g.Log();
-    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
-    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
-
-    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    ASSERT_NO_FATAL_FAILURE(FromNewGameToPauseMenu());
     EXPECT_TRUE(WaitFor(CargoBayAtRest)) << "no cargo bay in the mission's menu";
     g.Keep("pause_loadout");
     ASSERT_TRUE(g.Click(kHawkFront2X, kHawkFront2Y, Page("item"))) << "no daisy cutter's page";

@@ -89,6 +89,7 @@ void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+using vtxtest::MoveMouse;
 using vtxtest::ShutDownCalled;
 
 class MenuTest : public vtxtest::MenuWorld {
@@ -153,19 +154,6 @@ protected:
         for (int i = 0; i < 10 && menu_->visibility != kMenuOpen; i++)
             Frame();
         ASSERT_EQ(menu_->visibility, kMenuOpen);
-    }
-    // Warps the system mouse to a window position and waits until SDL sees it.
-    void MoveMouse(int x, int y) {
-        SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
-        for (int i = 0; i < 400; i++) {
-            SDL_PumpEvents();
-            int mx = -1, my = -1;
-            SDL_GetMouseState(&mx, &my);
-            if (mx == x && my == y)
-                return;
-            usleep(5000);
-        }
-        FAIL() << "the mouse did not reach " << x << "," << y;
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;

@@ -17,25 +17,6 @@ namespace {
 
 constexpr const char* kMission = "DATA\\LEVEL\\RIDGE\\lvl.txt";
 
-// The key lines of a save file through the game's scrambled-line reader.
-std::vector<std::pair<std::string, std::string>> SaveLines(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    CPZIniFile ini;
-    if (ini.Open(path.c_str(), "CheckpointRun") != 0)
-        return lines;
-    while (ini.ReadKey(true) > 0)
-        lines.emplace_back(ini.key, ini.value);
-    return lines;
-}
-
-std::string Value(const std::vector<std::pair<std::string, std::string>>& lines,
-                  const std::string& key) {
-    for (const auto& l : lines)
-        if (l.first == key)
-            return l.second;
-    return "";
-}
-
 TEST(CheckpointRun, TheCheckpointIsSavedAndTheNextRunResumesFromIt) {
     vtxtest::GameRunOptions options;
     options.program = VORTAXE_BINARY;
@@ -64,21 +45,22 @@ TEST(CheckpointRun, TheCheckpointIsSavedAndTheNextRunResumesFromIt) {
 
     // 2. The record, read back: the beacon's level position, the hero's hull
     // and heat, the level counters and the script globals.
-    const auto record = SaveLines(checkpoint);
+    const auto record = vtxtest::SaveLines(checkpoint);
     ASSERT_FALSE(record.empty());
-    EXPECT_EQ(Value(record, "name"), "CHECK_POINT");
-    const std::string pos = Value(record, "check_pos");
+    EXPECT_EQ(vtxtest::SaveValue(record, "name"), "CHECK_POINT");
+    const std::string pos = vtxtest::SaveValue(record, "check_pos");
     int x = -1, y = -1;
     ASSERT_EQ(sscanf(pos.c_str(), "%d,%d", &x, &y), 2) << pos;
     EXPECT_GT(x, 1000) << pos; // the beacon comes in at 1900
     EXPECT_LT(x, 3200) << pos;
     EXPECT_GT(y, 0) << pos;
-    EXPECT_FALSE(Value(record, "check_hero").empty());
-    EXPECT_FALSE(Value(record, "check_values").empty());
-    EXPECT_FALSE(Value(record, "check_globals").empty());
-    const auto autosave = SaveLines(slot0);
-    EXPECT_EQ(Value(autosave, "name"), "AUTOSAVE");
-    EXPECT_EQ(Value(autosave, "check_pos"), "") << "slot 0 keeps no checkpoint of its own";
+    EXPECT_FALSE(vtxtest::SaveValue(record, "check_hero").empty());
+    EXPECT_FALSE(vtxtest::SaveValue(record, "check_values").empty());
+    EXPECT_FALSE(vtxtest::SaveValue(record, "check_globals").empty());
+    const auto autosave = vtxtest::SaveLines(slot0);
+    EXPECT_EQ(vtxtest::SaveValue(autosave, "name"), "AUTOSAVE");
+    EXPECT_EQ(vtxtest::SaveValue(autosave, "check_pos"), "")
+        << "slot 0 keeps no checkpoint of its own";
 
     // 3. The next run starts the mission afresh; its restart (the pause menu's
     // "r") reloads hero 0 from slot 0 with the checkpoint flag, which reads the

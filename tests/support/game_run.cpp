@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ini_file.h"
+
 namespace vtxtest {
 
 namespace {
@@ -461,6 +463,28 @@ bool GameRun::CloseErrorBox(int seconds) {
         return false;
     Xdo({"windowfocus", "--sync", box, "key", "Return"});
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SaveLines(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    CPZIniFile ini;
+    if (ini.Open(path.c_str(), "GameRun") != 0)
+        return lines;
+    while (ini.ReadKey(true) > 0) {
+        std::string key = ini.key;
+        if (ini.keySuffix[0])
+            key += std::string(".") + ini.keySuffix;
+        lines.emplace_back(key, ini.value);
+    }
+    return lines;
+}
+
+std::string SaveValue(const std::vector<std::pair<std::string, std::string>>& lines,
+                      const std::string& key) {
+    for (const auto& l : lines)
+        if (l.first == key)
+            return l.second;
+    return "";
 }
 
 } // namespace vtxtest

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_env.h"
@@ -172,5 +173,14 @@ private:
     int starts_ = 0;
     ProcessResult result_;
 };
+
+// The key lines of a save or record file the game wrote, through its
+// scrambled-line reader, each as ("key" or "key.suffix", value); none when
+// the file does not open.
+std::vector<std::pair<std::string, std::string>> SaveLines(const std::string& path);
+
+// The value of key's first line in lines, or "".
+std::string SaveValue(const std::vector<std::pair<std::string, std::string>>& lines,
+                      const std::string& key);
 
 } // namespace vtxtest

@@ -124,4 +124,17 @@ std::string GlWindow::Log() const {
     return ReadFile(dir_ + "/game.log");
 }
 
+void MoveMouse(int x, int y) {
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    for (int i = 0; i < 400; i++) {
+        SDL_PumpEvents();
+        int mx = -1, my = -1;
+        SDL_GetMouseState(&mx, &my);
+        if (mx == x && my == y)
+            return;
+        usleep(5000);
+    }
+    FAIL() << "the mouse did not reach " << x << "," << y;
+}
+
 } // namespace vtxtest

@@ -57,6 +57,11 @@ private:
     bool begun_ = false;
 };
 
+// Warps the system mouse to a position in the window and waits until SDL
+// sees it there (the menu's frame takes its cursor from it); a failure when
+// it never does.
+void MoveMouse(int x, int y);
+
 // A fixture whose test suite starts the program's X server and stops it.
 class GlWindowTest : public ::testing::Test {
 protected:

@@ -183,25 +183,10 @@ std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
 }
 
-// The key lines of a save file through the game's scrambled-line reader.
-std::vector<std::pair<std::string, std::string>> SaveLines(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    CPZIniFile ini;
-    if (ini.Open(path.c_str(), "NewUserRun") != 0)
-        return lines;
-    while (ini.ReadKey(true) > 0) {
-        std::string key = ini.key;
-        if (ini.keySuffix[0])
-            key += std::string(".") + ini.keySuffix;
-        lines.emplace_back(key, ini.value);
-    }
-    return lines;
-}
-
 // "item.NAME" lines of a save, counted by name; each value's level.
 std::multimap<std::string, int> Items(const std::string& path) {
     std::multimap<std::string, int> items;
-    for (const auto& l : SaveLines(path))
+    for (const auto& l : vtxtest::SaveLines(path))
         if (l.first.compare(0, 5, "item.") == 0)
             items.emplace(l.first.substr(5), atoi(l.second.c_str()));
     return items;
@@ -407,7 +392,7 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0);
     // The Falcon flew the fortress and is the ship of the last save.
     std::string model;
-    for (const auto& l : SaveLines(save))
+    for (const auto& l : vtxtest::SaveLines(save))
         if (l.first == "ship_model")
             model = l.second;
     EXPECT_EQ(model, std::to_string(FindHeroModel("Falcon")));

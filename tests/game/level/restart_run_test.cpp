@@ -41,25 +41,6 @@ std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
 }
 
-// The key lines of a save file through the game's scrambled-line reader.
-std::vector<std::pair<std::string, std::string>> SaveLines(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    CPZIniFile ini;
-    if (ini.Open(path.c_str(), "RestartRun") != 0)
-        return lines;
-    while (ini.ReadKey(true) > 0)
-        lines.emplace_back(ini.key, ini.value);
-    return lines;
-}
-
-std::string Value(const std::vector<std::pair<std::string, std::string>>& lines,
-                  const std::string& key) {
-    for (const auto& l : lines)
-        if (l.first == key)
-            return l.second;
-    return "";
-}
-
 int ModelIndex(const char* name) {
     for (int i = 0; g_HeroModels && i < g_HeroModels->count; ++i)
         if (g_HeroModels->items[i]->name && strcmp(g_HeroModels->items[i]->name->text, name) == 0)
@@ -101,9 +82,9 @@ void WriteEarlierCampaign(const vtxtest::GameRun& game) {
     vtxtest::FreeLevelDefinitions();
     pkio_close_all();
     ASSERT_EQ(chdir(cwd), 0);
-    const auto earlier = SaveLines(game.SavePath(0));
-    ASSERT_EQ(Value(earlier, "score"), "4040");
-    ASSERT_EQ(Value(earlier, "ship_model"), std::to_string(falcon));
+    const auto earlier = vtxtest::SaveLines(game.SavePath(0));
+    ASSERT_EQ(vtxtest::SaveValue(earlier, "score"), "4040");
+    ASSERT_EQ(vtxtest::SaveValue(earlier, "ship_model"), std::to_string(falcon));
 }
 
 class RestartRun : public ::testing::TestWithParam<bool> {};
@@ -165,11 +146,11 @@ TEST_P(RestartRun, ANewGameRestartedWhileFiringStartsAsTheCampaignBegan) {
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
     EXPECT_FALSE(game.Logged("Unable to load hero")) << game.Log();
-    const auto autosave = SaveLines(game.SavePath(0));
+    const auto autosave = vtxtest::SaveLines(game.SavePath(0));
     ASSERT_FALSE(autosave.empty());
-    EXPECT_EQ(Value(autosave, "score"), "0");
-    EXPECT_EQ(Value(autosave, "ship_model"), "0");
-    EXPECT_EQ(Value(autosave, "level"), "1");
+    EXPECT_EQ(vtxtest::SaveValue(autosave, "score"), "0");
+    EXPECT_EQ(vtxtest::SaveValue(autosave, "ship_model"), "0");
+    EXPECT_EQ(vtxtest::SaveValue(autosave, "level"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, RestartRun, ::testing::Bool(),
