@@ -543,6 +543,81 @@ TEST_F(ScoreServiceTest, TwoHundredPlayersBehindOneAddressAllLogInAndSubmit) {
     EXPECT_EQ(std::count(ok.begin(), ok.end(), 1), kPlayers);
 }
 
+// The names known at an address are kept with the accounts: after a
+// restart of the service, a stranger's guesses at a player's account keep
+// her out only where she has not logged in before.
+TEST_F(ScoreServiceTest, AKnownPlayerGetsInAfterARestartWhileHerAccountIsGuessed) {
+    const std::vector<std::string> options = {"--guess-free", "3", "--guess-delay", "600000"};
+    StartServer(options);
+    {
+        vtxtest::ScoreClient ada;
+        ASSERT_EQ(Login(ada, "127.0.0.1", "ada", "ada-pw"), 0);
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart == 0 ? "the first restart" : "the second");
+        server_.Stop();
+        StartServer(options);
+        for (int i = 0; i < 3; ++i) {
+            vtxtest::ScoreClient g;
+            ASSERT_EQ(Login(g, "127.0.81." + std::to_string(1 + i), "ada", "guess"),
+                      kTetherFrameLobbyError);
+        }
+        vtxtest::ScoreClient elsewhere;
+        ASSERT_TRUE(
+            elsewhere.Connect(server_.LobbyPort(), certs_->caText, "127.0.81.9", kTimeoutMs));
+        vtxtest::ScoreClient::Answer shut = elsewhere.Login("ada", "ada-pw", kTimeoutMs);
+        EXPECT_EQ(shut.kind, kTetherFrameLobbyError);
+        EXPECT_EQ(shut.code, kLobbyTooManyGuesses);
+        vtxtest::ScoreClient home;
+        EXPECT_EQ(Login(home, "127.0.0.1", "ada", "ada-pw"), 0);
+    }
+}
+
+// A guesser that first logs in rightly with an account of its own from each
+// address it guesses from: its guesses, there in the same turn as a player's
+// login from where she logged in before, are not taken up ahead of hers.
+// The service is paused while every login is sent (the guesses first), so
+// that the order in which it takes them up is its own; one hashing thread
+// answers them in that order.
+TEST_F(ScoreServiceTest, AGuessersOwnAccountsDoNotPutItsGuessesAheadOfAKnownPlayer) {
+    constexpr int kGuessers = 40;
+    StartServer(
+        {"--guess-free", "100000", "--address-guess-free", "100000", "--hash-threads", "1"});
+    auto source = [](int i) { return "127.0.90." + std::to_string(1 + i); };
+    {
+        vtxtest::ScoreClient ada, victim;
+        ASSERT_EQ(Login(ada, "127.0.0.1", "ada", "ada-pw"), 0);
+        ASSERT_EQ(Login(victim, "127.0.0.2", "victim", "victim-pw"), 0);
+    }
+    for (int i = 0; i < kGuessers; ++i) {
+        vtxtest::ScoreClient own, guess;
+        ASSERT_EQ(Login(own, source(i), "guesser" + std::to_string(i), "pw"), 0) << i;
+        ASSERT_EQ(Login(guess, source(i), "victim", "guess"), kTetherFrameLobbyError) << i;
+    }
+    std::vector<vtxtest::ScoreClient> guesses(kGuessers);
+    for (int i = 0; i < kGuessers; ++i)
+        ASSERT_TRUE(guesses[i].Connect(server_.LobbyPort(), certs_->caText, source(i), kTimeoutMs));
+    vtxtest::ScoreClient ada;
+    ASSERT_TRUE(ada.Connect(server_.LobbyPort(), certs_->caText, "127.0.0.1", kTimeoutMs));
+    size_t from = server_.Output().size();
+    server_.Pause();
+    for (auto& g : guesses) {
+        ASSERT_TRUE(g.SendLogin("victim", "guess", kTimeoutMs));
+        ASSERT_TRUE(g.Delivered(kTimeoutMs));
+    }
+    ASSERT_TRUE(ada.SendLogin("ada", "ada-pw", kTimeoutMs));
+    ASSERT_TRUE(ada.Delivered(kTimeoutMs));
+    server_.Resume();
+    EXPECT_EQ(ada.LoginAnswer(kTimeoutMs).kind, kTetherFrameLoginOk);
+    for (auto& g : guesses)
+        EXPECT_EQ(g.LoginAnswer(kTimeoutMs).code, kLobbyWrongPassword);
+    std::string out = server_.Output().substr(from);
+    size_t hers = out.find("login ada id"), guess = out.find("login refused (lobby error 4)");
+    ASSERT_NE(hers, std::string::npos) << out;
+    ASSERT_NE(guess, std::string::npos) << out;
+    EXPECT_LT(hers, guess) << out;
+}
+
 // A full table of connections that never log in: a new client takes the
 // place of the oldest of them and logs in as fast as on an idle service.
 TEST_F(ScoreServiceTest, SilentConnectionsMakeRoomForAGoodClient) {
