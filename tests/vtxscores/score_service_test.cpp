@@ -576,10 +576,18 @@ TEST_F(ScoreServiceTest, AGuessersOwnAccountsDoNotPutItsGuessesAheadOfAKnownPlay
         ASSERT_EQ(Login(guess, source(i), "victim", "guess"), kTetherFrameLobbyError) << i;
     }
     std::vector<vtxtest::ScoreClient> guesses(kGuessers);
-    for (int i = 0; i < kGuessers; ++i)
+    for (int i = 0; i < kGuessers; ++i) {
         ASSERT_TRUE(guesses[i].Connect(server_.LobbyPort(), certs_->caText, source(i), kTimeoutMs));
+        ASSERT_TRUE(guesses[i].Delivered(kTimeoutMs));
+    }
     vtxtest::ScoreClient ada;
     ASSERT_TRUE(ada.Connect(server_.LobbyPort(), certs_->caText, "127.0.0.1", kTimeoutMs));
+    // A login after them, answered: the service took up the ends of their
+    // handshakes, which came first, and is quiet when it is paused.
+    {
+        vtxtest::ScoreClient later;
+        ASSERT_EQ(Login(later, "127.0.0.3", "later", "pw"), 0);
+    }
     size_t from = server_.Output().size();
     server_.Pause();
     for (auto& g : guesses) {
