@@ -9,11 +9,21 @@
 // loopback addresses as the argument says (0: nobody guesses); each
 // iteration is one login there and one on a second service nobody guesses
 // at (control_*: what the guessers' load on the machine alone costs), so
-// --benchmark_min_time=120 runs two minutes. Reports her login's median and
-// slowest times and how the guesses were answered; a refused login of hers
-// is an error.
+// --benchmark_min_time=120 runs two minutes. With own_accounts 1 the guesser
+// first logs in rightly with an account of its own from each of its
+// addresses. Reports her login's median and slowest times and how the
+// guesses were answered; a refused login of hers is an error.
+// BM_RoundTripBesideHostileClients: the good client's whole Save (login,
+// stored score, upload, rank) from 127.0.0.1 beside hostile clients: none
+// (0), a full table of 4096 connections that never log in (1), 12 clients
+// that never read their answers (2); control_*: the same on a service
+// nobody attacks, in turn.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -153,6 +163,7 @@ struct PlayersService {
 
 void BM_LoginWhileGuessed(benchmark::State& state) {
     const int addresses = static_cast<int>(state.range(0));
+    const bool ownAccounts = state.range(1) != 0;
     struct rlimit rl;
     getrlimit(RLIMIT_NOFILE, &rl);
     rl.rlim_cur = rl.rlim_max;
@@ -168,6 +179,18 @@ void BM_LoginWhileGuessed(benchmark::State& state) {
         vtxtest::RemoveTree(dir);
         return;
     }
+    auto guesser = [](int a) {
+        return "127.1." + std::to_string(a / 250) + "." + std::to_string(1 + a % 250);
+    };
+    for (int a = 0; ownAccounts && a < addresses; ++a) {
+        vtxtest::ScoreClient c;
+        if (!c.Connect(guessed.server.LobbyPort(), certs.caText, guesser(a), 30000) ||
+            c.Login("own" + std::to_string(a), "own-pw", 30000).kind != kTetherFrameLoginOk) {
+            state.SkipWithError("the guesser's own account did not log in");
+            vtxtest::RemoveTree(dir);
+            return;
+        }
+    }
     std::atomic<bool> stop{false};
     std::atomic<long> checked{0}, shut{0};
     std::vector<std::thread> loops;
@@ -175,8 +198,7 @@ void BM_LoginWhileGuessed(benchmark::State& state) {
         loops.emplace_back([&, i] {
             for (int n = 0; !stop; ++n) {
                 int a = (i + n * kGuessLoops) % addresses;
-                std::string source =
-                    "127.1." + std::to_string(a / 250) + "." + std::to_string(1 + a % 250);
+                std::string source = guesser(a);
                 vtxtest::ScoreClient::Answer ans =
                     guessed.Login(source, "guess" + std::to_string(n));
                 if (ans.kind == kTetherFrameLobbyError && ans.code == 4)
@@ -219,6 +241,114 @@ void BM_LoginWhileGuessed(benchmark::State& state) {
         state.SkipWithError("a login of hers was refused");
 }
 
+// A plain TCP connection from source to 127.0.0.1:port that sends nothing.
+int RawConnect(const std::string& source, int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in from = {}, to = {};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void BM_RoundTripBesideHostileClients(benchmark::State& state) {
+    const int attack = static_cast<int>(state.range(0));
+    struct rlimit rl;
+    getrlimit(RLIMIT_NOFILE, &rl);
+    rl.rlim_cur = rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+    std::string dir = vtxtest::MakeTempDir("score_hostile_bench");
+    vtxtest::TestCertificates certs;
+    vtxtest::ScoreServer attacked, control;
+    const std::vector<std::string> options = {"--login-deadline", "600000"};
+    if (!certs.Make(dir) || !certs.MakeServer("srv", {"localhost"}, {"127.0.0.1"}) ||
+        !attacked.Start(certs.Cert("srv"), certs.Key("srv"), dir + "/data", options) ||
+        !control.Start(certs.Cert("srv"), certs.Key("srv"), dir + "/control", options)) {
+        state.SkipWithError("the score service did not start");
+        vtxtest::RemoveTree(dir);
+        return;
+    }
+    int round = 0;
+    auto roundTrip = [&](vtxtest::ScoreServer& server, std::vector<double>* ms) {
+        double took = 0;
+        bool ok = vtxtest::ScoreRoundTrip(server.DirectoryPort(), server.LobbyPort(), certs.caText,
+                                          "127.0.0.1", "good", "good-pw",
+                                          static_cast<double>(++round), 30000, took);
+        if (ms)
+            ms->push_back(took);
+        return ok;
+    };
+    bool ok = roundTrip(attacked, nullptr) && roundTrip(control, nullptr); // the accounts
+    std::vector<int> fds;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    if (attack == 1) {
+        for (int i = 0; i < 4096; ++i) {
+            int k = i % 300;
+            int fd = RawConnect("127.0." + std::to_string(20 + k / 250) + "." +
+                                    std::to_string(1 + k % 250),
+                                attacked.LobbyPort());
+            if (fd >= 0)
+                fds.push_back(fd);
+        }
+    } else if (attack == 2) {
+        for (int i = 0; i < 12; ++i)
+            threads.emplace_back([&, i] {
+                std::string request;
+                TetherPutU32(request, 4);
+                TetherPutU32(request, 0);
+                request += "Score";
+                while (!stop) {
+                    vtxtest::ScoreClient c;
+                    if (!c.Connect(attacked.LobbyPort(), certs.caText,
+                                   "127.0.2." + std::to_string(1 + i), 30000) ||
+                        c.Login("reader" + std::to_string(i), "pw", 30000).kind !=
+                            kTetherFrameLoginOk)
+                        continue;
+                    int small = 4096;
+                    setsockopt(c.Link()->Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                    while (!stop && c.SendFrame(kTetherFrameUser, request, 200))
+                        ;
+                }
+            });
+    }
+    std::vector<double> ms, controlMs;
+    int failed = 0;
+    for (auto _ : state) {
+        roundTrip(control, &controlMs);
+        if (!roundTrip(attacked, &ms))
+            ++failed;
+    }
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    for (int fd : fds)
+        close(fd);
+    attacked.Stop();
+    control.Stop();
+    vtxtest::RemoveTree(dir);
+    if (!ok) {
+        state.SkipWithError("the good client's first round trip failed");
+        return;
+    }
+    state.counters["round_trips"] = static_cast<double>(ms.size());
+    state.counters["failed"] = failed;
+    state.counters["silent_connections"] = static_cast<double>(fds.size());
+    state.counters["p50_ms"] = Percentile(ms, 0.50);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+    state.counters["control_p50_ms"] = Percentile(controlMs, 0.50);
+    state.counters["control_max_ms"] = Percentile(controlMs, 1.0);
+    if (failed > 0)
+        state.SkipWithError("a round trip of the good client failed");
+}
+
 } // namespace
 
 BENCHMARK(BM_LoginAndSubmit200)
@@ -230,10 +360,19 @@ BENCHMARK(BM_LoginAndSubmit200)
     ->UseRealTime();
 
 BENCHMARK(BM_LoginWhileGuessed)
-    ->ArgName("guessing_addresses")
+    ->ArgNames({"guessing_addresses", "own_accounts"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_RoundTripBesideHostileClients)
+    ->ArgName("attack")
     ->Arg(0)
     ->Arg(1)
-    ->Arg(100)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

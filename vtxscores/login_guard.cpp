@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Names exempted from their address's count, at most; beyond, one goes.
-constexpr size_t kMaxKnown = 65536;
-
-} // namespace
-
 LoginGuard::Ticket::~Ticket() {
     if (!settled_)
         guard_->Settle(name_, address_, knownHere_, false, false, 0);
@@ -83,17 +76,85 @@ void LoginGuard::Fail(Count& c, int free, int64_t nowMs) {
         c.until = nowMs + DelayAfter(c.failures, free);
 }
 
-void LoginGuard::Remember(const std::string& name, const std::string& address, int64_t nowMs) {
-    auto pair = std::make_pair(address, name);
-    auto it = known_.find(pair);
-    if (it == known_.end()) {
-        if (known_.size() >= kMaxKnown)
-            known_.erase(known_.begin());
-        it = known_.emplace(pair, Known()).first;
+bool LoginGuard::DropLeastRecent(Order& order) {
+    for (const Key* key : order) {
+        auto it = known_.find(*key);
+        if (it->second.count.pending == 0) {
+            changed_[it->first] = false;
+            Erase(it);
+            return true;
+        }
     }
-    it->second.last = nowMs;
-    it->second.count.failures = 0;
-    it->second.count.until = 0;
+    return false;
+}
+
+void LoginGuard::Erase(std::map<Key, Known>::iterator it) {
+    auto place = places_.find(it->first.first);
+    place->second.names.erase(it->second.here);
+    if (place->second.names.empty())
+        places_.erase(place);
+    lru_.erase(it->second.all);
+    known_.erase(it);
+}
+
+bool LoginGuard::Insert(const std::string& name, const std::string& address, int64_t lastMs) {
+    Key key(address, name);
+    auto it = known_.find(key);
+    if (it == known_.end()) {
+        if (opt_.knownPerAddress == 0 || opt_.knownMax == 0)
+            return false;
+        // Room at its own address first, so that names from elsewhere are
+        // pushed out only when the whole table is full.
+        auto place = places_.find(address);
+        if (place != places_.end() && place->second.names.size() >= opt_.knownPerAddress &&
+            !DropLeastRecent(place->second.names))
+            return false;
+        if (known_.size() >= opt_.knownMax && !DropLeastRecent(lru_))
+            return false;
+        it = known_.emplace(key, Known()).first;
+        Place& p = places_[address];
+        it->second.here = p.names.insert(p.names.end(), &it->first);
+        it->second.all = lru_.insert(lru_.end(), &it->first);
+    } else {
+        Place& p = places_[address];
+        p.names.splice(p.names.end(), p.names, it->second.here);
+        lru_.splice(lru_.end(), lru_, it->second.all);
+    }
+    it->second.last = lastMs;
+    return true;
+}
+
+void LoginGuard::Remember(const std::string& name, const std::string& address, int64_t nowMs) {
+    if (!Insert(name, address, nowMs))
+        return;
+    Known& k = known_.find({address, name})->second;
+    k.count.failures = 0;
+    k.count.until = 0;
+    changed_[{address, name}] = true;
+}
+
+void LoginGuard::Restore(const std::vector<KnownName>& names) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const KnownName& n : names)
+        if (!Insert(n.name, n.address, n.lastMs))
+            changed_[{n.address, n.name}] = false;
+}
+
+LoginGuard::KnownChanges LoginGuard::TakeKnownChanges() {
+    std::lock_guard<std::mutex> g(lock_);
+    KnownChanges out;
+    for (const auto& c : changed_) {
+        auto it = known_.find(c.first);
+        KnownName n{c.first.first, c.first.second, 0};
+        if (c.second && it != known_.end()) {
+            n.lastMs = it->second.last;
+            out.kept.push_back(std::move(n));
+        } else if (!c.second && it == known_.end()) {
+            out.dropped.push_back(std::move(n));
+        }
+    }
+    changed_.clear();
+    return out;
 }
 
 void LoginGuard::Settle(const std::string& name, const std::string& address, bool known,
@@ -144,15 +205,32 @@ void LoginGuard::Forget(int64_t nowMs) {
         }
     for (auto it = known_.begin(); it != known_.end();) {
         const Known& k = it->second;
-        bool stale = k.count.pending == 0 && nowMs - k.last >= opt_.knownMs;
-        it = stale ? known_.erase(it) : std::next(it);
+        auto next = std::next(it);
+        if (k.count.pending == 0 && nowMs - k.last >= opt_.knownMs) {
+            changed_[it->first] = false;
+            Erase(it);
+        }
+        it = next;
     }
 }
 
-bool LoginGuard::KnownAddress(const std::string& address) const {
+bool LoginGuard::TrustedAddress(const std::string& address, int64_t nowMs) const {
     std::lock_guard<std::mutex> g(lock_);
-    auto it = known_.lower_bound({address, std::string()});
-    return it != known_.end() && it->first.first == address;
+    auto it = places_.find(address);
+    return it != places_.end() &&
+           (!it->second.stranger || nowMs - it->second.strangerLast >= opt_.forgetMs);
+}
+
+bool LoginGuard::KnownLogin(const std::string& name, const std::string& address, int64_t nowMs) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (known_.count({address, name}))
+        return true;
+    auto it = places_.find(address);
+    if (it != places_.end()) {
+        it->second.stranger = true;
+        it->second.strangerLast = nowMs;
+    }
+    return false;
 }
 
 size_t LoginGuard::Size() const {

@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,16 @@ constexpr int64_t kForgetEveryMs = 10000;
 // What one turn of the loop spends on connections from addresses no name
 // logged in from; the rest wait for the next turn (at least one is served).
 constexpr int64_t kStrangerTurnMs = 2;
+// The store thread's queue of the known names' batches (no client's address).
+const char* const kKnownSource = "known names";
+
+// Milliseconds of the wall clock: the store keeps the known names' times
+// across restarts, which the monotonic clock does not count.
+int64_t WallNowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::string U32(uint32_t v) {
     std::string s;
@@ -113,6 +124,10 @@ bool ScoreService::Start() {
         fprintf(stderr, "vtxscores: cannot open the score store: %s\n", why.c_str());
         return false;
     }
+    if (!RestoreKnown()) {
+        fprintf(stderr, "vtxscores: cannot read the known names from %s\n", store_.Path().c_str());
+        return false;
+    }
     if (!creds_.Load(opt_.cert, opt_.key, &why)) {
         fprintf(stderr, "vtxscores: cannot load the certificate: %s\n", why.c_str());
         return false;
@@ -187,7 +202,7 @@ void ScoreService::Accept(int fd, bool lobby) {
         c->lobby = lobby;
         c->since = TetherNowMs();
         c->link = std::move(link);
-        c->trusted = guard_.KnownAddress(address);
+        c->trusted = guard_.TrustedAddress(address, c->since);
         struct epoll_event ev = {};
         ev.events = EPOLLIN;
         ev.data.u64 = c->serial;
@@ -202,6 +217,72 @@ void ScoreService::Accept(int fd, bool lobby) {
         idle_.insert(c->serial);
         conns_[c->serial] = std::move(c);
     }
+}
+
+void ScoreService::SetTrusted(Conn& c, bool trusted) {
+    if (c.trusted == trusted || c.dead)
+        return;
+    struct epoll_event ev = {};
+    ev.events = c.events;
+    ev.data.u64 = c.serial;
+    epoll_ctl(EpollOf(c), EPOLL_CTL_DEL, c.link->Fd(), nullptr);
+    c.trusted = trusted;
+    if (epoll_ctl(EpollOf(c), EPOLL_CTL_ADD, c.link->Fd(), &ev) != 0)
+        Drop(c);
+}
+
+bool ScoreService::RestoreKnown() {
+    std::vector<ScoreStore::Known> rows;
+    int64_t wall = WallNowMs(), now = TetherNowMs();
+    if (!store_.LoadKnown(wall - opt_.guard.knownMs, &rows))
+        return false;
+    std::vector<LoginGuard::KnownName> names;
+    names.reserve(rows.size());
+    for (ScoreStore::Known& r : rows)
+        names.push_back(
+            {std::move(r.address), std::move(r.name), now - std::max<int64_t>(0, wall - r.lastMs)});
+    guard_.Restore(names);
+    return true;
+}
+
+void ScoreService::TakeKnown(KnownBatch& into) {
+    LoginGuard::KnownChanges changes = guard_.TakeKnownChanges();
+    int64_t wall = WallNowMs(), now = TetherNowMs();
+    for (const auto& k : changes.kept)
+        into[{k.address, k.name}] = KnownWrite{true, wall - (now - k.lastMs)};
+    for (const auto& k : changes.dropped)
+        into[{k.address, k.name}] = KnownWrite{false, 0};
+}
+
+bool ScoreService::WriteKnown(ScoreStore& store, const KnownBatch& batch) {
+    std::vector<ScoreStore::Known> kept;
+    std::vector<KnownKey> dropped;
+    for (const auto& w : batch) {
+        if (w.second.keep)
+            kept.push_back({w.first.first, w.first.second, w.second.wallMs});
+        else
+            dropped.push_back(w.first);
+    }
+    return store.SaveKnown(kept, dropped);
+}
+
+void ScoreService::SaveKnown() {
+    if (knownSaving_)
+        return;
+    TakeKnown(knownWriting_);
+    if (knownWriting_.empty())
+        return;
+    knownSaving_ = true;
+    KnownBatch batch = knownWriting_;
+    storeJobs_->Post(kKnownSource, [this, batch]() -> WorkPool::Completion {
+        // Lost when the store fails (the names stay known until a restart),
+        // as a login's account is.
+        WriteKnown(store_, batch);
+        return [this] {
+            knownSaving_ = false;
+            knownWriting_.clear();
+        };
+    });
 }
 
 bool ScoreService::Evict() {
@@ -381,6 +462,10 @@ void ScoreService::Login(Conn& c, const TetherFrame& f) {
     Wipe(r.strings[3]);
     c.loginSent = true;
     idle_.erase(c.serial);
+    // Served first from here on only when the name is known at its address.
+    SetTrusted(c, guard_.KnownLogin(name, c.address, TetherNowMs()));
+    if (c.dead)
+        return;
     int64_t waitMs = 0;
     LoginGuard::TicketPtr ticket;
     if (c.refusal) {
@@ -874,5 +959,15 @@ void ScoreService::Run(volatile sig_atomic_t* stop) {
             lastForget = now;
             guard_.Forget(now);
         }
+        SaveKnown();
     }
+    // The pools end first (a batch on the store thread is finished), so that
+    // this thread alone uses the store; what is left, and a batch whose
+    // completion did not run, is written at once.
+    hashes_.reset();
+    lookups_.reset();
+    storeJobs_.reset();
+    TakeKnown(knownWriting_);
+    if (!knownWriting_.empty())
+        WriteKnown(store_, knownWriting_);
 }

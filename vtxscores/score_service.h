@@ -12,11 +12,16 @@
 // connection of their own, so that they do not wait for a commit's sync); a
 // client's next request waits until its last one is answered, so its
 // requests are answered in order and each sees its own changes. Each turn of
-// the loop serves the connections from addresses where a name logged in
-// rightly before first (they and the finished jobs wait in an epoll of their
-// own), and the others (whose handshakes a flood of guessers makes many) for
-// a bounded share of the turn, looking at the first again after each, so
-// that a player's login does not wait behind strangers' handshakes.
+// the loop serves first the connections whose login is of a name known at
+// their address (the login guard's known names), and the others (whose
+// handshakes a flood of guessers makes many) for a bounded share of the turn,
+// looking at the first again after each, so that a player's login does not
+// wait behind strangers' handshakes. Until its login is read a connection is
+// served first when it comes from an address where a name is known and no
+// login of another name came from lately (LoginGuard::TrustedAddress): a
+// guesser's own account does not put its guesses ahead of her. The first
+// ones, and the finished jobs, wait in an epoll of their own. The known names
+// are kept in the store and read back at start.
 #pragma once
 
 #include <signal.h>
@@ -84,7 +89,7 @@ private:
         int refusal = 0;        // a lobby error kind its login is answered with
         bool busy = false;      // a job of its request runs: its next frames wait
         bool dead = false;      // to be reaped
-        bool trusted = false;   // from an address where a name logged in rightly before
+        bool trusted = false;   // served first (in trustedFd_): see the top of the file
         uint32_t events = 0;    // epoll interest registered
         int user = 0;           // lobby id once logged in
         std::string name, game;
@@ -101,6 +106,22 @@ private:
     };
 
     void Accept(int fd, bool lobby);
+    // Moves c to the epoll of the connections served first, or out of it.
+    void SetTrusted(Conn& c, bool trusted);
+    // The guard's known names that changed, as the store keeps them: by
+    // (address, name), to keep (with the wall-clock time) or to delete.
+    using KnownKey = std::pair<std::string, std::string>;
+    struct KnownWrite {
+        bool keep = false;
+        int64_t wallMs = 0;
+    };
+    using KnownBatch = std::map<KnownKey, KnownWrite>;
+    // Reads the known names back from the store into the guard.
+    bool RestoreKnown();
+    void TakeKnown(KnownBatch& into);
+    static bool WriteKnown(ScoreStore& store, const KnownBatch& batch);
+    // Hands the store thread what changed, one batch at a time.
+    void SaveKnown();
     // The finished jobs and the trusted connections that wait, without waiting.
     void ServeTrusted();
     int EpollOf(const Conn& c) const { return c.trusted ? trustedFd_ : epollFd_; }
@@ -153,6 +174,8 @@ private:
     std::map<std::string, int> names_; // logged-in name -> lobby id
     std::vector<uint64_t> dead_;
     std::set<uint64_t> ready_; // frames or decrypted bytes wait inside the link
+    KnownBatch knownWriting_;  // the batch on the store thread
+    bool knownSaving_ = false;
     std::map<int, Room> rooms_;
     std::map<int, Game> games_;
     uint64_t nextSerial_ = 16;

@@ -22,7 +22,12 @@ const char* const kSchema =
     " PRIMARY KEY(game, tbl, name)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS scores_by_value ON scores(game, tbl, score);"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
-    " WITHOUT ROWID;";
+    " WITHOUT ROWID;"
+    // Added to stores made without it when they are opened.
+    "CREATE TABLE IF NOT EXISTS known("
+    " address TEXT NOT NULL, name TEXT NOT NULL, last INTEGER NOT NULL,"
+    " PRIMARY KEY(address, name)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS known_by_last ON known(last);";
 
 bool ReadWhole(const std::string& path, std::string& out, bool& exists) {
     out.clear();
@@ -90,7 +95,8 @@ ScoreStore::~ScoreStore() {
 }
 
 void ScoreStore::Close() {
-    for (sqlite3_stmt** s : {&findAccount_, &createAccount_, &score_, &rankAbove_, &setScore_}) {
+    for (sqlite3_stmt** s : {&findAccount_, &createAccount_, &score_, &rankAbove_, &setScore_,
+                             &keepKnown_, &dropKnown_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -150,7 +156,11 @@ bool ScoreStore::Open(const std::string& directory, std::string* why) {
             Prepare("SELECT count(*) FROM scores WHERE game = ?1 AND tbl = ?2 AND score > ?3");
         setScore_ = Prepare("INSERT INTO scores(game, tbl, name, score) VALUES(?1, ?2, ?3, ?4)"
                             " ON CONFLICT(game, tbl, name) DO UPDATE SET score = excluded.score");
-        ok = findAccount_ && createAccount_ && score_ && rankAbove_ && setScore_;
+        keepKnown_ = Prepare("INSERT INTO known(address, name, last) VALUES(?1, ?2, ?3)"
+                             " ON CONFLICT(address, name) DO UPDATE SET last = excluded.last");
+        dropKnown_ = Prepare("DELETE FROM known WHERE address = ?1 AND name = ?2");
+        ok = findAccount_ && createAccount_ && score_ && rankAbove_ && setScore_ && keepKnown_ &&
+             dropKnown_;
         if (!ok)
             reason = sqlite3_errmsg(db_);
     }
@@ -318,6 +328,63 @@ bool ScoreStore::SetScore(const std::string& game, const std::string& table,
     }
     if (!ok || !Exec("COMMIT", nullptr)) {
         Fail("cannot write the scores");
+        Exec("ROLLBACK", nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::LoadKnown(int64_t sinceMs, std::vector<Known>* out) {
+    out->clear();
+    if (!db_)
+        return false;
+    sqlite3_stmt* old = Prepare("DELETE FROM known WHERE last < ?1");
+    bool ok = old != nullptr;
+    if (ok) {
+        sqlite3_bind_int64(old, 1, sinceMs);
+        ok = sqlite3_step(old) == SQLITE_DONE;
+        sqlite3_finalize(old);
+    }
+    sqlite3_stmt* read = ok ? Prepare("SELECT address, name, last FROM known"
+                                      " ORDER BY last, address, name")
+                            : nullptr;
+    ok = read != nullptr;
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(read)) == SQLITE_ROW)
+        out->push_back(Known{Column(read, 0), Column(read, 1), sqlite3_column_int64(read, 2)});
+    sqlite3_finalize(read);
+    if (!ok || rc != SQLITE_DONE) {
+        Fail("cannot read the known names");
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+bool ScoreStore::SaveKnown(const std::vector<Known>& kept,
+                           const std::vector<std::pair<std::string, std::string>>& dropped) {
+    if (!keepKnown_ || !dropKnown_)
+        return false;
+    if (!Exec("BEGIN IMMEDIATE", nullptr)) {
+        Fail("cannot begin a transaction of the known names");
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < kept.size(); ++i) {
+        Reset r{keepKnown_};
+        Bind(keepKnown_, 1, kept[i].address);
+        Bind(keepKnown_, 2, kept[i].name);
+        sqlite3_bind_int64(keepKnown_, 3, kept[i].lastMs);
+        ok = sqlite3_step(keepKnown_) == SQLITE_DONE;
+    }
+    for (size_t i = 0; ok && i < dropped.size(); ++i) {
+        Reset r{dropKnown_};
+        Bind(dropKnown_, 1, dropped[i].first);
+        Bind(dropKnown_, 2, dropped[i].second);
+        ok = sqlite3_step(dropKnown_) == SQLITE_DONE;
+    }
+    if (!ok || !Exec("COMMIT", nullptr)) {
+        Fail("cannot write the known names");
         Exec("ROLLBACK", nullptr);
         return false;
     }

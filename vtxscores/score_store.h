@@ -2,13 +2,17 @@
 // ("scores.db" in the data directory, WAL journal, every commit synced):
 // each change is one small transaction, so a change costs the same however
 // many accounts there are, and what was committed survives a kill of the
-// process. All of the service's SQL lives in this module. Names, game ids and
-// tables compare byte for byte. A store is used from one thread at a time.
+// process. Beside the accounts it keeps the names known at each address (the
+// login guard's, with the wall-clock time of their last right login). All of the service's SQL
+// lives in this module. Names, game ids and tables compare byte for byte. A store is used from one
+// thread at a time.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,6 +54,19 @@ public:
     bool SetScore(const std::string& game, const std::string& table, const std::string& name,
                   double score);
 
+    // A name known at an address, with its last right login (wall-clock ms).
+    struct Known {
+        std::string address, name;
+        int64_t lastMs = 0;
+    };
+    // Deletes the known names whose last right login came before sinceMs
+    // and reads the others into out, least recent first. False on failure.
+    bool LoadKnown(int64_t sinceMs, std::vector<Known>* out);
+    // In one transaction: stores kept (replacing their times)
+    // and deletes dropped (address, name); true once committed.
+    bool SaveKnown(const std::vector<Known>& kept,
+                   const std::vector<std::pair<std::string, std::string>>& dropped);
+
     // The database file's path.
     const std::string& Path() const { return path_; }
 
@@ -66,4 +83,6 @@ private:
     sqlite3_stmt* score_ = nullptr;
     sqlite3_stmt* rankAbove_ = nullptr;
     sqlite3_stmt* setScore_ = nullptr;
+    sqlite3_stmt* keepKnown_ = nullptr;
+    sqlite3_stmt* dropKnown_ = nullptr;
 };

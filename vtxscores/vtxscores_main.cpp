@@ -42,9 +42,10 @@ void Usage(FILE* out) {
             "account, or --address-guess-free (50) from an address, each further one shuts\n"
             "it for --guess-delay milliseconds (1000), doubling up to --guess-max-delay\n"
             "(60000); a right password clears its account's count. A name's logins from\n"
-            "an address it logged in from rightly before are slowed by a count of their\n"
-            "own there alone. Password hashes run on --hash-threads threads (one per\n"
-            "processor, 2 to 16). Accounts and scores are kept in DATA_DIRECTORY/scores.db.\n");
+            "an address it logged in from rightly in the last 28 days are slowed by a\n"
+            "count of their own there alone. Password hashes run on --hash-threads threads\n"
+            "(one per processor, 2 to 16). Accounts, scores and the names known at each\n"
+            "address are kept in DATA_DIRECTORY/scores.db.\n");
 }
 
 bool ParseNumber(const char* text, long low, long high, long& out) {

@@ -9,6 +9,7 @@
 #include <link.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 using namespace vtxtest;
@@ -111,7 +112,13 @@ TEST_F(IntroMovie, PlaysOnceOnTheFirstModeOnly) {
     IntroRun run = Play(true);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_GE(run.first, 1.2) << "the movie did not play on the first mode";
-    EXPECT_LT(run.second, 1.0) << "the movie played again on a later mode";
+    // The log's "Intro movie '...' playing" lines: one for each time it played.
+    size_t plays = 0;
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);)
+        plays += line.find("Intro movie '") != std::string::npos &&
+                 line.find("' playing") != std::string::npos;
+    EXPECT_EQ(plays, 1u) << "the movie played again on a later mode\n" << run.log;
     EXPECT_TRUE(FileExists(dir_ + "/out.wav")) << "the movie's sound was not played";
     EXPECT_EQ(run.log.find("! "), std::string::npos) << run.log;
     ExpectFfmpegGone(run);

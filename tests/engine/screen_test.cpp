@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -280,20 +281,26 @@ TEST(ScreenFrameTime, ElapsedMillisecondsCappedAtATenth) {
     CPZScreen s;
     s.timer = new CPZHPC();
     s.timer->Start();
+    Uint32 before = SDL_GetTicks();
     s.UpdateFrameTime();
     struct Case {
         unsigned int ms;
-        float low, high;
+        float low;
     };
     const Case cases[] = {
-        {0, 0.0f, 0.02f},  {50, 0.05f, 0.07f}, {99, 0.099f, 0.1f}, {100, 0.1f, 0.1f},
-        {150, 0.1f, 0.1f}, {2000, 0.1f, 0.1f}, {20, 0.02f, 0.04f},
+        {0, 0.0f}, {50, 0.05f}, {99, 0.099f}, {100, 0.1f}, {150, 0.1f}, {2000, 0.1f}, {20, 0.02f},
     };
     for (const Case& c : cases) {
         s.timer->SetStart(s.timer->start - c.ms); // the clock jumps ahead by ms
+        const Uint32 previous = before;
+        before = SDL_GetTicks();
         s.UpdateFrameTime();
+        // To the jump adds what really passed since the last update: at most
+        // the ticks from before that update to after this one.
+        const Uint32 passed = SDL_GetTicks() - previous;
+        const float high = std::min(0.1f, static_cast<float>(c.ms + passed) * 0.001f);
         EXPECT_GE(s.frameTime, c.low) << c.ms;
-        EXPECT_LE(s.frameTime, c.high) << c.ms;
+        EXPECT_LE(s.frameTime, high + 1e-6f) << c.ms << " ms and " << passed << " ms that passed";
     }
     s.clearBackbuf = false;
     s.timer->SetStart(s.timer->start - 30);
@@ -306,8 +313,10 @@ TEST(ScreenTimer, StartResetAndWait) {
     ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
     CPZHPC t;
     EXPECT_EQ(t.start, 0u);
+    const Uint32 before = SDL_GetTicks();
     EXPECT_EQ(t.Start(), 0);
-    EXPECT_LE(t.GetTime(), 5u);
+    const unsigned int sinceStart = t.GetTime();
+    EXPECT_LE(sinceStart, SDL_GetTicks() - before);
     EXPECT_GE(t.WaitUntil(20), 20u);
     t.SetStart(SDL_GetTicks() - 500);
     EXPECT_GE(t.GetTime(), 500u);

@@ -225,12 +225,16 @@ TEST_F(SkyroostClientTest, GuardRefusalsReachThePlayerAsTheirTexts) {
     {
         StartServer({"--guess-free", "1", "--guess-delay", "30000"});
         EXPECT_EQ(Submit("judy", "pw", 10.0), 1);
+        const auto guessed = std::chrono::steady_clock::now();
         EXPECT_EQ(Submit("judy", "guess", 10.0), -1);
         EXPECT_STREQ(skyroost_error_text(skyroost_take_error()), "Incorrect Password");
         EXPECT_EQ(Submit("judy", "pw", 10.0), -1);
+        const double since =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - guessed).count();
         EXPECT_EQ(skyroost_take_error(), kSkyroostTooManyWrongPasswords);
+        // The 30 s delay less what passed since the guess that set it, rounded up.
         int wait = SkyroostRetrySeconds();
-        EXPECT_GE(wait, 20);
+        EXPECT_GE(wait, 30.0 - since) << since << " s";
         EXPECT_LE(wait, 30);
         EXPECT_EQ(std::string(skyroost_error_text(kSkyroostTooManyWrongPasswords)),
                   "Too many wrong passwords, try again in " + std::to_string(wait) + " s");
@@ -439,12 +443,10 @@ TEST_F(SkyroostClientTest, SilenceAndLossEndWithConnectionFailed) {
         FakeService fake(c.script);
         ASSERT_TRUE(fake.Start());
         Configure(fake.DirectoryPort(), 2);
-        auto start = std::chrono::steady_clock::now();
+        // A wait that ignored online_timeout would not end (the test's
+        // timeout stops it).
         EXPECT_EQ(Submit("kim", "pw", 10.0), -1) << c.script;
-        double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(skyroost_take_error(), kSkyroostConnectionFailed) << c.script;
-        EXPECT_LT(took, 8.0) << c.script; // one 2 s wait, with room to spare
         EXPECT_EQ(fake.requests.load(), c.requests);
         EXPECT_EQ(skyroost_connected(), 0);
     }

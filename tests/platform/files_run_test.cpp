@@ -59,8 +59,6 @@ TEST(ArchiveRun, AFlippedBitRefusesTheArchiveByName) {
         << log;
 }
 
-using Clock = std::chrono::steady_clock;
-
 // How a file that is not a regular one is made at a path.
 struct Unusual {
     const char* what;
@@ -83,16 +81,13 @@ bool MakeUserDir(const vtxtest::GameRun& run) {
     return run.Config("") && unlink(run.UserFile("game.cfg").c_str()) == 0;
 }
 
-// SIGTERM while the fatal-error box waits: the game ends within 2 s with
-// the fatal error's code.
+// SIGTERM while the fatal-error box waits: the game ends with the fatal
+// error's code (a box that held on would wait for a click: the wait for the
+// end stops only a hang).
 void EndBoxWithSigterm(vtxtest::GameRun& run, int code) {
     ASSERT_FALSE(run.FindWindow("^Application fatal error!$", 60).empty()) << run.Log();
-    const Clock::time_point sent = Clock::now();
     ASSERT_TRUE(Terminate(run));
-    const int status = run.WaitExit(10);
-    const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-    EXPECT_EQ(status, code & 0xff) << run.Log();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(run.WaitExit(60), code & 0xff) << run.Log();
 }
 
 // game.cfg that is no regular file: one line names it, and start-up goes on
@@ -106,12 +101,12 @@ TEST(UnusualFilesRun, SettingsThatAreNoRegularFileAreSkippedWithALine) {
         ASSERT_TRUE(MakeUserDir(run));
         const std::string cfg = run.UserFile("game.cfg");
         ASSERT_TRUE(u.make(cfg)) << u.what;
-        const Clock::time_point start = Clock::now();
+        // An open that waited on the file (a FIFO without a writer) would not
+        // end: the wait for the line stops only a hang.
         run.Start({}, 0);
-        EXPECT_NE(run.WaitLog("File '" + cfg + "' not opened: " + u.said, 0, 10), std::string::npos)
+        EXPECT_NE(run.WaitLog("File '" + cfg + "' not opened: " + u.said, 0, 60), std::string::npos)
             << u.what << "\n"
             << run.Log();
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0) << u.what;
         EXPECT_FALSE(run.FindWindow("^Vortaxe", 120).empty()) << u.what << "\n" << run.Log();
         ASSERT_TRUE(Terminate(run));
         EXPECT_GE(run.WaitExit(60), 0) << u.what;

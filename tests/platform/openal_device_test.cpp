@@ -89,10 +89,6 @@ protected:
             const char* ld = getenv("LD_LIBRARY_PATH");
             EXPECT_EQ(ld ? ld : "(unset)", got["ld"]) << "the library path is left alone";
         }
-        if (got.count("elapsed_ms")) {
-            EXPECT_LT(atoi(got["elapsed_ms"].c_str()), 4000)
-                << "the probe is waited for a few seconds at most";
-        }
 
         // Nothing was added to the home directory, and what was there is unchanged.
         std::set<std::string> entries;

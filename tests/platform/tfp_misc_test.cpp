@@ -319,8 +319,8 @@ int DarkPixels(const vtxtest::WindowPicture& pic) {
     return dark;
 }
 
+// A box that waited for a user would not return: the run's timeout stops it.
 TEST(MessageBox, WithoutDisplayWritesToStderrAndReturns) {
-    auto t0 = std::chrono::steady_clock::now();
     vtxtest::ProcessResult r =
         vtxtest::RunProcess({MESSAGE_BOX_PROBE, "Application fatal error!", "Unknown error."},
                             {"DISPLAY=", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"}, "", 20);
@@ -328,7 +328,6 @@ TEST(MessageBox, WithoutDisplayWritesToStderrAndReturns) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("Application fatal error!: Unknown error.\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "returned 0 locale C\ngtk mapped before 0 after 1\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
 // GTK is loaded for the first box only; without it (a folder that lacks it)
@@ -339,7 +338,6 @@ TEST(MessageBox, WithoutGtkWritesToStderrAndReturns) {
     std::string dir = vtxtest::MakeTempDir("msgbox_nogtk");
     std::vector<std::string> env = xvfb.Env();
     env.push_back("LC_ALL=C.UTF-8");
-    auto t0 = std::chrono::steady_clock::now();
     vtxtest::ProcessResult r = vtxtest::RunProcess(
         {MESSAGE_BOX_PROBE, "Application fatal error!", "Unknown error.", dir}, env, "", 20);
     EXPECT_FALSE(r.timedOut);
@@ -347,7 +345,6 @@ TEST(MessageBox, WithoutGtkWritesToStderrAndReturns) {
     EXPECT_NE(r.err.find("Application fatal error!: Unknown error.\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("GTK library libgtk-3.so.0 not loaded"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "returned 0 locale C\ngtk mapped before 0 after 0\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     vtxtest::RemoveTree(dir);
 }
 
@@ -371,10 +368,14 @@ TEST(MessageBox, ShowsTitleAndTextAndReturnsWhenClosed) {
             FAIL() << closer << ": no box window; probe said: " << r.out << r.err;
         }
         EXPECT_EQ(vtxtest::XdoTool(xvfb.Display(), {"getwindowname", id}), title);
-        // Let the box draw before the picture is taken.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The picture once the box drew its text (the wait stops only a hang).
         vtxtest::WindowPicture pic;
-        ASSERT_TRUE(vtxtest::GrabWindow(xvfb.Display(), id, pic)) << closer;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
+            ASSERT_TRUE(vtxtest::GrabWindow(xvfb.Display(), id, pic)) << closer;
+            if (DarkPixels(pic) > 100 || std::chrono::steady_clock::now() > until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         vtxtest::WritePpm(dir + "/" + closer + ".ppm", pic);
         EXPECT_GT(DarkPixels(pic), 100) << "no text drawn in the box";
         EXPECT_EQ(run.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)

@@ -299,11 +299,12 @@ TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GE(StartLevelMs(Records(r.out)), 1400) << r.out;
 
-    // A long wait ends at a key press once the window is there.
-    Config("startup_wait 60000\n");
+    // A long wait (ten minutes, beyond every wait of the test) ends at a key
+    // press once the window is there.
+    Config("startup_wait 600000\n");
     ASSERT_TRUE(Launch({"-s"}, {}, true));
     // Keys pressed before the wait begins are not new presses: one once it has begun.
-    ASSERT_NE(game_->WaitLog("- Start-up wait: 60000 ms or a key.", 0, 60), std::string::npos)
+    ASSERT_NE(game_->WaitLog("- Start-up wait: 600000 ms or a key.", 0, 60), std::string::npos)
         << Log();
     ASSERT_FALSE(game_->FindWindow("^Vortaxe ver", 60).empty());
     ASSERT_TRUE(game_->Press("space", [this]() { return game_->Logged("[Main loop]"); })) << Log();
@@ -312,7 +313,7 @@ TEST_F(Startup, TheStartupWaitHoldsTheFirstLevelUntilAKey) {
     EXPECT_EQ(r.status, 0) << r.err;
     const long ms = StartLevelMs(Records(r.out));
     EXPECT_GE(ms, 0) << r.out;
-    EXPECT_LT(ms, 30000) << r.out;
+    EXPECT_LT(ms, 600000) << r.out; // the key ended it, not the wait
 }
 
 // One failing start-up step: what the sample data lacks (or its data id),

@@ -1,11 +1,15 @@
 #include "tests/support/score_client.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/tether_frame.h"
 
@@ -65,9 +69,20 @@ ScoreClient::Answer ScoreClient::Login(const std::string& name, const std::strin
     int64_t deadline = TetherNowMs() + timeoutMs;
     TetherRecord r;
     r.strings = {game, version, name, password};
-    Answer a;
     if (!SendFrame(kTetherFrameLogin, TetherEncodeRecord(r), timeoutMs))
-        return a;
+        return Answer();
+    return LoginAnswer(static_cast<int>(std::max<int64_t>(0, deadline - TetherNowMs())));
+}
+
+bool ScoreClient::SendLogin(const std::string& name, const std::string& password, int timeoutMs) {
+    TetherRecord r;
+    r.strings = {"Vortaxe", "1.0", name, password};
+    return SendFrame(kTetherFrameLogin, TetherEncodeRecord(r), timeoutMs);
+}
+
+ScoreClient::Answer ScoreClient::LoginAnswer(int timeoutMs) {
+    int64_t deadline = TetherNowMs() + timeoutMs;
+    Answer a;
     TetherFrame f;
     while (NextFrame(f, deadline)) {
         if (f.kind == kTetherFrameLoginOk || f.kind == kTetherFrameLoginFail ||
@@ -81,6 +96,21 @@ ScoreClient::Answer ScoreClient::Login(const std::string& name, const std::strin
         }
     }
     return a;
+}
+
+bool ScoreClient::Delivered(int timeoutMs) {
+    int64_t deadline = TetherNowMs() + timeoutMs;
+    while (link_) {
+        int unacknowledged = 0;
+        if (ioctl(link_->Fd(), SIOCOUTQ, &unacknowledged) != 0)
+            return false;
+        if (unacknowledged == 0)
+            return true;
+        if (TetherNowMs() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool ScoreClient::NextUser(uint32_t type, std::string& payload, int64_t deadline) {

@@ -30,6 +30,12 @@ public:
     };
     Answer Login(const std::string& name, const std::string& password, int timeoutMs,
                  const std::string& game = "Vortaxe", const std::string& version = "1.0");
+    // Login in two steps: the login frame sent, then its answer waited for.
+    bool SendLogin(const std::string& name, const std::string& password, int timeoutMs);
+    Answer LoginAnswer(int timeoutMs);
+    // Waits (at most timeoutMs) until the peer's system took every byte sent
+    // (none is left unacknowledged), whether or not the peer's program runs.
+    bool Delivered(int timeoutMs);
     // Score requests of the user's own table row; false when no answer came.
     bool StoredScore(const std::string& table, double& score, int timeoutMs);
     bool SetScore(const std::string& table, double score, int timeoutMs);

@@ -100,9 +100,21 @@ bool ScoreServer::Start(const std::string& cert, const std::string& key, const s
     return directoryPort_ > 0 && lobbyPort_ > 0;
 }
 
+void ScoreServer::Pause() {
+    int status = 0;
+    if (pid_ > 0 && kill(pid_, SIGSTOP) == 0)
+        waitpid(pid_, &status, WUNTRACED); // returns once it stopped
+}
+
+void ScoreServer::Resume() {
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
 void ScoreServer::Stop() {
     if (pid_ <= 0)
         return;
+    kill(pid_, SIGCONT); // a paused server ends too
     kill(pid_, SIGTERM);
     for (int i = 0; i < 500; ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {

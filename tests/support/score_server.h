@@ -35,6 +35,10 @@ public:
                const std::vector<std::string>& extra = {});
     void Stop(); // SIGTERM, then SIGKILL after 5 s
     void Kill(); // SIGKILL
+    // Stops the server's process (SIGSTOP) and lets it go on (SIGCONT): what
+    // clients send meanwhile waits in the system for its next look.
+    void Pause();
+    void Resume();
     int DirectoryPort() const { return directoryPort_; }
     int LobbyPort() const { return lobbyPort_; }
     // What the server printed so far.

@@ -1,9 +1,11 @@
 #include "vtxscores/score_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -135,6 +137,91 @@ TEST_F(ScoreStoreTest, ASubmissionWritesTheSamePagesWith100Or100000Accounts) {
         EXPECT_LE(manyPages, 8) << "new name " << newName;
         EXPECT_GT(FileSize(large + "/scores.db"), 500 * 4096);
     }
+}
+
+// A scores.db as the builds before the known names made it: its schema,
+// word for word, and a few rows.
+bool WriteStoreOfTheEarlierSchema(const std::string& dir) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/scores.db").c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const char* sql =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE IF NOT EXISTS accounts("
+        " name TEXT PRIMARY KEY NOT NULL, hash TEXT NOT NULL) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS scores("
+        " game TEXT NOT NULL, tbl TEXT NOT NULL, name TEXT NOT NULL, score REAL NOT NULL,"
+        " PRIMARY KEY(game, tbl, name)) WITHOUT ROWID;"
+        "CREATE INDEX IF NOT EXISTS scores_by_value ON scores(game, tbl, score);"
+        "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"
+        " WITHOUT ROWID;"
+        "INSERT INTO meta VALUES('text_import', 'done');"
+        "INSERT INTO accounts VALUES('alice', '$y$hash-a'), ('bob', '$y$hash-b');"
+        "INSERT INTO scores VALUES('Vortaxe', 'Score', 'alice', 1234.0),"
+        " ('Vortaxe', 'Score', 'bob', 99.5);";
+    bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+std::vector<std::string> Names(const std::vector<ScoreStore::Known>& known) {
+    std::vector<std::string> out;
+    for (const auto& k : known)
+        out.push_back(k.address + " " + k.name + " " + std::to_string(k.lastMs));
+    return out;
+}
+
+// A store of the earlier schema opens with its accounts and scores (and its
+// text import not run again: a later "accounts" file stays unread), and
+// keeps known names from then on.
+TEST_F(ScoreStoreTest, AStoreOfTheEarlierSchemaKeepsItsAccountsAndScoresAndGainsKnownNames) {
+    ASSERT_TRUE(WriteStoreOfTheEarlierSchema(dir_));
+    ASSERT_TRUE(vtxtest::WriteFile(dir_ + "/accounts", "carol\t$y$hash-c\n"));
+    std::string why;
+    {
+        ScoreStore store, reader;
+        ASSERT_TRUE(store.Open(dir_, &why)) << why;
+        ASSERT_TRUE(reader.Open(dir_, &why)) << why; // the service's second connection
+        EXPECT_EQ(store.FindAccount("alice").hash, "$y$hash-a");
+        EXPECT_EQ(reader.FindAccount("bob").hash, "$y$hash-b");
+        EXPECT_FALSE(store.FindAccount("carol").exists);
+        EXPECT_EQ(reader.Rank("Vortaxe", "Score", "bob").rank, 2u);
+        std::vector<ScoreStore::Known> known;
+        ASSERT_TRUE(store.LoadKnown(0, &known));
+        EXPECT_TRUE(known.empty());
+        ASSERT_TRUE(store.SaveKnown({{"10.0.0.1", "alice", 5000}}, {}));
+    }
+    ScoreStore store;
+    ASSERT_TRUE(store.Open(dir_, &why)) << why;
+    std::vector<ScoreStore::Known> known;
+    ASSERT_TRUE(store.LoadKnown(0, &known));
+    EXPECT_EQ(Names(known), std::vector<std::string>{"10.0.0.1 alice 5000"});
+    EXPECT_EQ(store.Score("Vortaxe", "Score", "alice").score, 1234.0);
+    EXPECT_TRUE(vtxtest::FileExists(dir_ + "/accounts"));
+}
+
+// Known names survive a close, come back least recent first, take their
+// latest time, and go when dropped or once older than asked for.
+TEST_F(ScoreStoreTest, KnownNamesAreKeptDroppedAndForgottenByTheirTime) {
+    std::string why;
+    {
+        ScoreStore store;
+        ASSERT_TRUE(store.Open(dir_, &why)) << why;
+        ASSERT_TRUE(store.SaveKnown({{"10.0.0.1", "ada", 300},
+                                     {"10.0.0.1", "bob", 100},
+                                     {"10.0.0.2", "ada", 200},
+                                     {"10.0.0.3", "old", 50}},
+                                    {}));
+        ASSERT_TRUE(store.SaveKnown({{"10.0.0.1", "bob", 400}}, {{"10.0.0.2", "ada"}, {"x", "y"}}));
+    }
+    ScoreStore store;
+    ASSERT_TRUE(store.Open(dir_, &why)) << why;
+    std::vector<ScoreStore::Known> known;
+    ASSERT_TRUE(store.LoadKnown(60, &known));
+    EXPECT_EQ(Names(known), (std::vector<std::string>{"10.0.0.1 ada 300", "10.0.0.1 bob 400"}));
+    ASSERT_TRUE(store.LoadKnown(0, &known));
+    EXPECT_EQ(known.size(), 2u); // "old" was deleted by the first look
 }
 
 } // namespace
