@@ -26,6 +26,7 @@
 #include "game/level/profile_save.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
+#include "game/level/trigger_execution.h"
 #include "game/level/typewriter_text.h"
 #include "game/state/checkpoint.h"
 #include "game/state/game_settings.h"
@@ -119,6 +120,7 @@ int StartLevel() {
     CCheckPoint& record = *g_CheckPoint;
     g_Quake = 0.0f;
     g_LevelY = 0.0f;
+    ForgetFoundSecrets();
     for (int v = 0; v < kCheckPointLevelValues; ++v)
         g_LevelStats[kCheckPointCounterOrder[v]] = record.levelValues[0][v];
     g_LevelX = static_cast<float>(record.checkX[0]);
