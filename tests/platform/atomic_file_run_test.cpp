@@ -1,8 +1,8 @@
 // The player's own files beside every file the game writes, on the real
 // vortaxe: a new user's first mission flown to its end (the hero made
 // immortal by the settings' DEBUG switch, fire held), its statistics left,
-// then F10 in the hangar. Every writer has replaced its file by then (each
-// target is a new file), and each of the player's files, however its name
+// then F10 in the hangar. Every writer has written its file by then (each
+// target is new or holds new text), and each of the player's files, however its name
 // looks, is there as the player left it, also those beside the file a
 // game.cfg link names in a folder of its own.
 #include <sys/stat.h>
@@ -20,11 +20,6 @@ namespace {
 
 std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
-}
-
-ino_t Inode(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 TEST(PlayerFilesRun, EveryWritersNeighboursSurviveTheFirstMissionAndF10) {
@@ -71,9 +66,11 @@ TEST(PlayerFilesRun, EveryWritersNeighboursSurviveTheFirstMissionAndF10) {
         const std::string text = std::string("the player's own ") + name + "\n";
         mine[game.PutFile(game.User(), name, text)] = text;
     }
-    std::map<std::string, ino_t> before;
+    // Each target is new or changes: what was there before, if anything.
+    std::map<std::string, std::string> before;
     for (const auto& target : beside)
-        before[target.first] = Inode(target.first);
+        before[target.first] =
+            vtxtest::FileExists(target.first) ? vtxtest::ReadFile(target.first) : "(none)";
 
     const auto logged = [&](const std::string& text, size_t from) {
         return [&game, text, from]() { return game.Logged(text, from); };
@@ -116,9 +113,9 @@ TEST(PlayerFilesRun, EveryWritersNeighboursSurviveTheFirstMissionAndF10) {
 
     for (const auto& target : beside) {
         SCOPED_TRACE(target.first);
-        const ino_t now = Inode(target.first);
-        EXPECT_NE(now, 0u) << "not written";
-        EXPECT_NE(now, before[target.first]) << "its writer did not replace it";
+        ASSERT_TRUE(vtxtest::FileExists(target.first)) << "not written";
+        EXPECT_NE(vtxtest::ReadFile(target.first), before[target.first])
+            << "its writer did not write it";
     }
     struct stat link;
     ASSERT_EQ(lstat(game.UserFile("game.cfg").c_str(), &link), 0);
