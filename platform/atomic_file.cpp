@@ -35,12 +35,20 @@ mode_t CurrentUmask() {
     return m;
 }
 
-constexpr size_t kTempSuffixLength = 7; // "." and mkstemp's six characters
+// A temporary's name is the target's name, this marker and mkstemp's six
+// characters: no player's file is named so, and nothing else is ever taken
+// for one ("save_0.sav.backup" is the player's own).
+constexpr const char kTempMarker[] = ".vtx-tmp-";
+constexpr size_t kTempMarkerLength = sizeof kTempMarker - 1;
+constexpr size_t kTempRandomLength = 6;
 
 bool IsTempSuffix(const char* suffix) {
-    if (suffix[0] != '.' || strlen(suffix) != kTempSuffixLength)
+    if (strncmp(suffix, kTempMarker, kTempMarkerLength) != 0)
         return false;
-    for (const char* p = suffix + 1; *p; ++p) {
+    const char* p = suffix + kTempMarkerLength;
+    if (strlen(p) != kTempRandomLength)
+        return false;
+    for (; *p; ++p) {
         const char c = *p;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
@@ -48,10 +56,25 @@ bool IsTempSuffix(const char* suffix) {
     return true;
 }
 
-// Removes the temporary files "NAME.XXXXXX" of target's name in its
-// directory that a killed writer left. A writer holds a lock on its file
-// while it works, so only files nobody holds are taken (regular ones: the
-// open does not wait on a FIFO of that name).
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The directory as the system names it, for comparing two of them.
+std::string RealDirectory(const std::string& dir) {
+    std::string out = dir;
+    if (char* real = realpath(dir.c_str(), nullptr)) {
+        out = real;
+        free(real);
+    }
+    return out;
+}
+
+// Removes the temporary files of target's name in its directory that a
+// killed writer left: regular files of this process's user, named as the
+// writer names them, held by no writer (a writer holds a lock on its file
+// while it works; the open does not wait on a FIFO of that name).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.c_str());
     if (!d)
@@ -124,14 +147,15 @@ bool tfp_write_file_atomic(const char* path, const void* data, size_t size, std:
         target = real;
         free(real);
     }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    RemoveStaleTemporaries(dir, name);
+    const std::string dir = DirectoryOf(target);
+    // Stale temporaries are looked for only in the folder the given name is
+    // in: through a link to another folder, nothing there is touched.
+    if (RealDirectory(DirectoryOf(path)) == RealDirectory(dir)) {
+        const size_t slash = target.rfind('/');
+        RemoveStaleTemporaries(dir, slash == std::string::npos ? target : target.substr(slash + 1));
+    }
 
-    std::string tmp = target + ".XXXXXX";
+    std::string tmp = target + kTempMarker + "XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0)
         return fail(errno);

@@ -3,8 +3,11 @@
 // temporary file beside the target, each write and the close are checked,
 // the file is synced and renamed over the target, and the directory is synced
 // so that the rename lasts. On failure the old file stays as it was and the
-// temporary file is removed; temporary files of the same target that a killed
-// writer left ("NAME.XXXXXX", held by no writer) are removed before each write.
+// temporary file is removed. The temporary is named "NAME.vtx-tmp-XXXXXX";
+// before each write, those of the same target that a killed writer left (held
+// by no writer) are removed, only ones so named and only in the folder of the
+// name given: a player's "NAME.backup" stays, and through a link into
+// another folder nothing there is removed.
 #pragma once
 
 #include <stddef.h>

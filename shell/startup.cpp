@@ -7,8 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "engine/cursor.h"
 #include "engine/engine_hooks.h"
@@ -44,11 +47,13 @@
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
+#include "platform/atomic_file.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
 #include "platform/profile.h"
 #include "platform/quit_request.h"
 #include "platform/tfp_misc.h"
+#include "platform/tfp_utils.h"
 #include "platform/x11_display.h"
 #include "shell/main_loop.h"
 #include "shell/shutdown.h"
@@ -158,21 +163,46 @@ void InitApplication() {
     ResetCheckPoint(*g_CheckPoint);
 }
 
+namespace {
+
+void OpenDataFile(const char* name) {
+    const int result = pkio_open_archive(name, -1);
+    if (result == PKIO_OK)
+        Log("Data file '%s' opened", name);
+    else if (result == PKIO_ERR_OPEN && access(name, F_OK) != 0 && errno == ENOENT)
+        Log("Data file '%s' not found", name); // the loose files are read instead
+    else
+        LogError("InitDataFiles: Data file '%s' refused: %s", name, pkio_archive_error());
+}
+
+// Data.ini in the user directory that is no regular file (start-up did not
+// write it and left it as it is): the archive of the data directory found at
+// start-up, the one start-up would have written there. False for a regular
+// or missing Data.ini.
+bool OpenFoundArchiveInsteadOfDataIni() {
+    const char* user = tfp_user_write_path("Data.ini");
+    struct stat st;
+    if (!user || stat(user, &st) != 0 || S_ISREG(st.st_mode))
+        return false;
+    const std::string path = user;
+    const std::string archive = std::string(tfp_get_data_dir()) + "/data/vtx.dat";
+    Log("InitDataFiles: '%s' not read: it is %s; the data file '%s' is used", path.c_str(),
+        tfp_file_kind(st.st_mode), archive.c_str());
+    OpenDataFile(archive.c_str());
+    return true;
+}
+
+} // namespace
+
 int InitDataFiles() {
+    if (OpenFoundArchiveInsteadOfDataIni())
+        return CheckDataId() == 0 ? 0 : PZ_FAIL;
     CPZIniFile ini;
     if (ini.Open("Data.ini", "InitDataFiles") != 0)
         return PZ_FAIL;
     const int read = ini.ReadKeys([&] {
-        const char* name = ini.GetString("data_file");
-        if (!name)
-            return 0;
-        const int result = pkio_open_archive(name, -1);
-        if (result == PKIO_OK)
-            Log("Data file '%s' opened", name);
-        else if (result == PKIO_ERR_OPEN && access(name, F_OK) != 0 && errno == ENOENT)
-            Log("Data file '%s' not found", name); // the loose files are read instead
-        else
-            LogError("InitDataFiles: Data file '%s' refused: %s", name, pkio_archive_error());
+        if (const char* name = ini.GetString("data_file"))
+            OpenDataFile(name);
         return 0;
     });
     if (read < 0)

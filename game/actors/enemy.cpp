@@ -385,6 +385,8 @@ CEnemy* SpawnEnemy(int typeIndex, bool atTail, int list) {
     }
     if (list == 2)
         e->explosionLayer = 3;
+    static uint32_t s_lastSerial = 0;
+    e->serial = ++s_lastSerial;
     g_EnemyLists[list]->Add(e, atTail);
     if (t->body == 1)
         ++g_LevelStats[kStatBodiesSpawned];

@@ -4,6 +4,8 @@
 // inactive and removed by their list's update, never from inside their own.
 #pragma once
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "engine/pz_array.h"
@@ -169,6 +171,9 @@ public:
     int shotHitsEnemies;
     unsigned char behaviorChanged;
     unsigned char killCounted;
+    // Given by SpawnEnemy, unique in the process: what the triggers this
+    // enemy runs came from (g_TriggerOrigin).
+    uint32_t serial = 0;
     int active;
     int partsRebuilt;
     float randomTimer;

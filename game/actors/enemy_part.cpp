@@ -212,6 +212,7 @@ void CEnemyPart::Kill(bool force) {
 void CEnemyPart::Explode(int explosionIndex, int quake) {
     if (explosionIndex < 0 || !sprite)
         return;
+    const TriggerOriginScope origin(kTriggerOriginEnemy | enemy->serial);
     CreateExplosion(sprite, type ? type->exploRect : nullptr, explosionIndex,
                     enemy->explosionLayer);
     g_Quake = std::max(g_Quake, static_cast<float>(quake));

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
@@ -25,6 +26,7 @@
 #include "game/level/profile_save.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
+#include "game/level/trigger_execution.h"
 #include "game/level/typewriter_text.h"
 #include "game/state/checkpoint.h"
 #include "game/state/game_settings.h"
@@ -118,6 +120,7 @@ int StartLevel() {
     CCheckPoint& record = *g_CheckPoint;
     g_Quake = 0.0f;
     g_LevelY = 0.0f;
+    ForgetFoundSecrets();
     for (int v = 0; v < kCheckPointLevelValues; ++v)
         g_LevelStats[kCheckPointCounterOrder[v]] = record.levelValues[0][v];
     g_LevelX = static_cast<float>(record.checkX[0]);
@@ -129,10 +132,18 @@ int StartLevel() {
             continue;
         hero->stuck_frames = 0;
         // Every way into a level comes here after the load that freed the
-        // definitions the hero's equipment was built on.
+        // definitions the hero's equipment was built on. A hero that cannot
+        // be equipped whole still flies: its weapons are rebuilt whatever
+        // failed, and every effect it lacks is one it checks for.
         if (AttachHeroToLevel(hero) != 0) {
             LogError("StartLevel: unable to equip hero %i for the level", slot);
-            return kFail;
+            // Only the explosions of its death end the level when it dies.
+            if (!hero->explosions || hero->explosions->count == 0) {
+                LogError("StartLevel: hero %i has no explosion for its death, which could never "
+                         "end the level",
+                         slot);
+                return kFail;
+            }
         }
         ApplyForcedShipModel(hero);
         g_LevelMenuHooks.loadHeroShipBitmaps();

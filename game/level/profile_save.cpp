@@ -673,6 +673,8 @@ int AttachHeroToLevel(CHero* hero) {
     hero->damage_emitor = nullptr;
     delete hero->jetpack_emitor;
     hero->jetpack_emitor = nullptr;
+    hero->maul_explosion = -1;
+    hero->magneto_explosion = -1;
 
     const bool effects = hero->LoadDefs(HERO_DEFS_FILE) == 0 && hero->BuildShipBitmaps() == 0;
     // The weapons are built anew whatever failed: none may keep a definition

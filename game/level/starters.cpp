@@ -16,6 +16,7 @@
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
 #include "game/state/game_state.h"
+#include "game/state/level_state.h"
 #include "game/state/scroll.h"
 #include "platform/atomic_file.h"
 #include "platform/tfp_utils.h"
@@ -144,6 +145,8 @@ int FireStarters() {
         const CStarter* starter = g_Starters->items[g_StarterCursor];
         if (!starter || static_cast<float>(starter->x) > ViewRight())
             break;
+        const TriggerOriginScope origin(kTriggerOriginStarter |
+                                        static_cast<uint32_t>(g_StarterCursor));
         if (starter->minDifficulty <= g_Difficulty)
             ExecuteTriggerByIndex(starter->triggerIndex, static_cast<int>(starter->x - g_LevelX),
                                   starter->y - static_cast<int>(g_LevelY), -1, nullptr);

@@ -39,6 +39,43 @@ constexpr int kDamageKillBase = 100000; // kill values above it damage by the ex
 constexpr int kMaxMusicVolume = 100;
 constexpr float kDegreesToRadians = 0.017453294f;
 
+// The secrets found in the running level: the secret command (trigger index
+// and the command's place in it) and the origin that ran it. A level holds
+// few; should this ever fill, the secrets beyond it count at every run, and
+// the level's number still caps them.
+struct FoundSecret {
+    int trigger, command;
+    uint64_t origin;
+};
+constexpr int kFoundSecretsKept = 512;
+FoundSecret g_FoundSecrets[kFoundSecretsKept];
+int g_FoundSecretCount = 0;
+
+// True the first time the secret command n of trigger is run from its
+// origin in this level. A run that names no origin (a tile, a weapon, the
+// console) is told by its place in the level.
+bool FirstFind(const CTrigger* trigger, int n, int x, int y) {
+    int index = -1;
+    for (int i = 0; g_Triggers && i < g_Triggers->count; ++i)
+        if (g_Triggers->items[i] == trigger)
+            index = i;
+    uint64_t origin = g_TriggerOrigin;
+    if (origin == 0) {
+        const uint32_t levelX = static_cast<uint32_t>(x + static_cast<int>(g_LevelX));
+        const uint32_t levelY = static_cast<uint32_t>(y + static_cast<int>(g_LevelY));
+        origin = kTriggerOriginPlace | static_cast<uint64_t>(levelX & 0xffffffu) << 24 |
+                 (levelY & 0xffffffu);
+    }
+    for (int i = 0; i < g_FoundSecretCount; ++i) {
+        const FoundSecret& f = g_FoundSecrets[i];
+        if (f.trigger == index && f.command == n && f.origin == origin)
+            return false;
+    }
+    if (g_FoundSecretCount < kFoundSecretsKept)
+        g_FoundSecrets[g_FoundSecretCount++] = {index, n, origin};
+    return true;
+}
+
 // Kill command values.
 enum KillMode { KILL_IN_RECT = 1, KILL_PLACED = 2, KILL_ALL = 3 };
 // End-level command values; any other value goes on to the next level.
@@ -355,6 +392,8 @@ int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower) {
                 field->SetDelay(c->GetParam(PARAM_TIMER), c->GetParam(PARAM_SPEED));
             break;
         case TRIG_SECRET: {
+            if (!FirstFind(trigger, n, x, y))
+                break;
             // Found secrets never pass the number the level has.
             const long long found = static_cast<long long>(g_LevelStats[kStatSecrets]) + c->value;
             g_LevelStats[kStatSecrets] =
@@ -376,6 +415,10 @@ int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower) {
     return n;
 }
 
+void ForgetFoundSecrets() {
+    g_FoundSecretCount = 0;
+}
+
 CTrigger* ExecuteTriggerByIndex(int index, int x, int y, int hitPower, CEnemy* sourceEnemy) {
     CTrigger* trigger = g_Triggers ? g_Triggers->GetAt(index) : nullptr;
     if (!trigger) {
@@ -384,6 +427,8 @@ CTrigger* ExecuteTriggerByIndex(int index, int x, int y, int hitPower, CEnemy* s
     }
     CEnemy* saved = trigger->sourceEnemy;
     trigger->sourceEnemy = sourceEnemy;
+    const TriggerOriginScope origin(sourceEnemy ? kTriggerOriginEnemy | sourceEnemy->serial
+                                                : g_TriggerOrigin);
     ExecuteTrigger(trigger, x, y, hitPower);
     trigger->sourceEnemy = saved;
     return trigger;

@@ -20,6 +20,11 @@ int ExecuteTrigger(CTrigger* trigger, int x, int y, int hitPower);
 // index names no trigger.
 int ExecuteTriggerAtIndex(int index, int x, int y, int hitPower);
 
+// Each secret counts once in a level: a secret command run again from the
+// same origin (g_TriggerOrigin: the same enemy, the same starter after a loop
+// jump, the same place) finds nothing more. The level start forgets them.
+void ForgetFoundSecrets();
+
 // Runs trigger index at (x, y) with sourceEnemy as the trigger's source
 // enemy for the run (the one it had before is put back after it); the
 // trigger, or null (after a console line) when the index names none.

@@ -3,6 +3,8 @@
 // hero 0's fire flag of the last frame.
 #pragma once
 
+#include <stdint.h>
+
 class CPZTileCollision;
 
 // Enemy hit-point factor of the level: enemy part hit points are multiplied
@@ -44,3 +46,27 @@ extern CPZTileCollision*
 
 // Hero 0's fire flag as the in-game frame kept it before the hero's update.
 extern int g_LastHeroFire;
+
+// What the trigger being run came from, so that a secret it finds counts once
+// however often that origin runs it: an enemy (kTriggerOriginEnemy and its
+// serial number; its behaviour commands and its parts' explosions) or a
+// starter (kTriggerOriginStarter and its index), set for the length of the
+// run and put back after it; 0 when the run names none.
+extern uint64_t g_TriggerOrigin;
+constexpr uint64_t kTriggerOriginEnemy = 1ull << 56;
+constexpr uint64_t kTriggerOriginStarter = 2ull << 56;
+constexpr uint64_t kTriggerOriginPlace = 3ull << 56; // the run's place in the level
+
+// Sets g_TriggerOrigin for its lifetime.
+class TriggerOriginScope {
+public:
+    explicit TriggerOriginScope(uint64_t origin) : saved_(g_TriggerOrigin) {
+        g_TriggerOrigin = origin;
+    }
+    ~TriggerOriginScope() { g_TriggerOrigin = saved_; }
+    TriggerOriginScope(const TriggerOriginScope&) = delete;
+    TriggerOriginScope& operator=(const TriggerOriginScope&) = delete;
+
+private:
+    uint64_t saved_;
+};

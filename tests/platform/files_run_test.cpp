@@ -166,38 +166,46 @@ TEST(UnusualFilesRun, SettingsOverTheirCapAreOneLineAtStartUp) {
     EXPECT_EQ(vtxtest::ReadFile(run.UserFile("game.cfg")).size(), big.size());
 }
 
-// Data.ini, which every start writes, as a device, a link to one, a FIFO or
-// a socket made in the test's own folder: the write is refused with one line
-// naming the file, and after the game has started and quit the name is
-// exactly what it was (on the unchanged writer a node here, never a system
-// one, would be replaced).
-TEST(UnusualFilesRun, AStartLeavesADataIniThatIsNoRegularFileAsItWas) {
+// Data.ini, which every start writes, as each kind of file that is no
+// regular one (made in the test's own folder): the write is refused with one
+// line naming the file, start-up reads the archive it found in the data
+// directory instead, with one line in the log, and goes on into the title's
+// level; after the game has quit the name is exactly what it was (on the
+// unchanged writer a node here, never a system one, would be replaced).
+TEST(UnusualFilesRun, AStartLeavesADataIniThatIsNoRegularFileAsItWasAndGoesOn) {
     for (const vtxtest::FileKind& k : vtxtest::UnusualFileKinds()) {
-        if (std::string(k.what).find("director") != std::string::npos)
-            continue;
+        SCOPED_TRACE(k.what);
         vtxtest::GameRunOptions o = Options();
         o.args = {"-s", "-w"};
         vtxtest::GameRun run("files_run_test", o);
         ASSERT_TRUE(run.Ready());
         ASSERT_TRUE(run.Config(kConfig));
         const std::string ini = run.UserFile("Data.ini");
-        ASSERT_TRUE(k.make(ini)) << k.what;
+        ASSERT_TRUE(k.make(ini));
         const std::string before = vtxtest::DescribePath(ini);
         const std::string beforeTarget = vtxtest::DescribePath(ini + ".target");
         run.Start({}, 0);
-        // The write comes before the log opens: its line is on stderr. The
-        // unreadable Data.ini then ends start-up in the fatal-error box.
-        EXPECT_FALSE(run.FindWindow("^(Vortaxe|Application fatal error!)", 60).empty())
-            << k.what << "\n"
+        const std::string archive = run.Data() + "/data/vtx.dat";
+        const std::string used = "InitDataFiles: '" + ini + "' not read: " + k.said +
+                                 "; the data file '" + archive + "' is used";
+        EXPECT_NE(run.WaitLog(used, 0, 60), std::string::npos) << run.Log();
+        EXPECT_NE(run.WaitLog("- Data file '" + archive + "' opened.", 0, 60), std::string::npos)
             << run.Log();
+        // The main loop runs the title's level.
+        const size_t loop = run.WaitLog("[Main loop]", 0, 120);
+        EXPECT_NE(loop, std::string::npos) << run.Log();
+        EXPECT_NE(run.WaitLog("- Level started.", 0, 60), std::string::npos) << run.Log();
         Terminate(run);
-        EXPECT_GE(run.WaitExit(60), 0) << k.what;
+        EXPECT_EQ(run.WaitExit(60), 0) << run.Log();
+        const std::string log = run.Log();
+        EXPECT_EQ(log.find(used), log.rfind(used)) << log;
+        EXPECT_EQ(log.find("Data.ini' not opened"), std::string::npos) << log;
         const std::string said = "Unable to write file '" + ini + "' (" + k.said + ")";
         const std::string err = run.Result().err;
-        EXPECT_NE(err.find(said), std::string::npos) << k.what << "\n" << err;
-        EXPECT_EQ(err.find(said), err.rfind(said)) << k.what << "\n" << err;
-        EXPECT_EQ(vtxtest::DescribePath(ini), before) << k.what;
-        EXPECT_EQ(vtxtest::DescribePath(ini + ".target"), beforeTarget) << k.what;
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+        EXPECT_EQ(vtxtest::DescribePath(ini), before);
+        EXPECT_EQ(vtxtest::DescribePath(ini + ".target"), beforeTarget);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/pz_list.h"
 #include "engine/screen.h"
 #include "engine/tile_type.h"
+#include "game/actors/actor_hooks.h"
 #include "game/actors/behavior_interpreter.h"
 #include "game/actors/emitter.h"
 #include "game/actors/hero.h"
@@ -345,16 +346,102 @@ TEST_F(LevelStart, WeaponsAreBuiltAnewOnTheDefinitionsOfTheLevelJustLoaded) {
     ASSERT_NE(hero->jetpack_emitor, nullptr);
     EXPECT_EQ(hero->jetpack_emitor->type, g_EmitorTypes->items[FindEmitorType("HERO_JET_PACK")]);
 
-    // A level without the jet pack's gun cannot start, but leaves no weapon
-    // on the freed definitions.
+    // A level without the jet pack's gun starts (below), and leaves no
+    // weapon on the freed definitions.
     ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
     Rename(g_WeaponDefs->items[FindWeaponDef("JET_PACK_GUN")]->name, "JET_PACK_GUN");
-    EXPECT_EQ(StartLevel(), kFail);
+    EXPECT_EQ(StartLevel(), 0) << log_.Text();
     EXPECT_TRUE(log_.Has("Unable to init jet pack weapon for hero")) << log_.Text();
     EXPECT_TRUE(log_.Has("StartLevel: unable to equip hero 0 for the level")) << log_.Text();
     ASSERT_EQ(hero->weapons->count, mounted);
     for (int i = 0; i < hero->weapons->count; ++i)
         EXPECT_TRUE(OnLoadedDefinitions(hero->weapons->items[i])) << i;
+}
+
+int s_levelEnds = 0;
+
+// A level that lacks what the hero is equipped with (the jet pack's gun or
+// emitter, the maul or magneto explosion, a type its Hero.txt names) is
+// reported and starts, and its hero flies it: through the jet pack, firing,
+// taking hits, to a death that ends the level. A hero left without any
+// explosion for its death (a Hero.txt that fails before its first one)
+// could never end the level by dying: that start fails.
+TEST_F(LevelStart, AHeroThatCannotBeEquippedWholeIsReportedAndFliesTheLevel) {
+    struct Lacking {
+        const char* name;
+        char* (*find)(const char* name);
+        const char* said;
+        bool starts;
+    };
+    const Lacking cases[] = {
+        {"JET_PACK_GUN", [](const char* n) { return g_WeaponDefs->items[FindWeaponDef(n)]->name; },
+         "Unable to init jet pack weapon for hero", true},
+        {"HERO_JET_PACK",
+         [](const char* n) { return g_EmitorTypes->items[FindEmitorType(n)]->name; },
+         "Unable to set hero jet pack emitor", true},
+        {"EXPL_MAUL",
+         [](const char* n) { return g_ExplosionTypes->items[FindExplosionType(n)]->name; },
+         "Maul explosion not defined", true},
+        {"EXPL_MAGNETO",
+         [](const char* n) { return g_ExplosionTypes->items[FindExplosionType(n)]->name; },
+         "Magneto explosion not defined", true},
+        // Hero.txt's last explosion: the five before it are read.
+        {"HERO_DEATH_BIG",
+         [](const char* n) { return g_ExplosionTypes->items[FindExplosionType(n)]->name; },
+         "Unable to set explosion = HERO_DEATH_BIG.", true},
+        // Hero.txt's emitter before any explosion.
+        {"HERO_DAMAGE_SMOKE",
+         [](const char* n) { return g_EmitorTypes->items[FindEmitorType(n)]->name; },
+         "StartLevel: hero 0 has no explosion for its death, which could never end the level",
+         false},
+    };
+    const LevelFlowHooks saved = g_LevelFlowHooks;
+    g_LevelFlowHooks.beginLevelEnd = [](float) { ++s_levelEnds; };
+    for (const Lacking& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
+        g_JetpackLevel = 0; // a jet-pack level
+        CHero* hero = g_Heroes[0];
+        char* name = c.find(c.name);
+        ASSERT_STREQ(name, c.name);
+        name[0] = 'X';
+        const size_t mark = log_.Text().size();
+        const int started = StartLevel();
+        const std::string said = log_.Text().substr(mark);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("StartLevel: unable to equip hero 0 for the level"), std::string::npos)
+            << said;
+        if (!c.starts) {
+            EXPECT_EQ(started, kFail);
+            continue;
+        }
+        ASSERT_EQ(started, 0) << log_.Text();
+        EXPECT_EQ(s_menu.resets, 1) << "the start did not run to its end";
+        s_menu.resets = 0;
+        EXPECT_EQ(hero->jetpack_mode, 1);
+        // Flown with fire held and the jet pack's thrust, hit now and then,
+        // until its hull is gone and its death has run.
+        s_levelEnds = 0;
+        g_Input = new CPZInput();
+        hero->state = 0;
+        hero->hull = static_cast<float>(hero->max_hull);
+        for (int frame = 0; frame < 3000 && s_levelEnds == 0; ++frame) {
+            hero->fire = 1;
+            hero->vy = frame % 40 < 20 ? -200.0f : 200.0f;
+            if (frame % 50 == 49 && hero->state == 0)
+                hero->Hit(hero->max_hull / 4, hero->x, hero->y, 1);
+            if (frame == 600 && hero->state == 0)
+                hero->Die();
+            hero->Update();
+            hero->UpdateWeapons();
+        }
+        delete g_Input;
+        g_Input = nullptr;
+        EXPECT_EQ(s_levelEnds, 1) << "the hero's death did not end the level";
+        hero->state = 0;
+    }
+    g_LevelFlowHooks = saved;
+    g_JetpackLevel = -1;
 }
 
 TEST_F(LevelStart, ForcedShipModelIsSavedOnceAndGivenBackAfterwards) {

@@ -24,6 +24,7 @@
 #include "game/level/game_defs.h"
 #include "game/level/level_progression.h"
 #include "game/level/level_settings.h"
+#include "game/level/starters.h"
 #include "game/level/triggers.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
@@ -550,14 +551,14 @@ TEST_F(TriggerRun, LevelValues) {
     g_SecretCount = 4;
     Run("SECRETS");
     EXPECT_EQ(g_LevelStats[4], 3);
-    // However often a secret's trigger runs, no more are found than there are.
-    Run("SECRETS");
+    // However many secrets are found, no more are counted than there are.
+    Run("SECRETS", 100, 0);
     EXPECT_EQ(g_LevelStats[4], 4);
-    Run("SECRETS");
+    Run("SECRETS", 200, 0);
     EXPECT_EQ(g_LevelStats[4], 4);
     g_SecretCount = 0;
     g_LevelStats[4] = 0;
-    Run("SECRETS");
+    Run("SECRETS", 300, 0);
     EXPECT_EQ(g_LevelStats[4], 0);
     Run("SLOW");
     EXPECT_EQ(g_SlowTimeMs, 1500);
@@ -695,6 +696,64 @@ TEST_F(TriggerRun, AnExplosionRunLeavesTheSourceEnemyAsItIs) {
     EXPECT_EQ(Trigger("SWEEP")->sourceEnemy, nullptr);
     EXPECT_EQ(ExecuteTriggerAtIndex(5, 0, 0, -1), -1);
     EXPECT_EQ(Console(), (std::vector<std::string>{"!Execution of trigger #5 failed"}));
+}
+
+// Each secret counts once: a secret trigger run again from where it ran
+// (the same enemy's explosions or behaviour, the same starter after a loop
+// jump, the same place in the level) finds nothing more; each other enemy,
+// starter or place is a secret of its own. A new level start forgets them.
+TEST_F(TriggerRun, EachSecretCountsOnce) {
+    Load("[trigger = FOUND]\n<secret = 1>\n"
+         "[trigger = PODS]\n<enemy = HELI>\npos = 100, 100\n<enemy = HELI>\npos = 200, 100\n");
+    const int found = FindTriggerByName("FOUND");
+    ASSERT_GE(found, 0);
+    g_ExplosionTypes->items[0]->trigger = found;
+    g_SecretCount = 100;
+    g_LevelStats[kStatSecrets] = 0;
+    ForgetFoundSecrets();
+    const auto secrets = [] { return g_LevelStats[kStatSecrets]; };
+
+    // The same place: one secret, however often it runs.
+    Run("FOUND", 50, 60);
+    Run("FOUND", 50, 60);
+    EXPECT_EQ(secrets(), 1);
+    g_LevelX = 1000.0f; // the screen's same point is another place of the level
+    Run("FOUND", 50, 60);
+    EXPECT_EQ(secrets(), 2);
+    g_LevelX = 0.0f;
+
+    // Two pods, each exploding twice (a wreck that explodes again when it is
+    // crushed) and running the trigger from its behaviour: two secrets.
+    Run("PODS");
+    const std::vector<CEnemy*> pods = Enemies(1);
+    ASSERT_EQ(pods.size(), 2u);
+    EXPECT_NE(pods[0]->serial, pods[1]->serial);
+    for (int round = 0; round < 2; ++round)
+        for (CEnemy* pod : pods) {
+            pod->mainPart->Explode(0, 0);
+            ExecuteTriggerByIndex(found, 10, 10, -1, pod);
+        }
+    EXPECT_EQ(secrets(), 4);
+
+    // A starter fired again after a loop jump: one secret; a second starter
+    // of the same trigger: one more.
+    g_Starters = new CPZArray<CStarter>();
+    g_Starters->Add(new CStarter(found, 900, 0));
+    g_Starters->Add(new CStarter(found, 1100, 0));
+    for (int pass = 0; pass < 2; ++pass) {
+        g_LevelX = 0.0f;
+        EXPECT_EQ(ResetStarterCursor(), 0);
+        g_LevelX = 400.0f;
+        EXPECT_EQ(FireStarters(), 2);
+    }
+    g_LevelX = 0.0f;
+    EXPECT_EQ(secrets(), 6);
+
+    // The next level start finds them anew.
+    ForgetFoundSecrets();
+    Run("FOUND", 50, 60);
+    EXPECT_EQ(secrets(), 7);
+    FreeStarters();
 }
 
 } // namespace
