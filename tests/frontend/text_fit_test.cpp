@@ -753,6 +753,63 @@ TEST_F(TextFit, HelpLineStaysOnItsBar) {
     ExpectFits(bar, {0, 584, 800, 600}, "help bar");
 }
 
+// The help line in the picture: the rows its ink changes on the bar are
+// those of its glyphs' ink printed from 14 rows above the screen's edge,
+// the descenders' last row included.
+TEST_F(TextFit, HelpLineInksItsRowsFrom14AboveTheEdge) {
+    OpenPage(1, kPageHangar);
+    const std::string help = FindExternalText("CURSOR_REMOVE_ALL_TO_CARGO")->text;
+    ASSERT_NE(help.find_first_of("gjpqy"), std::string::npos) << "a line with descenders";
+    const auto frame = [this, &help](bool shown) {
+        Settled("", [this, &help, shown] {
+            if (shown) {
+                menu_->SetCursorText(help.c_str());
+                menu_->helpAlpha = 255.0f;
+            } else {
+                menu_->helpAlpha = 0.0f;
+            }
+            menu_->Draw();
+        });
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        if (shown) {
+            menu_->SetCursorText(help.c_str());
+            menu_->helpAlpha = 255.0f;
+        }
+        menu_->Draw();
+        ScreenPixels drawn;
+        drawn.Read();
+        g_Screen->Flip();
+        return drawn;
+    };
+    const ScreenPixels without = frame(false), with = frame(true);
+    ASSERT_EQ(with.w, 800);
+    ASSERT_EQ(with.h, 600);
+    int first = -1, last = -1;
+    for (int y = 560; y < with.h; y++)
+        for (int x = 0; x < with.w; x++)
+            if (memcmp(&with.rgba[(size_t(with.h - 1 - y) * with.w + x) * 4],
+                       &without.rgba[(size_t(with.h - 1 - y) * with.w + x) * 4], 3) != 0) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    // The rows of the text's ink in the font's cells.
+    const CPZBitmapFont& font = *g_Fonts[kFontShop];
+    int top = 1 << 20, bottom = -1;
+    for (unsigned char c : help) {
+        const std::pair<int, int> rows = InkSpan(font, font.GlyphIndex(c), false);
+        if (rows.second > rows.first) {
+            top = std::min(top, rows.first);
+            bottom = std::max(bottom, rows.second - 1);
+        }
+    }
+    ASSERT_GE(bottom, 0);
+    EXPECT_EQ(first, 600 - 14 + top);
+    EXPECT_EQ(last, 600 - 14 + bottom);
+    EXPECT_LE(600 - 14 + bottom, 599) << "the descenders leave the screen";
+}
+
 // The save and load pages' rows: each slot's key on its icon and its title
 // beside it; the key reads against the icon (its ink 4.5 : 1 off the icon's
 // pixels behind it, as the location lines).
