@@ -45,6 +45,7 @@
 #include "game/level/level_menu_data.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
+#include "game/level/money_format.h"
 #include "game/level/statistics.h"
 #include "game/level/typewriter_text.h"
 #include "game/state/game_fonts.h"
@@ -511,16 +512,35 @@ TEST_F(TextFit, PilotProfileTableFitsThePanel) {
     ExpectCardFits(lines);
 }
 
-TEST_F(TextFit, PicturePagesShowNoPrice) {
+// The price line of the picture pages follows the rule of every item page:
+// it shows a price that is not negative. The shipped pictures carry a
+// negative one, so their pages show none; a picture priced 0 would read
+// "Buy for 0 $" on the save page, where the line stands on every item page.
+TEST_F(TextFit, PicturePagesShowThePriceLineOnlyForAPriceNotNegative) {
     const std::string buyFor = FindExternalText("MENU_BUY_FOR")->text;
     for (int page : {kPageNewGame, kPageSaveConfirm, kPageLoadConfirm}) {
         OpenPage(page == kPageNewGame ? 2 : 1, page);
+        ASSERT_NE(menu_->shownItem, nullptr) << "page " << page;
+        EXPECT_LT(menu_->shownItem->GetSellPrice(), 0) << "page " << page;
         const std::vector<Line> lines =
             Settled("page_" + std::to_string(page), [this] { menu_->Draw(); });
         ExpectFits(lines, kMenuPlate, "picture page");
         for (const Line& l : lines)
             EXPECT_EQ(l.text.find(buyFor), std::string::npos) << "page " << page << ": " << l.text;
     }
+    CShopItemType* save = Type("MENU_SAVE");
+    const int price = save->price[0];
+    save->price[0] = 0;
+    OpenPage(1, kPageSaveConfirm);
+    const std::vector<Line> lines = Settled("page_4_priced_0", [this] { menu_->Draw(); });
+    save->price[0] = price;
+    char line[64];
+    FormatMoney(0, line, sizeof line, buyFor.c_str());
+    const Line* priced = Find(lines, line);
+    ASSERT_NE(priced, nullptr) << "no \"" << line << "\" on the save page";
+    EXPECT_GE(priced->box[1], 600 - 85) << "the price line's row";
+    EXPECT_LT(priced->box[1], 600 - 85 + g_Fonts[kFontShop]->cellH);
+    ExpectFits(lines, kMenuPlate, "save page priced 0");
 }
 
 TEST_F(TextFit, AMedalThatIsNotForSaleShowsItsSellRed) {
