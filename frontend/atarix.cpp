@@ -447,6 +447,22 @@ void CAtarix::UpdateTetrix() {
         mode = ATARIX_MODE_MENU;
 }
 
+void CAtarix::NextPiece() {
+    tetrix.NextPiece();
+}
+
+bool CAtarix::PieceFits() const {
+    return tetrix.PieceFits();
+}
+
+void CAtarix::RotatePiece(int direction) {
+    tetrix.RotatePiece(direction);
+}
+
+void CAtarix::ClearFullRows() {
+    tetrix.ClearFullRows();
+}
+
 void CAtarix::Update() {
     if (!owner)
         return;

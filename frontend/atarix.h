@@ -77,6 +77,14 @@ public:
     // One frame of the Tetrix game at the terminal's origin; its return key
     // goes back to the terminal's menu.
     void UpdateTetrix();
+    // The Tetrix game's steps, on the terminal's game: the next piece falls
+    // and a new next one is drawn; the falling piece lies in the well on
+    // empty cells; a turn of its box (direction > 0 clockwise on screen);
+    // the full rows removed, scoring rows x level x 40.
+    void NextPiece();
+    bool PieceFits() const;
+    void RotatePiece(int direction);
+    void ClearFullRows();
 
     // The page switch onto the item page showing item (null for none): opens
     // the terminal on a crackable item, failing a manual crack in progress.

@@ -170,7 +170,7 @@ void CMenu::Draw() {
     CPZBitmapFont* font = g_Fonts[kFontShop];
     if (font && helpAlpha > 0.0f && helpAlpha <= 255.0f)
         font->Print(
-            W / 2, H - 17, helpText,
+            W / 2, H - 14, helpText,
             Rgba(helpColour[0], helpColour[1], helpColour[2], static_cast<unsigned>(helpAlpha)), 2);
     if (messageTimer > 0.0f) {
         messageTimer = std::max(messageTimer - t, 0.0f);

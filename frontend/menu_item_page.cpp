@@ -613,9 +613,7 @@ bool CMenu::PriceLineText(const CShopItem* item, int upgradePrice, char* line, s
                 money(MENU_SELL_FOR, price);
             else
                 plain(MENU_NOT_FOR_SALE);
-        } else if (mode != kActionSave && mode != kActionLoad && mode != kActionGo) {
-            // The pictures of the save, load and new-game pages are no
-            // goods: their pages show no price.
+        } else {
             buyLine = true;
             if (ship) {
                 if (price < 0)

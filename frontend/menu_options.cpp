@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kKeyNameLength = 11;
 
+// The screen row the pages' shade starts on, whatever the screen's height
+// (the shade's top counts from g_MenuExtraHeight).
 constexpr int kPanelTop = 46;
 
 // The controls page's rows: label and the three slots of g_Controls shown.
@@ -87,7 +89,7 @@ void CMenu::DoOptionsPage() {
     char value[16];
 
     // The panel and its title.
-    DrawPanelShade(kPanelTop);
+    DrawPanelShade(kPanelTop - g_MenuExtraHeight);
     Print(kFontBig, cx, 60, GetText(OPTIONS_OPTIONS), valueColour, 2);
     activeSlider = -1;
 
@@ -174,7 +176,7 @@ void CMenu::DoControlsPage() {
     const int S = static_cast<int>(panelX);
 
     // The panel and its title; the waiting cell below sets the wait again.
-    DrawPanelShade(kPanelTop);
+    DrawPanelShade(kPanelTop - g_MenuExtraHeight);
     Print(kFontBig, static_cast<int>(panelX + 125.0f), 60, GetText(MENU_CONTROLS),
           Rgba(255, 255, 220, 255), 2);
     waitingForKey = 0;
@@ -278,7 +280,7 @@ void CMenu::OpenConfirmDialog(int kind) {
 
 void CMenu::DoConfirmPage() {
     DrawLogoStrip();
-    DrawPanelShade(kPanelTop);
+    DrawPanelShade(kPanelTop - g_MenuExtraHeight);
     dialogAlpha = std::min(dialogAlpha + 2000.0f * FrameTime(), 255.0f);
     const unsigned a = static_cast<unsigned>(dialogAlpha);
     for (int i = 0; i < dialogLineCount && i < kMenuDialogLines; i++)

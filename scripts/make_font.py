@@ -48,9 +48,18 @@ FONTS = [
     ("font_sml", "DejaVuSans.ttf", 11, 1),
     ("font_sml_a", "DejaVuSansCondensed-Bold.ttf", 10, 0),
     ("font_big", "DejaVuSans-Bold.ttf", 14, 1),
-    ("font_shop", "DejaVuSansMono.ttf", 13, 0),
+    ("font_shop", "DejaVuSansMono.ttf", 12, 0),
     ("font_mgb", "DejaVuSans-Bold.ttf", 28, 1),
 ]
+
+# Fonts laid out otherwise than their TrueType metrics: rows the glyphs are
+# drawn higher in their cells, the cell's rows and the least advance. The
+# monospaced font prints the help line 14 rows above the screen's edge, on
+# a bar of 16 rows: its ink, descenders and all, lies in rows 1 to 13 of its
+# cells, which keep the height and the pitch of its lines of 13 pixels.
+LAYOUTS = {
+    "font_shop": {"lift": 1, "rows": 18, "pitch": 8},
+}
 
 
 # The bar is the blank that joins a label and a number ("Buy for|1.500|$"):
@@ -70,13 +79,13 @@ def glyph_chars():
     return chars
 
 
-def glyph_cell(font, char, shift, cell_w, cell_h):
+def glyph_cell(font, char, shift, lift, cell_w, cell_h):
     """One glyph in its cell, its first and last rows left blank: a text drawn
     scaled samples one row beyond its cells, and ink there would show as
     specks at the edge of the glyph above or below. A glyph that reaches one
     of them (accents, descenders) moves a row into the cell's free space."""
     cell = Image.new("RGBA", (cell_w, cell_h), (255, 255, 255, 0))
-    ImageDraw.Draw(cell).text((shift, 0), char, font=font, fill=(255, 255, 255, 255))
+    ImageDraw.Draw(cell).text((shift, -lift), char, font=font, fill=(255, 255, 255, 255))
     alpha = cell.getchannel("A")
 
     def inked(row):
@@ -105,13 +114,16 @@ def make_font(out_dir, name, ttf, size, spacing):
     # Ink that starts left of the pen is moved right, so no glyph leaves its cell
     # on the left and the advance covers the whole ink.
     shifts = {g: max(0, -font.getbbox(c)[0]) for g, c in chars.items()}
+    layout = LAYOUTS.get(name, {})
     advances = {
-        g: max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + spacing
+        g: max(layout.get("pitch", 1),
+               max(1, round(font.getlength(c)), font.getbbox(c)[2] + shifts[g]) + spacing)
         for g, c in chars.items()
     }
     advances[MONEY_GAP] = advances[ord(" ")]
     cell_w = max(advances.values()) + 1
-    cell_h = ascent + descent + 1
+    cell_h = layout.get("rows", ascent + descent + 1)
+    lift = layout.get("lift", 0)
 
     image = Image.new("RGBA", (cell_w * COLUMNS, cell_h * ROWS), (255, 255, 255, 0))
     for glyph, char in chars.items():
@@ -120,7 +132,7 @@ def make_font(out_dir, name, ttf, size, spacing):
         index = glyph - FIRST_CHAR
         x = (index % COLUMNS) * cell_w
         y = (index // COLUMNS) * cell_h
-        image.paste(glyph_cell(font, char, shifts[glyph], cell_w, cell_h), (x, y))
+        image.paste(glyph_cell(font, char, shifts[glyph], lift, cell_w, cell_h), (x, y))
     picture = name + ".png"
     image.save(os.path.join(out_dir, "fonts", picture))
 

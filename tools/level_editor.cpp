@@ -1,9 +1,7 @@
 #include "tools/level_editor.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -143,10 +141,9 @@ void CLevelEditor::Release() {
 }
 
 void CLevelEditor::SaveIni() {
-    // The settings persist only while the file exists: without it nothing
-    // is written and nothing said.
-    struct stat st;
-    if (!settingsRead_ || (stat(settingsPath, &st) != 0 && errno == ENOENT))
+    // Only what Init read goes back. The settings persist only while the
+    // file exists: the writer does not create it and says so for each key.
+    if (!settingsRead_)
         return;
     const char* f = settingsPath;
     WriteInt("Windows", "tilepal_X", static_cast<int>(paletteX), f);

@@ -2,8 +2,8 @@
 // on the level stops scrolling and the editor paints tiles into the map
 // layers, copies and pastes blocks of tiles, places and moves the level's
 // starters and saves or reloads the level data. Its window settings live in
-// ".\Editor.ini" (that literal name, in the working directory), read by Init
-// and written back by the destructor when the file exists.
+// Editor.ini in the working directory, read by Init and written back by the
+// destructor; the writer does not create a missing file.
 //
 // Engine code reads only its panel picture (through engine/editor_hooks.h),
 // which the collision debug views stretch over their boxes. The level layer
@@ -60,8 +60,8 @@ public:
     int Init();
     // Deletes everything the editor owns.
     void Release();
-    // Writes the settings back to the settings file when Init has read them
-    // and the file exists.
+    // Writes the settings back to the settings file when Init has read them;
+    // without the file each key's write is refused with its log line.
     void SaveIni();
     // Binds the editor to the loaded level: main layer, a fresh palette, the
     // current trigger checked against the trigger list.

@@ -5,9 +5,7 @@
 #include <stdio.h>
 
 #include <utility>
-#include <vector>
 
-#include "engine/bitmap_font.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "game/level/starters.h"
@@ -128,34 +126,7 @@ int HoverStarter(CLevelEditor& e, CStarter* s, int i, int alpha) {
     return alpha;
 }
 
-// A box of a starter's name drawn this frame.
-struct NameBox {
-    int left, top, right, bottom;
-};
-
-// The trigger's name under the square, a row lower for each name of a
-// starter to its left that it would overprint.
-void DrawStarterName(CLevelEditor& e, const CStarter* s, int left, int top, int alpha,
-                     std::vector<NameBox>& names) {
-    const char* name = s->trigger ? s->trigger->name : "UNKNOWN";
-    const int half = e.font ? (e.font->GetTextWidth(name) + 1) / 2 : 0;
-    const int rowH = e.font ? e.font->cellH : 12;
-    int nameY = top + 34;
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const NameBox& b : names)
-            if (left + 16 - half < b.right && b.left < left + 16 + half && nameY < b.bottom &&
-                b.top < nameY + rowH) {
-                nameY = b.bottom;
-                moved = true;
-            }
-    }
-    names.push_back({left + 16 - half, nameY, left + 16 + half, nameY + rowH});
-    Text(e, left + 16, nameY, name,
-         s->trigger ? Rgba(255, 200, 200, alpha + 30) : Rgba(255, 100, 100, alpha + 30), 2);
-}
-
-void DrawStarter(CLevelEditor& e, const CStarter* s, int alpha, std::vector<NameBox>& names) {
+void DrawStarter(CLevelEditor& e, const CStarter* s, int alpha) {
     const int H = ScreenH();
     const float LX = g_LevelX, LY = g_LevelY;
     const int left = static_cast<int>(s->x - LX) + 1;
@@ -168,7 +139,12 @@ void DrawStarter(CLevelEditor& e, const CStarter* s, int alpha, std::vector<Name
     Text(e, left + 8, top + 4, text, Rgba(255, 200, 200, alpha + 30), 2);
     snprintf(text, sizeof text, "%i", s->minDifficulty);
     Text(e, left + 26, top + 22, text, Rgba(200, 200, 255, alpha + 30), 2);
-    DrawStarterName(e, s, left, top, alpha, names);
+    // The trigger's name under the square; the names of starters that stand
+    // close together may overprint.
+    if (s->trigger)
+        Text(e, left + 16, top + 34, s->trigger->name, Rgba(255, 200, 200, alpha + 30), 2);
+    else
+        Text(e, left + 16, top + 34, "UNKNOWN", Rgba(255, 100, 100, alpha + 30), 2);
     const int lineX = static_cast<int>(s->x - LX);
     Panel(e, lineX, 0, lineX + 1, H, colour);
 }
@@ -233,7 +209,6 @@ void StepCurrentTrigger(CLevelEditor& e) {
 void CLevelEditor::EditStarters() {
     const int W = ScreenW();
     hoveredStarter = -1;
-    std::vector<NameBox> names; // the starters' names drawn this frame
     for (int i = 0; g_Starters && i < g_Starters->count; ++i) {
         CStarter* s = g_Starters->items[i];
         if (!s)
@@ -246,7 +221,7 @@ void CLevelEditor::EditStarters() {
         if (static_cast<float>(s->x) <= g_LevelX)
             continue;
         alpha = HoverStarter(*this, s, i, alpha);
-        DrawStarter(*this, s, alpha, names);
+        DrawStarter(*this, s, alpha);
     }
     // No starter under the mouse any more (also when none is in view).
     if (mouseState == kMouseOverStarter && hoveredStarter == -1)

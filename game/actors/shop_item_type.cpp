@@ -256,7 +256,7 @@ const KeyRow<Type> kItemKeys[] = {
     {"name_long", nullptr, 0, 0, ReadName},
     {"name_short", nullptr, 0, 0, ReadName},
     {"icon_frames", nullptr, -kSpan, kSpan, ReadIconFrames},
-    {"price", nullptr, 0, kAmount, ReadPrices},
+    {"price", nullptr, -kAmount, kAmount, ReadPrices},
     {"params", nullptr, 0, kShopItemParamMax, ReadParams},
     {"shop_level", nullptr, -kSpan, kSpan, ReadShopLevel},
     {"max_level", nullptr, 0, kMaxLevelLimit, ReadMaxLevel},

@@ -3,9 +3,11 @@
 // error line, with the sound system on (OpenAL Soft's null backend) and off;
 // the campaign has the shape the level flow and the menu rely on; every item
 // type and ship model finds the pictures its keys name at every level; the
-// texts and sounds that the game fetches by name are there.
+// texts and sounds that the game fetches by name are there, and the texts
+// read as words, not as the code's ids.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -372,6 +374,71 @@ TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {
         EXPECT_NE(stream, 0u) << music;
         SoundStreamFree(stream);
     }
+}
+
+// The words of a text as a player reads them: its letters in lower case,
+// with the placeholders the game fills left out.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (c == '%') {
+            size_t j = i + 1;
+            while (j < text.size() && strchr("-+ 0123456789.", text[j]))
+                j++;
+            if (j < text.size() && strchr("siduxXcf%", text[j]))
+                i = j;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += static_cast<char>(c | 0x20);
+            continue;
+        }
+        if (!word.empty())
+            words.push_back(word);
+        word.clear();
+    }
+    return words;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// Every text of the shipped bundle reads as a player reads it: no
+// underscore, none of the code's abbreviations, no label that only counts
+// ("Ammo 1"), and no help line that merely spells its id ("Select ws
+// empty" for CURSOR_SELECT_WS_EMPTY).
+TEST_F(CampaignPictures, ShippedTextsReadAsWordsNotIds) {
+    ASSERT_NE(g_TextList, nullptr);
+    const std::set<std::string> codeWords = {"ws",  "prev", "cant", "config", "pos", "btn", "dlg",
+                                             "msg", "cfg",  "fx",   "remcon", "ctv", "curr"};
+    int help = 0;
+    for (int i = 0; i < g_TextList->count; i++) {
+        const CExternalText* t = g_TextList->items[i];
+        if (!t || !t->id || !t->id->text)
+            continue;
+        const std::string id = t->id->text, text = t->text ? t->text : "";
+        SCOPED_TRACE(id + " = " + text);
+        EXPECT_EQ(text.find('_'), std::string::npos);
+        const std::vector<std::string> words = Words(text);
+        for (const std::string& w : words)
+            EXPECT_EQ(codeWords.count(w), 0u) << "\"" << w << "\" is the code's abbreviation";
+        const size_t lastBlank = text.find_last_of(' ');
+        const bool countOnly =
+            lastBlank != std::string::npos && lastBlank + 1 < text.size() &&
+            text.find_first_not_of("0123456789", lastBlank + 1) == std::string::npos &&
+            text.find_first_of("0123456789") == lastBlank + 1;
+        EXPECT_FALSE(countOnly) << "a label that only counts";
+        if (id.rfind("CURSOR_", 0) != 0 && id.rfind("CURSSOR_", 0) != 0 && id != "COPY_WS_2_WS")
+            continue;
+        help++;
+        const std::string spelt = Joined(Words(id.substr(id.find('_') + 1)));
+        EXPECT_NE(Joined(words), spelt) << "the help line spells its id";
+    }
+    EXPECT_GT(help, 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, CampaignContent, ::testing::Values(true, false),

@@ -349,3 +349,66 @@ TEST_F(MenuOptions, PagesDrawOverThePanel) {
 }
 
 } // namespace
+
+namespace {
+
+// The options, controls and confirm pages shade the panel from screen row 46
+// down, on the 600-row screen as on any other: rows above it show what lies
+// under the shade (the bare panel, or the panel with the logo strip that the
+// confirm page draws first, as the title's page shows it), rows from it on
+// the same darkened (at the panel's left edge, where no text or widget lies).
+TEST_F(MenuOptions, PageShadeStartsAtScreenRow46) {
+    ASSERT_EQ(g_MenuExtraHeight, 600 - 480);
+    g_LevelType = 2;
+    menu_->visibility = kMenuHidden;
+    menu_->panelX = 800.0f;
+    menu_->Open();
+    for (int i = 0; i < 10; i++)
+        Frame();
+    ASSERT_EQ(menu_->visibility, kMenuOpen);
+    int number = 0;
+    // The light of each row from 30 to 129 over the panel's columns 12 to 21.
+    auto rows = [&](int page) {
+        if (page == kPageConfirm) {
+            menu_->OpenConfirmDialog(1);
+        } else if (page < 0) {
+            menu_->buttons->DeleteAll();
+            menu_->page = kMenuPageCount;
+        } else {
+            menu_->SetMenu(page, 0);
+        }
+        for (int i = 0; i < 4; i++)
+            Frame();
+        g_Screen->BeginFrame();
+        Frame();
+        vtxtest::Screenshot shot = window_.Shot(number++);
+        g_Screen->Flip();
+        std::vector<long> light;
+        for (int y = 30; y < 130; y++) {
+            long sum = 0;
+            for (int x = S() + 12; x < S() + 22; x++) {
+                const uint32_t p = shot.At(x, y);
+                sum += (p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff);
+            }
+            light.push_back(sum);
+        }
+        return light;
+    };
+    const std::vector<long> bare = rows(-1), logo = rows(kPageMain);
+    for (int page : {kPageOptions, kPageControls, kPageConfirm}) {
+        SCOPED_TRACE(page);
+        const std::vector<long> shaded = rows(page);
+        const std::vector<long>& under = page == kPageConfirm ? logo : bare;
+        for (int y = 30; y < 130; y++) {
+            const long b = under[y - 30], s = shaded[y - 30];
+            if (y < 46) {
+                EXPECT_EQ(s, b) << "row " << y;
+            } else {
+                ASSERT_GT(b, 300) << "row " << y << " of the panel is too dark to see a shade";
+                EXPECT_LT(s, b / 2) << "row " << y;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -271,7 +271,7 @@ TEST_F(MenuSave, RowsGlowHelpAndClicks) {
     OpenList(true);
     Cursor(static_cast<float>(S() + 20), 86.0f);
     Frame();
-    EXPECT_EQ(menu_->helpText, std::string("Select quick save"));
+    EXPECT_EQ(menu_->helpText, std::string("Select the quick save"));
     Keys({kKeyCtrl});
     Cursor(static_cast<float>(S() + 20), static_cast<float>(RowTop(9) + 2));
     Frame();

@@ -1,6 +1,7 @@
 // The Tetrix game without a window: shapes by level, the fit at walls and
 // floor, turns both ways, full rows and scoring, level rises, fall times and
-// game over, driven by the terminal's key latches and synthetic frame times.
+// game over, driven by the terminal's key latches and synthetic frame times;
+// the terminal's own steps of its game.
 #include "frontend/tetrix.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,12 @@ protected:
         game_.gameState = TETRIX_FALLING;
         game_.fallTimer = CTetrix::FallTime(level);
     }
-    void FillRow(int r, std::initializer_list<int> gaps = {}) {
+    void FillRow(int r, std::initializer_list<int> gaps = {}) { FillRow(game_, r, gaps); }
+    static void FillRow(CTetrix& game, int r, std::initializer_list<int> gaps = {}) {
         for (int c = 0; c < kTetrixWellWidth; ++c)
-            game_.well[kTetrixWellDepth * c + r] = 1;
+            game.well[kTetrixWellDepth * c + r] = 1;
         for (int c : gaps)
-            game_.well[kTetrixWellDepth * c + r] = 0;
+            game.well[kTetrixWellDepth * c + r] = 0;
     }
     // One frame with the keys of these slots pressed.
     bool Step(float dt, std::initializer_list<int> slots = {}) {
@@ -268,6 +270,57 @@ TEST_F(TetrixTest, NoRoomAtSpawnEndsTheGameAndKeepsTheWell) {
     for (int r = 1; r < kTetrixWellDepth; ++r)
         EXPECT_EQ(0, game_.Cell(0, r)) << r;
     EXPECT_TRUE(Step(0.01f, {kTetrixSlotReturn}));
+}
+
+// The terminal's own steps of its game: each on the terminal's well and
+// pieces, with the game's meaning.
+TEST_F(TetrixTest, TheTerminalsStepsWorkItsGame) {
+    CTetrix& t = terminal_.tetrix;
+    t.level = 1;
+    SetBox(t.next, kTUp);
+    terminal_.NextPiece();
+    EXPECT_EQ(kTUp, BoxCells(t.piece));
+    int box[kTetrixBox];
+    std::set<Cells> allowed;
+    for (int k = 0; k < CTetrix::ShapeCount(1); ++k) {
+        CTetrix::FillShape(k, box);
+        allowed.insert(BoxCells(box));
+    }
+    EXPECT_EQ(1u, allowed.count(BoxCells(t.next)));
+
+    SetBox(t.piece, kRow);
+    t.pieceY = 0;
+    const struct {
+        int x;
+        bool fits;
+    } places[] = {{-1, false}, {0, true}, {6, true}, {7, false}};
+    for (const auto& p : places) {
+        t.pieceX = p.x;
+        EXPECT_EQ(p.fits, terminal_.PieceFits()) << p.x;
+    }
+    t.pieceX = 3;
+    t.well[kTetrixWellDepth * 4 + 1] = 1;
+    EXPECT_FALSE(terminal_.PieceFits());
+    t.well[kTetrixWellDepth * 4 + 1] = 0;
+
+    terminal_.RotatePiece(1);
+    EXPECT_EQ(kColumn, BoxCells(t.piece));
+    SetBox(t.piece, {{0, 0}});
+    terminal_.RotatePiece(1); // the top-left corner turns to the top-right
+    EXPECT_EQ((Cells{{2, 0}}), BoxCells(t.piece));
+    terminal_.RotatePiece(-1);
+    EXPECT_EQ((Cells{{0, 0}}), BoxCells(t.piece));
+
+    FillRow(t, 19);
+    FillRow(t, 18, {2});
+    FillRow(t, 17);
+    t.level = 3;
+    t.score = 10;
+    terminal_.ClearFullRows();
+    EXPECT_EQ(10 + 2 * 3 * 40, t.score);
+    for (int c = 0; c < kTetrixWellWidth; ++c)
+        for (int r = 0; r < kTetrixWellDepth; ++r)
+            EXPECT_EQ(r == 19 && c != 2 ? 1 : 0, t.Cell(c, r)) << c << ", " << r;
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 #include "game/level/level_menu_data.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
+#include "game/level/money_format.h"
 #include "game/level/statistics.h"
 #include "game/level/typewriter_text.h"
 #include "game/state/game_fonts.h"
@@ -511,16 +512,35 @@ TEST_F(TextFit, PilotProfileTableFitsThePanel) {
     ExpectCardFits(lines);
 }
 
-TEST_F(TextFit, PicturePagesShowNoPrice) {
+// The price line of the picture pages follows the rule of every item page:
+// it shows a price that is not negative. The shipped pictures carry a
+// negative one, so their pages show none; a picture priced 0 would read
+// "Buy for 0 $" on the save page, where the line stands on every item page.
+TEST_F(TextFit, PicturePagesShowThePriceLineOnlyForAPriceNotNegative) {
     const std::string buyFor = FindExternalText("MENU_BUY_FOR")->text;
     for (int page : {kPageNewGame, kPageSaveConfirm, kPageLoadConfirm}) {
         OpenPage(page == kPageNewGame ? 2 : 1, page);
+        ASSERT_NE(menu_->shownItem, nullptr) << "page " << page;
+        EXPECT_LT(menu_->shownItem->GetSellPrice(), 0) << "page " << page;
         const std::vector<Line> lines =
             Settled("page_" + std::to_string(page), [this] { menu_->Draw(); });
         ExpectFits(lines, kMenuPlate, "picture page");
         for (const Line& l : lines)
             EXPECT_EQ(l.text.find(buyFor), std::string::npos) << "page " << page << ": " << l.text;
     }
+    CShopItemType* save = Type("MENU_SAVE");
+    const int price = save->price[0];
+    save->price[0] = 0;
+    OpenPage(1, kPageSaveConfirm);
+    const std::vector<Line> lines = Settled("page_4_priced_0", [this] { menu_->Draw(); });
+    save->price[0] = price;
+    char line[64];
+    FormatMoney(0, line, sizeof line, buyFor.c_str());
+    const Line* priced = Find(lines, line);
+    ASSERT_NE(priced, nullptr) << "no \"" << line << "\" on the save page";
+    EXPECT_GE(priced->box[1], 600 - 85) << "the price line's row";
+    EXPECT_LT(priced->box[1], 600 - 85 + g_Fonts[kFontShop]->cellH);
+    ExpectFits(lines, kMenuPlate, "save page priced 0");
 }
 
 TEST_F(TextFit, AMedalThatIsNotForSaleShowsItsSellRed) {
@@ -751,6 +771,63 @@ TEST_F(TextFit, HelpLineStaysOnItsBar) {
             bar.push_back(l);
     ASSERT_EQ(bar.size(), 1u) << "no help line";
     ExpectFits(bar, {0, 584, 800, 600}, "help bar");
+}
+
+// The help line in the picture: the rows its ink changes on the bar are
+// those of its glyphs' ink printed from 14 rows above the screen's edge,
+// the descenders' last row included.
+TEST_F(TextFit, HelpLineInksItsRowsFrom14AboveTheEdge) {
+    OpenPage(1, kPageHangar);
+    const std::string help = FindExternalText("CURSOR_REMOVE_ALL_TO_CARGO")->text;
+    ASSERT_NE(help.find_first_of("gjpqy"), std::string::npos) << "a line with descenders";
+    const auto frame = [this, &help](bool shown) {
+        Settled("", [this, &help, shown] {
+            if (shown) {
+                menu_->SetCursorText(help.c_str());
+                menu_->helpAlpha = 255.0f;
+            } else {
+                menu_->helpAlpha = 0.0f;
+            }
+            menu_->Draw();
+        });
+        g_Screen->BeginFrame();
+        g_Screen->frameTime = kDt;
+        if (shown) {
+            menu_->SetCursorText(help.c_str());
+            menu_->helpAlpha = 255.0f;
+        }
+        menu_->Draw();
+        ScreenPixels drawn;
+        drawn.Read();
+        g_Screen->Flip();
+        return drawn;
+    };
+    const ScreenPixels without = frame(false), with = frame(true);
+    ASSERT_EQ(with.w, 800);
+    ASSERT_EQ(with.h, 600);
+    int first = -1, last = -1;
+    for (int y = 560; y < with.h; y++)
+        for (int x = 0; x < with.w; x++)
+            if (memcmp(&with.rgba[(size_t(with.h - 1 - y) * with.w + x) * 4],
+                       &without.rgba[(size_t(with.h - 1 - y) * with.w + x) * 4], 3) != 0) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    // The rows of the text's ink in the font's cells.
+    const CPZBitmapFont& font = *g_Fonts[kFontShop];
+    int top = 1 << 20, bottom = -1;
+    for (unsigned char c : help) {
+        const std::pair<int, int> rows = InkSpan(font, font.GlyphIndex(c), false);
+        if (rows.second > rows.first) {
+            top = std::min(top, rows.first);
+            bottom = std::max(bottom, rows.second - 1);
+        }
+    }
+    ASSERT_GE(bottom, 0);
+    EXPECT_EQ(first, 600 - 14 + top);
+    EXPECT_EQ(last, 600 - 14 + bottom);
+    EXPECT_LE(600 - 14 + bottom, 599) << "the descenders leave the screen";
 }
 
 // The save and load pages' rows: each slot's key on its icon and its title

@@ -183,8 +183,9 @@ protected:
         window_.End();
     }
 
-    // One frame with the mouse at (x, y): the layer, then the editor.
-    Shot Frame(int number, float x, float y) {
+    // One frame with the mouse at (x, y): the layer (unless left out), then
+    // the editor.
+    Shot Frame(int number, float x, float y, bool map = true) {
         CPZInputFrame f;
         input_.Apply(f);
         cursor_.x = x;
@@ -194,7 +195,8 @@ protected:
         main_->scrollX = g_LevelX;
         main_->scrollY = g_LevelY;
         main_->UpdateVisibleRange();
-        main_->Draw();
+        if (map)
+            main_->Draw();
         editor_.Update();
         Shot shot;
         window_.Shot(number, shot);
@@ -264,36 +266,71 @@ TEST_F(EditorScreen, WindowsStartersAndThePreviewEnemy) {
     EXPECT_STREQ(editor_.hint, "Pick trigger #0 [WAVE_1], (1 / 2) from position 330, 250");
 }
 
-// Starters side by side: each trigger's name under its square, none printed
-// over another (a name that would be moves a row lower).
-TEST_F(EditorScreen, NamesOfNeighbouringStartersStandApart) {
-    g_Starters->Add(new CStarter(1, kStarterX + 12, kStarterY));
-    g_Starters->Add(new CStarter(0, kStarterX + 24, kStarterY + 6));
+// Starters side by side: each trigger's name under its own square, at (left
+// + 16, top + 34) whoever stands beside it; names of starters that stand
+// close together overprint. In the picture (no map under the starters) the
+// rows their names ink together are the rows each inks alone.
+TEST_F(EditorScreen, NamesOfNeighbouringStartersStayUnderTheirSquares) {
+    const std::vector<CStarter*> row = {new CStarter(0, kStarterX, kStarterY),
+                                        new CStarter(1, kStarterX + 12, kStarterY),
+                                        new CStarter(0, kStarterX + 24, kStarterY + 6)};
     struct Name {
         std::string text;
-        int box[4];
+        int x, y;
     };
     static std::vector<Name> names;
-    names.clear();
     g_TextLineObserver = [](const CPZBitmapFont&, const int box[4], const char* text, uint32_t) {
-        names.push_back({text, {box[0], box[1], box[2], box[3]}});
+        names.push_back({text, box[0], box[1]});
     };
-    Frame(0, 250, 400);
+    const CPZBitmapFont* font = g_Fonts[0];
+    ASSERT_NE(font, nullptr);
+    // The rows below the squares' tops that hold a name's ink (pink, not the
+    // blue or red of a square or line, nor the bluish white of a starter's
+    // difficulty) in a frame of these starters.
+    int number = 0; // of the screenshots, in order
+    const auto inkRows = [&](const std::vector<CStarter*>& shown) {
+        g_Starters->DeleteAll();
+        for (CStarter* s : shown)
+            g_Starters->Add(new CStarter(s->triggerIndex, s->x, s->y));
+        Frame(number++, 250, 400, false);
+        names.clear();
+        const Shot shot = Frame(number++, 250, 400, false);
+        std::vector<int> rows;
+        for (int y = kStarterY + 33; y < kStarterY + 100; y++)
+            for (int x = kStarterX - 60; x < kStarterX + 120; x++) {
+                const Rgb p = shot.Px(x, y);
+                if (p.r > 100 && p.g > 60 && p.r > p.b + 25) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        return rows;
+    };
+    std::vector<int> alone;
+    for (size_t i = 0; i < row.size(); i++) {
+        const std::vector<int> rows = inkRows({row[i]});
+        ASSERT_FALSE(rows.empty()) << "starter " << i << " shows no name";
+        alone.insert(alone.end(), rows.begin(), rows.end());
+    }
+    std::sort(alone.begin(), alone.end());
+    alone.erase(std::unique(alone.begin(), alone.end()), alone.end());
+    const std::vector<int> together = inkRows(row);
     g_TextLineObserver = nullptr;
-    std::vector<Name> under;
+    EXPECT_EQ(together, alone);
+    int under = 0;
     for (const Name& n : names)
-        for (int t = 0; t < g_Triggers->count; t++)
-            if (n.text == g_Triggers->items[t]->name && n.box[1] >= kStarterY + 30 &&
-                n.box[0] < kStarterX + 120)
-                under.push_back(n);
-    ASSERT_EQ(under.size(), 3u);
-    for (size_t i = 0; i < under.size(); i++)
-        for (size_t j = i + 1; j < under.size(); j++) {
-            const int *a = under[i].box, *b = under[j].box;
-            EXPECT_TRUE(a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1])
-                << under[i].text << " at " << a[0] << "," << a[1] << " overprints " << under[j].text
-                << " at " << b[0] << "," << b[1];
+        for (const CStarter* s : row) {
+            const char* trigger = g_Triggers->items[s->triggerIndex]->name;
+            const int left = s->x + 1, top = s->y + 1;
+            if (n.text == trigger && n.y >= kStarterY + 30 &&
+                n.x == static_cast<int>(left + 16 - font->GetTextWidth(trigger) * 0.5f)) {
+                EXPECT_EQ(n.y, top + 34) << trigger << " at " << n.x;
+                under++;
+            }
         }
+    EXPECT_EQ(under, 3);
+    for (CStarter* s : row)
+        delete s;
 }
 
 } // namespace

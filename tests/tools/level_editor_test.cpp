@@ -1,6 +1,7 @@
 // The editor object: Editor.ini read with its defaults and clamps and
-// written back in its order (only when it exists and was read), a failed set
-// -up that leaves the file alone, and the current trigger checked on attach.
+// written back in its order (only what was read; a missing file is refused
+// key by key, not made), a failed set-up that leaves the file alone, and the
+// current trigger checked on attach.
 // The pictures come from the packed sample data; no window is opened.
 #include "tools/level_editor.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/pz_array.h"
@@ -91,12 +93,23 @@ TEST_F(EditorIni, WithoutAFileTheDefaultsHoldAndNoneIsMade) {
         EXPECT_EQ(editor.sideArrows->sheet->frameCount, 3);
         EXPECT_EQ(editor.sideArrows->sheet->frameW, 32);
         EXPECT_NE(editor.panelTexture, nullptr);
-        // Its end writes nothing and says nothing about the missing file.
+        // Its end writes nothing: the settings writer refuses each key of the
+        // missing file with its line, in the order the keys are written.
+        static std::vector<std::string> lines;
+        lines.clear();
         const PlatformLogHooks saved = g_PlatformLogHooks;
-        g_PlatformLogHooks.info =
-            g_PlatformLogHooks.error = [](const char* line) { ADD_FAILURE() << line; };
+        g_PlatformLogHooks.info = [](const char* line) { lines.push_back(line); };
+        g_PlatformLogHooks.error = [](const char* line) { ADD_FAILURE() << line; };
         editor.SaveIni();
         g_PlatformLogHooks = saved;
+        std::vector<std::string> expected;
+        for (const char* key :
+             {"tilepal_X", "tilepal_Y", "tilepal_W", "tilepal_H", "tile_pal", "info_X", "info_Y",
+              "trigger_list_X", "trigger_list_Y", "triggers_in_list", "show_info", "show_all",
+              "show_group", "show_starters", "triggers_enabled", "current_trigger"})
+            expected.push_back(std::string("Can't save '") + key +
+                               "' config value because the file './Editor.ini' was not found.");
+        EXPECT_EQ(lines, expected);
     }
     EXPECT_FALSE(vtxtest::FileExists(IniPath()));
 }
