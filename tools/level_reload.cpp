@@ -308,8 +308,10 @@ int ReadLevelDataAgain() {
     }
     ConsolePrint("~Reloaded %i map layers.", reloaded);
     KeepLevelSounds();
+    // The paths before the behaviours and triggers: both turn path names into
+    // indexes as they are read, which must be those of the paths read now.
     int (*const reloads[])() = {ReloadShotTypes, ReloadExplosions, ReloadEnemyTypes,
-                                ReloadBehaviors, ReloadTriggers,   ReloadPaths};
+                                ReloadPaths,     ReloadBehaviors,  ReloadTriggers};
     for (int (*reload)() : reloads) {
         s_failure[0] = '\0'; // a file that did not fail its step is no cause
         if (reload() != 0)

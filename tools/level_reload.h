@@ -14,8 +14,8 @@ int ReloadMapLayer(CPZTileMap* layer);
 // Writes every layer's map data file, then the starter file last loaded;
 // the first failure ends it.
 int SaveLevelData();
-// Reads every layer's map, then the level's shot, explosion, enemy,
-// behaviour, trigger and path files again; the first failure ends it and
+// Reads every layer's map, then the level's shot, explosion, enemy, path,
+// behaviour and trigger files again; the first failure ends it and
 // puts back the layers, level sounds, tables and starters it had replaced,
 // so that the level is as it was before.
 int ReloadAllLevelData();

@@ -678,9 +678,10 @@ int Occurrences(const std::string& log, const std::string& text) {
 // fails (the debug keys then end the game) with a line naming the file and
 // the line of the cut. A file whose last line was read whole, with or
 // without its line end (cut inside a number, cut at a line end, an editor's
-// save), reloads; a last line without its line end is one information line
-// naming the file and the line. A comment line of 300 characters is passed
-// over.
+// save), reloads, unless it lost records the level's other files name (the
+// paths of the behaviours): then the reload fails as the level's load does.
+// A last line without its line end is one information line naming the file
+// and the line. A comment line of 300 characters is passed over.
 TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
     const struct {
         const char* name;
@@ -689,13 +690,15 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
         const char* record;
         const char* list; // a key whose value is a list of a fixed count
         const char* listError;
+        const char* lost; // the failure of a file cut at a whole line; empty: none
     } files[] = {
         {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt", "LoadPaths", "Path",
-         "node", "Wrong param count in key 'node'. 1 <> 2 or 3"},
+         "node", "Wrong param count in key 'node'. 1 <> 2 or 3",
+         "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]"},
         {"DATA\\LEVEL\\SAMPLE\\sample_t.txt", "data/level/sample/sample_t.txt", "LoadTriggers",
-         "Trigger", "pos", "Wrong param count in key pos 1 <> 2 or 4"},
+         "Trigger", "pos", "Wrong param count in key pos 1 <> 2 or 4", ""},
         {"DATA\\LEVEL\\SAMPLE\\sample_b.txt", "data/level/sample/sample_b.txt", "LoadBehavior",
-         "Behavior", "speed", "Wrong param count in key 'speed' (1 <> 2)"},
+         "Behavior", "speed", "Wrong param count in key 'speed' (1 <> 2)", ""},
     };
     for (const auto& f : files) {
         const std::string text = ReadFile(SourceDir() + "/" + f.source);
@@ -716,7 +719,7 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
             const char* what;
             std::string text;
             std::string message; // the failure's line; empty: the reload succeeds
-            std::string warning; // the information line of a reload that succeeds
+            std::string warning; // the information line of the cut file's read
             bool levelLoad;      // a fresh load of the level ends as the reload does
         } damages[] = {
             {"cut inside a record header", inHeader,
@@ -725,10 +728,10 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
              "", true},
             {"emptied", "",
              std::string(f.caller) + ": No [" + f.record + " = NAME] record" + inFile, "", false},
-            {"cut inside a number", inNumber, "", noEnd + at(numberLine), false},
+            {"cut inside a number", inNumber, f.lost, noEnd + at(numberLine), false},
             {"without the last line end", text.substr(0, text.size() - 1), "", noEnd + at(lines),
              true},
-            {"cut at a line end", CutAtALineEnd(text), "", "", false},
+            {"cut at a line end", CutAtALineEnd(text), f.lost, "", false},
             {"a comment of 300 characters", InsertLine(text, 2, std::string(300, '/')), "", "",
              true},
         };
@@ -741,20 +744,19 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
                 SCOPED_TRACE(reload ? "reload" : "level load");
                 deftest::GameLog log;
                 const int result = reload ? ReloadLevelData() : LoadLevel(kLevel);
+                EXPECT_EQ(Occurrences(log.Text(), "no line end"), d.warning.empty() ? 0 : 1)
+                    << log.Text();
+                if (!d.warning.empty()) {
+                    EXPECT_TRUE(log.Has(d.warning)) << log.Text();
+                }
                 if (d.message.empty()) {
                     EXPECT_EQ(result, 0) << log.Text();
                     EXPECT_EQ(log.Has("Level data reloaded"), reload) << log.Text();
                     EXPECT_FALSE(log.Has("File cut off")) << log.Text();
-                    EXPECT_EQ(Occurrences(log.Text(), "no line end"), d.warning.empty() ? 0 : 1)
-                        << log.Text();
-                    if (!d.warning.empty()) {
-                        EXPECT_TRUE(log.Has(d.warning)) << log.Text();
-                    }
                 } else {
                     EXPECT_EQ(result, PZ_FAIL) << log.Text();
                     EXPECT_TRUE(log.Has(d.message)) << log.Text();
                     EXPECT_FALSE(log.Has("Level data reloaded")) << log.Text();
-                    EXPECT_FALSE(log.Has("no line end")) << log.Text();
                 }
             }
             unlink(UserCopy(f.name).c_str());
@@ -899,21 +901,27 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         const char* name;
         std::string text;
         std::string reason; // in the console's line
+        const char* in;     // the file it names; null: the damaged one
     } damages[] = {
         {"a path file cut inside a line", "DATA\\LEVEL\\SAMPLE\\sample_p.txt",
          CutInsideAList(paths, "node", &listLine),
-         "LoadPaths: Wrong param count in key 'node'. 1 <> 2 or 3 at line "},
+         "LoadPaths: Wrong param count in key 'node'. 1 <> 2 or 3 at line ", nullptr},
+        {"a path file cut at a line end, without paths the behaviours name",
+         "DATA\\LEVEL\\SAMPLE\\sample_p.txt", CutAtALineEnd(paths),
+         "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]",
+         "DATA\\LEVEL\\SAMPLE\\sample_b.txt"},
         {"a binary byte in the path file", "DATA\\LEVEL\\SAMPLE\\sample_p.txt",
          InsertLine(paths, 6, std::string("node = 1\0\x01\xff", 11)),
-         "LoadPaths: Unreadable byte (NUL) in line at line 6"},
+         "LoadPaths: Unreadable byte (NUL) in line at line 6", nullptr},
         {"a behaviour line too long", "DATA\\LEVEL\\SAMPLE\\sample_b.txt",
          InsertLine(behaviors, 5, "speed = " + std::string(300, '9')),
-         "LoadBehavior: Line length overflow at line 5"},
+         "LoadBehavior: Line length overflow at line 5", nullptr},
         {"a trigger's layer out of range", "DATA\\LEVEL\\SAMPLE\\sample_t.txt",
-         InsertLine(triggers, 12, "layer = 9"), "LoadTriggers: Wrong layer number. 9 <> [0 - "},
+         InsertLine(triggers, 12, "layer = 9"), "LoadTriggers: Wrong layer number. 9 <> [0 - ",
+         nullptr},
         {"a map size out of range", "DATA\\LEVEL\\SAMPLE\\main_map.txt",
          "map_size = 5000, 15" + map.substr(map.find('\n')),
-         "CPZTileMap::ReLoadMap: Map size out of range [5000, 15]"},
+         "CPZTileMap::ReLoadMap: Map size out of range [5000, 15]", nullptr},
     };
     bool toolbar = false;
     for (const auto& d : damages) {
@@ -928,9 +936,9 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         const std::string said = "! Level data reload failed: " + d.reason;
         bool shown = false;
         for (const std::string& line : Console())
-            shown =
-                shown || (line.compare(0, said.size(), said) == 0 &&
-                          line.find(std::string("in file '") + d.name + "'") != std::string::npos);
+            shown = shown || (line.compare(0, said.size(), said) == 0 &&
+                              line.find(std::string("in file '") + (d.in ? d.in : d.name) + "'") !=
+                                  std::string::npos);
         EXPECT_TRUE(shown) << ::testing::PrintToString(Console());
 
         // Again with the damage still there: the same failure, not another.
