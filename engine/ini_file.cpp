@@ -51,8 +51,8 @@ int IniScale(double v, double factor, int limit) {
 }
 
 CPZIniFile::CPZIniFile()
-    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), lineEnded(true), rowKey(""),
-      file(nullptr) {
+    : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), lineEnded(true),
+      headerOpen(false), rowKey(""), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -88,10 +88,15 @@ int CPZIniFile::Open(const char* filePath, const char* caller) {
     lineNumber = 0;
     badLines = 0;
     lineEnded = true;
+    headerOpen = false;
     return 0;
 }
 
 int CPZIniFile::ReadLine(bool scrambled) {
+    return ReadClassifiedLine(scrambled, false);
+}
+
+int CPZIniFile::ReadClassifiedLine(bool scrambled, bool keyLines) {
     keySuffix[0] = '\0';
     lineKind = KIND_NONE;
     if (!file) {
@@ -100,9 +105,10 @@ int CPZIniFile::ReadLine(bool scrambled) {
     }
 
     if (!scrambled) {
-        const int result = ReadPlainLine();
+        const int result = ReadPlainLine(keyLines);
         if (result <= 0)
             return result;
+        headerOpen = false;
         if (line[0] == '\0')
             return lineNumber; // an over-long or unreadable line: logged, no key
     } else {
@@ -126,6 +132,7 @@ int CPZIniFile::ReadLine(bool scrambled) {
         raw[n] = '\0';
         ScrambleLine(raw, line, true);
         ++lineNumber;
+        headerOpen = false;
     }
 
     const char* equals = strchr(line, '=');
@@ -154,7 +161,8 @@ int CPZIniFile::ReadLine(bool scrambled) {
         lineKind = key[0] == '[' ? KIND_RECORD : KIND_SUBRECORD;
         memmove(key, key + 1, strlen(key));
         size_t n = strlen(value);
-        if (n > 0 && value[n - 1] == closing)
+        headerOpen = n == 0 || value[n - 1] != closing;
+        if (!headerOpen)
             value[n - 1] = '\0';
         TrimString(value, value);
     } else {
@@ -163,11 +171,11 @@ int CPZIniFile::ReadLine(bool scrambled) {
     return lineNumber;
 }
 
-int CPZIniFile::ReadPlainLine() {
+int CPZIniFile::ReadPlainLine(bool keyLines) {
     // The physical line up to its newline; only what fits is kept.
     char kept[sizeof line];
     size_t length = 0, stored = 0;
-    bool any = false, ended = false, nul = false;
+    bool any = false, ended = false, nul = false, equals = false;
     unsigned char c;
     while (pkio_fread(&c, 1, 1, file) == 1) {
         any = true;
@@ -176,6 +184,7 @@ int CPZIniFile::ReadPlainLine() {
             break;
         }
         nul = nul || c == '\0';
+        equals = equals || c == '=';
         if (stored < sizeof kept)
             kept[stored++] = static_cast<char>(c);
         ++length;
@@ -189,7 +198,14 @@ int CPZIniFile::ReadPlainLine() {
     // A carriage return before the newline is no character of the line.
     const size_t content =
         length > 0 && stored == length && kept[length - 1] == '\r' ? length - 1 : length;
-    if (content > sizeof line - 1 || nul) {
+    const size_t pieceSize = sizeof line - 1;
+    if (content > pieceSize && keyLines && !equals && !nul) {
+        // No piece of it can hold a key: it reads as that many lines without one.
+        lineNumber += static_cast<int>(length / pieceSize) - (length % pieceSize || ended ? 0 : 1);
+        line[0] = '\0';
+        return lineNumber;
+    }
+    if (content > pieceSize || nul) {
         ++badLines;
         line[0] = '\0';
         Error(nul ? "Unreadable byte (NUL) in line" : "Line length overflow");
@@ -206,7 +222,7 @@ int CPZIniFile::ReadPlainLine() {
 int CPZIniFile::ReadKey(bool scrambled) {
     for (;;) {
         const int bad = badLines;
-        const int result = ReadLine(scrambled);
+        const int result = ReadClassifiedLine(scrambled, true);
         if (badLines != bad)
             return -1;
         if (result <= 0 || lineKind != KIND_NONE)
@@ -214,11 +230,16 @@ int CPZIniFile::ReadKey(bool scrambled) {
     }
 }
 
-int CPZIniFile::CheckLastLineEnded() {
+int CPZIniFile::CheckLastLine() {
     if (lineEnded)
         return 0;
-    Error("File cut off inside the line");
-    return PZ_FAIL;
+    if (headerOpen) {
+        Error("File cut off inside the line");
+        return PZ_FAIL;
+    }
+    Log("%s: no line end at the end of the file at line %i in file '%s'", callerName, lineNumber,
+        path);
+    return 0;
 }
 
 bool CPZIniFile::IsKey(const char* name) const {

@@ -61,7 +61,9 @@ public:
     // badLines; it is skipped whole and reads as a line without a key.
     int ReadLine(bool scrambled = false);
     // Reads lines until one has a key: its line number, 0 at the end, -1 on
-    // a line error (over-long, NUL byte), which the reader has logged.
+    // a line error (over-long with an '=', NUL byte), which the reader has
+    // logged. An over-long plain line without '=' (a comment, a blank line)
+    // is passed over as pieces of 255 characters, each counted as a line.
     int ReadKey(bool scrambled = false);
     // The one key-line loop of the definition loaders: hands every line with
     // a key (key, record and sub-record lines) of the open file to take()
@@ -83,11 +85,14 @@ public:
         return ReadKeys(take);
     }
 
-    // At the end of a file whose formats carry no end marker: PZ_FAIL after
-    // the line error "File cut off inside the line" when its last line has
-    // no line end (the file was cut in it), else 0. A file cut at a line end
-    // reads as a shorter file.
-    int CheckLastLineEnded();
+    // At the end of a file whose formats carry no end marker, for a last
+    // line without its line end (as text editors save it): PZ_FAIL after the
+    // line error "File cut off inside the line" when the line shows the cut
+    // (a record or sub-record header without its closing bracket); otherwise
+    // the line was read whole, one information line says "no line end at the
+    // end of the file" with its line and file, and the result is 0 (as for a
+    // last line with its line end).
+    int CheckLastLine();
 
     // Applies the row whose key is the current key (no regard to case): 1
     // when a row took the line, 0 when none is its, PZ_FAIL when its reader
@@ -145,8 +150,9 @@ public:
 
     // Reads one plain line into line: the new line number, 0 at the end. An
     // over-long line or one holding a NUL byte is a line error and leaves
-    // line empty.
-    int ReadPlainLine();
+    // line empty; with keyLines an over-long line without '=' is no error
+    // (line left empty, counted as its pieces of 255 characters).
+    int ReadPlainLine(bool keyLines = false);
 
     char value[256];
     char key[256];
@@ -159,6 +165,11 @@ public:
     int lineKind;
     int badLines;       // lines the reader could not take since Open
     bool lineEnded;     // the last plain line read ended with its line end
+    bool headerOpen;    // the current line is a header without its closing bracket
     const char* rowKey; // the key as the applying row spells it (ApplyKeyRows)
     FILE* file;
+
+private:
+    // ReadLine; keyLines as for ReadPlainLine.
+    int ReadClassifiedLine(bool scrambled, bool keyLines);
 };

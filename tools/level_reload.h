@@ -14,8 +14,10 @@ int ReloadMapLayer(CPZTileMap* layer);
 // Writes every layer's map data file, then the starter file last loaded;
 // the first failure ends it.
 int SaveLevelData();
-// Reads every layer's map, then the level's shot, explosion, enemy,
-// behaviour, trigger and path files again; the first failure ends it.
+// Reads every layer's map, then the level's shot, explosion, enemy, path,
+// behaviour and trigger files again; the first failure ends it and
+// puts back the layers, level sounds, tables and starters it had replaced,
+// so that the level is as it was before.
 int ReloadAllLevelData();
 
 // Each empties its table and reads the level's files of that kind again.
@@ -29,5 +31,7 @@ int ReloadBehaviors();
 // The debug reload of F9, Ctrl+L and the editor's toolbar: the live objects
 // go, ReloadAllLevelData, the names between the definitions are resolved
 // again and the starter cursor is put before the view. A failure of the
-// name resolution is logged and does not fail the reload.
+// name resolution is logged and does not fail the reload; a failed reload
+// prints "! Level data reload failed: " and the error line of its cause in
+// the console.
 int ReloadLevelData();

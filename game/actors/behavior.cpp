@@ -470,5 +470,5 @@ int LoadBehavior(const char* path) {
     });
     if (read < 0)
         return PZ_FAIL;
-    return ini.CheckLastLineEnded();
+    return ini.CheckLastLine();
 }

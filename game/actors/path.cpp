@@ -118,5 +118,5 @@ int LoadPaths(const char* file) {
     });
     if (read < 0)
         return PZ_FAIL;
-    return ini.CheckLastLineEnded();
+    return ini.CheckLastLine();
 }

@@ -339,7 +339,7 @@ int LoadTriggers(const char* path) {
     });
     if (read < 0)
         return PZ_FAIL;
-    return ini.CheckLastLineEnded();
+    return ini.CheckLastLine();
 }
 
 void FreeTriggers() {

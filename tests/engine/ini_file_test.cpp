@@ -136,29 +136,39 @@ TEST_F(IniFileTest, ReadKeysVisitsEveryKeyLineUntilTakeRefuses) {
     }
 }
 
-// A plain line longer than 255 characters is one line error naming the file
-// and line: nothing of it (its tail included) is read as a key, and ReadKey
-// ends there with -1; lines that fit, up to 255 characters with or without
-// their end, read whole.
+// A plain line longer than 255 characters that holds an '=' is one line
+// error naming the file and line: nothing of it (its tail included) is read
+// as a key, and ReadKey ends there with -1. One without an '=' (a comment, a
+// blank line) holds no key in any piece: ReadKey passes over it, counting
+// each piece of 255 characters as a line. Lines that fit, up to 255
+// characters with or without their end, read whole.
 TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
     const std::string x252(252, 'x');
     struct Case {
         const char* what;
         std::string text;  // the file
-        bool overflow;     // line 2 is the over-long one
+        bool overflow;     // line 2 is the over-long one, an error
+        int pieces;        // lines that an over-long line without '=' counts as; 0 otherwise
         std::string value; // of line 2's key when it fits
     };
     const Case cases[] = {
-        {"254 characters", "k = " + std::string(250, 'v') + "\n", false, std::string(250, 'v')},
-        {"255 characters", "k = " + std::string(251, 'v') + "\n", false, std::string(251, 'v')},
-        {"255 characters with CR LF", "k = " + std::string(251, 'v') + "\r\n", false,
+        {"254 characters", "k = " + std::string(250, 'v') + "\n", false, 0, std::string(250, 'v')},
+        {"255 characters", "k = " + std::string(251, 'v') + "\n", false, 0, std::string(251, 'v')},
+        {"255 characters with CR LF", "k = " + std::string(251, 'v') + "\r\n", false, 0,
          std::string(251, 'v')},
-        {"255 characters at the end of the file", "k = " + std::string(251, 'v'), false,
+        {"255 characters at the end of the file", "k = " + std::string(251, 'v'), false, 0,
          std::string(251, 'v')},
-        {"256 characters", "k = " + std::string(252, 'v') + "\n", true, ""},
-        {"255 characters, CR and more", "k = " + std::string(251, 'v') + "\rw\n", true, ""},
-        {"a long comment whose tail looks like a key", "// " + x252 + "speed = 77\n", true, ""},
-        {"600 characters at the end of the file", "k = " + std::string(596, 'v'), true, ""},
+        {"256 characters", "k = " + std::string(252, 'v') + "\n", true, 0, ""},
+        {"255 characters, CR and more", "k = " + std::string(251, 'v') + "\rw\n", true, 0, ""},
+        {"a long comment whose tail looks like a key", "// " + x252 + "speed = 77\n", true, 0, ""},
+        {"a long record header", "[path = " + x252 + "]\n", true, 0, ""},
+        {"600 characters at the end of the file", "k = " + std::string(596, 'v'), true, 0, ""},
+        {"a comment of 300 characters", "// " + std::string(297, 'c') + "\n", false, 2, ""},
+        {"a blank line of 300 characters", std::string(299, ' ') + "\t\n", false, 2, ""},
+        {"a comment of 510 characters", std::string(510, '/') + "\n", false, 3, ""},
+        {"a comment of 600 characters at the end of the file", std::string(600, '/'), false, 3, ""},
+        {"a comment of 300 characters with a NUL", "// " + std::string(290, 'c') + '\0' + "cc\n",
+         true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,23 +187,93 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
             lines.push_back(ini.lineNumber);
         }
         const std::string err = testing::internal::GetCapturedStderr();
+        const int line2 = c.pieces > 0 ? c.pieces : 1; // the lines the second line counts as
         std::vector<std::string> want = {"first=1"};
         std::vector<int> wantLines = {1};
         if (!c.overflow) {
-            want.push_back("k=" + c.value);
-            wantLines.push_back(2);
+            if (c.pieces == 0) {
+                want.push_back("k=" + c.value);
+                wantLines.push_back(2);
+            }
             if (!last) {
                 want.push_back("next=2");
-                wantLines.push_back(3);
+                wantLines.push_back(2 + line2);
             }
         }
         EXPECT_EQ(keys, want);
         EXPECT_EQ(lines, wantLines);
         EXPECT_EQ(read, c.overflow ? -1 : 0);
-        EXPECT_EQ(ini.lineNumber, c.overflow ? 2 : last ? 2 : 3);
+        EXPECT_EQ(ini.lineNumber, c.overflow ? 2 : last ? 1 + line2 : 2 + line2);
+        const bool nul = c.text.find('\0') != std::string::npos;
         EXPECT_EQ(err, c.overflow
-                           ? "! Long: Line length overflow at line 2 in file '" + path + "' !\n"
+                           ? std::string("! Long: ") +
+                                 (nul ? "Unreadable byte (NUL) in line" : "Line length overflow") +
+                                 " at line 2 in file '" + path + "' !\n"
                            : "");
+    }
+    // ReadLine, which the map data and the level records read with, still
+    // takes an over-long line without '=' for a line error.
+    const std::string path = Write("long.txt", std::string(300, '1') + "\n");
+    CPZIniFile ini;
+    ASSERT_EQ(ini.Open(path.c_str(), "Long"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.ReadLine(false), 1);
+    EXPECT_EQ(ini.badLines, 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Line length overflow at line 1"),
+              std::string::npos);
+}
+
+// The end of a file without a line end: a last line that shows the cut (a
+// record or sub-record header without its closing bracket) is the line error
+// "File cut off inside the line"; any other last line was read whole, and one
+// information line names its line and file. A file ending with its line end
+// says nothing.
+TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
+    struct Case {
+        const char* what;
+        std::string tail; // after "[Path = A]\nnode = 1, 2\n"
+        int keys;         // key lines read
+        int result;       // of CheckLastLine
+        bool warned;      // the information line
+    };
+    const Case cases[] = {
+        {"every line ended", "node = 3, 4\n", 3, 0, false},
+        {"a key line", "node = 3, 4", 3, 0, true},
+        {"a key line with CR", "node = 3, 4\r", 3, 0, true},
+        {"a comment", "// the end", 2, 0, true},
+        {"a blank line", "   ", 2, 0, true},
+        {"a long comment", std::string(300, '/'), 2, 0, true},
+        {"a record header", "[Path = B]", 3, 0, true},
+        {"a sub-record header", "<on_init = 0>", 3, 0, true},
+        {"a record header without its bracket", "[Path = B", 3, PZ_FAIL, false},
+        {"a sub-record header without its bracket", "<on_init = 0", 3, PZ_FAIL, false},
+        {"a header cut after its '='", "[Path =", 3, PZ_FAIL, false},
+    };
+    const std::string logPath = dir_ + "/game.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("end.txt", "[Path = A]\nnode = 1, 2\n" + c.tail);
+        ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+        testing::internal::CaptureStderr();
+        CPZIniFile ini;
+        int keys = 0;
+        EXPECT_EQ(ini.ReadKeys(path.c_str(), "End", [&] { return ++keys; }), 0);
+        const int result = ini.CheckLastLine();
+        const std::string err = testing::internal::GetCapturedStderr();
+        StopLog();
+        const std::string log = vtxtest::ReadFile(logPath);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(result, c.result);
+        const int last = c.tail.size() > 255 ? 4 : 3;
+        const std::string warning = "- End: no line end at the end of the file at line " +
+                                    std::to_string(last) + " in file '" + path + "'.\n";
+        const size_t at = log.find(warning);
+        EXPECT_EQ(at != std::string::npos, c.warned) << log;
+        EXPECT_EQ(log.find("no line end"), log.rfind("no line end")) << "one line: " << log;
+        EXPECT_EQ(log.find("no line end") != std::string::npos, c.warned) << log;
+        EXPECT_EQ(err, c.result == 0 ? ""
+                                     : "! End: File cut off inside the line at line 3 in file '" +
+                                           path + "' !\n");
     }
 }
 

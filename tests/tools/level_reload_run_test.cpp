@@ -1,6 +1,8 @@
-// F9 on the real game over the first mission: with every file intact the
-// level data reload succeeds and play goes on; with a map, trigger, path,
-// behaviour, shot or explosion file damaged (a bad line, cut inside a line,
+// F9 on the real game over the first mission: with every file intact, and
+// with files saved as an editor may save them (no line end after the last
+// line, a long comment line), the level starts and the level data reload
+// succeeds and play goes on; with a map, trigger, path, behaviour, shot or
+// explosion file damaged (a bad line, cut inside a line where the cut shows,
 // emptied) in the user directory after the level has started (the copy
 // shadows the archive's), F9 names the file (and line) and the game ends
 // through the shut-down with code 321.
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/game_run.h"
 
@@ -72,6 +75,67 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
     EXPECT_EQ(game.WaitExit(), 0) << game.Log().substr(from);
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
 
+    // Saved by an editor before the start: the path and trigger files without
+    // the line end of their last line, the behaviour file with a comment line
+    // of 300 characters. The level starts and reloads on them, and each read
+    // of the two says so once, naming the file and its last line.
+    {
+        const struct {
+            const char* name;
+            const char* source;
+            const char* caller; // of the information line; null: none
+        } saved[] = {
+            {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt",
+             "LoadPaths"},
+            {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "LoadTriggers"},
+            {"DATA\\LEVEL\\CAMPAIGN\\campaign_b.txt", "data/level/campaign/campaign_b.txt",
+             nullptr},
+        };
+        std::vector<std::string> copies, warnings;
+        for (const auto& f : saved) {
+            const std::string text = vtxtest::ReadFile(vtxtest::SourceDir() + "/" + f.source);
+            ASSERT_FALSE(text.empty());
+            ASSERT_EQ(text.back(), '\n');
+            int lines = 0;
+            for (char c : text)
+                lines += c == '\n';
+            const std::string copy = f.caller ? text.substr(0, text.size() - 1)
+                                              : InsertLine(text, 7, std::string(300, '/'));
+            copies.push_back(game.PutFile(game.User(), f.source, copy));
+            ASSERT_FALSE(copies.back().empty());
+            if (f.caller)
+                warnings.push_back(std::string(f.caller) +
+                                   ": no line end at the end of the file at line " +
+                                   std::to_string(lines) + " in file '" + f.name + "'");
+        }
+        // Lines in the log from position from on that hold text.
+        auto count = [&](const std::string& text, size_t from) {
+            const std::string log = game.Log();
+            int n = 0;
+            for (size_t at = log.find(text, from); at != std::string::npos;
+                 at = log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        from = start();
+        ASSERT_NE(from, std::string::npos) << game.Log();
+        for (const std::string& w : warnings)
+            EXPECT_EQ(count(w, 0), 1) << w << "\n" << game.Log();
+        EXPECT_EQ(count("no line end", 0), 2) << game.Log();
+        EXPECT_TRUE(game.Press("F9", [&] { return game.Logged("- Level data reloaded", from); }))
+            << game.Log().substr(from);
+        for (const std::string& w : warnings)
+            EXPECT_EQ(count(w, from), 1) << w << "\n" << game.Log().substr(from);
+        EXPECT_FALSE(game.Logged("File cut off", 0));
+        EXPECT_FALSE(game.Logged("Line length overflow", 0));
+        EXPECT_TRUE(game.Press(
+            "F10", [&] { return !game.Running(); }, 90));
+        EXPECT_EQ(game.WaitExit(), 0) << game.Log().substr(from);
+        EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+        for (const std::string& copy : copies)
+            ASSERT_EQ(unlink(copy.c_str()), 0);
+    }
+
     struct Damage {
         const char* name;   // as the level files name it
         const char* source; // its text in the source tree
@@ -82,10 +146,10 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "a long section line"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt", "a NUL"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_b.txt", "data/level/campaign/campaign_b.txt",
-         "a long line"},
+         "a long key line"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_sh.txt", "data/level/campaign/campaign_sh.txt", "a NUL"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_x.txt", "data/level/campaign/campaign_x.txt",
-         "a long line"},
+         "a long key line"},
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt",
          "cut inside a number"},
         {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "emptied"},
@@ -104,14 +168,15 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
             damaged = LongLineAt(text, "[trigger = WAVE_A]", &line);
             message = "Line length overflow at line " + std::to_string(line);
         } else if (what == "cut inside a number") {
-            // 16000 read as 1600, were the cut not seen.
-            const size_t at = text.find(", 16000\n");
+            // Inside the first number of a node: the node is short of its numbers.
+            const size_t at = text.find("node = -1000, 0, 16000\n");
             ASSERT_NE(at, std::string::npos);
-            damaged = text.substr(0, at + 6);
+            damaged = text.substr(0, at + 10);
             line = 1;
             for (size_t i = 0; i < at; ++i)
                 line += text[i] == '\n';
-            message = "LoadPaths: File cut off inside the line at line " + std::to_string(line);
+            message = "LoadPaths: Wrong param count in key 'node'. 1 <> 2 or 3 at line " +
+                      std::to_string(line);
         } else if (what == "emptied") {
             damaged = "";
             message = "LoadTriggers: No [Trigger = NAME] record";
@@ -121,7 +186,7 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
             message = "Unreadable byte (NUL) in line at line 6";
         } else {
             line = 7;
-            damaged = InsertLine(text, line, std::string(300, '/'));
+            damaged = InsertLine(text, line, "key = " + std::string(294, '/'));
             message = "Line length overflow at line 7";
         }
         // The level starts on the archive's copy; the damaged one comes after.

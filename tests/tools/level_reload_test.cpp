@@ -3,7 +3,8 @@
 // the packed archive): the save of every layer and the starters with their
 // replies, writes that cannot finish, the stop at a missing map, the failure
 // rules of the definition reloads, the shared debug reload that links the
-// names again, the editor's state across a tile-set reload and a level
+// names again and leaves the level as it was when it fails, the shipped
+// files saved without their last line end, the editor's state across a tile-set reload and a level
 // change (ASan), and files written into the user directory shadowing the
 // archive's copies. Everything runs in a child copy of this program whose
 // user has a throw-away home; the data directory is the source tree.
@@ -16,11 +17,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/cursor.h"
 #include "engine/external_text.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_array.h"
 #include "engine/pz_list.h"
@@ -34,12 +38,15 @@
 #include "game/actors/path.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_settings.h"
 #include "game/level/starters.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
+#include "game/state/game_state.h"
 #include "game/state/map_layers.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
@@ -267,6 +274,9 @@ TEST_F(ReloadFiles, ASaveThatCannotFinishKeepsTheOldFilesAndSaysNothingSaved) {
     EXPECT_NE(ReadFile(UserCopy(g_MainLayer->mapFile)), mainMap);
 }
 
+// The reload stops at the missing map; the layers read before it are put
+// back as they were (an edit not yet saved included), and no definition
+// file is read.
 TEST_F(ReloadFiles, AMissingMapEndsTheReloadBeforeAnyDefinitionFile) {
     CPZTileMap* first = g_Layers->items[0];
     const int id = IdAt(first, 0, 14);
@@ -280,7 +290,7 @@ TEST_F(ReloadFiles, AMissingMapEndsTheReloadBeforeAnyDefinitionFile) {
     const CPZArray<CTrigger>* triggers = g_Triggers;
     ClearConsole();
     EXPECT_EQ(ReloadAllLevelData(), PZ_FAIL);
-    EXPECT_EQ(IdAt(first, 0, 14), id) << "the first layer was read again";
+    EXPECT_EQ(IdAt(first, 0, 14), -1) << "the first layer is as it was before the reload";
     EXPECT_EQ(g_ShotTypes, shots);
     EXPECT_EQ(g_EnemyTypes, enemies);
     EXPECT_EQ(g_Triggers, triggers);
@@ -529,8 +539,8 @@ int LineCount(const std::string& text) {
     return n;
 }
 
-// An F9 on a level whose file of each kind is damaged in turn (a line too
-// long, a NUL byte, a map cut in half) fails, and the log names the file
+// An F9 on a level whose file of each kind is damaged in turn (a key line
+// too long, a NUL byte, a map cut in half) fails, and the log names the file
 // and the line; the level's load fails on the same line. With the file
 // mended, the reload succeeds and the tables equal a fresh load's.
 TEST_F(ReloadFiles, ADamagedFileFailsItsReloadAndItsLoadNamingFileAndLine) {
@@ -560,7 +570,8 @@ TEST_F(ReloadFiles, ADamagedFileFailsItsReloadAndItsLoadNamingFileAndLine) {
             std::string message; // with its line
         };
         std::vector<Damage> damages = {
-            {"a line of 300 characters", InsertLine(text, middle, std::string(300, '/')),
+            {"a key line of 300 characters",
+             InsertLine(text, middle, "speed = " + std::string(292, '1')),
              "Line length overflow at line " + std::to_string(middle)},
             {"a NUL byte", InsertLine(text, middle, std::string("speed = 1\0x", 11)),
              "Unreadable byte (NUL) in line at line " + std::to_string(middle)},
@@ -619,55 +630,128 @@ std::string CutAtALineEnd(const std::string& text) {
     return text.substr(0, at);
 }
 
-// A path, trigger or behaviour file cut inside a line fails its load, and
-// one emptied after the level took records from it fails its reload, so that
-// F9 fails (the debug keys then end the game) with a line naming the file
-// (and the line of the cut); a file cut at a line end is a shorter file and
-// reloads.
-TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndACutAtALineEndReloads) {
+// The start of the first line from the middle on that begins with prefix;
+// line is its number (0 when there is none).
+size_t LineFromTheMiddle(const std::string& text, const std::string& prefix, int* line) {
+    const int middle = LineCount(text) / 2 + 1;
+    size_t start = 0;
+    for (int n = 1; start < text.size(); ++n) {
+        if (n >= middle && text.compare(start, prefix.size(), prefix) == 0) {
+            *line = n;
+            return start;
+        }
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    *line = 0;
+    return std::string::npos;
+}
+
+// text cut inside the first record header from the middle on, before its
+// closing bracket ("[path = DIVE]" becomes "[path = DI").
+std::string CutInsideAHeader(const std::string& text, int* line) {
+    const size_t at = LineFromTheMiddle(text, "[", line);
+    return at == std::string::npos ? text : text.substr(0, text.find(']', at) - 2);
+}
+
+// text cut after the first character of the value of the first line from the
+// middle on that begins with key ("speed = 60, -1" becomes "speed = 6"): a
+// list short of its numbers.
+std::string CutInsideAList(const std::string& text, const std::string& key, int* line) {
+    const size_t at = LineFromTheMiddle(text, key + " = ", line);
+    return at == std::string::npos ? text : text.substr(0, at + key.size() + 4);
+}
+
+// The lines of log that hold text.
+int Occurrences(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// A path, trigger or behaviour file cut where the cut shows (inside a record
+// header, inside a list short of its numbers) fails its load, and one
+// emptied after the level took records from it fails its reload, so that F9
+// fails (the debug keys then end the game) with a line naming the file and
+// the line of the cut. A file whose last line was read whole, with or
+// without its line end (cut inside a number, cut at a line end, an editor's
+// save), reloads, unless it lost records the level's other files name (the
+// paths of the behaviours): then the reload fails as the level's load does.
+// A last line without its line end is one information line naming the file
+// and the line. A comment line of 300 characters is passed over.
+TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
     const struct {
         const char* name;
         const char* source;
         const char* caller;
         const char* record;
+        const char* list; // a key whose value is a list of a fixed count
+        const char* listError;
+        const char* lost; // the failure of a file cut at a whole line; empty: none
     } files[] = {
-        {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt", "LoadPaths",
-         "Path"},
+        {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt", "LoadPaths", "Path",
+         "node", "Wrong param count in key 'node'. 1 <> 2 or 3",
+         "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]"},
         {"DATA\\LEVEL\\SAMPLE\\sample_t.txt", "data/level/sample/sample_t.txt", "LoadTriggers",
-         "Trigger"},
+         "Trigger", "pos", "Wrong param count in key pos 1 <> 2 or 4", ""},
         {"DATA\\LEVEL\\SAMPLE\\sample_b.txt", "data/level/sample/sample_b.txt", "LoadBehavior",
-         "Behavior"},
+         "Behavior", "speed", "Wrong param count in key 'speed' (1 <> 2)", ""},
     };
     for (const auto& f : files) {
         const std::string text = ReadFile(SourceDir() + "/" + f.source);
         ASSERT_FALSE(text.empty()) << f.source;
-        int cutLine = 0;
-        const std::string cut = CutInsideANumber(text, &cutLine);
-        ASSERT_GT(cutLine, 0) << f.source;
+        int numberLine = 0, headerLine = 0, listLine = 0;
+        const std::string inNumber = CutInsideANumber(text, &numberLine);
+        const std::string inHeader = CutInsideAHeader(text, &headerLine);
+        const std::string inList = CutInsideAList(text, f.list, &listLine);
+        ASSERT_GT(numberLine, 0) << f.source;
+        ASSERT_GT(headerLine, 0) << f.source;
+        ASSERT_GT(listLine, 0) << f.source;
+        ASSERT_EQ(text.back(), '\n') << f.source;
+        const int lines = LineCount(text);
         const std::string inFile = std::string(" in file '") + f.name + "'";
+        auto at = [&](int line) { return " at line " + std::to_string(line) + inFile; };
+        const std::string noEnd = std::string(f.caller) + ": no line end at the end of the file";
         const struct {
             const char* what;
             std::string text;
-            std::string message; // empty: the reload succeeds
-            bool levelLoadFails; // a fresh load of the level fails on it too
+            std::string message; // the failure's line; empty: the reload succeeds
+            std::string warning; // the information line of the cut file's read
+            bool levelLoad;      // a fresh load of the level ends as the reload does
         } damages[] = {
-            {"cut inside a line", cut,
-             std::string(f.caller) + ": File cut off inside the line at line " +
-                 std::to_string(cutLine) + inFile,
-             true},
+            {"cut inside a record header", inHeader,
+             std::string(f.caller) + ": File cut off inside the line" + at(headerLine), "", true},
+            {"cut inside a list", inList, std::string(f.caller) + ": " + f.listError + at(listLine),
+             "", true},
             {"emptied", "",
-             std::string(f.caller) + ": No [" + f.record + " = NAME] record" + inFile, false},
-            {"cut at a line end", CutAtALineEnd(text), "", false},
+             std::string(f.caller) + ": No [" + f.record + " = NAME] record" + inFile, "", false},
+            {"cut inside a number", inNumber, f.lost, noEnd + at(numberLine), false},
+            {"without the last line end", text.substr(0, text.size() - 1), "", noEnd + at(lines),
+             true},
+            {"cut at a line end", CutAtALineEnd(text), f.lost, "", false},
+            {"a comment of 300 characters", InsertLine(text, 2, std::string(300, '/')), "", "",
+             true},
         };
         for (const auto& d : damages) {
             SCOPED_TRACE(std::string(f.name) + ": " + d.what);
             Shadow(f.name, d.text);
-            {
+            for (bool reload : {true, false}) {
+                if (!reload && !d.levelLoad)
+                    continue;
+                SCOPED_TRACE(reload ? "reload" : "level load");
                 deftest::GameLog log;
-                const int result = ReloadLevelData();
+                const int result = reload ? ReloadLevelData() : LoadLevel(kLevel);
+                EXPECT_EQ(Occurrences(log.Text(), "no line end"), d.warning.empty() ? 0 : 1)
+                    << log.Text();
+                if (!d.warning.empty()) {
+                    EXPECT_TRUE(log.Has(d.warning)) << log.Text();
+                }
                 if (d.message.empty()) {
                     EXPECT_EQ(result, 0) << log.Text();
-                    EXPECT_TRUE(log.Has("Level data reloaded")) << log.Text();
+                    EXPECT_EQ(log.Has("Level data reloaded"), reload) << log.Text();
                     EXPECT_FALSE(log.Has("File cut off")) << log.Text();
                 } else {
                     EXPECT_EQ(result, PZ_FAIL) << log.Text();
@@ -675,15 +759,206 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndACutAtALineEndReloads) {
                     EXPECT_FALSE(log.Has("Level data reloaded")) << log.Text();
                 }
             }
-            if (d.levelLoadFails) {
-                deftest::GameLog log;
-                EXPECT_EQ(LoadLevel(kLevel), PZ_FAIL);
-                EXPECT_TRUE(log.Has(d.message)) << log.Text();
-            }
             unlink(UserCopy(f.name).c_str());
             ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
         }
     }
+}
+
+// The source-tree path of a data file as the levels name it
+// ("DATA\\LEVEL\\RIDGE\\lvl.txt" is data/level/ridge/lvl.txt).
+std::string SourceOf(const std::string& name) {
+    std::string path = name;
+    for (char& c : path)
+        c = c == '\\' ? '/' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return SourceDir() + "/" + path;
+}
+
+// Every shipped level's key-line files (paths, triggers, behaviours, enemies,
+// shots, explosions, particles, emitters, sprites, starters), each saved as
+// an editor may save it, without the line end of its last line: the level
+// loads and reloads. Paths, triggers and behaviours say so in one line naming
+// the file and its last line.
+TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
+    // The levels and bonus levels of the shipped game definition.
+    ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    ASSERT_EQ(SelectGameDef(0), 0);
+    std::vector<std::string> levels;
+    for (CPZList<CPZString>* list : {g_LevelList, g_BonusLevelList})
+        for (const CPZString* l = list ? list->head : nullptr; l; l = l->next)
+            levels.push_back(l->text);
+    ASSERT_GE(levels.size(), 5u);
+    const struct {
+        LevelFileKind kind;
+        const char* caller; // of the information line; null: the loader says nothing
+    } kinds[] = {
+        {kLevelFilePath, "LoadPaths"},
+        {kLevelFileTrigger, "LoadTriggers"},
+        {kLevelFileBehavior, "LoadBehavior"},
+        {kLevelFileEnemy, nullptr},
+        {kLevelFileShot, nullptr},
+        {kLevelFileExplosion, nullptr},
+        {kLevelFileParticle, nullptr},
+        {kLevelFileEmitor, nullptr},
+        {kLevelFileSprite, nullptr},
+    };
+    std::vector<std::string> done;
+    int warned = 0;
+    for (const std::string& level : levels) {
+        ASSERT_EQ(LoadLevel(level.c_str()), 0) << level << ": " << g_LastError;
+        std::vector<std::pair<std::string, const char*>> files; // name, caller
+        for (const auto& k : kinds)
+            for (const CPZString* f = g_LevelFileLists[k.kind] ? g_LevelFileLists[k.kind]->head
+                                                               : nullptr;
+                 f; f = f->next)
+                files.emplace_back(f->text, k.caller);
+        ASSERT_NE(g_StarterFilePath[0], '\0') << level;
+        files.emplace_back(g_StarterFilePath, nullptr);
+        for (const auto& [name, caller] : files) {
+            if (std::find(done.begin(), done.end(), name) != done.end())
+                continue;
+            done.push_back(name);
+            SCOPED_TRACE(level + ": " + name);
+            const std::string text = ReadFile(SourceOf(name));
+            ASSERT_FALSE(text.empty());
+            ASSERT_EQ(text.back(), '\n');
+            const std::string unended = text.substr(0, text.size() - 1);
+            // A file whose last line is blank still ends with a line end.
+            const bool lastLineEnded = unended.empty() || unended.back() == '\n';
+            const std::string warning = std::string(caller ? caller : "") +
+                                        ": no line end at the end of the file at line " +
+                                        std::to_string(LineCount(text)) + " in file '" + name + "'";
+            Shadow(name.c_str(), unended);
+            for (bool reload : {false, true}) {
+                SCOPED_TRACE(reload ? "reload" : "level load");
+                deftest::GameLog log;
+                ASSERT_EQ(reload ? ReloadLevelData() : LoadLevel(level.c_str()), 0) << log.Text();
+                const bool says = caller && !lastLineEnded;
+                EXPECT_EQ(Occurrences(log.Text(), "no line end"), says ? 1 : 0) << log.Text();
+                EXPECT_EQ(log.Has(warning), says) << log.Text();
+                EXPECT_FALSE(log.Has("File cut off")) << log.Text();
+                warned += says && !reload;
+            }
+            unlink(UserCopy(name.c_str()).c_str());
+            ASSERT_EQ(LoadLevel(level.c_str()), 0) << g_LastError;
+        }
+    }
+    EXPECT_GE(warned, 10) << "paths, triggers and behaviours of the shipped levels";
+    FreeGameDefLists();
+    FreeGameDefPaths();
+    ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+}
+
+// The editor's reload (Ctrl+L, the toolbar's button) over a file damaged in
+// each way (cut inside a line, a binary byte, a line too long, a number out
+// of its range) fails, leaves the level's tables as they were before it and
+// says in the console that it failed and why; with the file mended the next
+// reload succeeds and the tables equal a fresh load's.
+TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
+    CPZInput input;
+    CPZInput* savedInput = g_Input;
+    g_Input = &input;
+    input.Enable(true, true, false);
+    input.SetLatches(1);
+    CCursor cursor;
+    g_Cursor = &cursor;
+    g_EditorMode = 1;
+    auto frame = [&](std::vector<int> keys, bool left) {
+        uint8_t down[kInputCodeCount] = {};
+        for (int k : keys)
+            down[k] = 1;
+        CPZInputFrame f;
+        f.keys = down;
+        f.keyCount = kInputCodeCount;
+        f.mouseButtons = left ? 1u : 0u;
+        input.Apply(f);
+        editor_.Update();
+    };
+    constexpr int kLeftCtrl = 306;
+    // Ctrl+L, or a click on the toolbar's reload button.
+    auto reload = [&](bool toolbar) {
+        cursor.x = toolbar ? 28.0f : 400.0f;
+        cursor.y = toolbar ? 8.0f : 300.0f;
+        if (toolbar) {
+            frame({}, false);
+            frame({}, true);
+            frame({}, false);
+        } else {
+            frame({kLeftCtrl}, false);
+            frame({kLeftCtrl, 'l'}, false);
+            frame({kLeftCtrl}, false);
+        }
+    };
+
+    const std::string fresh = Tables();
+    const std::string paths = ReadFile(SourceDir() + "/data/level/sample/sample_p.txt");
+    const std::string behaviors = ReadFile(SourceDir() + "/data/level/sample/sample_b.txt");
+    const std::string triggers = ReadFile(SourceDir() + "/data/level/sample/sample_t.txt");
+    const std::string map = ReadFile(SourceDir() + "/data/level/sample/main_map.txt");
+    int listLine = 0;
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+        std::string reason; // in the console's line
+        const char* in;     // the file it names; null: the damaged one
+    } damages[] = {
+        {"a path file cut inside a line", "DATA\\LEVEL\\SAMPLE\\sample_p.txt",
+         CutInsideAList(paths, "node", &listLine),
+         "LoadPaths: Wrong param count in key 'node'. 1 <> 2 or 3 at line ", nullptr},
+        {"a path file cut at a line end, without paths the behaviours name",
+         "DATA\\LEVEL\\SAMPLE\\sample_p.txt", CutAtALineEnd(paths),
+         "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]",
+         "DATA\\LEVEL\\SAMPLE\\sample_b.txt"},
+        {"a binary byte in the path file", "DATA\\LEVEL\\SAMPLE\\sample_p.txt",
+         InsertLine(paths, 6, std::string("node = 1\0\x01\xff", 11)),
+         "LoadPaths: Unreadable byte (NUL) in line at line 6", nullptr},
+        {"a behaviour line too long", "DATA\\LEVEL\\SAMPLE\\sample_b.txt",
+         InsertLine(behaviors, 5, "speed = " + std::string(300, '9')),
+         "LoadBehavior: Line length overflow at line 5", nullptr},
+        {"a trigger's layer out of range", "DATA\\LEVEL\\SAMPLE\\sample_t.txt",
+         InsertLine(triggers, 12, "layer = 9"), "LoadTriggers: Wrong layer number. 9 <> [0 - ",
+         nullptr},
+        {"a map size out of range", "DATA\\LEVEL\\SAMPLE\\main_map.txt",
+         "map_size = 5000, 15" + map.substr(map.find('\n')),
+         "CPZTileMap::ReLoadMap: Map size out of range [5000, 15]", nullptr},
+    };
+    bool toolbar = false;
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        toolbar = !toolbar;
+        Shadow(d.name, d.text);
+        ClearConsole();
+        editor_.statusText[0] = '\0';
+        reload(toolbar);
+        EXPECT_EQ(Tables(), fresh) << "the tables as they were";
+        EXPECT_STREQ(editor_.statusText, "");
+        const std::string said = "! Level data reload failed: " + d.reason;
+        bool shown = false;
+        for (const std::string& line : Console())
+            shown = shown || (line.compare(0, said.size(), said) == 0 &&
+                              line.find(std::string("in file '") + (d.in ? d.in : d.name) + "'") !=
+                                  std::string::npos);
+        EXPECT_TRUE(shown) << ::testing::PrintToString(Console());
+
+        // Again with the damage still there: the same failure, not another.
+        ClearConsole();
+        reload(!toolbar);
+        EXPECT_EQ(Tables(), fresh);
+        EXPECT_NE(::testing::PrintToString(Console()).find(said), std::string::npos)
+            << ::testing::PrintToString(Console());
+
+        unlink(UserCopy(d.name).c_str());
+        ClearConsole();
+        reload(toolbar);
+        EXPECT_STREQ(editor_.statusText, "All Level data reloaded.")
+            << ::testing::PrintToString(Console());
+        EXPECT_TRUE(Printed("~Reloaded 3 map layers."));
+        EXPECT_EQ(Tables(), fresh);
+    }
+    g_EditorMode = 0;
+    g_Cursor = nullptr;
+    g_Input = savedInput;
 }
 
 } // namespace

@@ -380,7 +380,8 @@ TEST_F(EnemyFiles, AFailedFileLeavesNoTypeAndTheNextFileLoads) {
          "Key 'main' is not defined for any <part> in [Enemy = E]"},
         {"a NUL near the start", std::string("[enemy = DRONE]\n<part\0 = 0>\n", 28) + "main = 1\n",
          "Unreadable byte (NUL) in line at line 2"},
-        {"an over-long line", "[enemy = DRONE]\n// " + std::string(300, 'x') + "\n<part = 0>\n",
+        {"an over-long line with an '='",
+         "[enemy = DRONE]\n// " + std::string(300, 'x') + " = 5\n<part = 0>\n",
          "Line length overflow at line 2"},
     };
     for (const Case& c : cases) {

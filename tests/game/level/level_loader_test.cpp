@@ -533,7 +533,7 @@ TEST_F(LevelLoaderTest, EveryDefinitionFamilyHoldsItsNumbersAndFailsAtABadLine) 
         const struct {
             std::string line, message;
         } bad[] = {
-            {std::string(256, '/'), "Line length overflow"},
+            {std::string(252, '/') + " = 1", "Line length overflow"},
             {std::string("speed = 1\0 2", 12), "Unreadable byte (NUL) in line"},
         };
         for (const auto& b : bad) {
