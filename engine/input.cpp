@@ -359,6 +359,10 @@ bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
     return false;
 }
 
+bool CPZInput::HitWaits(int code) const {
+    return ValidCode(code) && !Held(code) && states[code] != kKeyUp && latches[code] != 0;
+}
+
 int CPZInput::MouseHit() {
     if (KeyHit(kInputMouseLeft, false))
         return 1;

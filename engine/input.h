@@ -132,6 +132,8 @@ public:
     int GetKeyState(int code) const;
     // True once per press; the code must have been seen up by a call first.
     bool KeyHit(int code, bool ignoreWithAlt);
+    // Whether KeyHit(code, false) would be true now; the hit stays.
+    bool HitWaits(int code) const;
     // 1, 2, 3 for a new left, right, middle click, else 0.
     int MouseHit();
     void SetLatches(uint8_t value);

@@ -150,9 +150,12 @@ void DrawMenuOrHud() {
 
 // While the console is shown every key is its own: the screens of the
 // frame (failed, statistics, play, menu, editor, the level's prompts) read
-// the keyboard as untouched, and the typed keys wait for the console.
+// the keyboard as untouched, and the typed keys wait for the console. So in
+// the frame whose back-quote opens it: that key leaves no screen.
 CPZInput::KeyHold ConsoleKeyHold() {
-    return g_FrontEnd.Shows(kCatchConsole) ? CPZInput::kHoldKeyboard : CPZInput::kHoldNone;
+    const bool opening = g_Console && g_Input && g_Input->HitWaits(kKeyBackQuote);
+    return g_FrontEnd.Shows(kCatchConsole) || opening ? CPZInput::kHoldKeyboard
+                                                      : CPZInput::kHoldNone;
 }
 
 // In editor mode: the editor's frame and its cursor.

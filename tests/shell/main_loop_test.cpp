@@ -637,6 +637,34 @@ TEST_F(MainLoopFrameTest, UnderTheOpenConsoleEveryKeyIsTheConsoles) {
     g_MainLoopServices = saved;
 }
 
+// The back-quote that opens the console is no screen's key: in its frame
+// the screens see no key down (the statistics screen leaves on any key).
+bool g_BackQuoteSeen = false;
+int SpyOnBackQuote() {
+    g_BackQuoteSeen = g_BackQuoteSeen || InputDown(kKeyBackQuote);
+    return 0;
+}
+
+TEST_F(MainLoopFrameTest, TheKeyThatOpensTheConsoleIsNoScreensKey) {
+    const ::MainLoopServices saved = g_MainLoopServices;
+    g_MainLoopServices.updateGameFrame = SpyOnBackQuote;
+    g_MainLoopServices.drawMenu = [] { SpyOnBackQuote(); };
+    CConsole console;
+    g_Console = &console;
+    g_Freeze = 0;
+    g_GamePhase = 0;
+    menu_.visibility = 2;
+    g_BackQuoteSeen = false;
+    FrameAfter({});
+    FrameAfter({kBackQuote});
+    EXPECT_EQ(console.visible, 1);
+    FrameAfter({});
+    EXPECT_FALSE(g_BackQuoteSeen);
+    console.SetShown(false);
+    g_Console = nullptr;
+    g_MainLoopServices = saved;
+}
+
 TEST_F(MainLoopFrameTest, ALatchedQuitKeyEndsTheLoop) {
     g_Freeze = 0;
     tfp_quit_request(TFP_QUIT_KEY);
