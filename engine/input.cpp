@@ -329,12 +329,22 @@ void CPZInput::ApplyJoystick(const CPZInputFrame& f) {
     }
 }
 
+bool CPZInput::Held(int code) const {
+    if (hold == kHoldNone || code < 0 || code >= kInputMouseLeft)
+        return false;
+    if (hold == kHoldKeyboard)
+        return true;
+    return (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') ||
+           (code >= kKeyKeypad0 && code < kKeyKeypad0 + 10);
+}
+
 int CPZInput::GetKeyState(int code) const {
-    return ValidCode(code) ? states[code] : 0;
+    return ValidCode(code) && !Held(code) ? states[code] : 0;
 }
 
 bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
-    if (!ValidCode(code))
+    // A held key's latch waits for the reader that takes the key.
+    if (!ValidCode(code) || Held(code))
         return false;
     if (ignoreWithAlt && (states[kInputRightAlt] != kKeyUp || states[kInputLeftAlt] != kKeyUp))
         return false;
@@ -347,6 +357,10 @@ bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
         return true;
     }
     return false;
+}
+
+bool CPZInput::HitWaits(int code) const {
+    return ValidCode(code) && !Held(code) && states[code] != kKeyUp && latches[code] != 0;
 }
 
 int CPZInput::MouseHit() {
@@ -366,6 +380,8 @@ void CPZInput::SetLatches(uint8_t value) {
 void CPZInput::UpdateLastKey(bool clear) {
     if (clear)
         last_key = 0;
+    if (hold != kHoldNone)
+        return; // the presses wait for the reader that holds them
     if (!presses.empty()) {
         last_key = presses.front();
         presses.pop_front();
@@ -374,10 +390,13 @@ void CPZInput::UpdateLastKey(bool clear) {
 }
 
 void CPZInput::DropPresses() {
-    presses.clear();
+    if (hold == kHoldNone)
+        presses.clear();
 }
 
 bool CPZInput::SkipPressesThrough(int code) {
+    if (hold != kHoldNone)
+        return false;
     for (size_t i = 0; i < presses.size(); i++) {
         if (presses[i] == code) {
             presses.erase(presses.begin(), presses.begin() + (long)i + 1);
@@ -542,6 +561,17 @@ void CPZInput::GetJoystickDelta(int& x, int& y) const {
 
 int CPZInput::Acquire(int) {
     return 0;
+}
+
+CPZKeyHoldScope::CPZKeyHoldScope(CPZInput::KeyHold which)
+    : input_(g_Input), before_(g_Input ? g_Input->HeldKeys() : CPZInput::kHoldNone) {
+    if (input_ && which > before_)
+        input_->HoldKeys(which);
+}
+
+CPZKeyHoldScope::~CPZKeyHoldScope() {
+    if (input_)
+        input_->HoldKeys(before_);
 }
 
 bool InputHit(int code) {

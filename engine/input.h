@@ -132,20 +132,24 @@ public:
     int GetKeyState(int code) const;
     // True once per press; the code must have been seen up by a call first.
     bool KeyHit(int code, bool ignoreWithAlt);
+    // Whether KeyHit(code, false) would be true now; the hit stays.
+    bool HitWaits(int code) const;
     // 1, 2, 3 for a new left, right, middle click, else 0.
     int MouseHit();
     void SetLatches(uint8_t value);
 
     // Takes the oldest key press not yet taken as the last key (clear first
-    // forgets the last key). Presses are kept in the order they came while
-    // their key is down, and for the frame they came in.
+    // forgets the last key); none while keys are held (HoldKeys). Presses are
+    // kept in the order they came while their key is down, and for the frame
+    // they came in.
     void UpdateLastKey(bool clear);
-    // Takes every waiting press as seen (a page switch, a key that acted).
+    // Takes every waiting press as seen (a page switch, a key that acted);
+    // nothing while keys are held.
     void DropPresses();
     // Takes the waiting presses up to and including the first of code; false
-    // (and nothing taken) when code is not among them.
+    // (and nothing taken) when code is not among them or keys are held.
     bool SkipPressesThrough(int code);
-    int GetLastKey() const { return last_key; }
+    int GetLastKey() const { return hold != kHoldNone ? 0 : last_key; }
     int GetLastKeyVK() const;
     static int VKToDigit(int vk);
     static int LocalizeChar(int c);
@@ -177,6 +181,20 @@ public:
     void GetJoystickRaw(int& x, int& y) const;
     void GetJoystickDelta(int& x, int& y) const;
 
+    // Keys that one reader takes for itself (the open console every key, a
+    // name field the letters and digits it types): while held they read as
+    // up to everyone else, hit nothing and keep their presses queued for the
+    // reader that takes them. Mouse buttons and the joystick read on.
+    enum KeyHold : uint8_t {
+        kHoldNone = 0,
+        kHoldTyped = 1,    // the letters a-z, the digits and the keypad's digits
+        kHoldKeyboard = 2, // every key of the keyboard
+    };
+    void HoldKeys(KeyHold which) { hold = which; }
+    KeyHold HeldKeys() const { return hold; }
+    // Whether code is held back from the readers now.
+    bool Held(int code) const;
+
     // Device hook kept for callers; there is nothing to acquire under SDL.
     int Acquire(int flag);
 
@@ -206,6 +224,7 @@ public:
     int wheel_pending;                    // wheel steps from the event pump since the last Update
     std::vector<uint32_t> pending_events; // code << 1 | down, in queue order
     std::deque<int> presses;              // key presses not yet taken by UpdateLastKey
+    KeyHold hold = kHoldNone;
 
 private:
     static constexpr size_t kMaxPendingEvents = 4096;
@@ -213,6 +232,20 @@ private:
 };
 
 extern CPZInput* g_Input;
+
+// Holds keys of g_Input back from the other readers for a scope (HoldKeys),
+// restoring the hold before it at its end; nothing without an input.
+class CPZKeyHoldScope {
+public:
+    explicit CPZKeyHoldScope(CPZInput::KeyHold which);
+    ~CPZKeyHoldScope();
+    CPZKeyHoldScope(const CPZKeyHoldScope&) = delete;
+    CPZKeyHoldScope& operator=(const CPZKeyHoldScope&) = delete;
+
+private:
+    CPZInput* input_;
+    CPZInput::KeyHold before_;
+};
 
 // g_Input's answers for the front end's and the developer keys' polling, all
 // false without an input: a new press (KeyHit, Alt not looked at), a key not

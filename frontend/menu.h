@@ -538,10 +538,11 @@ private:
     void DoPageContent();
     void DoDeveloperShopKey();
     void DoOptionsKeys();
-    void DoHangarKeys();
+    // typing: a field of the page takes the letters (no letter key acts).
+    void DoHangarKeys(bool typing);
     void StepHangarTab(bool back);
     void DoHangarPageLetters();
-    void DoMissionKeys();
+    void DoMissionKeys(bool typing);
     void DoTitleKeys();
     void DoItemLevelKeys();
 

@@ -457,18 +457,21 @@ void CMenu::ContinueLast() {
 }
 
 void CMenu::ProcessHotkeys() {
-    // On a page with a text field the letters are typed: only the page's own
-    // keys act.
-    if (page == kPageSaveConfirm || page == kPageNewGame || page == kPageOnlineLogin ||
-        g_FrontEnd.Shows(kCatchConsole) || waitingForKey)
+    // The save name takes every key; a key being bound is the controls
+    // page's.
+    if (page == kPageSaveConfirm || g_FrontEnd.Shows(kCatchConsole) || waitingForKey)
         return;
-    DoDeveloperShopKey();
+    // The new-game and login pages' fields take the characters typed: there
+    // only the keys that type nothing (Tab, F1 to F4) act.
+    const bool typing = page == kPageNewGame || page == kPageOnlineLogin;
+    if (!typing)
+        DoDeveloperShopKey();
     if (page == kPageOptions)
         DoOptionsKeys();
     if (context == kMenuContextHangar)
-        DoHangarKeys();
+        DoHangarKeys(typing);
     else if (context == kMenuContextMission)
-        DoMissionKeys();
+        DoMissionKeys(typing);
     else if (context == kMenuContextTitle && (page == kPageMain || page == kPageSkip) &&
              !InputCtrlDown())
         DoTitleKeys();
@@ -495,7 +498,7 @@ void CMenu::DoOptionsKeys() {
         g_BloodDisabled = g_BloodDisabled ? 0 : 1;
 }
 
-void CMenu::DoHangarKeys() {
+void CMenu::DoHangarKeys(bool typing) {
     if (InputHit(kKeyTab))
         StepHangarTab(InputShiftDown());
     if (InputHit(kKeyF1)) {
@@ -508,7 +511,7 @@ void CMenu::DoHangarKeys() {
         else if (InputHit(kKeyF4))
             Go(*this, kPageShop, 2);
     }
-    if (page == kPageHangar)
+    if (page == kPageHangar && !typing)
         DoHangarPageLetters();
 }
 
@@ -551,10 +554,10 @@ void CMenu::DoHangarPageLetters() {
     }
 }
 
-void CMenu::DoMissionKeys() {
+void CMenu::DoMissionKeys(bool typing) {
     if (InputHit(kKeyTab) && page != kPagePause)
         Go(*this, kPagePause);
-    if (!InputCtrlDown()) {
+    if (!typing && !InputCtrlDown()) {
         if (InputHit('c')) {
             g_MenuServices.close(this);
         } else if (InputHit('r')) {

@@ -148,6 +148,16 @@ void DrawMenuOrHud() {
     }
 }
 
+// While the console is shown every key is its own: the screens of the
+// frame (failed, statistics, play, menu, editor, the level's prompts) read
+// the keyboard as untouched, and the typed keys wait for the console. So in
+// the frame whose back-quote opens it: that key leaves no screen.
+CPZInput::KeyHold ConsoleKeyHold() {
+    const bool opening = g_Console && g_Input && g_Input->HitWaits(kKeyBackQuote);
+    return g_FrontEnd.Shows(kCatchConsole) || opening ? CPZInput::kHoldKeyboard
+                                                      : CPZInput::kHoldNone;
+}
+
 // In editor mode: the editor's frame and its cursor.
 void RunEditorFrame() {
     if (!g_EditorMode)
@@ -198,14 +208,14 @@ void HandleGameKeys() {
     if (MenuOnPage(kPageSaveConfirm) || MenuOnPage(kPageOnlineLogin) ||
         g_FrontEnd.Shows(kCatchConsole))
         return;
-    // The new-game page's name field takes the letters and digits: of the
-    // game keys only the menu's own (Esc) act there.
-    const bool nameField = MenuOnPage(kPageNewGame);
-    if (!nameField)
-        HandleDebugKeys();
+    // The new-game page's name field takes the letters and digits typed; the
+    // other game keys act there as on any page.
+    const CPZKeyHoldScope typed(MenuOnPage(kPageNewGame) ? CPZInput::kHoldTyped
+                                                         : CPZInput::kHoldNone);
+    HandleDebugKeys();
     if (g_EditorMode)
         return;
-    if (!nameField && g_Heroes[0])
+    if (g_Heroes[0])
         g_Heroes[0]->HandleWeaponSetKeys();
     HandleMenuKeys();
 }
@@ -260,11 +270,17 @@ int RunMainLoopFrame() {
         g_Screen->BeginFrame();
     // The whole frame's quads in runs: Flip draws what is pending.
     const CPZQuadBatchScope frameBatch;
-    RunGamePhase();
-    HandleGameKeys();
-    DrawMenuOrHud();
-    RunEditorFrame();
-    UpdateLevelTransition();
+    {
+        const CPZKeyHoldScope consoleKeys(ConsoleKeyHold());
+        RunGamePhase();
+    }
+    HandleGameKeys(); // the console's own keys open and close it
+    {
+        const CPZKeyHoldScope consoleKeys(ConsoleKeyHold());
+        DrawMenuOrHud();
+        RunEditorFrame();
+        UpdateLevelTransition();
+    }
     if (g_Console)
         g_Console->Update();
     if (g_ShowFps > 0 || g_EditorMode)

@@ -1,5 +1,6 @@
 #include "game/level/settings.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,7 +37,10 @@ struct IntSetting {
     int lo, hi;
 };
 
-constexpr int kMouseSensitivityMax = 100;
+// Any mouse_sensitivity whose value times 20 is an int.
+constexpr int kMouseSensitivityFactor = 20;
+constexpr int kMouseSensitivityMax = INT_MAX / kMouseSensitivityFactor;
+constexpr int kMouseSensitivityMin = INT_MIN / kMouseSensitivityFactor;
 constexpr int kShowRectsMax = 3;
 constexpr int kFinishCountMax = 1000;
 
@@ -45,7 +49,8 @@ const IntSetting kLeadingSettings[] = {
     {"MISC", "Show_rects", 0, &g_ShowRects, 1, 0, kShowRectsMax},
     {"MISC", "ESC_Quit", 0, &g_EscQuit, 1, 0, 1},
     {"OPTIONS", "detail_level", 4, &g_DetailLevel, 1, 0, 4},
-    {"OPTIONS", "mouse_sensitivity", 50, &g_MouseSensitivity, 20, 0, kMouseSensitivityMax},
+    {"OPTIONS", "mouse_sensitivity", 50, &g_MouseSensitivity, kMouseSensitivityFactor,
+     kMouseSensitivityMin, kMouseSensitivityMax},
     {"OPTIONS", "blood_disabled", 0, &g_BloodDisabled, 1, 0, 1},
 };
 const IntSetting kDebugSettings[] = {

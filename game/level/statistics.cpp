@@ -358,7 +358,9 @@ void UpdateFailedScreen() {
     Print(kFontShop, static_cast<int>(w + 200.0f - g_ScreenSlidePos), h - 30,
           GetText(MENU_SPACE_TO_RESTART), kFailedTextColour, 2);
 
-    if (!g_Input || g_ScreenSlideSpeed < 0.0f || g_TransitionState == 3)
+    // An abort is refused only while one runs; after Space's restart it
+    // still goes back to the level before.
+    if (!g_Input || g_TransitionState == 3)
         return;
     if (g_Input->KeyHit(kKeyF1, false) || g_Input->KeyHit(kKeyEsc, false)) {
         BASS_Stop();
@@ -376,7 +378,8 @@ void UpdateFailedScreen() {
             RequestShutDown(kExitNextLevelPicture);
         return;
     }
-    if (g_Input->KeyHit(kKeySpace, false) || g_Input->GetJoystickButton() > 0) {
+    if (g_ScreenSlideSpeed >= 0.0f &&
+        (g_Input->KeyHit(kKeySpace, false) || g_Input->GetJoystickButton() > 0)) {
         BASS_Stop();
         Log("Failed screen left: restart");
         RunGameFlowCommand(kGameFlowRestart, 0);

@@ -808,6 +808,14 @@ TEST_F(MenuTest, HotkeysByContext) {
         {"skip s", 3, 11, 0, 's', {}, 11, kMenuClosing, {{1, 0}}},
         {"skip c", 3, 11, 2, 'c', {}, 11, kMenuClosing, {{3, 2}}},
         {"skip ctrl+s", 3, 11, 0, 's', {kKeyLeftCtrl}, 11, kMenuOpen, {}},
+        // The login page's fields take the letters; Tab and F1 act there.
+        {"login tab: the hangar page", 1, 13, 0, kKeyTab, {}, 1, kMenuOpen, {}},
+        {"login f1: the hangar page", 1, 13, 0, kKeyF1, {}, 1, kMenuOpen, {}},
+        {"login n is typed, no next level", 1, 13, 0, 'n', {}, 13, kMenuOpen, {}},
+        {"login e is typed, no dialog", 1, 13, 0, 'e', {}, 13, kMenuOpen, {}},
+        // The new-game page at the title: no key of the title's menu acts.
+        {"new game q is typed, no dialog", 2, 10, 0, 'q', {}, 10, kMenuOpen, {}},
+        {"new game tab", 2, 10, 0, kKeyTab, {}, 10, kMenuOpen, {}},
     };
     // The new-game page shows the picture item the level linker makes (any
     // item here).
@@ -838,6 +846,33 @@ TEST_F(MenuTest, HotkeysByContext) {
             Frame();
         g_Freeze = 0;
     }
+
+    // In a hangar with a shop, F3 on the login page opens its tab; the
+    // developer's h is typed there.
+    g_LevelType = 1;
+    g_ShopType = 1;
+    g_DebugFlags.masterOfUniverse = 1;
+    for (int key : {int(kKeyF3), int('h')}) {
+        SCOPED_TRACE(key);
+        menu_->visibility = kMenuHidden;
+        menu_->panelSlide = 0;
+        OpenAndArrive();
+        menu_->SetMenu(13, 0);
+        Frame();
+        ResetServices();
+        Press(key);
+        EXPECT_EQ(menu_->page, key == 'h' ? 13 : 6);
+        if (key != 'h') {
+            EXPECT_EQ(menu_->shopTab, 1);
+        }
+        EXPECT_TRUE(FlowCalls().empty());
+        menu_->Close();
+        for (int i = 0; i < 10; i++)
+            Frame();
+        g_Freeze = 0;
+    }
+    g_ShopType = 0;
+    g_DebugFlags.masterOfUniverse = 0;
 
     // Nothing with the console open, on page 4 or while a key is awaited.
     g_LevelMenuData.menuItemSave = newGame; // page 4 shows a picture item

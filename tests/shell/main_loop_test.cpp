@@ -372,10 +372,12 @@ TEST_F(GameKeysTest, EditorModeToggleKeepsAndRestoresTheScroll) {
     g_ScrollAccel = 0.0f;
 }
 
-// The new-game page's name field takes letters and digits: no weapon set or
-// debug key acts on them there, while the menu's Esc still does.
-TEST_F(GameKeysTest, TheNameFieldKeepsItsKeys) {
+// The new-game page's name field takes the letters and digits typed: no
+// weapon set or debug key acts on them there (Ctrl+i types an i), while the
+// keys that type nothing act as on any page: F5, F9, ], [ and the menu's Esc.
+TEST_F(GameKeysTest, TheNameFieldKeepsOnlyItsLettersAndDigits) {
     g_DebugFlags.masterOfUniverse = 1;
+    g_DebugFlags.immortal = 0;
     device_->count = 1;
     device_->level = 3;
     hero_.jetpack_mode = 0;
@@ -384,16 +386,43 @@ TEST_F(GameKeysTest, TheNameFieldKeepsItsKeys) {
     menu_.page = 10;
     hero_.curr_ws = 0;
     Press('3');
-    Press(kF5);
+    Press(kKeypad0 + 3);
+    Press('i', {kLeftCtrl});
     EXPECT_EQ(hero_.curr_ws, 0) << "a digit typed into the name";
-    EXPECT_EQ(g_DrawTiles, 1);
+    EXPECT_EQ(g_DebugFlags.immortal, 0) << "an i typed into the name";
+
+    Press(kF5);
+    EXPECT_EQ(g_DrawTiles, 0);
+    CConsole console;
+    console.maxLines = 20;
+    g_Console = &console;
+    Press(kF9);
+    g_Console = nullptr;
+    int reloads = 0;
+    for (CPZString* line = console.lines ? console.lines->head : nullptr; line; line = line->next)
+        reloads += strcmp(line->text, "~Reloaded 0 map layers.") == 0;
+    EXPECT_EQ(reloads, 1);
+    CPZScreen screen;
+    screen.width = 800;
+    g_Screen = &screen;
+    g_LevelX = 100.0f;
+    Press(']');
+    EXPECT_FLOAT_EQ(g_LevelX, 900.0f);
+    Press('[');
+    EXPECT_FLOAT_EQ(g_LevelX, 100.0f);
+    g_Screen = nullptr;
+    g_LevelX = 0.0f;
     EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), 0);
     Press(kEsc);
     EXPECT_EQ(MainLoopServices().Count("CMenu::Close"), 1);
-    // Elsewhere the same digit selects its set.
+
+    // Elsewhere the same keys select the set and make the hero immortal.
     menu_.page = 7;
     Press('3');
     EXPECT_EQ(hero_.curr_ws, 2);
+    Press('i', {kLeftCtrl});
+    EXPECT_EQ(g_DebugFlags.immortal, 1);
+    g_DebugFlags.immortal = 0;
 }
 
 TEST_F(GameKeysTest, NoGameKeyWhileTheConsoleIsShown) {
@@ -540,6 +569,102 @@ TEST_F(MainLoopFrameTest, TheFrameDrawsItsQuadsInRuns) {
 }
 
 // A latched quit key ends the loop at the next frame, whatever screen is up.
+// What the frame's screens saw of the keys, as the spies below record it.
+std::vector<std::string> g_Seen;
+
+void LookAtKeys(const std::string& screen) {
+    if (InputHit(kKeySpace) || InputDown(kKeyA))
+        g_Seen.push_back(screen + " key");
+    if (InputDown(kInputMouseLeft))
+        g_Seen.push_back(screen + " click");
+}
+int SpyOnPlay() {
+    LookAtKeys("play");
+    return 0;
+}
+void SpyOnMenu() {
+    LookAtKeys("menu");
+}
+
+// Under the open console every key is the console's: the frame's screens
+// (play, menu, the briefing's key wait) see none of the keys typed, a blank
+// neither, and the console takes them all; the mouse reads on. With the
+// console closed the same keys reach the screens.
+TEST_F(MainLoopFrameTest, UnderTheOpenConsoleEveryKeyIsTheConsoles) {
+    const ::MainLoopServices saved = g_MainLoopServices;
+    g_MainLoopServices.updateGameFrame = SpyOnPlay;
+    g_MainLoopServices.drawMenu = SpyOnMenu;
+    CConsole console;
+    g_Console = &console;
+    g_Freeze = 0;
+    g_GamePhase = 0;
+    menu_.visibility = 2;
+    input_.Enable(true, true, false);
+    for (int open = 1; open >= 0; --open) {
+        SCOPED_TRACE(open ? "console open" : "console closed");
+        console.SetShown(open != 0);
+        console.slide = 0;
+        console.top = 0.0f;
+        delete console.input;
+        console.input = new CPZString("");
+        g_TransitionState = -1; // the briefing waits for a key
+        g_Seen.clear();
+        FrameAfter({});
+        FrameAfter({kKeyA});
+        FrameAfter({});
+        FrameAfter({kKeySpace});
+        FrameAfter({});
+        if (open) {
+            EXPECT_EQ(g_Seen, std::vector<std::string>{});
+            EXPECT_STREQ(console.input->text, "a ");
+            EXPECT_EQ(g_TransitionState, -1) << "a key typed into the console ended the briefing";
+            // A click is no key: the screens take it.
+            CPZInputFrame click;
+            click.mouseButtons = SDL_BUTTON(1);
+            input_.Apply(click);
+            RunMainLoopFrame();
+            EXPECT_EQ(g_Seen, (std::vector<std::string>{"play click", "menu click"}));
+        } else {
+            EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "play key"), g_Seen.end());
+            EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "menu key"), g_Seen.end());
+            EXPECT_STREQ(console.input->text, "");
+            EXPECT_NE(g_TransitionState, -1);
+        }
+    }
+    console.SetShown(false);
+    g_Console = nullptr;
+    g_TransitionState = 0;
+    g_MainLoopServices = saved;
+}
+
+// The back-quote that opens the console is no screen's key: in its frame
+// the screens see no key down (the statistics screen leaves on any key).
+bool g_BackQuoteSeen = false;
+int SpyOnBackQuote() {
+    g_BackQuoteSeen = g_BackQuoteSeen || InputDown(kKeyBackQuote);
+    return 0;
+}
+
+TEST_F(MainLoopFrameTest, TheKeyThatOpensTheConsoleIsNoScreensKey) {
+    const ::MainLoopServices saved = g_MainLoopServices;
+    g_MainLoopServices.updateGameFrame = SpyOnBackQuote;
+    g_MainLoopServices.drawMenu = [] { SpyOnBackQuote(); };
+    CConsole console;
+    g_Console = &console;
+    g_Freeze = 0;
+    g_GamePhase = 0;
+    menu_.visibility = 2;
+    g_BackQuoteSeen = false;
+    FrameAfter({});
+    FrameAfter({kBackQuote});
+    EXPECT_EQ(console.visible, 1);
+    FrameAfter({});
+    EXPECT_FALSE(g_BackQuoteSeen);
+    console.SetShown(false);
+    g_Console = nullptr;
+    g_MainLoopServices = saved;
+}
+
 TEST_F(MainLoopFrameTest, ALatchedQuitKeyEndsTheLoop) {
     g_Freeze = 0;
     tfp_quit_request(TFP_QUIT_KEY);

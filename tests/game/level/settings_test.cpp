@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,20 @@ TEST_F(Settings, StartupKeysDefaultsAndValues) {
     }
 }
 
+// A mouse sensitivity set by hand is kept as it is, times 20, without a line.
+TEST_F(Settings, AHandSetMouseSensitivityIsKept) {
+    const std::string logPath = dir_ + "/game.log";
+    for (int value : {150, 101, 5000, -5}) {
+        SCOPED_TRACE(value);
+        Put("[OPTIONS]\nmouse_sensitivity " + std::to_string(value) + "\n");
+        ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+        LoadGameSettings();
+        StopLog();
+        EXPECT_EQ(g_MouseSensitivity, value * 20);
+        EXPECT_EQ(vtxtest::ReadFile(logPath).find("mouse_sensitivity"), std::string::npos);
+    }
+}
+
 // Every integer setting is limited to its range as it is read, before the
 // factor and the particle cap use it: at, below and above the range, with
 // one log line for each value outside.
@@ -231,7 +246,8 @@ TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
         {"MISC", "Show_rects", 0, 3, &g_ShowRects, 1},
         {"MISC", "ESC_Quit", 0, 1, &g_EscQuit, 1},
         {"OPTIONS", "detail_level", 0, 4, &g_DetailLevel, 1},
-        {"OPTIONS", "mouse_sensitivity", 0, 100, &g_MouseSensitivity, 20},
+        // Any value whose twentyfold is an int.
+        {"OPTIONS", "mouse_sensitivity", INT_MIN / 20, INT_MAX / 20, &g_MouseSensitivity, 20},
         {"OPTIONS", "blood_disabled", 0, 1, &g_BloodDisabled, 1},
         {"DEBUG", "debuger", 0, 3, &g_DebugFlags.debuger, 1},
         {"DEBUG", "master_of_universe", 0, 1, &g_DebugFlags.masterOfUniverse, 1},

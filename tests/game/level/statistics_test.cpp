@@ -380,28 +380,45 @@ TEST_F(FailedScreen, EscAbortsToThePreviousLevelAndSpaceThenDoesNothing) {
     EXPECT_EQ(g_TransitionState, 3);
 }
 
-TEST_F(FailedScreen, SpaceRestartsAndEscThenDoesNothing) {
-    for (int key : {int(' '), 282}) {
-        SCOPED_TRACE(key);
+// Space restarts, and Esc (or F1) after it still aborts: only a running
+// abort refuses one. Space again does nothing once the screen is left.
+TEST_F(FailedScreen, SpaceRestartsAndEscThenAborts) {
+    for (int abortKey : {27, 282}) {
+        SCOPED_TRACE(abortKey);
+        delete g_LoadingPicture;
+        g_LoadingPicture = nullptr;
         g_TransitionState = 0;
         g_ScreenSlideSpeed = 0.0f;
         g_HeroLoads.clear();
         Frame({});
         UpdateFailedScreen();
-        Frame({key});
+        Frame({' '});
         UpdateFailedScreen();
-        if (key == ' ') {
-            EXPECT_EQ(g_TransitionState, 2);
-            EXPECT_FLOAT_EQ(g_ScreenSlideSpeed, -1500.0f);
-            Frame({});
-            UpdateFailedScreen();
-            Frame({27});
-            UpdateFailedScreen();
-            EXPECT_EQ(g_TransitionState, 2);
-            EXPECT_TRUE(g_HeroLoads.empty());
-        } else {
-            EXPECT_EQ(g_TransitionState, 3); // F1 aborts as Esc does
-        }
+        EXPECT_EQ(g_TransitionState, 2);
+        EXPECT_FLOAT_EQ(g_ScreenSlideSpeed, -1500.0f);
+        EXPECT_TRUE(g_HeroLoads.empty());
+        Frame({});
+        UpdateFailedScreen();
+        Frame({' '});
+        UpdateFailedScreen();
+        EXPECT_EQ(g_TransitionState, 2) << "a second restart";
+        Frame({});
+        UpdateFailedScreen();
+        delete g_LoadingPicture;
+        g_LoadingPicture = nullptr;
+        Frame({abortKey});
+        UpdateFailedScreen();
+        EXPECT_EQ(g_TransitionState, 3);
+        EXPECT_FLOAT_EQ(g_TransitionDelay, 1.0f);
+        EXPECT_EQ(g_HeroLoads, std::vector<std::string>{"0"});
+        EXPECT_EQ(g_LevelIndex, 2);
+        EXPECT_NE(g_LoadingPicture, nullptr) << "the previous level's loading picture";
+        // The abort runs: no second one.
+        Frame({});
+        UpdateFailedScreen();
+        Frame({abortKey});
+        UpdateFailedScreen();
+        EXPECT_EQ(g_HeroLoads, std::vector<std::string>{"0"});
     }
 }
 

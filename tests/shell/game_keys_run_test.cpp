@@ -1,0 +1,148 @@
+// The game keys end to end, on the real vortaxe. On the new-game page the
+// name field takes the letters and digits typed, while the debug reload
+// (F9) and the screenshot key (F11) act there as on any page, and the new
+// game then starts under the name typed. Over the failed screen of a mission
+// lost at once the open console keeps its keys: a command typed with a
+// blank runs (the hero's cash it set is in the autosave F10 writes) and the
+// screen takes neither the blank (its restart) nor the Escape that closes
+// the console (its abort); that mission's files lie in the user directory,
+// where they shadow the packed data's.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/game_run.h"
+
+#ifndef VORTAXE_BINARY
+#error "VORTAXE_BINARY names the game program"
+#endif
+
+namespace {
+
+vtxtest::GameRunOptions Options() {
+    vtxtest::GameRunOptions options;
+    options.program = VORTAXE_BINARY;
+    options.runSeconds = 240;
+    return options;
+}
+
+std::function<bool()> Logged(const vtxtest::GameRun& game, const std::string& text, size_t from) {
+    return [&game, text, from]() { return game.Logged(text, from); };
+}
+
+TEST(GameKeysRun, OnTheNewGamePageTheNameTakesLettersAndDigitsAndF9AndF11Act) {
+    vtxtest::GameRun game("game_keys_run_test", Options());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n"));
+    ASSERT_TRUE(game.Start()) << game.Log();
+    size_t mark = game.WaitLog("- Level started.", 0, 120);
+    ASSERT_NE(mark, std::string::npos) << game.Log();
+    // The developer keys, switched on for this run from the console.
+    ASSERT_TRUE(game.Press("grave", Logged(game, "Console opened", mark))) << game.Log();
+    game.Type("master");
+    game.Tap("minus");
+    game.Type("of");
+    game.Tap("minus");
+    game.Type("universe 1");
+    ASSERT_TRUE(game.Press("Return", Logged(game, "Console command: master_of_universe 1", mark)))
+        << game.Log();
+    ASSERT_TRUE(game.Press("grave", Logged(game, "Console closed", mark))) << game.Log();
+
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("p", Logged(game, "- Menu open.", mark))) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", Logged(game, "- Menu page 'new game'.", mark))) << game.Log();
+    for (int i = 0; i < 16; ++i)
+        game.Tap("BackSpace");
+    // q is the quake key and y the level's end with the menu hidden, 3 a
+    // weapon set: here they are the name's.
+    game.Type("Qy3");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("F9", Logged(game, "- Level data reloaded.", mark))) << game.Log();
+    const std::string shot = game.UserFile("screenshots/sshot_0000.tga");
+    ASSERT_TRUE(game.Press("F11", [&] { return vtxtest::FileExists(shot); })) << game.Log();
+    EXPECT_FALSE(game.Logged("- Menu closed.", mark)) << game.Log();
+
+    // The new game under the name typed, its first mission flown.
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", Logged(game, "- Briefing shown.", mark), 120)) << game.Log();
+    ASSERT_TRUE(game.Logged("- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.", mark))
+        << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", Logged(game, "- Level started.", mark))) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+    EXPECT_EQ(vtxtest::SaveValue(vtxtest::SaveLines(game.SavePath(0)), "hero_name"), "Qy3");
+}
+
+// A mission of the title's scenery lost two seconds after it starts, second
+// in a game list of its own after the title.
+void PutLostMission(const vtxtest::GameRun& game) {
+    const std::string user = game.User();
+    game.PutFile(user, "data/defs/game/game_list_full.txt",
+                 "game_def = DATA\\DEFS\\GAME\\keys.txt\n");
+    game.PutFile(user, "data/defs/game/keys.txt",
+                 "level = DATA\\LEVEL\\TITLE\\lvl.txt\n"
+                 "screen = DATA\\MENU\\SCREEN\\loading1.jpg\n"
+                 "level = DATA\\LEVEL\\LOST\\lvl.txt\n"
+                 "screen = DATA\\MENU\\SCREEN\\loading2.jpg\n");
+    std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = level.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        level.replace(at, from.size(), to);
+    };
+    ASSERT_NO_FATAL_FAILURE(replace("id = TITLE", "id = KEYSLOST"));
+    ASSERT_NO_FATAL_FAILURE(replace("level_type = 2", "level_type = 0\nbriefing_key = 0"));
+    ASSERT_NO_FATAL_FAILURE(replace("trigger_file = DATA\\LEVEL\\TITLE\\title_t.txt",
+                                    "trigger_file = DATA\\LEVEL\\LOST\\lost_t.txt"));
+    ASSERT_NO_FATAL_FAILURE(replace("starter_file = DATA\\LEVEL\\TITLE\\title_st.txt",
+                                    "starter_file = DATA\\LEVEL\\LOST\\lost_st.txt"));
+    game.PutFile(user, "data/level/lost/lvl.txt", level);
+    game.PutFile(user, "data/level/lost/lost_t.txt",
+                 "[trigger = GO]\n<scroll_speed = 300>\nspeed = 1000\n"
+                 "[trigger = LOSE]\n<end_level = 0>\ntimer = 1000\n");
+    game.PutFile(user, "data/level/lost/lost_st.txt", "t.GO = 0, 0\nt.LOSE = 1400, 0\n");
+}
+
+TEST(GameKeysRun, OverTheFailedScreenTheCommandTypedRunsAndTheScreenTakesNoKey) {
+    vtxtest::GameRun game("game_keys_run_test", Options());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_NO_FATAL_FAILURE(PutLostMission(game));
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n"
+                            "[DEBUG]\nstart_level DATA\\LEVEL\\LOST\\lvl.txt\n"));
+    const auto logged = [&](const std::string& text, size_t from) {
+        return Logged(game, text, from);
+    };
+
+    ASSERT_TRUE(game.Start()) << game.Log();
+    const size_t failed = game.WaitLog("- Failed screen shown.", 0, 120);
+    ASSERT_NE(failed, std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Press("grave", logged("Console opened", failed))) << game.Log();
+    game.Type("richman 99000");
+    ASSERT_TRUE(game.Press("Return", logged("Console command: richman 99000", failed)))
+        << game.Log();
+    EXPECT_FALSE(game.Logged("Failed screen left", failed))
+        << "the failed screen took a key typed into the console:\n"
+        << game.Log().substr(failed);
+    ASSERT_TRUE(game.Press("Escape", logged("Console closed", failed))) << game.Log();
+    game.Keep("console_closed");
+    EXPECT_FALSE(game.Logged("Failed screen left", failed))
+        << "the failed screen took the Escape that closed the console:\n"
+        << game.Log().substr(failed);
+
+    // The hero's cash as the command set it, in the autosave F10 writes from
+    // the failed screen.
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+    EXPECT_EQ(vtxtest::SaveValue(vtxtest::SaveLines(game.SavePath(0)), "cash"), "99000");
+}
+
+} // namespace
