@@ -358,7 +358,7 @@ int RunGameFlowCommand(int command, int slot) {
     }
     case kGameFlowNextLevel:
         if (g_CheckPoint)
-            ResetCheckPoint(*g_CheckPoint);
+            g_CheckPoint->Reset();
         AdvanceLevel();
         g_TransitionState = 1;
         g_HeroLoadSlot = 0;

@@ -659,7 +659,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     }
 
     if (!checkpoint && g_CheckPoint)
-        ResetCheckPoint(*g_CheckPoint);
+        g_CheckPoint->Reset();
     return hero->CheckDevices();
 }
 

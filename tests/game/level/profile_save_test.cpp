@@ -906,7 +906,7 @@ TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
     record.levelValues[0][4] = 3;
     record.scriptGlobals[1][2] = 8;
     record.changedFlags[0][0] = 1;
-    ResetCheckPoint(record);
+    record.Reset();
     g_Heroes[0] = nullptr;
     EXPECT_FLOAT_EQ(record.startHull[0], 2400.0f);
     EXPECT_FLOAT_EQ(record.startHull[1], -1.0f) << "no hero in slot 1";
