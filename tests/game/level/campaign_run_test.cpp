@@ -1,8 +1,10 @@
-// A campaign across passes on the real vortaxe, as a player meets it: the
+// A campaign on the real vortaxe, as a player meets it. Across passes: the
 // fortress, the last level of the first pass, from a game the player saved
 // there in slot 1 (so that Continue Last offers it); the fortress won, the
 // next pass begins at the ridge at difficulty 2, and F10 there keeps that
-// pass. The next run's Continue Last goes on with the game F10 kept.
+// pass; the next run's Continue Last goes on with the game F10 kept. Off
+// the list: a level the console loads from outside the game list, lost,
+// and tried again: the same level flies again, and slot 0 keeps the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -148,6 +150,76 @@ TEST(CampaignRun, F10InTheNextPassKeepsThePassAndContinueLastGoesOnWithIt) {
         << game.Log();
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+}
+
+TEST(CampaignRun, TryAgainOnALevelOutsideTheListFliesThatLevelAgain) {
+    vtxtest::GameRunOptions options;
+    options.program = VORTAXE_BINARY;
+    options.runSeconds = 280;
+    vtxtest::GameRun game("campaign_run_test/outside_the_list", options);
+    ASSERT_TRUE(game.Ready());
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n"
+                            "[DEBUG]\nimmortal 1\n"));
+    const auto logged = [&](const std::string& text, size_t from) {
+        return [&game, text, from]() { return game.Logged(text, from); };
+    };
+    const std::string sampleLoaded = "- Level file 'DATA\\LEVEL\\sample\\lvl.txt' loaded.\n";
+    const std::string titleLoaded = "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n";
+
+    // A new game: the ridge, whose start the level flow saves to slot 0.
+    ASSERT_TRUE(game.Start()) << game.Log();
+    size_t mark = game.WaitLog("- Level started.", 0, 120);
+    ASSERT_NE(mark, std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Press("p", logged("- Menu open.", mark))) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", logged("- Menu page 'new game'.", mark))) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", logged(kRidgeLoaded, mark), 120)) << game.Log();
+    ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << game.Log();
+    ASSERT_TRUE(game.WaitFile(game.SavePath(0))) << game.Log();
+    const auto started = vtxtest::SaveLines(game.SavePath(0));
+    ASSERT_EQ(vtxtest::SaveValue(started, "level"), "1");
+
+    // The sample level from the console, then its end as lost (its own
+    // MISSION_END trigger, run from the console).
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("grave", logged("Console opened", mark))) << game.Log();
+    mark = game.LogMark();
+    game.Type("level sample");
+    ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark), 120)) << game.Log();
+    ASSERT_TRUE(game.Logged(sampleLoaded, mark)) << game.Log();
+    game.Type("trigger mission");
+    game.Tap("minus");
+    game.Type("end");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", logged("- Level lost.", mark))) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("grave", logged("Console closed", mark))) << game.Log();
+    ASSERT_NE(game.WaitLog("- Failed screen shown.", mark, 120), std::string::npos) << game.Log();
+
+    // Try again: the sample level loads and starts again, not the title.
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("space", logged("- Failed screen left: restart.", mark))) << game.Log();
+    ASSERT_NE(game.WaitLog("- Level file '", mark, 120), std::string::npos) << game.Log();
+    EXPECT_TRUE(game.Logged(sampleLoaded, mark)) << game.Log().substr(mark);
+    EXPECT_FALSE(game.Logged(titleLoaded, mark)) << game.Log().substr(mark);
+    ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("Return", logged("- Level started.", mark))) << game.Log();
+    game.Keep("tried_again");
+
+    // F10 there: slot 0 keeps the campaign's game (a level outside the list
+    // has no place a save could name).
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+    const auto kept = vtxtest::SaveLines(game.SavePath(0));
+    EXPECT_EQ(vtxtest::SaveValue(kept, "level"), "1");
+    EXPECT_EQ(vtxtest::SaveValue(kept, "difficulty"), vtxtest::SaveValue(started, "difficulty"));
 }
 
 } // namespace
