@@ -204,7 +204,7 @@ bool StartLevelFile(const std::string& level) {
     if (hero->LoadDefs("DATA\\DEFS\\Hero.txt") != 0)
         return false;
     hero->SelectWeaponSet(0, true, false, false);
-    ResetCheckPoint(s_record);
+    s_record.Reset();
     return StartLevel() == 0;
 }
 

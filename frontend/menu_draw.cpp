@@ -453,7 +453,8 @@ void CMenu::DoPageContent() {
 void CMenu::ContinueLast() {
     if (lastSave <= 0)
         return;
-    LoadSaveSlot(lastSave);
+    // The game last saved: the autosave when it was written after lastSave.
+    LoadSaveSlot(NewestSaveSlot(lastSave));
 }
 
 void CMenu::ProcessHotkeys() {

@@ -8,6 +8,7 @@
 #include "game/actors/actor_services.h"
 #include "game/actors/emitter.h"
 #include "game/actors/explosion.h"
+#include "game/actors/hero.h"
 #include "game/level/game_frame.h"
 #include "game/level/hud.h"
 #include "game/level/level_hooks.h"
@@ -17,6 +18,8 @@
 #include "game/level/statistics.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
+#include "game/state/checkpoint.h"
+#include "game/state/game_state.h"
 #include "platform/platform_log.h"
 #include "shell/main_loop.h"
 #include "shell/shutdown.h"
@@ -27,6 +30,12 @@
 #include <string>
 
 namespace {
+
+// The heroes for the checkpoint record.
+float HeroMaxHull(int slot) {
+    const CHero* hero = slot >= 0 && slot < kCheckPointSlots ? g_Heroes[slot] : nullptr;
+    return hero ? static_cast<float>(hero->max_hull) : -1.0f;
+}
 
 // The engine's log for the platform.
 void LogInfoLine(const char* message) {
@@ -176,6 +185,7 @@ const HookTable kHookTables[] = {
     VTX_TABLE(g_TriggerHooks, kTriggerHookDefaults, TRIGGER_HOOKS),
     VTX_TABLE(g_ConsoleHooks, kConsoleHookDefaults, CONSOLE_HOOKS),
     VTX_TABLE(g_EditorHooks, kEditorHookDefaults, EDITOR_HOOKS),
+    VTX_TABLE(g_CheckPointHooks, kCheckPointHookDefaults, CHECKPOINT_HOOKS),
     {"g_ShutDownHook", []() -> const char* { return g_ShutDownHook ? nullptr : ""; }},
     VTX_TABLE(g_LevelFlowHooks, kLevelFlowHookDefaults, LEVEL_FLOW_HOOKS),
     VTX_TABLE(g_HudHooks, kHudHookDefaults, HUD_HOOKS),
@@ -218,6 +228,7 @@ void InstallLayerHooks() {
     // Engine and actors end the program through the shut-down sequence.
     g_ShutDownHook = ShutDown;
 
+    g_CheckPointHooks.heroMaxHull = HeroMaxHull;
     g_LevelFlowHooks.beginLevelEnd = BeginLevelEnd;
     g_LevelFlowHooks.tallyStatistics = TallyLevelStatistics;
     g_LevelFlowHooks.saveCheckpoint = SaveCheckpoint;

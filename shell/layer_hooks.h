@@ -1,7 +1,8 @@
 // The hook wiring: one function fills every slot of every layer's hook table
 // with the service of the layer above it, and a check finds a slot left
 // empty. The tables are declared in each layer's one hooks header:
-// platform/platform_log.h, engine/engine_hooks.h, game/actors/actor_hooks.h,
+// platform/platform_log.h, engine/engine_hooks.h, game/state/checkpoint.h
+// (the checkpoint record's heroes), game/actors/actor_hooks.h,
 // game/level/level_hooks.h; the console's command table in tools/console.h.
 #pragma once
 

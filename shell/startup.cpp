@@ -160,7 +160,7 @@ void InitApplication() {
 
     g_CollisionQuery = new CPZTileCollision();
     g_CheckPoint = new CCheckPoint();
-    ResetCheckPoint(*g_CheckPoint);
+    g_CheckPoint->Reset();
 }
 
 namespace {
@@ -307,7 +307,7 @@ int Preload() {
 
     g_BonusIndex = -1;
     g_LevelIndex = levelIndex;
-    ResetCheckPoint(*g_CheckPoint);
+    g_CheckPoint->Reset();
     return 0;
 }
 

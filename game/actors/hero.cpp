@@ -424,14 +424,7 @@ void CHero::NewGame(bool resetFace) {
     }
     CheckDevices();
     if (g_CheckPoint)
-        ResetCheckPoint(*g_CheckPoint);
-}
-
-void ResetCheckPoint(CCheckPoint& record) {
-    float hull[kCheckPointSlots];
-    for (int i = 0; i < kCheckPointSlots; ++i)
-        hull[i] = g_Heroes[i] ? static_cast<float>(g_Heroes[i]->max_hull) : -1.0f;
-    record.Reset(hull);
+        g_CheckPoint->Reset();
 }
 
 void CHero::RecountWeaponSets() {

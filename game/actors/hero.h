@@ -258,12 +258,6 @@ private:
     void DrawQuadDamageGlow();
 };
 
-class CCheckPoint;
-
-// Resets record to fresh-start values, each slot's start hull being the
-// max_hull of the hero in g_Heroes (-1 for an empty slot).
-void ResetCheckPoint(CCheckPoint& record);
-
 // Vertical follow speed of the level's scrolling and the hero's screen limits.
 extern int g_HeroFollowSpeed;
 extern int& g_VerticalFollowSpeed; // the same value under the level side's name

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include "engine/external_text.h"
 #include "engine/given_names.h"
 #include "engine/ini_file.h"
@@ -344,6 +346,14 @@ enum class Section { Level, Layer, Field };
 
 } // namespace
 
+namespace {
+std::string s_loadedLevelPath;
+} // namespace
+
+const char* LoadedLevelPath() {
+    return s_loadedLevelPath.c_str();
+}
+
 int LoadLevel(const char* path) {
     ResetLevelSettings(kLevelSettingsBeforeOpen);
     for (CExternalText*& text : g_LevelMenuData.shopTexts)
@@ -388,6 +398,7 @@ int LoadLevel(const char* path) {
     RefreshSaveSlots();
     g_LevelEditorHooks.attachLevel();
 
+    s_loadedLevelPath = path;
     Log("Level file '%s' loaded", path);
     Log("Lvl stats 1: Lay:%i, Fld:%i, Spr:%i, Par:%i, Emi: %i, Exp: %i", sections.layerCount,
         sections.fieldCount, CountOf(g_SpriteTypes), CountOf(g_ParticleTypes),

@@ -10,6 +10,8 @@
 // are reset); a failure after that leaves what was read for the next load
 // or FreeLevel to free. Needs the menu data; heroes and editor may be absent.
 int LoadLevel(const char* path);
+// The file of the level LoadLevel loaded last, "" before the first.
+const char* LoadedLevelPath();
 // The records of the kind its table holds now: paths, triggers or defined
 // behaviours; 0 for the other kinds. A file's records are what its load adds.
 int LevelDefinitionRecords(LevelFileKind kind);

@@ -173,11 +173,18 @@ void LoadNextLevel(int state) {
     } else if (state == 4) {
         g_LevelIndex = 0;
     }
-    if (g_LevelIndex < 0)
+    const int bonus = PlayedBonusLevel();
+    // A level outside the game list (the console's or start_level's) has no
+    // entry there to restart, and entry 0 is the title: its restart loads
+    // its own file again, its index staying outside the list.
+    const std::string ownFile =
+        state == 2 && g_LevelIndex < 0 && bonus < 0 ? LoadedLevelPath() : "";
+    if (g_LevelIndex < 0 && ownFile.empty())
         g_LevelIndex = 0;
 
-    const int bonus = PlayedBonusLevel();
-    if (bonus >= 0 && BonusLevelExists(bonus)) {
+    if (!ownFile.empty()) {
+        LoadLevelOrEnd(ownFile.c_str(), kExitLevelLoad);
+    } else if (bonus >= 0 && BonusLevelExists(bonus)) {
         LoadLevelOrEnd(ListText(g_BonusLevelList, bonus), kExitBonusLevelLoad);
     } else {
         if (bonus >= 0)
@@ -358,7 +365,7 @@ int RunGameFlowCommand(int command, int slot) {
     }
     case kGameFlowNextLevel:
         if (g_CheckPoint)
-            ResetCheckPoint(*g_CheckPoint);
+            g_CheckPoint->Reset();
         AdvanceLevel();
         g_TransitionState = 1;
         g_HeroLoadSlot = 0;

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -352,6 +353,19 @@ int SaveCheckpoint(CHero* hero, int x, int y) {
     return hero ? SaveHeroProfile(hero, kCheckPointSaveSlot, "CHECK_POINT", x, y) : PZ_FAIL;
 }
 
+int NewestSaveSlot(int slot) {
+    const CSaveGameInfo* autosave = g_LevelMenuData.saveSlots[0];
+    if (slot <= 0 || slot >= kSaveSlotCount || !autosave || !autosave->valid)
+        return slot;
+    struct stat last, zero;
+    if (stat(SaveSlotPath(slot).c_str(), &last) != 0 || stat(SaveSlotPath(0).c_str(), &zero) != 0)
+        return slot;
+    const bool newer =
+        zero.st_mtim.tv_sec > last.st_mtim.tv_sec ||
+        (zero.st_mtim.tv_sec == last.st_mtim.tv_sec && zero.st_mtim.tv_nsec > last.st_mtim.tv_nsec);
+    return newer ? 0 : slot;
+}
+
 bool MaySaveAutosave() {
     return g_LevelType != kLevelTitle && g_LevelIndex >= 0;
 }
@@ -659,7 +673,7 @@ int LoadHeroProfile(CHero* hero, const char* path, bool checkpoint) {
     }
 
     if (!checkpoint && g_CheckPoint)
-        ResetCheckPoint(*g_CheckPoint);
+        g_CheckPoint->Reset();
     return hero->CheckDevices();
 }
 

@@ -73,6 +73,13 @@ int LoadHero(CHero* hero, int slot, bool checkpoint);
 // a definition a level load freed. 0 or 0x80004005.
 int AttachHeroToLevel(CHero* hero);
 
+// The slot Continue Last goes on with, given the menu's last save slot: the
+// autosave (slot 0) when its summary holds a game a load takes and its file
+// was written after slot's, else slot. The level flow, F10 and Esc-quit write
+// slot 0 without moving the menu's last slot, so the autosave is often the
+// newer of the two.
+int NewestSaveSlot(int slot);
+
 // False while the title level (level type 2) is loaded: its hero is always a
 // fresh one, so a quit there must not write over the autosave slot; false
 // too for a level outside the game list (a console or start_level debug

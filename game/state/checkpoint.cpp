@@ -1,18 +1,19 @@
 #include "game/state/checkpoint.h"
 
-#include "game/state/game_state.h"
-
 CCheckPoint* g_CheckPoint = nullptr;
 
+constexpr CheckPointHooks kCheckPointHookDefaults = {CHECKPOINT_HOOKS(VTX_HOOK_DEFAULT)};
+CheckPointHooks g_CheckPointHooks = kCheckPointHookDefaults;
+
 CCheckPoint::CCheckPoint() {
-    Reset({-1.0f, -1.0f});
+    Reset();
 }
 
 CCheckPoint::~CCheckPoint() = default;
 
-void CCheckPoint::Reset(const float (&maxHull)[kCheckPointSlots]) {
+void CCheckPoint::Reset() {
     for (int i = 0; i < kCheckPointSlots; ++i) {
-        startHull[i] = maxHull[i];
+        startHull[i] = g_CheckPointHooks.heroMaxHull(i);
         startHeat[i] = 0.0f;
         checkX[i] = 0;
         checkY[i] = -1;

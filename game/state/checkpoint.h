@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/state/level_state.h"
+#include "platform/hook_table.h"
 
 constexpr int kCheckPointSlots = 2;
 constexpr int kCheckPointLevelValues = 9;
@@ -22,17 +23,26 @@ constexpr int CheckPointValueOfCounter(int counter) {
     return -1;
 }
 
+// The heroes the record is reset from (they are actors, a layer above): the
+// maximum hull of the hero in g_Heroes slot 0 or 1, -1.0 when the slot holds
+// none. Empty, every slot reads as holding no hero.
+#define CHECKPOINT_HOOKS(X) X(float, heroMaxHull, (int slot), -1.0f)
+struct CheckPointHooks {
+    CHECKPOINT_HOOKS(VTX_HOOK_FIELD)
+};
+extern const CheckPointHooks kCheckPointHookDefaults;
+extern CheckPointHooks g_CheckPointHooks;
+
 class CCheckPoint {
 public:
-    // A fresh record with every hero slot empty.
+    // A fresh record (Reset).
     CCheckPoint();
     ~CCheckPoint();
 
-    // Fresh-start values: start hull = maxHull of the slot (the slot's hero's
-    // max_hull, -1 for an empty slot), no heat, scroll 0, the level's own
-    // start height, counters and script globals 0. ResetCheckPoint
-    // (game/actors/hero.h) passes the heroes' hulls.
-    void Reset(const float (&maxHull)[kCheckPointSlots]);
+    // Fresh-start values for each hero slot: start hull = the maximum hull
+    // of the slot's hero (-1 for an empty slot), no heat, scroll 0, the
+    // level's own start height, counters and script globals 0.
+    void Reset();
 
     float startHull[kCheckPointSlots];
     float startHeat[kCheckPointSlots];

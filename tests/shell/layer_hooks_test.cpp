@@ -14,6 +14,8 @@
 #include "engine/sprite_object.h"
 #include "engine/tile_type.h"
 #include "frontend/menu.h"
+#include "game/actors/hero.h"
+#include "game/state/checkpoint.h"
 #include "game/state/game_state.h"
 #include "shell/startup.h"
 #include "tests/support/hook_tables.h"
@@ -38,6 +40,8 @@ const EmptySlot kEmptySlots[] = {
     {"g_ConsoleHooks.picture", [] { g_ConsoleHooks.picture = kConsoleHookDefaults.picture; }},
     {"g_EditorHooks.panelTexture",
      [] { g_EditorHooks.panelTexture = kEditorHookDefaults.panelTexture; }},
+    {"g_CheckPointHooks.heroMaxHull",
+     [] { g_CheckPointHooks.heroMaxHull = kCheckPointHookDefaults.heroMaxHull; }},
     {"g_ShutDownHook", [] { g_ShutDownHook = nullptr; }},
     {"g_LevelFlowHooks.saveCheckpoint",
      [] { g_LevelFlowHooks.saveCheckpoint = kLevelFlowHookDefaults.saveCheckpoint; }},
@@ -78,6 +82,7 @@ const DefaultCase kDefaultCases[] = {
          kPlatformLogHookDefaults.setLastError("not kept");
          return true;
      }},
+    {"heroMaxHull", [] { return kCheckPointHookDefaults.heroMaxHull(0) == -1.0f; }},
     {"findExplosionType", [] { return kTileHookDefaults.findExplosionType("EXPL_BIG") == -1; }},
     {"findEmitorType", [] { return kTileHookDefaults.findEmitorType("FIRE") == -1; }},
     {"createEmitter", [] { return kTileHookDefaults.createEmitter(CEmitorRef()) == nullptr; }},
@@ -212,9 +217,9 @@ TEST(LayerHooks, EveryDefaultAnswersAsAbsentOrFails) {
     constexpr size_t slots = VTX_HOOK_COUNT(PLATFORM_LOG_HOOKS) + VTX_HOOK_COUNT(TILE_HOOKS) +
                              VTX_HOOK_COUNT(LEVEL_COLLISION_HOOKS) + VTX_HOOK_COUNT(TRIGGER_HOOKS) +
                              VTX_HOOK_COUNT(CONSOLE_HOOKS) + VTX_HOOK_COUNT(EDITOR_HOOKS) +
-                             VTX_HOOK_COUNT(LEVEL_FLOW_HOOKS) + VTX_HOOK_COUNT(HUD_HOOKS) +
-                             VTX_HOOK_COUNT(MENU_HOOKS) + VTX_HOOK_COUNT(LEVEL_MENU_HOOKS) +
-                             VTX_HOOK_COUNT(LEVEL_EDITOR_HOOKS);
+                             VTX_HOOK_COUNT(CHECKPOINT_HOOKS) + VTX_HOOK_COUNT(LEVEL_FLOW_HOOKS) +
+                             VTX_HOOK_COUNT(HUD_HOOKS) + VTX_HOOK_COUNT(MENU_HOOKS) +
+                             VTX_HOOK_COUNT(LEVEL_MENU_HOOKS) + VTX_HOOK_COUNT(LEVEL_EDITOR_HOOKS);
     ASSERT_EQ(std::size(kDefaultCases), slots) << "a slot without its row here";
     ASSERT_EQ(g_Heroes[0], nullptr);
     for (const DefaultCase& c : kDefaultCases)
@@ -229,6 +234,32 @@ TEST(LayerHooks, TheWiringFillsEverySlot) {
     InstallLayerHooks();
     EXPECT_EQ(FindEmptyHookSlot(), nullptr) << FindEmptyHookSlot();
     EXPECT_NE(g_LevelFlowHooks.saveCheckpoint, nullptr);
+}
+
+// The wiring gives the checkpoint record the heroes: each slot's start hull
+// is its hero's maximum hull, -1 for a slot without one.
+TEST(LayerHooks, TheCheckpointRecordResetsFromTheHeroes) {
+    const vtxtest::SavedHookTables saved;
+    InstallLayerHooks();
+    ASSERT_EQ(g_Heroes[0], nullptr);
+    ASSERT_EQ(g_Heroes[1], nullptr);
+    CHero* hero = new CHero();
+    hero->max_hull = 2600;
+    g_Heroes[0] = hero;
+    CCheckPoint record;
+    record.startHull[1] = 730.0f;
+    record.checkX[0] = 5000;
+    record.Reset();
+    EXPECT_EQ(record.startHull[0], 2600.0f);
+    EXPECT_EQ(record.startHull[1], -1.0f);
+    EXPECT_EQ(record.checkX[0], 0);
+    g_Heroes[1] = hero;
+    hero->max_hull = 1800;
+    record.Reset();
+    EXPECT_EQ(record.startHull[0], 1800.0f);
+    EXPECT_EQ(record.startHull[1], 1800.0f);
+    g_Heroes[0] = g_Heroes[1] = nullptr;
+    delete hero;
 }
 
 TEST(LayerHooks, AnEmptySlotIsNamed) {

@@ -6,6 +6,7 @@
 #include "engine/engine_hooks.h"
 #include "game/actors/actor_hooks.h"
 #include "game/level/level_hooks.h"
+#include "game/state/checkpoint.h"
 #include "platform/platform_log.h"
 #include "tools/console.h"
 
@@ -25,6 +26,7 @@ private:
     TriggerHooks triggers_;
     ConsoleHooks console_;
     EditorHooks editor_;
+    CheckPointHooks checkPoint_;
     void (*shutDown_)(int);
     LevelFlowHooks levelFlow_;
     HudHooks hud_;

@@ -85,7 +85,7 @@ void LevelStart::Load(GlWindow& window, const LevelStartOptions& options) {
     hero->SelectWeaponSet(0, true, false, false);
     ASSERT_EQ(BindFixedTexts(), 0);
     ASSERT_EQ(LoadGameFonts(), 0) << window.Log();
-    ResetCheckPoint(record_);
+    record_.Reset();
 }
 
 void LevelStart::Free(GlWindow& window) {

@@ -89,7 +89,7 @@ protected:
         ASSERT_EQ(g_Heroes[0]->Init(), 0) << log_.Text();
         ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
         ASSERT_NO_FATAL_FAILURE(Rearm(g_Heroes[0]));
-        ResetCheckPoint(record_);
+        record_.Reset();
     }
     void TearDown() override {
         FreeLevel();

@@ -155,6 +155,52 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     EXPECT_EQ(record_.checkY[0], 250);
 }
 
+// Continue Last goes on with the menu's last slot, or with the autosave when
+// slot 0 holds a game a load takes and was written after it.
+TEST_F(ProfileSave, ContinueLastTakesTheAutosaveOnlyWhenItIsTheNewerGoodSave) {
+    deftest::GameLog log;
+    CHero* hero = Filled();
+    const auto writtenAt = [&](int slot, time_t when) {
+        if (when < 0) {
+            unlink(Slot(slot).c_str());
+            return;
+        }
+        ASSERT_EQ(SaveHeroProfile(hero, slot, "S", -1, -1), 0) << log.Text();
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Slot(slot).c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        int last;
+        time_t lastAt, autosaveAt; // -1: no file
+        bool damagedAutosave;
+        int want;
+    } cases[] = {
+        {"the autosave written later", 2, 1000, 2000, false, 0},
+        {"the autosave written earlier", 2, 2000, 1000, false, 2},
+        {"both written in the same tick", 2, 2000, 2000, false, 2},
+        {"a later autosave a load refuses", 2, 1000, 2000, true, 2},
+        {"no autosave", 2, 1000, -1, false, 2},
+        {"the last slot's file gone", 2, -1, 2000, false, 2},
+        {"no last save", 0, 1000, 2000, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(writtenAt(2, c.lastAt));
+        ASSERT_NO_FATAL_FAILURE(writtenAt(0, c.autosaveAt));
+        if (c.damagedAutosave) {
+            Lines lines = Plain(0);
+            lines[static_cast<size_t>(Find(lines, "cash="))] = "cash=1";
+            ASSERT_TRUE(vtxtest::WriteFile(Slot(0), savetest::ScrambledAsIs(lines)));
+            const struct timespec times[2] = {{c.autosaveAt, 0}, {c.autosaveAt, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, Slot(0).c_str(), times, 0), 0);
+        }
+        RefreshSaveSlots();
+        EXPECT_EQ(NewestSaveSlot(c.last), c.want);
+    }
+    FreeLevelMenuData();
+}
+
 TEST_F(ProfileSave, AHeroWithoutOldModelWritesNeitherOldLine) {
     CHero* h = Fresh();
     h->model = g_HeroModels->items[0];
@@ -906,7 +952,7 @@ TEST(CheckPointRecord, ResetGivesFreshValuesPerSlot) {
     record.levelValues[0][4] = 3;
     record.scriptGlobals[1][2] = 8;
     record.changedFlags[0][0] = 1;
-    ResetCheckPoint(record);
+    record.Reset();
     g_Heroes[0] = nullptr;
     EXPECT_FLOAT_EQ(record.startHull[0], 2400.0f);
     EXPECT_FLOAT_EQ(record.startHull[1], -1.0f) << "no hero in slot 1";
