@@ -25,12 +25,15 @@
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
 #include "game/actors/weapon.h"
+#include "game/level/game_defs.h"
 #include "game/level/level_hooks.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_menu_data.h"
+#include "game/level/level_progression.h"
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
+#include "game/level/profile_save.h"
 #include "game/level/starters.h"
 #include "game/level/statistics.h"
 #include "game/state/checkpoint.h"
@@ -40,9 +43,11 @@
 #include "game/state/level_texts.h"
 #include "game/state/scroll.h"
 #include "platform/pkio.h"
+#include "platform/platform_init.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/level_setup.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -515,6 +520,76 @@ TEST_F(LevelStart, WithoutHeroesTheLevelStillStarts) {
     EXPECT_FLOAT_EQ(g_LevelX, 100.0f);
     EXPECT_EQ(s_menu.shipPictures, 0);
     EXPECT_EQ(s_menu.resets, 1);
+}
+
+// The hero's loadout as a player sets it in the pause menu: the laser into
+// set 2, back to set 1, the laser into set 1's front slot beside the Daisy.
+// The checkpoint save then holds it, and a retry from the checkpoint (the
+// hero re-read from the checkpoint save, the level started anew) gives that
+// loadout back: both sets, the current one, each item's place.
+TEST_F(LevelStart, ARetryFromTheCheckpointGivesTheLoadoutTheCheckpointSaved) {
+    const std::string saves = vtxtest::MakeTempDir("checkpoint_retry");
+    snprintf(g_SavesDir, sizeof g_SavesDir, "%s", saves.c_str());
+    ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
+    ASSERT_EQ(SelectGameDef(0), 0);
+    g_LevelIndex = 3;
+    CHero* hero = g_Heroes[0];
+    ASSERT_NO_FATAL_FAILURE(Arm(hero));
+    ASSERT_NE(hero->model, nullptr);
+    int front = -1, daisySlot = -1;
+    for (int j = 0; j < hero->model->slots.count; ++j) {
+        const int kind = hero->model->slots.items[j]->kind;
+        if (kind == SLOT_FRONT_2 && daisySlot < 0)
+            daisySlot = j;
+        else if ((kind == SLOT_FRONT_0 || kind == SLOT_FRONT_1) && front < 0)
+            front = j;
+    }
+    ASSERT_GE(front, 0);
+    ASSERT_GE(daisySlot, 0);
+    hero->AddItem(FindShopItemTypeIndex("LASER"));
+    CShopItem* laser = hero->items->tail;
+    CShopItem* daisy = hero->items->head;
+    ASSERT_NE(laser, daisy);
+    ASSERT_EQ(hero->weapon_sets[0]->slots.items[daisySlot], daisy);
+    const auto intoSlot = [&](int set, int slot) {
+        CWeaponSet* ws = hero->weapon_sets[set];
+        laser->state = ITEM_STATE_MOUNTED;
+        ws->slots.SetAt(slot, laser);
+        ws->Count();
+        hero->ReBuildWeaponsByWeaponSet();
+    };
+    hero->SelectWeaponSet(1, false, false, false);
+    intoSlot(1, front);
+    hero->SelectWeaponSet(0, false, false, false);
+    intoSlot(0, front);
+    ASSERT_EQ(SaveCheckpoint(hero, 2000, 150), 0);
+
+    // What the flight after the checkpoint changed: another set current, the
+    // laser out of set 1.
+    hero->SelectWeaponSet(1, false, false, false);
+    hero->RemoveItemFromWeaponSets(laser);
+    ASSERT_EQ(LoadLevel(kSample), 0) << log_.Text();
+    ASSERT_EQ(LoadHero(hero, 0, true), 0) << log_.Text();
+    ASSERT_EQ(StartLevel(), 0) << log_.Text();
+
+    EXPECT_EQ(hero->curr_ws, 0);
+    const auto typeIn = [&](int set, int slot) -> std::string {
+        const CWeaponSet* ws = hero->weapon_sets[set];
+        const CShopItem* it = ws && slot < ws->slots.count ? ws->slots.items[slot] : nullptr;
+        return it && it->type && it->type->name ? it->type->name->text : "";
+    };
+    EXPECT_EQ(typeIn(0, front), "LASER");
+    EXPECT_EQ(typeIn(0, daisySlot), "DAISYCUTTER");
+    EXPECT_EQ(typeIn(1, front), "LASER");
+    for (const CShopItem* it = hero->items->head; it; it = it->next)
+        EXPECT_EQ(it->state, ITEM_STATE_MOUNTED) << it->type->name->text;
+    ASSERT_NE(hero->weapons, nullptr);
+    EXPECT_EQ(hero->weapons->count, 2);
+    EXPECT_EQ(g_LevelX, 2000.0f);
+    FreeGameDefLists();
+    FreeGameDefPaths();
+    g_SavesDir[0] = '\0';
+    vtxtest::RemoveTree(saves);
 }
 
 } // namespace
