@@ -140,7 +140,8 @@ void CPZTile::Update() {
 int CPZTile::TakeHit(int power) {
     if (!type || IsIndestructible(type))
         return -1;
-    hp -= power;
+    // A negative power heals; the hit points stay within the amount limit.
+    hp = IniClamp(static_cast<long long>(hp) - power, -kIniAmountLimit, kIniAmountLimit);
     if (hp > 0)
         return 0;
     Destroy(true);

@@ -8,7 +8,10 @@
 for NAME in ridge, outpost, canyon, fortress and vault, and the title's sky
 data/level/title/back_map.txt: 40 columns that repeat after 20, so that its
 loop jump of 800 pixels is seamless, and the hangar's floor and wall
-(data/level/hangar/main_map.txt, wall_map.txt), one screen wide. Maps are 15 rows of
+(data/level/hangar/main_map.txt, wall_map.txt), one screen wide, with the
+hangar's tile set (data/level/hangar/hangar_tiles.txt): the ground tiles' types
+without their score, so that the weapon test's hits on crates and lamps score
+nothing. Maps are 15 rows of
 40 pixels (one screen high) and written in blocks of 20 columns, the form the
 map reader and the editor's writer use. Ground tiles: 0 rock, 1 grass on rock,
 2 crate, 3 rubble, 4 lamp, 6 metal, 7 girder; in the missions 8-12 rock and 13
@@ -170,6 +173,17 @@ def vary(grid, seed):
     return grid
 
 
+def hangar_tiles(root):
+    """The ground tiles' types without their score lines, over the same sheet."""
+    with open(os.path.join(root, "data", "level", "campaign", "ground_tiles.txt")) as f:
+        lines = f.read().split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("bitmap ="))
+    head = ["Hangar floor and wall: the tile types of ground_tiles.txt, which score nothing here."]
+    body = [line for line in lines[start:] if not line.startswith("score =")]
+    with open(os.path.join(root, "data", "level", "hangar", "hangar_tiles.txt"), "w") as f:
+        f.write("\n".join(head + body))
+
+
 def main(root):
     for name, spec in LEVELS.items():
         spec = dict(spec)
@@ -190,6 +204,7 @@ def main(root):
     for c in range(20):
         wall[4][c] = GIRDER
     write_map(os.path.join(root, "data", "level", "hangar", "wall_map.txt"), wall)
+    hangar_tiles(root)
     sky = sky_map(20, 6)
     write_map(os.path.join(root, "data", "level", "title", "back_map.txt"), [row + row for row in sky])
 

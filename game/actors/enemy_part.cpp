@@ -7,6 +7,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/engine_hooks.h"
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/pz_ilist.h"
 #include "engine/screen.h"
@@ -99,7 +100,8 @@ int CEnemyPart::Damage(int power, bool redirect) {
             if (other)
                 other->Damage(power, false);
         }
-        hp -= power;
+        // A negative power heals; the hit points stay within the amount limit.
+        hp = IniClamp(static_cast<long long>(hp) - power, -kIniAmountLimit, kIniAmountLimit);
         if (IsMain() && type->hp > 0) {
             const int percent =
                 static_cast<int>(static_cast<float>(hp) / static_cast<float>(type->hp) * 100.0f);

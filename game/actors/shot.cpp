@@ -422,7 +422,8 @@ bool CShot::HitTheLevel(float oldX, float oldY) {
     }
     if (!tile)
         return false;
-    const int hitPower = QuadDamage() ? power * 4 : power;
+    const int hitPower =
+        QuadDamage() ? IniClamp(power * 4LL, -kIniAmountLimit, kIniAmountLimit) : power;
     if (tile->TakeHit(hitPower) > 0 && type->penetration == 1)
         return false;
     Explode();

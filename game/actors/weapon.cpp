@@ -292,15 +292,17 @@ int ReadScaleH(CPZIniFile& ini, CFireDef& s, int lo, int hi) {
 }
 
 // Keys of a <stream>. Delays are milliseconds, never below 0; heat and power
-// are amounts, never below 0; every other number lies within the span limit.
+// are amounts within the amount limit (a negative heat cools the gun); every
+// other number lies within the span limit.
+constexpr int kAmount = kIniAmountLimit;
 const KeyRow<CFireDef> kStreamKeys[] = {
     {"shot_delay", nullptr, 0, kSpan, ReadLevelTimes<&CFireDef::shot_delay>},
     {"track", &CFireDef::track, -kSpan, kSpan, nullptr},
     {"state", nullptr, -kSpan, kSpan, ReadLevelNumbers<&CFireDef::state>},
-    {"heat", nullptr, 0, kIniAmountLimit, ReadLevelNumbers<&CFireDef::heat>},
+    {"heat", nullptr, -kAmount, kAmount, ReadLevelNumbers<&CFireDef::heat>},
     {"angle", nullptr, -kSpan, kSpan, ReadAngle},
     {"shot_collision", &CFireDef::shot_collision, -kSpan, kSpan, nullptr},
-    {"power", nullptr, 0, kIniAmountLimit, ReadLevelNumbers<&CFireDef::power>},
+    {"power", nullptr, -kAmount, kAmount, ReadLevelNumbers<&CFireDef::power>},
     {"shot_speed", nullptr, -kSpan, kSpan, ReadLevelNumbers<&CFireDef::shot_speed>},
     {"start_delay", nullptr, 0, kSpan, ReadLevelTimes<&CFireDef::start_delay>},
     {"emitor", nullptr, -kSpan, kSpan, ReadEmitor},
@@ -718,7 +720,10 @@ int CWeapon::Update(CHero* owner) {
             for (int i = 0; i < streams->count; ++i) {
                 CWeaponStream* s = streams->items[i];
                 if (s && s->Fire(px, py, owner)) {
-                    result = (result == kWeaponNothingFired ? -1 : result) + s->def->heat[level];
+                    // The streams' heat adds up within the amount limit.
+                    const long long sum = (result == kWeaponNothingFired ? -1LL : result) +
+                                          static_cast<long long>(s->def->heat[level]);
+                    result = IniClamp(sum, -kIniAmountLimit, kIniAmountLimit);
                     fired = true;
                 }
             }

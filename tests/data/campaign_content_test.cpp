@@ -24,6 +24,8 @@
 #include "engine/pz_string.h"
 #include "engine/sound.h"
 #include "engine/text_utils.h"
+#include "engine/tile_map.h"
+#include "engine/tile_type.h"
 #include "game/actors/enemy_type.h"
 #include "game/actors/explosion.h"
 #include "game/actors/hero_model.h"
@@ -37,6 +39,7 @@
 #include "game/level/triggers.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
+#include "game/state/map_layers.h"
 #include "platform/bass.h"
 #include "platform/pkio.h"
 #include "platform/platform_init.h"
@@ -342,6 +345,43 @@ TEST_F(CampaignPictures, EveryLevelHoldsTheSecretsItCounts) {
         }
     }
     EXPECT_GE(withSecrets, 4);
+}
+
+// Score is won in missions only: no tile or enemy of another level (the
+// hangars, where the weapon test shoots at crates and lamps, and the title)
+// gives any, so that what a test flight destroys never reaches the save.
+TEST_F(CampaignPictures, NoTileOrEnemyOutsideTheMissionsScores) {
+    int checked = 0;
+    for (int n = 0; n < g_GameDefPaths->count; ++n) {
+        ASSERT_EQ(SelectGameDef(n), 0);
+        std::set<std::string> levels;
+        for (const std::string& level : Names(g_LevelList))
+            levels.insert(level);
+        for (const std::string& level : levels) {
+            SCOPED_TRACE(level);
+            ASSERT_EQ(LoadLevel(level.c_str()), 0) << g_LastError;
+            if (g_LevelType == kLevelMission)
+                continue;
+            ++checked;
+            for (int l = 0; g_Layers && l < g_Layers->count; ++l) {
+                const CPZTileMap* layer = g_Layers->GetAt(l);
+                for (int t = 0; layer && layer->types && t < layer->types->count; ++t) {
+                    if (const CPZTileType* type = layer->types->GetAt(t)) {
+                        EXPECT_EQ(type->score, 0) << "tile " << t << " of " << layer->tileSetFile;
+                    }
+                }
+            }
+            for (int e = 0; g_EnemyTypes && e < g_EnemyTypes->count; ++e) {
+                const CEnemyType* type = g_EnemyTypes->GetAt(e);
+                for (int p = 0; type && type->parts && p < type->parts->count; ++p) {
+                    if (const CEnemyPartType* part = type->parts->GetAt(p)) {
+                        EXPECT_EQ(part->score, 0) << type->name << " part " << p;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 2); // the title and the hangar
 }
 
 TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {

@@ -4,17 +4,21 @@
 // frame with a fixed frame time by a pilot that holds its fire and climbs or
 // dives toward the nearest enemy ahead, the hero immortal (the DEBUG switch).
 // A mission must reach its statistics tally in its time; no enemy may stay
-// alive far outside the play field; the fortress's gunship must stay until
-// it is destroyed, and the fortress ends only by its destruction.
+// alive far outside the play field, nor two alike on one spot; the
+// fortress's gunship must stay until it is destroyed, and the fortress ends
+// only by its destruction.
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,10 @@ constexpr int kAirSpawnedStat = 3; // g_LevelStats: air enemies spawned
 constexpr float kFieldLeft = -400.0f, kFieldRight = 1400.0f;
 constexpr float kFieldTop = -500.0f, kFieldBottom = 1100.0f;
 constexpr float kMaxTimeOutside = 12.0f;
+// Two enemies that look alike closer than this on both axes stand on one
+// spot; they may cross, but not stay so longer than this.
+constexpr float kSameSpot = 2.0f;
+constexpr float kMaxTimeTogether = 2.0f;
 
 struct Mission {
     const char* name;
@@ -175,6 +183,39 @@ protected:
         outside_.swap(now);
     }
 
+    // Two live enemies that look alike (their main parts on one sheet) on one
+    // spot (within a pixel or two of each other), with the time each pair has
+    // been so; a failure for a pair that stays together: one shows where two
+    // fly.
+    void WatchThePairs() {
+        std::map<std::pair<const CEnemy*, const CEnemy*>, float> now;
+        std::vector<const CEnemy*> live;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next)
+                if (e->type && e->mainPart && e->mainPart->sprite && e->mainPart->state == 1)
+                    live.push_back(e);
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                const CEnemy* a = live[i];
+                const CEnemy* b = live[j];
+                const CPZSpriteObject* sa = a->mainPart->sprite;
+                const CPZSpriteObject* sb = b->mainPart->sprite;
+                if (sa->sheet != sb->sheet || std::fabs(sa->x - sb->x) > kSameSpot ||
+                    std::fabs(sa->y - sb->y) > kSameSpot)
+                    continue;
+                const auto key = std::make_pair(a, b);
+                const auto was = together_.find(key);
+                const float t = (was == together_.end() ? 0.0f : was->second) + kDt;
+                now[key] = t;
+                if (t > kMaxTimeTogether && !pairReported_) {
+                    pairReported_ = true;
+                    ADD_FAILURE() << "two " << a->type->name << " at " << sa->x << ", " << sa->y
+                                  << " for " << t << " s (at " << clock_ << " s)";
+                }
+            }
+        together_.swap(now);
+    }
+
     // The live boss, or null.
     static CEnemy* Boss() {
         for (CPZList<CEnemy>* list : g_EnemyLists)
@@ -189,6 +230,8 @@ protected:
     float clock_ = 0.0f;
     std::map<const CEnemy*, float> outside_;
     bool reported_ = false;
+    std::map<std::pair<const CEnemy*, const CEnemy*>, float> together_;
+    bool pairReported_ = false;
 };
 
 class CampaignFlight : public FlightFixture, public ::testing::WithParamInterface<Mission> {
@@ -209,6 +252,7 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
     while (g_TransitionState == 0 && clock_ < m.maxSeconds + 5.0f) {
         ASSERT_NO_FATAL_FAILURE(Frame(true));
         WatchTheField();
+        WatchThePairs();
         airSpawned = std::max(airSpawned, g_LevelStats[kAirSpawnedStat]);
         if (Boss()) {
             bossSeen = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/game_config.h"
+#include "engine/ini_file.h"
 #include "engine/level_factors.h"
 #include "engine/pz_array.h"
 #include "engine/pz_ilist.h"
@@ -167,8 +168,9 @@ TEST(TileType, TakeHitBySolidClassAndChangeTo) {
         {0, -1, 100, 40, 0, 60, false, 1}, // survives
         {2, -1, 100, 100, 1, 0, true, 0},  // exactly used up: destroyed
         {4, -2, 100, 150, 1, 0, true, 0},
-        {0, 5, 100, 150, 1, 777, false, 5}, // comes back as type 5 with its hit points
-        {0, 9, 100, 150, 1, 0, true, 0},    // change_to naming no type disables the tile
+        {0, 5, 100, 150, 1, 777, false, 5},  // comes back as type 5 with its hit points
+        {0, 9, 100, 150, 1, 0, true, 0},     // change_to naming no type disables the tile
+        {0, -1, 100, -50, 0, 150, false, 1}, // a negative power heals
     };
     for (const Case& c : cases) {
         TileWorld w;
@@ -193,6 +195,20 @@ TEST(TileType, TakeHitBySolidClassAndChangeTo) {
             EXPECT_EQ(tile->generation, 0);
         }
     }
+}
+
+// Hits that heal again and again hold the hit points at the amount limit
+// instead of running them past the int's range; the largest hit then breaks it.
+TEST(TileType, HealingHitsStayWithinTheAmountLimit) {
+    TileWorld w;
+    w.Type(1)->hp = kIniAmountLimit;
+    w.Fill({"1"});
+    CPZTile* tile = w.At(0, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tile->TakeHit(-kIniAmountLimit), 0);
+        EXPECT_EQ(tile->hp, kIniAmountLimit);
+    }
+    EXPECT_EQ(tile->TakeHit(kIniAmountLimit), 1);
 }
 
 // One hit on the tile marked by the case; the rows show the map after all

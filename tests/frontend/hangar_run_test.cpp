@@ -709,4 +709,77 @@ TEST_F(HangarRun, WeaponTestClosesTheMenuAndTheShipFliesAndFires) {
     ASSERT_NO_FATAL_FAILURE(QuitWithF10());
 }
 
+// The Hawk's front 0 slot on the hangar screen (its big picture's place plus
+// the slot's, the middle of its 40-pixel cell).
+constexpr int kHawkFront0X = 40 + 250 + 20, kHawkFront0Y = 60 + 80 + 20;
+// The laser's bolts ahead of the parked ship: pixels of the band the shots
+// fly through that are lit blue-white (the additive bolt over the wall or the
+// red rail) and were not in the parked picture. The daisy cutter's bullets
+// are yellow.
+int LaserBolts(const WindowPicture& parked, const WindowPicture& p) {
+    int n = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 320; x < kWindowW; ++x) {
+            const Rgb c = vtxtest::RgbOf(p.At(x, y));
+            n += p.At(x, y) != parked.At(x, y) && c.b > 200 && c.g > 180;
+        }
+    return n;
+}
+
+TEST_F(HangarRun, ABoughtLaserFiresAtEachLevelInTheWeaponTest) {
+    // A new game's Hawk (the daisy cutter on its front 2 slot) and the laser's price.
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->cash = 5000;
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    // F2, the laser, Buy; its page from the cargo bay; onto the free front 0 slot.
+    ASSERT_TRUE(Key("F2", ShopPage()));
+    ASSERT_TRUE(Click(660, ShopRowY(1), ItemPage()));
+    ASSERT_TRUE(Click(kActionRightX, kActionY, Logged("- Shop: LASER bought for 1500.")));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
+    ASSERT_TRUE(Click(kHawkFront0X, kHawkFront0Y, Logged("- Hangar: LASER into slot 1.")));
+    // The weapon test at each of its first two levels: the menu closed, the
+    // ship parked once what the click fired has gone, then the fire key
+    // (left Ctrl) held until the laser's bolts fly ahead of it.
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE("laser level " + std::to_string(level));
+        if (level == 2) {
+            // Escape brings the menu back; the mounted laser's page and its level button.
+            ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+            ASSERT_TRUE(Click(kHawkFront0X, kHawkFront0Y, ItemPage()));
+            ASSERT_TRUE(Click(kUpgradeX, kUpgradeY, Logged("- Shop: LASER at level 2.")));
+        }
+        MouseTo(kTestButtonX, kTestButtonY);
+        ASSERT_TRUE(Click(kTestButtonX, kTestButtonY, Logged("- Menu closed.")));
+        MouseTo(kTestButtonX, kTestButtonY); // the pointer rests: no mouse steering
+        WindowPicture parked, previous;
+        // Parked: two pictures in a row alike ahead of the ship.
+        EXPECT_TRUE(WaitFor(
+            [&](const WindowPicture& q) {
+                const bool still = previous.w > 0 && Shots(q) < 4 && LaserBolts(previous, q) == 0;
+                previous = q;
+                return still;
+            },
+            20));
+        parked = previous;
+        Keep("parked_" + std::to_string(level), parked);
+        game_->KeyDown("Control_L");
+        WindowPicture firing;
+        const bool fired = WaitForShot(
+            "firing_" + std::to_string(level),
+            [&](const WindowPicture& q) { return LaserBolts(parked, q) > 40; }, firing, 20);
+        game_->KeyUp("Control_L");
+        EXPECT_TRUE(fired) << "no laser bolt leaves the ship: " << LaserBolts(parked, firing)
+                           << " bolt pixels, " << Shots(firing) << " daisy cutter pixels";
+    }
+    ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+    std::unique_ptr<CHero> saved = ReadAutosave();
+    ASSERT_NE(saved, nullptr) << AutosaveText();
+    // The laser at its second level on front 0, the daisy cutter on front 2.
+    EXPECT_EQ(Inventory(*saved), (std::vector<std::string>{"DAISYCUTTER:0", "LASER:1"}))
+        << AutosaveText();
+    EXPECT_EQ(Mounted(*saved, 0), (std::vector<int>{1, -1, 0})) << AutosaveText();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/ini_file.h"
 #include "engine/tile_map.h"
 #include "game/actors/actor_hooks.h"
 #include "game/actors/emitter.h"
@@ -287,6 +288,22 @@ TEST_F(Enemies, RedirectedHitsImmortalPartsAndBounty) {
         EXPECT_EQ(g->hp, c.gunHp);
         EXPECT_EQ((c.hitGun ? e->mainPart : g)->flash, c.gunFlash);
     }
+}
+
+// A negative power heals a part; healed again and again its hit points stay
+// at the amount limit instead of running past the int's range.
+TEST_F(Enemies, NegativePowerHealsWithinTheAmountLimit) {
+    int index = -1;
+    AddType("T", {Part(kIniAmountLimit, true)}, &index);
+    CEnemy* e = SpawnOn(index, 100, 200);
+    CPZSpriteObject* bullet = Bullet(110, 210);
+    EXPECT_EQ(e->HitTest(bullet, 20, true), e->mainPart);
+    EXPECT_EQ(e->mainPart->hp, kIniAmountLimit - 20);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e->HitTest(bullet, -kIniAmountLimit, true), e->mainPart);
+        EXPECT_EQ(e->mainPart->hp, kIniAmountLimit);
+    }
+    EXPECT_EQ(e->mainPart->state, PART_ALIVE);
 }
 
 TEST_F(Enemies, BountyMultipliesTheScore) {

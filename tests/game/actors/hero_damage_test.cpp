@@ -430,6 +430,37 @@ TEST(HeroWeapons, FiringHeatsAndEjectsShells) {
     }
 }
 
+// A stream whose heat the weapon file gives as negative cools the gun by it
+// (and the volley's one) each time it fires, down to 0.
+TEST(HeroWeapons, AWeaponFileWithNegativeHeatCoolsTheGun) {
+    const std::string dir = vtxtest::MakeTempDir("cooler");
+    const std::string path = dir + "/weapon.txt";
+    vtxtest::WriteFile(path, "[Weapon = COOLER]\n<stream = 0>\nshot_delay = 100\nheat = -30\n");
+    ASSERT_EQ(LoadWeapons(path.c_str()), 0);
+    CWeaponDef* def = g_WeaponDefs->items[FindWeaponDef("COOLER")];
+    def->CompleteLevels();
+    {
+        LiveLists lists;
+        HeroRig rig(0.1f);
+        CWeapon* w = BareWeapon(rig.hero, 0);
+        ASSERT_EQ(w->Init(rig.hero, def, nullptr), 0);
+        w->ArmForLevelStart();
+        rig.hero->fire = 1;
+        const float heats[] = {200.0f, 169.0f, 138.0f};
+        rig.hero->heat = heats[0];
+        for (float expected : heats) {
+            EXPECT_FLOAT_EQ(rig.hero->heat, expected);
+            rig.hero->UpdateWeapons();
+        }
+        rig.hero->heat = 20.0f;
+        rig.hero->UpdateWeapons();
+        EXPECT_FLOAT_EQ(rig.hero->heat, 0.0f);
+        w->def = nullptr; // the definition goes before the hero
+    }
+    FreeAllWeaponDefs();
+    vtxtest::RemoveTree(dir);
+}
+
 TEST(HeroWeapons, NoShellWithoutTheShellParticle) {
     LiveLists lists;
     HeroRig rig(0.1f);

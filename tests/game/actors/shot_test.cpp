@@ -370,6 +370,7 @@ TEST_F(ShotTest, TileHitsWithPenetration) {
         {"goes through weak crates, dies on the wall", 1, 1, 10, 0.0f, 4, 0},
         {"a crate that survives stops it", 1, 1, 5, 0.0f, 1, 3},
         {"quad damage breaks it", 1, 1, 3, 5.0f, 4, 0},
+        {"quad damage of the largest power breaks it", 1, 1, 2147483647, 5.0f, 4, 0},
         {"segment test", 1, 0, 10, 0.0f, 4, 0},
         {"both tests", 0, 2, 10, 0.0f, 1, 2},
     };

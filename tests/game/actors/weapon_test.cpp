@@ -252,7 +252,7 @@ TEST_F(WeaponTest, PerLevelIntegersStayExact) {
         const int* table;
         std::vector<int> levels;
     } cases[] = {
-        {s->power, {16777217, kIniAmountLimit, 0, 999999999, 0}},
+        {s->power, {16777217, kIniAmountLimit, -kIniAmountLimit, 999999999, 0}},
         {s->heat, {16777217, kIniAmountLimit, 0}},
         {s->shot_speed, {kIniSpanLimit, kIniSpanLimit, -kIniSpanLimit, 0}},
         {s->state, {1, kIniSpanLimit, 0}},
@@ -263,7 +263,8 @@ TEST_F(WeaponTest, PerLevelIntegersStayExact) {
 }
 
 // shot_delay, start_delay, heat and power are limited as they are read: at,
-// below and above their ranges, one line per key naming the range.
+// below and above their ranges, one line per key naming the range. Heat and
+// power are amounts of either sign (a negative heat cools the gun).
 TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
     deftest::GameLog log;
     const std::string path =
@@ -271,7 +272,7 @@ TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
               "shot_delay = -2147483648, 0, 2000, 1048576, 1048577, 99999999999999999999\n"
               "start_delay = -1, 5\n"
               "heat = -2147483648, 0, 1000000000, 1000000001\n"
-              "power = -1, 50, 99999999999999999999\n");
+              "power = -1000000001, -1, 50, 99999999999999999999\n");
     ASSERT_EQ(0, LoadWeapons(path.c_str())) << log.Text();
     const CFireDef* s = Def(0)->streams->items[0];
     const float span = kIniSpanLimit * 0.001f;
@@ -280,17 +281,21 @@ TEST_F(WeaponTest, StreamNumbersAreLimitedToTheirRanges) {
         EXPECT_FLOAT_EQ(delays[l], s->shot_delay[l]) << "level " << l;
     EXPECT_FLOAT_EQ(0.0f, s->start_delay[0]);
     EXPECT_FLOAT_EQ(0.005f, s->start_delay[1]);
-    EXPECT_EQ((std::vector<int>{0, 0, kIniAmountLimit, kIniAmountLimit}),
+    EXPECT_EQ((std::vector<int>{-kIniAmountLimit, 0, kIniAmountLimit, kIniAmountLimit}),
               std::vector<int>(s->heat, s->heat + 4));
-    EXPECT_EQ((std::vector<int>{0, 50, kIniAmountLimit}), std::vector<int>(s->power, s->power + 3));
+    EXPECT_EQ((std::vector<int>{-kIniAmountLimit, -1, 50, kIniAmountLimit}),
+              std::vector<int>(s->power, s->power + 4));
     const struct {
         const char* line;
         int at;
     } lines[] = {
         {"Key shot_delay = -2147483648 is out of range (0 - 1048576), 0 is used", 3},
         {"Key start_delay = -1 is out of range (0 - 1048576), 0 is used", 4},
-        {"Key heat = -2147483648 is out of range (0 - 1000000000), 0 is used", 5},
-        {"Key power = -1 is out of range (0 - 1000000000), 0 is used", 6},
+        {"Key heat = -2147483648 is out of range (-1000000000 - 1000000000), -1000000000 is used",
+         5},
+        {"Key power = -1000000001 is out of range (-1000000000 - 1000000000), -1000000000 is "
+         "used",
+         6},
     };
     for (const auto& l : lines)
         EXPECT_TRUE(log.Has(std::string("LoadWeapons: ") + l.line + " at line " +
@@ -470,6 +475,16 @@ TEST_F(WeaponTest, UpdateReportsHeatOfTheStreamsThatFired) {
         {{{0.1f, 0.3f}, {5, 7}}, 0, 11, 4}, // armed together, then only the fast one
         {{{0.1f}, {5}}, 3, kWeaponNothingFired, kWeaponNothingFired},
         {{{0.1f}, {5}}, 2, 4, 4},
+        {{{0.1f}, {-30}}, 0, -31, -31}, // a cooling stream
+        // Streams' heat adds up within the amount limit, either way.
+        {{{0.1f, 0.1f, 0.1f}, {kIniAmountLimit, kIniAmountLimit, kIniAmountLimit}},
+         0,
+         kIniAmountLimit,
+         kIniAmountLimit},
+        {{{0.1f, 0.1f, 0.1f}, {-kIniAmountLimit, -kIniAmountLimit, -kIniAmountLimit}},
+         0,
+         -kIniAmountLimit,
+         -kIniAmountLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volley);
