@@ -140,25 +140,32 @@ VAULT_HALLS = (
     (105, 12, 2),  # the far gate
     (108, 12, 0),
 )
-# What stands in the halls, as (column, row, tile): crate stacks and rows, red
-# lamps, metal strongboxes and the bridge over the shaft with its pier. The
-# drones of the second half sweep down to row 11, those of the first to row 9:
-# nothing rises above row 10 left of column 52 nor above row 11 right of it.
+# What stands in the halls, as (column, row, tile). The drones sweep as low as
+# row 9 in the first half and row 11 in the second: nothing stands above row 10
+# left of column 52, nor above row 11 right of it; the roof and its beams keep
+# to rows 0 to 2.
 VAULT_THINGS = (
-    [(3, 11, CRATE), (7, 11, LAMP)]
-    + [(c, 11, CRATE) for c in (15, 16, 17)] + [(16, 10, CRATE), (21, 11, LAMP), (24, 11, METAL),
-                                              (24, 10, METAL)]
-    + [(c, 12, CRATE) for c in (28, 29, 31)] + [(28, 11, CRATE), (33, 12, LAMP), (36, 11, LAMP)]
-    + [(41, 10, LAMP), (43, 10, METAL), (44, 10, METAL), (47, 10, LAMP), (50, 11, CRATE)]
-    + [(c, 12, GIRDER) for c in range(52, 61)] + [(56, 13, METAL), (54, 13, LAMP), (58, 13, LAMP)]
-    + [(64, 11, LAMP)] + [(c, 11, CRATE) for c in (66, 67, 68)] + [(70, 11, METAL),
-                                                                   (72, 11, METAL), (74, 11, LAMP)]
-    + [(78, 12, CRATE), (80, 12, CRATE), (80, 11, CRATE), (83, 11, METAL), (84, 11, METAL)]
-    + [(87, 11, LAMP), (89, 11, CRATE)]
-    + [(93, 11, LAMP)] + [(c, 11, CRATE) for c in (96, 97, 98, 99)] + [(101, 11, METAL),
-                                                                       (102, 11, METAL), (103, 11, LAMP)]
+    # the open ground and the entrance hall: a crate stack, lamps, a strongbox
+    (3, 11, CRATE), (7, 11, LAMP), (15, 11, CRATE), (16, 11, CRATE), (17, 11, CRATE),
+    (16, 10, CRATE), (21, 11, LAMP), (24, 11, METAL), (24, 10, METAL),
+    # the loading bay: crates down in it, lamps at its edges
+    (28, 12, CRATE), (29, 12, CRATE), (31, 12, CRATE), (28, 11, CRATE), (33, 12, LAMP),
+    (36, 11, LAMP),
+    # the raised deck: lamps either side of two strongboxes
+    (41, 10, LAMP), (43, 10, METAL), (44, 10, METAL), (47, 10, LAMP), (50, 11, CRATE),
+    # the bridge over the shaft, its pier and the lamps below
+    *((c, 12, GIRDER) for c in range(52, 61)), (56, 13, METAL), (54, 13, LAMP), (58, 13, LAMP),
+    # the strongroom: a row of crates and two strongboxes between lamps
+    (64, 11, LAMP), (66, 11, CRATE), (67, 11, CRATE), (68, 11, CRATE), (70, 11, METAL),
+    (72, 11, METAL), (74, 11, LAMP),
+    # the trench and the machine hall
+    (78, 12, CRATE), (80, 12, CRATE), (80, 11, CRATE), (83, 11, METAL), (84, 11, METAL),
+    (87, 11, LAMP), (89, 11, CRATE),
+    # the treasure chamber
+    (93, 11, LAMP), (96, 11, CRATE), (97, 11, CRATE), (98, 11, CRATE), (99, 11, CRATE),
+    (101, 11, METAL), (102, 11, METAL), (103, 11, LAMP),
 )
-# Beams under the roof: (first column, length) of metal on row 1 or 2.
+# Beams under the roof: (first column, length, lowest row) of metal.
 VAULT_BEAMS = ((10, 2, 2), (14, 3, 1), (33, 3, 1), (67, 2, 1), (85, 3, 1), (105, 3, 2))
 
 
