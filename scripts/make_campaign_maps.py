@@ -119,10 +119,79 @@ LEVELS = {
     "fortress": dict(width=185, seed=4, floor=12, crates=spread(185, 29, 18), lamps=spread(185, 24, 9),
                      metal=tuple((c, 2 + c % 2) for c in spread(185, 25, 26, 2)),
                      girders=tuple((c, 8 + c % 2, 4) for c in range(62, 170, 38))),
-    # Bonus level: the vault, crates to break and pods to open, 50 px/s.
-    "vault": dict(width=110, seed=5, floor=12, crates=spread(110, 15, 10, 3),
-                  lamps=spread(110, 14, 6), metal=tuple((c, 2) for c in spread(110, 15, 16))),
 }
+
+# Bonus level: the vault, the raiders' metal halls, 50 px/s; 110 columns, its
+# end starter at 4300. Hall by hall from the left: (first column, floor row,
+# roof rows). A roof of metal plates hangs from row 0, 0 is open sky.
+VAULT_WIDTH, VAULT_SEED = 110, 5
+VAULT_HALLS = (
+    (0, 12, 0),    # the open ground before the vault
+    (10, 12, 2),   # the gate: its lintel
+    (12, 12, 1),   # the entrance hall
+    (26, 12, 0),   # a skylight over the loading bay's edge
+    (27, 13, 0),   # the loading bay, a step lower
+    (32, 13, 1),
+    (35, 12, 1),
+    (38, 11, 0),   # the raised deck under open sky
+    (49, 12, 1),
+    (52, 14, 1),   # the shaft under the bridge
+    (61, 12, 1),   # the strongroom
+    (76, 13, 0),   # the trench under a second skylight
+    (82, 12, 1),   # the machine hall
+    (91, 12, 1),   # the treasure chamber
+    (105, 12, 2),  # the far gate
+    (108, 12, 0),
+)
+# What stands in the halls, as (column, row, tile). The drones sweep as low as
+# row 9 in the first half and row 11 in the second: nothing stands above row 10
+# left of column 52, nor above row 11 right of it; the roof and its beams keep
+# to rows 0 to 2.
+VAULT_THINGS = (
+    # the open ground and the entrance hall: a crate stack, lamps, a strongbox
+    (3, 11, CRATE), (7, 11, LAMP), (15, 11, CRATE), (16, 11, CRATE), (17, 11, CRATE),
+    (16, 10, CRATE), (21, 11, LAMP), (24, 11, METAL), (24, 10, METAL),
+    # the loading bay: crates down in it, lamps at its edges
+    (28, 12, CRATE), (29, 12, CRATE), (31, 12, CRATE), (28, 11, CRATE), (33, 12, LAMP),
+    (36, 11, LAMP),
+    # the raised deck: lamps either side of two strongboxes
+    (41, 10, LAMP), (43, 10, METAL), (44, 10, METAL), (47, 10, LAMP), (50, 11, CRATE),
+    # the bridge over the shaft, its pier and the lamps below
+    *((c, 12, GIRDER) for c in range(52, 61)), (56, 13, METAL), (54, 13, LAMP), (58, 13, LAMP),
+    # the strongroom: a row of crates and two strongboxes between lamps
+    (64, 11, LAMP), (66, 11, CRATE), (67, 11, CRATE), (68, 11, CRATE), (70, 11, METAL),
+    (72, 11, METAL), (74, 11, LAMP),
+    # the trench and the machine hall
+    (78, 12, CRATE), (80, 12, CRATE), (80, 11, CRATE), (83, 11, METAL), (84, 11, METAL),
+    (87, 11, LAMP), (89, 11, CRATE),
+    # the treasure chamber
+    (93, 11, LAMP), (96, 11, CRATE), (97, 11, CRATE), (98, 11, CRATE), (99, 11, CRATE),
+    (101, 11, METAL), (102, 11, METAL), (103, 11, LAMP),
+)
+# Beams under the roof: (first column, length, lowest row) of metal.
+VAULT_BEAMS = ((10, 2, 2), (14, 3, 1), (33, 3, 1), (67, 2, 1), (85, 3, 1), (105, 3, 2))
+
+
+def vault_map():
+    """The vault's halls: floor and roof heights by hall, the things that stand
+    in them and the beams under the roof."""
+    grid = [[-1] * VAULT_WIDTH for _ in range(ROWS)]
+    starts = [h[0] for h in VAULT_HALLS] + [VAULT_WIDTH]
+    for (first, floor, roof), end in zip(VAULT_HALLS, starts[1:]):
+        for c in range(first, end):
+            grid[floor][c] = GRASS
+            for r in range(floor + 1, ROWS):
+                grid[r][c] = ROCK
+            for r in range(roof):
+                grid[r][c] = METAL
+    for c, length, row in VAULT_BEAMS:
+        for i in range(length):
+            for r in range(row + 1):
+                if grid[r][c + i] == -1:
+                    grid[r][c + i] = METAL
+    for c, r, tile in VAULT_THINGS:
+        grid[r][c] = tile
+    return grid
 
 
 # The mission ground sets' variants (make_campaign_pictures.py): tiles of the
@@ -184,15 +253,20 @@ def hangar_tiles(root):
         f.write("\n".join(head + body))
 
 
+def write_level(folder, grid, seed):
+    write_map(os.path.join(folder, "main_map.txt"), grid)
+    # The back layer scrolls at half speed: half the width and a screen.
+    write_map(os.path.join(folder, "back_map.txt"), sky_map(len(grid[0]) // 2 + 21, seed))
+
+
 def main(root):
     for name, spec in LEVELS.items():
         spec = dict(spec)
         width, seed = spec.pop("width"), spec.pop("seed")
         folder = os.path.join(root, "data", "level", name)
-        grid = shade_start(vary(ground_map(width, seed, **spec), seed))
-        write_map(os.path.join(folder, "main_map.txt"), grid)
-        # The back layer scrolls at half speed: half the width and a screen.
-        write_map(os.path.join(folder, "back_map.txt"), sky_map(width // 2 + 21, seed))
+        write_level(folder, shade_start(vary(ground_map(width, seed, **spec), seed)), seed)
+    write_level(os.path.join(root, "data", "level", "vault"),
+                shade_start(vary(vault_map(), VAULT_SEED)), VAULT_SEED)
     # The hangar: a metal floor with crates and lamps before a wall of plates
     # with a girder gallery.
     floor = ground_map(20, 7, floor=13, crates=(2, 3, 15), lamps=(7, 12))

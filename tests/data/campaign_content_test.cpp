@@ -2,17 +2,20 @@
 // game definition and its bonus list loads from the packed archive without an
 // error line, with the sound system on (OpenAL Soft's null backend) and off;
 // the campaign has the shape the level flow and the menu rely on; every item
-// type and ship model finds the pictures its keys name at every level; the
-// texts and sounds that the game fetches by name are there, and the texts
-// read as words, not as the code's ids.
+// type and ship model finds the pictures its keys name at every level; no
+// mission's ground repeats one block; the texts and sounds that the game
+// fetches by name are there, and the texts read as words, not as the code's
+// ids.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "engine/external_text.h"
 #include "engine/game_config.h"
 #include "engine/pz_array.h"
+#include "engine/pz_ilist.h"
 #include "engine/pz_list.h"
 #include "engine/pz_string.h"
 #include "engine/sound.h"
@@ -382,6 +386,86 @@ TEST_F(CampaignPictures, NoTileOrEnemyOutsideTheMissionsScores) {
         }
     }
     EXPECT_GE(checked, 2); // the title and the hangar
+}
+
+// The main layer's columns as a player tells them apart: each cell by what its
+// tile does (collision class, hit points, score, what it breaks into, how many
+// frames), so that the picture variants of one ground count as that ground.
+std::vector<std::string> ColumnKinds(const CPZTileMap& map) {
+    std::map<std::tuple<int, int, int, int, int>, char> kinds;
+    std::vector<std::string> columns;
+    for (int c = 0; c < map.width; ++c) {
+        std::string column;
+        for (int r = 0; r < map.height; ++r) {
+            const CPZTile* t = map.GetTile(c, r);
+            if (!t || t->state == 0 || !t->type) {
+                column += '.';
+                continue;
+            }
+            const CPZTileType* y = t->type;
+            const auto key = std::make_tuple(y->solid, y->hp, y->score, y->changeTo,
+                                             y->frames ? y->frames->count : 0);
+            column += kinds.emplace(key, static_cast<char>('a' + kinds.size())).first->second;
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+// No mission's ground is one block repeated: its map has at least seven kinds
+// of column (plain ground, ground a step higher or lower, crates, lamps, metal,
+// platforms, a roof), and for no shift of 3 columns to two screens (40) do 45 %
+// or more of the columns that hold more than the plain ground (the most common
+// column) equal the column that far on. Every mission meets it, the vault too.
+TEST_F(CampaignPictures, EveryMissionMapVariesAlongItsLength) {
+    constexpr size_t kMinKinds = 7;
+    constexpr int kMinShift = 3, kMaxShift = 40;
+    constexpr double kMaxRepeat = 0.45;
+    std::set<std::string> missions;
+    for (int n = 0; n < g_GameDefPaths->count; ++n) {
+        ASSERT_EQ(SelectGameDef(n), 0);
+        std::vector<std::string> levels = Names(g_LevelList);
+        for (const std::string& b : Names(g_BonusLevelList))
+            levels.push_back(b);
+        for (const std::string& level : levels) {
+            if (missions.count(level))
+                continue;
+            SCOPED_TRACE(level);
+            ASSERT_EQ(LoadLevel(level.c_str()), 0) << g_LastError;
+            if (g_LevelType != 0)
+                continue;
+            missions.insert(level);
+            ASSERT_NE(g_MainLayer, nullptr);
+            const std::vector<std::string> columns = ColumnKinds(*g_MainLayer);
+            ASSERT_GT(columns.size(), static_cast<size_t>(2 * kMaxShift));
+            std::map<std::string, int> counts;
+            for (const std::string& c : columns)
+                ++counts[c];
+            EXPECT_GE(counts.size(), kMinKinds) << "kinds of column";
+            const std::string plain =
+                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                })->first;
+            double worst = 0.0;
+            int worstShift = 0;
+            for (int p = kMinShift; p <= kMaxShift; ++p) {
+                int held = 0, same = 0;
+                for (size_t c = 0; c + p < columns.size(); ++c) {
+                    if (columns[c] == plain && columns[c + p] == plain)
+                        continue;
+                    ++held;
+                    same += columns[c] == columns[c + p];
+                }
+                const double repeat = held ? static_cast<double>(same) / held : 1.0;
+                if (repeat > worst) {
+                    worst = repeat;
+                    worstShift = p;
+                }
+            }
+            EXPECT_LT(worst, kMaxRepeat) << "the columns repeat every " << worstShift;
+        }
+    }
+    EXPECT_GE(missions.size(), 5u);
 }
 
 TEST_P(CampaignContent, TextsAndSoundsFetchedByNameArePresent) {
