@@ -196,7 +196,7 @@ int InitSound() {
         const int code = BASS_ErrorGetCode();
         SetSoundByIni();
         LogError("Sound system failed (%i): No sound", code);
-        Log("The audio device did not open; the OpenAL line above gives the library's reason");
+        Log("The OpenAL warning above gives the reason");
         return PZ_FAIL;
     }
     Log("Sound_Freq = %i", g_SoundFreq);
