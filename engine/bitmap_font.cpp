@@ -110,8 +110,9 @@ int ReadCharSet(CPZIniFile& ini, FontRead& r, int, int) {
                   ini.key);
         return PZ_FAIL;
     }
-    // Character codes are bytes.
-    r.font.firstChar = ini.Limit(values.data[0], 0, 255);
+    // Any first code is kept: a character below it, or 256 or more past it,
+    // has no glyph (GlyphIndex gives an index above 255).
+    r.font.firstChar = values.data[0];
     r.font.columns = values.data[1];
     r.font.rows = values.data[2];
     SetCells(r.font);
@@ -128,9 +129,10 @@ int ReadDeltaW(CPZIniFile& ini, FontRead& r, int lo, int hi) {
     CPZIList values;
     if (ini.GetIntList(ini.key, &values, 2) == -2)
         return PZ_FAIL;
-    const int first = r.font.firstChar, code = values.data[0];
+    // Wide sums: a first code near the end of the int range must not wrap.
+    const long long first = r.font.firstChar, code = values.data[0];
     if (code < first || code > first + 255) {
-        ini.Error("Wrong char number (%i <> [%i - %i]) in key '%s'", code, first, first + 256,
+        ini.Error("Wrong char number (%lli <> [%lli - %lli]) in key '%s'", code, first, first + 256,
                   ini.key);
         return PZ_FAIL;
     }

@@ -62,9 +62,6 @@ const CharPair kRussianKeys[] = {
 // Keypad digits 0..9 as the navigation virtual keys of a keypad without num lock.
 const int kKeypadVK[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
 
-constexpr int kMinusKey = 45;
-constexpr int kMinusVK = 0xBD;
-
 } // namespace
 
 CPZInput::CPZInput()
@@ -410,8 +407,8 @@ int CPZInput::GetLastKeyVK() const {
     int k = last_key;
     if (k >= kKeyKeypad0 && k < kKeyKeypad0 + 10)
         return kKeypadVK[k - kKeyKeypad0];
-    if (k == kMinusKey)
-        return kMinusVK;
+    if (k == kKeyMinus)
+        return kKeyMinusVK;
     if (k >= 'a' && k <= 'z')
         return k - 32;
     if (k >= 0 && k < 128)

@@ -91,6 +91,9 @@ enum InputKeyCode : int {
     kKeyLeftCtrl = 306,
 };
 
+// GetLastKeyVK's value for the minus key: the virtual key 189 as a signed byte.
+constexpr int kKeyMinusVK = -67;
+
 // One poll's worth of device readings; Update fills it from SDL, tests may
 // hand one to Apply directly.
 struct CPZInputFrame {

@@ -196,9 +196,9 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     SDL_Surface* surface = SDL_SetVideoMode(modeW, modeH, modeBpp, flags);
     if (!surface) {
         const char* display = getenv("DISPLAY");
-        LogError(
-            "CPZScreen::Init: Unable to set the OpenGL video mode %i x %i (%s; display \"%s\").", w,
-            h, SDL_GetError(), display ? display : "");
+        LogError("CPZScreen::Init: Unable to set video mode %i x %i (%s).", w, h, SDL_GetError());
+        Log("CPZScreen::Init: the mode was asked for with OpenGL on display \"%s\"",
+            display ? display : "");
         return false;
     }
     CPZQuadBatch::NewContext();
@@ -234,10 +234,7 @@ bool CPZScreen::SetVideoMode(int w, int h, int depth, bool inWindow) {
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    // Every quad has one colour, so smooth shading leaves the pixels flat
-    // shading would, and a software rasterizer keeps tinted quads on its
-    // rectangle path, which flat colours leave.
-    glShadeModel(GL_SMOOTH);
+    glShadeModel(GL_FLAT);
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
     glPixelTransferi(GL_RED_SCALE, 1);
     glPixelTransferi(GL_GREEN_SCALE, 1);

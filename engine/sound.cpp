@@ -195,9 +195,8 @@ int InitSound() {
     if (!BASS_Init(device, static_cast<uint32_t>(g_SoundFreq), 0, nullptr, nullptr)) {
         const int code = BASS_ErrorGetCode();
         SetSoundByIni();
-        LogError("Sound system failed (%i): No sound (the audio device did not open; the "
-                 "OpenAL line above gives the library's reason)",
-                 code);
+        LogError("Sound system failed (%i): No sound", code);
+        Log("The OpenAL warning above gives the reason");
         return PZ_FAIL;
     }
     Log("Sound_Freq = %i", g_SoundFreq);

@@ -770,17 +770,16 @@ void CPZTileMap::Draw(CPZTileMap* const* later, int laterCount) {
                 const int x = t->pixelX - sx, y = t->pixelY - sy;
                 t->x = static_cast<float>(x);
                 t->y = static_cast<float>(y);
+                // A tile its timer destroys here still shows this frame;
+                // the next Update deletes it.
                 t->Update();
-                if (t->state != 0) {
-                    // Only the part on the screen has to be covered.
-                    if (laterCount > 0 &&
-                        CoveredBy(later, laterCount, std::max(x, 0), std::max(y, 0),
-                                  std::min(x + tw, sw), std::min(y + th, sh))) {
-                        ++culledTiles;
-                    } else {
-                        t->Draw(-1);
-                        ++drawnTiles;
-                    }
+                // Only the part on the screen has to be covered.
+                if (laterCount > 0 && CoveredBy(later, laterCount, std::max(x, 0), std::max(y, 0),
+                                                std::min(x + tw, sw), std::min(y + th, sh))) {
+                    ++culledTiles;
+                } else {
+                    t->Draw(-1);
+                    ++drawnTiles;
                 }
             }
             t->x = t->pixelX - scrollX;

@@ -237,8 +237,9 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, void* clsid)
     char* argv[] = {progName, nullptr};
     int argc = 1;
     if (!alutInitWithoutContext(&argc, argv)) {
-        tfp_log("OpenAL warning: Can't initialize ALUT (%s), using nosound",
-                alutGetErrorString(alutGetError()));
+        const char* reason = alutGetErrorString(alutGetError());
+        tfp_log("OpenAL warning: Can't initialize ALUT, using nosound");
+        tfp_log("OpenAL warning: ALUT's reason: %s", reason ? reason : "");
         bass_close_device();
         g_BassError = BASS_ERR_NO_DEVICE;
         return 0;

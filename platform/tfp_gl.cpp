@@ -36,9 +36,6 @@ struct GlState {
     int maxSamples = 0;
     int maxAnisotropy = 0;
     int videoRam = -1;
-    // The table is filled and the capabilities not yet read: the probe's own
-    // window and context wait until somebody asks.
-    bool probePending = false;
 };
 
 GlState g_state;
@@ -203,6 +200,26 @@ bool Probe() {
     return ok;
 }
 
+typedef GLXContext (*GetContextFn)();
+typedef Display* (*GetDisplayFn)();
+typedef GLXDrawable (*GetDrawableFn)();
+
+// The probe makes its own context current: one the caller had is made
+// current again afterwards.
+bool ProbeKeepingTheCallersContext() {
+    auto getContext = reinterpret_cast<GetContextFn>(g_GL.glXGetCurrentContext);
+    auto getDisplay = reinterpret_cast<GetDisplayFn>(g_GL.glXGetCurrentDisplay);
+    auto getDrawable = reinterpret_cast<GetDrawableFn>(g_GL.glXGetCurrentDrawable);
+    auto makeCurrent = reinterpret_cast<MakeCurrentFn>(g_GL.glXMakeCurrent);
+    GLXContext context = getContext ? getContext() : nullptr;
+    Display* display = context && getDisplay ? getDisplay() : nullptr;
+    const GLXDrawable drawable = display && getDrawable ? getDrawable() : None;
+    const bool probed = Probe();
+    if (display && makeCurrent)
+        makeCurrent(display, drawable, context);
+    return probed;
+}
+
 // Kilobytes from the first marker found in line; 0 when absent or mis-formed.
 int ParseVideoRam(const char* line) {
     static const struct {
@@ -290,35 +307,10 @@ int tfp_gl_resolve(int throughSDL, void* glHandle, void* gluHandle) {
         TFP_GLU_FUNCS(TFP_GLU_RESOLVE)
 #undef TFP_GLU_RESOLVE
     }
-    g_state.probePending = g_GL.glBegin != nullptr;
-    return g_state.probePending ? 1 : 0;
+    if (!g_GL.glBegin)
+        return 0;
+    return ProbeKeepingTheCallersContext() ? 1 : 0;
 }
-
-namespace {
-
-typedef GLXContext (*GetContextFn)();
-typedef Display* (*GetDisplayFn)();
-typedef GLXDrawable (*GetDrawableFn)();
-
-void ProbeWhenPending() {
-    if (!g_state.probePending)
-        return;
-    g_state.probePending = false;
-    // The probe makes its own context current: one the caller had is made
-    // current again afterwards.
-    auto getContext = reinterpret_cast<GetContextFn>(g_GL.glXGetCurrentContext);
-    auto getDisplay = reinterpret_cast<GetDisplayFn>(g_GL.glXGetCurrentDisplay);
-    auto getDrawable = reinterpret_cast<GetDrawableFn>(g_GL.glXGetCurrentDrawable);
-    auto makeCurrent = reinterpret_cast<MakeCurrentFn>(g_GL.glXMakeCurrent);
-    GLXContext context = getContext ? getContext() : nullptr;
-    Display* display = context && getDisplay ? getDisplay() : nullptr;
-    const GLXDrawable drawable = display && getDrawable ? getDrawable() : None;
-    Probe();
-    if (display && makeCurrent)
-        makeCurrent(display, drawable, context);
-}
-
-} // namespace
 
 void tfp_gl_unload() {
     if (!g_state.glHandle)
@@ -333,7 +325,6 @@ void tfp_gl_unload() {
     }
     FreeTexts();
     g_state.maxSamples = 0;
-    g_state.probePending = false;
 }
 
 void* tfp_gl_get_handle() {
@@ -345,32 +336,26 @@ int tfp_gl_get_sdl_state() {
 }
 
 bool tfp_gl_has_extension(const char* name) {
-    ProbeWhenPending();
     return g_state.extensions && name && tfp_has_word(g_state.extensions, name);
 }
 
 const char* tfp_gl_get_renderer() {
-    ProbeWhenPending();
     return g_state.renderer;
 }
 
 const char* tfp_gl_get_vendor() {
-    ProbeWhenPending();
     return g_state.vendor;
 }
 
 const char* tfp_gl_get_extensions() {
-    ProbeWhenPending();
     return g_state.extensions;
 }
 
 int tfp_gl_get_max_samples() {
-    ProbeWhenPending();
     return g_state.maxSamples;
 }
 
 int tfp_gl_get_max_anisotropy() {
-    ProbeWhenPending();
     return g_state.maxAnisotropy;
 }
 

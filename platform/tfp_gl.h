@@ -243,17 +243,17 @@ const char* tfp_gl_get_library();
 void* tfp_gl_load();
 // Lets SDL load OpenGL instead: 1 loaded, -1 failed (kept once tried).
 int tfp_gl_load_sdl();
-// Fills the table (through SDL_GL_GetProcAddress or dlsym); 1 when it holds
-// the GL calls, 0 otherwise. The capabilities are probed (a hidden window and
-// context of their own) when a getter below first asks for them.
+// Fills the table (through SDL_GL_GetProcAddress or dlsym) and, when it holds
+// the GL calls, probes the capabilities through a hidden window and context
+// of their own (a context current before stays current). 1 when the probe
+// read them, 0 otherwise.
 int tfp_gl_resolve(int throughSDL, void* glHandle, void* gluHandle);
 void tfp_gl_unload();
 void* tfp_gl_get_handle();
 // 0 not tried, 1 loaded through SDL, -1 SDL loading failed.
 int tfp_gl_get_sdl_state();
 bool tfp_gl_has_extension(const char* name);
-// Probed texts, null before a successful probe or when it failed. The first
-// ask after a load probes; a context current then stays current.
+// Probed texts, null before a successful probe or when it failed.
 const char* tfp_gl_get_renderer();
 const char* tfp_gl_get_vendor();
 const char* tfp_gl_get_extensions();

@@ -51,9 +51,8 @@ int g_AudioMode = 0;
 int g_SavedAudioMode = 0;
 double g_Gain = 1.0;
 size_t g_ChunkSize = 8192;
-// The play loop's idle waits: far shorter than one chunk of sound plays.
-constexpr double kIdleWaitSeconds = 0.005;
-constexpr double kMinWaitSeconds = 0.0001;
+// The play loop's idle wait in microseconds.
+constexpr long kIdleWaitMicroseconds = 100;
 
 double Now() {
     timespec ts;
@@ -284,7 +283,11 @@ void SetUpAudio(MovieState& m) {
 }
 
 int StartMovie(MovieState& m, const char* path, SDL_Surface* surface) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    // Video and the event thread. SDL starts the thread only with video, and
+    // a build of SDL without threaded events refuses the pair: video alone
+    // then.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTTHREAD) < 0)
         SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (m.video.Open(path) != 0)
         return TFP_MPEG_FAILED;
@@ -374,14 +377,8 @@ int PlayLoop(MovieState& m) {
             if (refilled && state != AL_PLAYING && queued > 0)
                 alSourcePlay(m.source);
         }
-        if ((g_AudioMode == 3 && m.hasAudio) ? !refilled : !newPicture) {
-            // Until the next picture is due, and no longer than the sound's
-            // queue and a key press can wait.
-            double wait = kIdleWaitSeconds;
-            if (!videoEnded)
-                wait = std::min(wait, m.frameDuration * double(frames) - (Now() - start));
-            tfp_usleep(static_cast<long>(std::max(wait, kMinWaitSeconds) * 1e6));
-        }
+        if ((g_AudioMode == 3 && m.hasAudio) ? !refilled : !newPicture)
+            tfp_usleep(kIdleWaitMicroseconds);
     }
 }
 

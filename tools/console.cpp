@@ -32,7 +32,6 @@ namespace {
 // The console whose visibility g_FrontEnd holds, so that its end clears it.
 const CConsole* s_shownBy = nullptr;
 
-constexpr int kMinusVK = 0xBD;
 // Virtual-key codes as which the keypad digits 0 to 9 arrive.
 constexpr int kKeypadDigitVK[10] = {45, 35, 40, 34, 37, 12, 39, 36, 38, 33};
 
@@ -285,7 +284,7 @@ void CConsole::TypeKey(int vk) {
             return;
         }
     }
-    if (vk == kMinusVK) {
+    if (vk == kKeyMinusVK) {
         Append(input, '_');
         return;
     }

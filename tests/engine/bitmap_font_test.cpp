@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -141,9 +142,10 @@ TEST_F(BitmapFontTest, DefinitionErrorsNameTheirCause) {
          "CPZBitmapFont::Load: Wrong param count in key 'char_set' (2 <> 3) at line 1"},
         {"grid without cells", "char_set = 32, 0, 6\n",
          "CPZBitmapFont::Load: Wrong char_set grid (0 x 6) in key 'char_set' at line 1"},
-        // Character codes are bytes: the first code is limited to 0..255.
-        {"first code past a byte", "char_set = 2147483647, 16, 6\nDelta_W = 5, 1\n",
-         "CPZBitmapFont::Load: Wrong char number (5 <> [255 - 511]) in key 'Delta_W' at line 2"},
+        // The range of a first code at the end of the int range does not wrap.
+        {"first code at the end of the int range", "char_set = 2147483647, 16, 6\nDelta_W = 5, 1\n",
+         "CPZBitmapFont::Load: Wrong char number (5 <> [2147483647 - 2147483903]) in key "
+         "'Delta_W' at line 2"},
         {"missing picture", "BITMAP = no\\such\\picture.png\n",
          "CPZBitmapFont::Load: Unable to load bitmap \"no\\such\\picture.png\" at line 1"},
     };
@@ -195,6 +197,52 @@ TEST_F(BitmapFontTest, ExtremeWidthsAreLimited) {
         ASSERT_EQ(loaded, 0) << g_LastError;
         EXPECT_EQ(f.GetTextWidth("A"), c.widthOfA);
         EXPECT_EQ(f.GetTextWidth(" "), c.widthOfBlank);
+    }
+    glGenTextures = nullptr;
+}
+
+// A first code is kept as the file gives it, whatever its value: the glyph
+// of a character is the one its distance from that code names, a character
+// with no glyph in the table draws nothing and advances by the default
+// width, and drawing any byte stays within the glyph table.
+TEST_F(BitmapFontTest, UnusualFirstCodesAreKeptAsRead) {
+    glGenTextures = CountNames;
+    const std::string bmp = vtxtest::MakeBmp(32, 12, [](int, int) -> uint32_t { return 0xffffff; });
+    Write("cells.bmp", bmp);
+    struct Case {
+        int first;
+        long long deltaCode; // a code of the range, 3 pixels narrower
+    } cases[] = {
+        {-10, -5}, {0, 0}, {200, 455}, {300, 555}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN + 255LL},
+    };
+    g_Language = 0;
+    std::string every;
+    for (int c = 1; c < 256; c++)
+        every += static_cast<char>(c);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const std::string font =
+            "BITMAP = cells.bmp\nchar_set = " + std::to_string(c.first) +
+            ", 16, 6\nDEFAULT_WIDTH = 12\nDelta_W = " + std::to_string(c.deltaCode) + ", -3\n";
+        const std::string path = Write("font.txt", font);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        CPZBitmapFont f;
+        const int loaded = f.Load(path.c_str());
+        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_EQ(loaded, 0) << g_LastError;
+        EXPECT_EQ(f.firstChar, c.first);
+        const unsigned k = static_cast<unsigned>(c.deltaCode - c.first);
+        EXPECT_EQ(f.GlyphWidth(k), 9) << "glyph " << k;
+        const unsigned a = 65u - static_cast<unsigned>(c.first);
+        EXPECT_EQ(f.GlyphIndex('A'), a);
+        EXPECT_EQ(f.GetTextWidth("A"), a == k ? 9 : 12);
+        if (a < 256) {
+            EXPECT_EQ(f.glyphs[a][0], static_cast<int>(a % 16) * 2);
+            EXPECT_EQ(f.glyphs[a][1], static_cast<int>(a / 16) * 2);
+        }
+        EXPECT_EQ(f.Print(0, 0, every.c_str(), 0xFFFFFFFF, 0), f.GetTextWidth(every.c_str()));
     }
     glGenTextures = nullptr;
 }

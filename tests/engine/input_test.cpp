@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -351,9 +352,9 @@ TEST(InputTest, TextEntryConversions) {
     struct VK {
         int key, vk;
     };
-    const VK vks[] = {{256, 45},  {257, 35},  {258, 40},  {259, 34}, {260, 37},   {261, 12},
-                      {262, 39},  {263, 36},  {264, 38},  {265, 33}, {'-', 0xBD}, {'a', 'A'},
-                      {'z', 'Z'}, {'5', '5'}, {' ', ' '}, {8, 8},    {127, 127},  {128, 0},
+    const VK vks[] = {{256, 45},  {257, 35},  {258, 40},  {259, 34}, {260, 37},  {261, 12},
+                      {262, 39},  {263, 36},  {264, 38},  {265, 33}, {'-', -67}, {'a', 'A'},
+                      {'z', 'Z'}, {'5', '5'}, {' ', ' '}, {8, 8},    {127, 127}, {128, 0},
                       {266, 0},   {273, 0},   {337, 0}};
     for (VK c : vks) {
         CPZInput in;
@@ -389,7 +390,7 @@ TEST(InputTest, TextEntryConversions) {
 
 TEST(InputTest, KeyNamesCoverEveryDevice) {
     // SDL fills its key names when video starts; the dummy driver needs no display.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const vtxtest::ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     struct Case {
         int code;
@@ -653,7 +654,7 @@ protected:
         bool down;
     };
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        driver_.reset(new vtxtest::ScopedEnv({{"SDL_VIDEODRIVER", "dummy"}}));
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(64, 64, 0, 0), nullptr) << SDL_GetError();
         in_.Enable(true, true, false);
@@ -665,7 +666,7 @@ protected:
         tfp_quit_reset();
         tfp_quit_set_escape(false);
         SDL_Quit();
-        unsetenv("SDL_VIDEODRIVER");
+        driver_.reset();
     }
     static void Push(int code, bool down) {
         SDL_Event e;
@@ -693,6 +694,7 @@ protected:
             s += static_cast<char>(in_.GetLastKey());
         return s;
     }
+    std::unique_ptr<vtxtest::ScopedEnv> driver_;
     CPZInput in_;
 };
 

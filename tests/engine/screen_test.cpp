@@ -365,7 +365,7 @@ TEST(ScreenInit, NeedsTheWindowCaption) {
 }
 
 TEST(ScreenEvents, WheelStepsAndWindowClose) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const vtxtest::ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_NE(SDL_SetVideoMode(64, 64, 0, 0), nullptr);
     while (SDL_PollEvent(nullptr)) {
@@ -408,7 +408,6 @@ TEST(ScreenEvents, WheelStepsAndWindowClose) {
     delete g_Input;
     g_Input = saved;
     SDL_Quit();
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 // ---- Drawing on a private X server with Mesa's software GL ----
@@ -652,8 +651,8 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     g_Screen->Flip();
 }
 
-// The capabilities are probed with a context of the probe's own when first
-// asked: the window's context is the current one again afterwards.
+// Resolving probes the capabilities with a context of the probe's own: the
+// window's context is the current one again afterwards.
 TEST_F(ScreenGL, AskingForTheCapabilitiesKeepsTheWindowsContext) {
     OpenScreen("");
     auto currentContext = reinterpret_cast<void* (*)()>(g_GL.glXGetCurrentContext);
@@ -662,7 +661,7 @@ TEST_F(ScreenGL, AskingForTheCapabilitiesKeepsTheWindowsContext) {
     void* context = currentContext();
     const unsigned long drawable = currentDrawable();
     ASSERT_NE(context, nullptr);
-    ASSERT_EQ(tfp_gl_resolve(0, tfp_gl_get_handle(), nullptr), 1); // the next ask probes
+    ASSERT_EQ(tfp_gl_resolve(0, tfp_gl_get_handle(), nullptr), 1);
     EXPECT_NE(tfp_gl_get_renderer(), nullptr);
     EXPECT_EQ(currentContext(), context);
     EXPECT_EQ(currentDrawable(), drawable);
@@ -759,8 +758,8 @@ TEST_F(ScreenGL, FailedSwitchKeepsTheWindowAndItsTextures) {
     EXPECT_EQ(g_Screen->viewW, 800);
     EXPECT_NE(
         Log().find(
-            "! CPZScreen::Init: Unable to set the OpenGL video mode 800 x 600 (mode refused by the "
-            "test; display \""),
+            "! CPZScreen::Init: Unable to set video mode 800 x 600 (mode refused by the test). !\n"
+            "- CPZScreen::Init: the mode was asked for with OpenGL on display \""),
         std::string::npos)
         << Log();
     EXPECT_NE(quad->glName, 0u);

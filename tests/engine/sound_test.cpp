@@ -162,7 +162,8 @@ TEST_F(SoundTest, InitSoundTakesTheAudioSettings) {
         {"sound 1\nSoundDevice 99\n", 0, "BASS_Init( " + std::to_string(devices - 1) + " )"},
         {"SoundDevice -7\nFreq 11025\n", 0, "BASS_Init( -1 )"},
         {"sound 0\nSoundDevice 1\n", 1, "Init Sound"},
-        {"SoundDevice 0\n", PZ_FAIL, "Sound system failed (3): No sound"},
+        {"SoundDevice 0\n", PZ_FAIL,
+         "! Sound system failed (3): No sound !\n- The OpenAL warning above gives the reason.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);

@@ -254,4 +254,35 @@ TEST_F(TileScroll, TwoLayersScrollAndACrateIsShotAway) {
     g_Screen->Flip();
 }
 
+// A tile whose destruction timer runs out while the layer is drawn is drawn
+// in that frame, its last; the next frame's update takes it away.
+TEST_F(TileScroll, ATileDestroyedByItsTimerShowsItsLastFrame) {
+    LoadSampleLayers();
+    ASSERT_FALSE(HasFailure());
+    g_LevelX = g_LevelY = 0.0f;
+    Frame();
+    ExpectProbes(Screenshot(0), {At("lamp edge", 402, 482, kLampEdge)});
+    g_Screen->Flip();
+    CPZTile* lamp = main_->TileAt(402.0f, 482.0f);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->type->changeTo, -1) << "a lamp leaves nothing behind";
+    const int column = lamp->column, row = lamp->row;
+
+    lamp->destroyTimer = kFrameTime * 0.5f;
+    Frame();
+    EXPECT_EQ(lamp->state, 0) << "the timer ran out while the layer was drawn";
+    ExpectProbes(Screenshot(1), {At("the lamp's last frame", 402, 482, kLampEdge)});
+    g_Screen->Flip();
+
+    Frame();
+    EXPECT_EQ(main_->GetTile(column, row), nullptr);
+    const Shot after = Screenshot(2);
+    const uint32_t c = after.At(402, 482);
+    const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+    EXPECT_FALSE(std::abs(r - kLampEdge[0]) <= 1 && std::abs(g - kLampEdge[1]) <= 1 &&
+                 std::abs(b - kLampEdge[2]) <= 1)
+        << "the lamp is gone the frame after";
+    g_Screen->Flip();
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <AL/al.h>
+#include <AL/alut.h>
 
 #include <string>
 #include <vector>
@@ -113,6 +114,25 @@ TEST_F(BassTest, ClosedInterfaceRefusesCallsAndOpensAgain) {
     ASSERT_EQ(1, BASS_Init(-1, 44100, 0, nullptr, nullptr));
     EXPECT_NE(0u, LoadTone());
     EXPECT_NE(std::string::npos, LogText().find("sources"));
+}
+
+// ALUT that will not start (here: it is started already, by another user)
+// leaves the interface without sound; the warning reads as it always has,
+// and ALUT's own reason follows on a line of its own.
+TEST_F(BassTest, AlutThatWillNotStartLeavesNoSound) {
+    ASSERT_EQ(1, bass_close_device());
+    ASSERT_EQ(AL_TRUE, alutInitWithoutContext(nullptr, nullptr));
+    EXPECT_EQ(0, BASS_Init(1, 44100, 0, nullptr, nullptr));
+    EXPECT_EQ(BASS_ERR_NO_DEVICE, BASS_ErrorGetCode());
+    EXPECT_EQ(0u, LoadTone());
+    alutExit();
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos,
+              log.find("- OpenAL warning: Can't initialize ALUT, using nosound.\n"
+                       "- OpenAL warning: ALUT's reason: "))
+        << log;
+    ASSERT_EQ(1, BASS_Init(1, 44100, 0, nullptr, nullptr));
+    EXPECT_NE(0u, LoadTone());
 }
 
 TEST_F(BassTest, SampleLoadFailures) {

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
            first.size() > 3 && tfp_gl_has_extension(first.substr(0, first.size() - 1).c_str()));
     printf("samples=%d\n", tfp_gl_get_max_samples());
     printf("anisotropy=%d\n", tfp_gl_get_max_anisotropy());
+    // Resolving again probes again: the result says whether the probe read
+    // the capabilities.
+    printf("resolve=%d\n", handle ? tfp_gl_resolve(0, handle, nullptr) : -1);
     dl_iterate_phdr(Pin, nullptr);
     tfp_gl_unload();
     printf("unloaded=%d\n", tfp_gl_get_handle() == nullptr && glBegin == nullptr &&

@@ -79,6 +79,7 @@ TEST(GlLoader, ResolvesWithoutDisplayAndSurvivesTheFailedProbe) {
     EXPECT_EQ(kv["glu_text"], "out of memory");
     EXPECT_EQ(kv["renderer"], "(none)");
     EXPECT_EQ(kv["has_first"], "0");
+    EXPECT_EQ(kv["resolve"], "0") << "the table holds the calls, but the probe found no display";
 }
 
 TEST(GlLoader, ProbesTheCapabilitiesUnderXvfb) {
@@ -94,6 +95,7 @@ TEST(GlLoader, ProbesTheCapabilitiesUnderXvfb) {
     EXPECT_EQ(kv["has_prefix"], "0");
     EXPECT_GE(std::stoi(kv["samples"]), 0);
     EXPECT_GE(std::stoi(kv["anisotropy"]), 0);
+    EXPECT_EQ(kv["resolve"], "1");
 }
 
 TEST(GlLoader, ThroughSdl) {

@@ -205,11 +205,8 @@ TEST(DisplayModes, StandardAndBuiltLists) {
 }
 
 TEST(DisplayModes, WithoutVideoOrDisplayGivesTheStandardList) {
-    std::string old = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    unsetenv("DISPLAY");
+    const vtxtest::ScopedEnv env({{"DISPLAY", nullptr}});
     EXPECT_EQ(ToVector(tfp_get_display_modes(1)).size(), 5u);
-    if (!old.empty())
-        setenv("DISPLAY", old.c_str(), 1);
 }
 
 // ---- small utilities

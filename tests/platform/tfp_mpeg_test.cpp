@@ -3,11 +3,14 @@
 #include "tests/support/x_window.h"
 
 #include <SDL/SDL.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros (None, Bool) clash with gtest's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -80,6 +83,27 @@ bool MakeLongMovie(const std::string& path) {
                                   "mpeg2video", "-f", "mpeg", path},
                                  {}, "", 120);
     return r.status == 0 && FileExists(path);
+}
+
+// One second of grey, without sound.
+bool MakeSilentMovie(const std::string& path) {
+    ProcessResult r = RunProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                  "-f", "lavfi", "-i", "color=c=gray:s=64x48:r=25:d=1", "-c:v",
+                                  "mpeg1video", "-f", "mpeg", path},
+                                 {}, "", 120);
+    return r.status == 0 && FileExists(path);
+}
+
+// Threads of this process.
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                ++n;
+        closedir(d);
+    }
+    return n;
 }
 
 enum Colour { kOther, kBlack, kRed, kGreen, kBlue, kYellow };
@@ -216,7 +240,7 @@ protected:
 } // namespace
 
 TEST(MoviePlayer, MissingOrBrokenFileFailsAtOnceAndLeavesSdlAsItWas) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}});
     std::string dir = MakeTempDir("movie_bad");
     std::string junk = dir + "/junk.mpg";
     WriteFile(junk, std::string(4096, '\x5a'));
@@ -226,6 +250,32 @@ TEST(MoviePlayer, MissingOrBrokenFileFailsAtOnceAndLeavesSdlAsItWas) {
         EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), before) << path;
     }
     RemoveTree(dir);
+}
+
+// A movie that starts SDL's video itself starts the event thread with it:
+// one thread more while the movie plays, none left once it has ended, and
+// SDL as it was.
+TEST_F(MoviePlayerTest, StartingVideoStartsTheEventThread) {
+    const std::string movie = dir_ + "/grey.mpg";
+    ASSERT_TRUE(MakeSilentMovie(movie));
+    const ScopedEnv env({{"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    std::atomic<bool> playing{true};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (playing) {
+            most = std::max(most.load(), ThreadCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const int before = ThreadCount(); // the watcher's included
+    EXPECT_EQ(tfp_mpeg_play(movie.c_str(), nullptr), TFP_MPEG_ENDED);
+    const int after = ThreadCount();
+    playing = false;
+    watcher.join();
+    EXPECT_EQ(most.load(), before + 1);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
 TEST_F(MoviePlayerTest, GlSurfaceShowsPicturesInOrderWithTheToneInStep) {

@@ -279,6 +279,10 @@ TEST(LayerHooks, TheStartUpEndsWithTheSlotInTheLog) {
     const std::string path = dir + "/game.log";
     EXPECT_EXIT(
         {
+            // The shut-down's error box would wait on a display the caller
+            // has; this child has none.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
             ASSERT_EQ(StartLog(path.c_str(), 2), 1);
             InstallLayerHooks();
             CheckHookSlots(); // all filled: goes on

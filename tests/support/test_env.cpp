@@ -136,6 +136,31 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> changes) {
+    for (const auto& c : changes) {
+        Saved s;
+        s.name = c.first;
+        const char* old = getenv(c.first);
+        s.had = old != nullptr;
+        s.value = old ? old : "";
+        saved_.push_back(s);
+        if (c.second)
+            setenv(c.first, c.second, 1);
+        else
+            unsetenv(c.first);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    // Last change first, so that a name given twice ends as it began.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->had)
+            setenv(it->name.c_str(), it->value.c_str(), 1);
+        else
+            unsetenv(it->name.c_str());
+    }
+}
+
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
     std::map<std::string, std::string> vars;
     std::vector<std::string> order;

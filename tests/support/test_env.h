@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtxtest {
@@ -32,6 +34,24 @@ bool FileExists(const std::string& path);
 // The current environment with extra entries ("NAME=value") added or
 // replacing; ASAN_OPTIONS entries add up.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra);
+
+// Sets environment variables for its lifetime (a null value removes one) and
+// gives each back the value it had, or its absence, when it ends.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> changes);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        bool had = false;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
 
 struct ProcessResult {
     int status = -1; // exit code, 128 + signal for a signalled child, -1 when it could not start

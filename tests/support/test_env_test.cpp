@@ -15,6 +15,28 @@ TEST(TestEnv, ChildSeesFakeUserHome) {
     RemoveTree(home);
 }
 
+// Each variable a guard touched is back as it was when the guard ends: its
+// value (an empty one too) or its absence.
+TEST(TestEnv, ScopedEnvGivesEveryVariableBack) {
+    setenv("VTX_ENV_SET", "before", 1);
+    setenv("VTX_ENV_EMPTY", "", 1);
+    unsetenv("VTX_ENV_ABSENT");
+    {
+        const ScopedEnv env({{"VTX_ENV_SET", "during"},
+                             {"VTX_ENV_EMPTY", nullptr},
+                             {"VTX_ENV_ABSENT", "during"},
+                             {"VTX_ENV_ABSENT", "twice"}});
+        EXPECT_STREQ(getenv("VTX_ENV_SET"), "during");
+        EXPECT_EQ(getenv("VTX_ENV_EMPTY"), nullptr);
+        EXPECT_STREQ(getenv("VTX_ENV_ABSENT"), "twice");
+    }
+    EXPECT_STREQ(getenv("VTX_ENV_SET"), "before");
+    EXPECT_STREQ(getenv("VTX_ENV_EMPTY"), "");
+    EXPECT_EQ(getenv("VTX_ENV_ABSENT"), nullptr);
+    unsetenv("VTX_ENV_SET");
+    unsetenv("VTX_ENV_EMPTY");
+}
+
 // A forked child that makes a directory removes it when it exits; the
 // parent's directory outlives the child's exit.
 TEST(TestEnv, TemporaryDirectoriesGoWithTheProcessThatMadeThem) {
