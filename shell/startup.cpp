@@ -132,11 +132,14 @@ void StopIfQuitRequested() {
 
 // What SDL's video start-up needs to say why it failed: its own reason and
 // the display it tried.
-void LogVideoFailure(const char* step) {
+// The failure's own line, then SDL's reason and the display on one of their
+// own: that one is the last error the fatal box shows.
+void LogSdlInitFailure() {
     const char* display = getenv("DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
     const bool x11 = driver && strcmp(driver, "x11") == 0;
-    LogError("%s failed: %s%s (display \"%s\").", step, SDL_GetError(),
+    LogError("SDL init failed.");
+    LogError("SDL's reason: %s%s (display \"%s\")", SDL_GetError(),
              x11 && !tfp_x11_display_opens(nullptr) ? "; Couldn't open X11 display" : "",
              display ? display : "");
 }
@@ -361,7 +364,7 @@ int VortaxeMain(int argc, char** argv) {
     // terminal.
     setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        LogVideoFailure("SDL init");
+        LogSdlInitFailure();
         ShutDown(kExitPlatform);
     }
     StopIfQuitRequested();

@@ -475,9 +475,9 @@ TEST_F(Startup, WithoutADisplaySdlFailsWithCodeOne) {
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string log = Log();
     // SDL's reason, the display it could not open and the display's name.
-    const std::string why = "SDL init failed: No available video device; Couldn't open X11 display";
-    EXPECT_EQ(MissingInOrder(log, {"! " + why + " (display \"", "- Exit code: 1.\n",
-                                   "- Last error (1): - " + why}),
+    const std::string why = "SDL's reason: No available video device; Couldn't open X11 display";
+    EXPECT_EQ(MissingInOrder(log, {"! SDL init failed. !\n! " + why + " (display \"",
+                                   "- Exit code: 1.\n", "- Last error (1): - " + why}),
               "")
         << log;
     EXPECT_NE(r.err.find("Application fatal error!: " + why), std::string::npos) << r.err;

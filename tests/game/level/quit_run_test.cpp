@@ -272,7 +272,8 @@ TEST(DisplayRun, NoServerEndsAtOnceAndSaysWhy) {
     const int code = run.WaitExit(60);
     EXPECT_EQ(code, 1) << run.Result().err;
     const std::string log = run.Log();
-    EXPECT_NE(log.find("SDL init failed: No available video device; Couldn't open X11 display"),
+    EXPECT_NE(log.find("! SDL init failed. !\n! SDL's reason: No available video device; Couldn't "
+                       "open X11 display"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("(display \":4711\")"), std::string::npos) << log;
