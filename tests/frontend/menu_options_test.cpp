@@ -57,6 +57,25 @@ protected:
         ControlsFrame({});
         ASSERT_EQ(menu_->waitingForKey, 1);
     }
+    // Shows a page (kPageConfirm as its dialog, -1 the bare panel with no
+    // content or buttons), lets it settle and takes screenshot number.
+    vtxtest::Screenshot ShootPage(int page, int number) {
+        if (page == kPageConfirm) {
+            menu_->OpenConfirmDialog(1);
+        } else if (page < 0) {
+            menu_->buttons->DeleteAll();
+            menu_->page = kMenuPageCount;
+        } else {
+            menu_->SetMenu(page, 0);
+        }
+        for (int i = 0; i < 4; i++)
+            Frame();
+        g_Screen->BeginFrame();
+        Frame();
+        vtxtest::Screenshot shot = window_.Shot(number);
+        g_Screen->Flip();
+        return shot;
+    }
 };
 
 TEST_F(MenuOptions, ControlsBindAKeyAndFreeItsOldSlot) {
@@ -314,21 +333,7 @@ TEST_F(MenuOptions, PagesDrawOverThePanel) {
     mkdir(keep.c_str(), 0755);
     int number = 0;
     auto shoot = [&](int page) {
-        if (page == kPageConfirm) {
-            menu_->OpenConfirmDialog(1);
-        } else if (page < 0) {
-            // The bare panel: no page content, no buttons.
-            menu_->buttons->DeleteAll();
-            menu_->page = kMenuPageCount;
-        } else {
-            menu_->SetMenu(page, 0);
-        }
-        for (int i = 0; i < 4; i++)
-            Frame();
-        g_Screen->BeginFrame();
-        Frame();
-        vtxtest::Screenshot shot = window_.Shot(number);
-        g_Screen->Flip();
+        vtxtest::Screenshot shot = ShootPage(page, number);
         char name[32];
         snprintf(name, sizeof name, "/sshot_%04d.tga", number);
         const std::string copy = keep + "/page_" + std::to_string(page) + ".tga";
@@ -369,20 +374,7 @@ TEST_F(MenuOptions, PageShadeStartsAtScreenRow46) {
     int number = 0;
     // The light of each row from 30 to 129 over the panel's columns 12 to 21.
     auto rows = [&](int page) {
-        if (page == kPageConfirm) {
-            menu_->OpenConfirmDialog(1);
-        } else if (page < 0) {
-            menu_->buttons->DeleteAll();
-            menu_->page = kMenuPageCount;
-        } else {
-            menu_->SetMenu(page, 0);
-        }
-        for (int i = 0; i < 4; i++)
-            Frame();
-        g_Screen->BeginFrame();
-        Frame();
-        vtxtest::Screenshot shot = window_.Shot(number++);
-        g_Screen->Flip();
+        vtxtest::Screenshot shot = ShootPage(page, number++);
         std::vector<long> light;
         for (int y = 30; y < 130; y++) {
             long sum = 0;
