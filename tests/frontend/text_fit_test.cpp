@@ -717,9 +717,10 @@ TEST_F(TextFit, ShipPageOffersTheChangeOnThePlate) {
 }
 
 // Every item page the shipped content shows, with the Hawk's device limits:
-// each device owned and not, the weapons in the cargo bay, the missiles'
-// gift. A price line to buy stands over a Buy, one to sell over a Sell that
-// sells, and "not for sale" over no Sell that does.
+// each device owned and not, the weapons in the cargo bay with the missiles'
+// gift, a medal and the bounties. A price line to buy stands over a Buy,
+// one to sell over a Sell that sells, and "not for sale" over no Sell that
+// does.
 TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
     ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
     hero_->model = g_HeroModels->GetAt(FindHeroModel("Hawk"));
@@ -766,6 +767,9 @@ TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
     for (const char* weapon :
          {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "LASER_TRIAL"})
         expectOffers(weapon, CargoItem(weapon), 2);
+    expectOffers("MEDAL_0", CargoItem("MEDAL_0"), 2);
+    for (const char* bounty : {"BOUNTY_GOLD", "BOUNTY_SCRAP"})
+        expectOffers(bounty, CargoItem(bounty), 4);
     hero_->model = nullptr;
     FreeHeroModels();
 }
