@@ -107,6 +107,35 @@ def glyph_cell(font, char, shift, lift, cell_w, cell_h):
     return cell
 
 
+def ink_rows(cell):
+    alpha = cell.getchannel("A")
+    w, h = cell.size
+    return [r for r in range(h) if any(alpha.getpixel((x, r)) for x in range(w))]
+
+
+def distinct_comma(comma, period):
+    """A comma whose tail ends less than two rows below the period's dot
+    reads as a period at small sizes ("," among the key names): it is drawn
+    anew as the period's dot with a tail of two rows down to the left."""
+    dot = ink_rows(period)
+    if not dot or ink_rows(comma)[-1] >= dot[-1] + 2:
+        return comma
+    alpha = period.getchannel("A")
+    w, _ = period.size
+    cols = [x for x in range(w) if any(alpha.getpixel((x, r)) for r in dot)]
+    left = cols[0]
+    cell = period.copy()
+    px = cell.load()
+    bottom = dot[-1]
+    if len(dot) < 2:  # a dot of one row gets a second, so the tail hangs from a blob
+        bottom += 1
+        for x in cols:
+            px[x, bottom] = px[x, dot[-1]]
+    px[left + (1 if len(cols) > 1 else 0), bottom + 1] = (255, 255, 255, 255)
+    px[max(0, left - (0 if len(cols) > 1 else 1)), bottom + 2] = (255, 255, 255, 150)
+    return cell
+
+
 def make_font(out_dir, name, ttf, size, spacing):
     font = ImageFont.truetype(os.path.join(FONT_DIR, ttf), size)
     ascent, descent = font.getmetrics()
@@ -126,13 +155,15 @@ def make_font(out_dir, name, ttf, size, spacing):
     lift = layout.get("lift", 0)
 
     image = Image.new("RGBA", (cell_w * COLUMNS, cell_h * ROWS), (255, 255, 255, 0))
-    for glyph, char in chars.items():
+    cells = {g: glyph_cell(font, c, shifts[g], lift, cell_w, cell_h) for g, c in chars.items()}
+    cells[ord(",")] = distinct_comma(cells[ord(",")], cells[ord(".")])
+    for glyph in chars:
         if glyph == MONEY_GAP:
             continue
         index = glyph - FIRST_CHAR
         x = (index % COLUMNS) * cell_w
         y = (index // COLUMNS) * cell_h
-        image.paste(glyph_cell(font, char, shifts[glyph], lift, cell_w, cell_h), (x, y))
+        image.paste(cells[glyph], (x, y))
     picture = name + ".png"
     image.save(os.path.join(out_dir, "fonts", picture))
 

@@ -172,14 +172,29 @@ def cargo_bay():
         x = 43 + 42 * n
         d.rectangle([x - 1, 23, x + 41, 65], fill=(18, 22, 30))
         A.sunken(bay, (x - 1, 23, x + 42, 66), 1)
-    save(bay, "cargobay1.jpg")
     cap = A.metal(40, h, (56, 60, 70), seed=9)
     A.bevel(cap, (0, 0, 40, h), 2)
     d = ImageDraw.Draw(cap)
     for x in range(-8, 40, 16):
         d.polygon([(x, 2), (x + 8, 2), (x + 4, 10), (x - 4, 10)], fill=(210, 170, 30))
     A.rivet(d, 32, 60)
+    # Where the scroll arrows light up under the pointer (cargoarr.bmp at the
+    # bay's x 10 and the cap's x 0, 20 rows down), their marks are pressed in.
+    cargo_arrow_mark(ImageDraw.Draw(bay), 10, 20, 0)
+    cargo_arrow_mark(d, 0, 20, 1)
+    save(bay, "cargobay1.jpg")
     save(cap, "cargobay2.jpg")
+
+
+def cargo_arrow_points(x, y, i):
+    """The scroll arrow of frame i (0 left, 1 right) in a 28 x 40 cell at x, y."""
+    if i == 0:
+        return [(x + 22, y + 6), (x + 22, y + 34), (x + 5, y + 20)]
+    return [(x + 6, y + 6), (x + 6, y + 34), (x + 23, y + 20)]
+
+
+def cargo_arrow_mark(d, x, y, i):
+    d.polygon(cargo_arrow_points(x, y, i), fill=(104, 92, 52), outline=(26, 24, 16))
 
 
 def arrow_sheet(frames, fw, fh, draw):
@@ -192,7 +207,7 @@ def arrow_sheet(frames, fw, fh, draw):
 
 def cargo_arrows():
     def draw(d, img, x, i):
-        pts = [(x + 22, 6), (x + 22, 34), (x + 5, 20)] if i == 0 else [(x + 6, 6), (x + 6, 34), (x + 23, 20)]
+        pts = cargo_arrow_points(x, 0, i)
         d.polygon(pts, fill=(250, 220, 90), outline=(90, 50, 0))
         inner = [(p[0] + (2 if i == 0 else -2), p[1] + (3 if p[1] < 20 else -3 if p[1] > 20 else 0)) for p in pts]
         d.polygon(inner, fill=(255, 250, 190))
@@ -461,8 +476,9 @@ def widgets():
 
 
 def face_picker():
-    """The face picker's frame: a pilot's flight helmet, shaded and outlined,
-    with its visor up on a drawn face, in a rounded frame."""
+    """The face picker's frame between the arrows: the arrows change the face
+    on the pilot's card above, so the frame shows no face of its own but a
+    card with a blank portrait and an arrow pointing up to the card."""
     w, h = 50, 56
     big = 4
     img = Image.new("RGBA", (w * big, h * big), (0, 0, 0, 0))
@@ -474,21 +490,17 @@ def face_picker():
     d.rounded_rectangle(B(1, 1, 48, 54), 6 * big, fill=(24, 34, 54, 255), outline=(10, 12, 18, 255),
                         width=big)
     d.rounded_rectangle(B(3, 3, 46, 52), 5 * big, outline=(170, 190, 220, 255), width=big)
-    # shoulders in a flight suit
-    d.pieslice(B(6, 38, 44, 74), 180, 360, fill=(70, 96, 140, 255), outline=(14, 18, 28, 255), width=big)
-    d.polygon(B(20, 40, 25, 48, 30, 40), fill=(120, 150, 190, 255))
-    # face under the helmet
-    skin = (225, 180, 140, 255)
-    d.ellipse(B(16, 16, 34, 40), fill=skin, outline=(90, 60, 40, 255), width=big)
-    d.ellipse(B(19, 25, 22, 28), fill=(255, 255, 255, 255))
-    d.ellipse(B(28, 25, 31, 28), fill=(255, 255, 255, 255))
-    d.ellipse(B(20, 26, 21, 27), fill=(40, 60, 100, 255))
-    d.ellipse(B(29, 26, 30, 27), fill=(40, 60, 100, 255))
-    d.arc(B(21, 30, 29, 36), 20, 160, fill=(140, 60, 50, 255), width=big)
-    # helmet shell with its shine and the visor raised
-    d.chord(B(12, 6, 38, 34), 180, 360, fill=(215, 220, 228, 255), outline=(30, 34, 44, 255), width=big)
-    d.rectangle(B(13, 18, 37, 21), fill=(60, 160, 220, 255), outline=(20, 50, 80, 255), width=big // 2)
-    d.arc(B(16, 8, 30, 26), 200, 260, fill=(255, 255, 255, 255), width=big)
+    # the arrow up to the card
+    d.polygon(B(25, 7, 33, 16, 28, 16, 28, 22, 22, 22, 22, 16, 17, 16), fill=(255, 220, 90, 255),
+              outline=(80, 40, 0, 255))
+    # the card: a blank portrait beside three lines
+    d.rounded_rectangle(B(8, 26, 41, 47), 2 * big, fill=(210, 214, 200, 255), outline=(40, 44, 52, 255),
+                        width=big)
+    d.rectangle(B(11, 29, 21, 44), fill=(120, 130, 150, 255), outline=(60, 66, 80, 255), width=big // 2)
+    d.ellipse(B(13, 31, 19, 37), fill=(170, 178, 194, 255))
+    d.pieslice(B(12, 37, 20, 47), 180, 360, fill=(170, 178, 194, 255))
+    for y in (32, 37, 42):
+        d.line(B(24, y, 38, y), fill=(90, 96, 110, 255), width=big)
     img = img.resize((w, h), Image.LANCZOS)
     return img
 

@@ -5,7 +5,8 @@
 // type and ship model finds the pictures its keys name at every level; no
 // mission's ground repeats one block; the texts and sounds that the game
 // fetches by name are there, and the texts read as words, not as the code's
-// ids.
+// ids; every item a player can see or get reads whole.
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -563,6 +564,103 @@ TEST_F(CampaignPictures, ShippedTextsReadAsWordsNotIds) {
         EXPECT_NE(Joined(words), spelt) << "the help line spells its id";
     }
     EXPECT_GT(help, 80);
+}
+
+// The bonus offers that the levels' behaviours open ("bonus_offer.N = V",
+// V above 0), read from the level folders of the sources.
+std::set<int> OffersTheLevelsOpen() {
+    std::set<int> offers;
+    const std::string root = VTX_SOURCE_DIR "/data/level";
+    DIR* levels = opendir(root.c_str());
+    EXPECT_NE(levels, nullptr) << root;
+    for (dirent* l = levels ? readdir(levels) : nullptr; l; l = readdir(levels)) {
+        if (l->d_name[0] == '.')
+            continue;
+        const std::string dir = root + "/" + l->d_name;
+        DIR* files = opendir(dir.c_str());
+        for (dirent* f = files ? readdir(files) : nullptr; f; f = readdir(files)) {
+            FILE* in = fopen((dir + "/" + f->d_name).c_str(), "r");
+            char line[1024];
+            while (in && fgets(line, sizeof line, in)) {
+                int n = 0, v = 0;
+                const char* key = strstr(line, "bonus_offer.");
+                if (key && sscanf(key, "bonus_offer.%d = %d", &n, &v) == 2 && v > 0)
+                    offers.insert(n);
+            }
+            if (in)
+                fclose(in);
+        }
+        if (files)
+            closedir(files);
+    }
+    if (levels)
+        closedir(levels);
+    return offers;
+}
+
+// Every item the shop can list (its bonus offer, if any, opened by a level)
+// has a price and a Buy; every weapon a player can see or get, sold or given
+// with another, fills its power and speed rows at every level; and a gift
+// does not take the name of a weapon on sale, so its pages say what it is.
+TEST_F(CampaignPictures, EveryItemThePlayerCanSeeOrGetReadsWhole) {
+    ASSERT_NE(g_ShopItemTypes, nullptr);
+    const std::set<int> offers = OffersTheLevelsOpen();
+    ASSERT_FALSE(offers.empty()) << "no level opens a bonus offer";
+    std::set<const CShopItemType*> listed, gifts;
+    for (int i = 0; i < g_ShopItemTypes->count; i++) {
+        const CShopItemType* t = g_ShopItemTypes->GetAt(i);
+        const bool sold = (t->type >= ITEM_KIND_FRONT_REAR && t->type <= ITEM_KIND_MISSILE) ||
+                          t->type == ITEM_KIND_SHIP;
+        if (sold && (t->bonus_offer < 0 || t->bonus_offer > 9 || offers.count(t->bonus_offer)))
+            listed.insert(t);
+        if (t->presentIndex >= 0)
+            gifts.insert(g_ShopItemTypes->GetAt(t->presentIndex));
+    }
+    ASSERT_GT(listed.size(), 5u);
+    ASSERT_FALSE(gifts.empty());
+    for (const CShopItemType* t : listed) {
+        SCOPED_TRACE(t->name->text);
+        EXPECT_NE(t->essential, -1) << "listed with a price and no Buy";
+        for (int l = 0; l < std::max(t->max_level, 1) && t->type != ITEM_KIND_SHIP; l++)
+            EXPECT_GE(t->price[l], 0) << "level " << l;
+    }
+    for (const std::set<const CShopItemType*>* set : {&listed, &gifts})
+        for (const CShopItemType* t : *set) {
+            if (t->type < ITEM_KIND_FRONT_REAR || t->type > ITEM_KIND_MISSILE)
+                continue;
+            SCOPED_TRACE(t->name->text);
+            for (int l = 0; l < std::max(t->max_level, 1); l++) {
+                EXPECT_GT(t->params[l][0], 0) << "no power at level " << l;
+                EXPECT_GT(t->params[l][2], 0) << "no speed at level " << l;
+            }
+        }
+    for (const CShopItemType* gift : gifts) {
+        SCOPED_TRACE(gift->name->text);
+        ASSERT_NE(gift->longName, nullptr);
+        for (const CShopItemType* t : listed) {
+            if (t != gift && t->longName) {
+                EXPECT_STRNE(gift->longName->text, t->longName->text)
+                    << "the gift reads as " << t->name->text;
+            }
+        }
+    }
+}
+
+// The help lines that the hangar fills with an item's long name show it, so
+// that each item's line names it ("Select this device" read the same over
+// every device).
+TEST_F(CampaignPictures, HelpLinesGivenAnItemNameIt) {
+    for (const char* id :
+         {"CURSOR_SELECT_DEVICE", "CURSOR_SELECT", "CURSOR_SELECT_ITEM", "CURSOR_SELECT_WEAPON",
+          "CURSOR_ALREADY_SELECTED", "CURSOR_INSTALL_TO_SLOT", "CURSOR_UNABLE_INSTALL_TO_SLOT"}) {
+        const CExternalText* t = FindExternalText(id);
+        ASSERT_TRUE(t && t->text) << id;
+        const std::string text = t->text;
+        const size_t at = text.find("%s");
+        EXPECT_NE(at, std::string::npos) << id << " = " << text;
+        EXPECT_EQ(text.find('%', at == std::string::npos ? 0 : at + 2), std::string::npos)
+            << id << " = " << text << ": one name and nothing else to fill";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, CampaignContent, ::testing::Values(true, false),

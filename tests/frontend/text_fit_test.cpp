@@ -677,17 +677,99 @@ TEST_F(TextFit, ItemPageActionsStayAboveTheHelpBar) {
 
 // A ship's page in the ships tab: its trade price joined to its wording and
 // its Change action, on the plate between the rails.
+// A change that costs and one that pays back (the price line's negative
+// money text), each on the plate.
 TEST_F(TextFit, ShipPageOffersTheChangeOnThePlate) {
     ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
+    // Ships and their models linked both ways, as the level loader links them.
+    for (const char* ship : {"Hawk", "Falcon"}) {
+        const int model = FindHeroModel(ship);
+        CShopItemType* type = Type(("SHIP_" + std::string(ship)).c_str());
+        type->modelIndex = model;
+        g_HeroModels->GetAt(model)->ship_item = type;
+    }
+    const struct {
+        const char *flown, *offered, *line;
+        int sign;
+    } cases[] = {
+        {"Hawk", "SHIP_FALCON", "MENU_CHANGE_SHIP_AND_PAY", 1},
+        {"Falcon", "SHIP_HAWK", "MENU_CHANGE_SHIP_AND_GET", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        hero_->model = g_HeroModels->GetAt(FindHeroModel(c.flown));
+        CShopItem stock;
+        stock.SetType(Type(c.offered));
+        stock.state = ITEM_STATE_SHOP;
+        OpenPage(1, kPageItem, 1, &stock);
+        const std::vector<Line> lines =
+            Settled(std::string("ship_page_") + c.offered, [this] { menu_->Draw(); });
+        ASSERT_NE(Find(lines, FindExternalText("BTN_CHANGE")->text), nullptr);
+        EXPECT_EQ(stock.GetSellPrice() > 0 ? 1 : -1, c.sign) << stock.GetSellPrice();
+        char line[64];
+        FormatMoney(stock.GetSellPrice(), line, sizeof line, FindExternalText(c.line)->text);
+        EXPECT_NE(Find(lines, line), nullptr) << "no \"" << line << "\"";
+        ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "ship page", kCashSeparator);
+        menu_->shownItem = nullptr;
+    }
+    hero_->model = nullptr;
+    FreeHeroModels();
+}
+
+// Every item page the shipped content shows, with the Hawk's device limits:
+// each device owned and not, the weapons in the cargo bay with the missiles'
+// gift, a medal and the bounties. A price line to buy stands over a Buy,
+// one to sell over a Sell that sells, and "not for sale" over no Sell that
+// does.
+TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
+    ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
     hero_->model = g_HeroModels->GetAt(FindHeroModel("Hawk"));
-    CShopItem stock;
-    stock.SetType(Type("SHIP_FALCON"));
-    stock.state = ITEM_STATE_SHOP;
-    OpenPage(1, kPageItem, 1, &stock);
-    const std::vector<Line> lines = Settled("ship_page", [this] { menu_->Draw(); });
-    ASSERT_NE(Find(lines, FindExternalText("BTN_CHANGE")->text), nullptr);
-    ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "ship page", kCashSeparator);
-    menu_->shownItem = nullptr;
+    ASSERT_EQ(menu_->LoadHeroShipBitmaps(), 0) << g_LastError;
+    auto prefix = [](const char* id) {
+        const std::string t = FindExternalText(id)->text;
+        return t.substr(0, t.find('|'));
+    };
+    const std::string buyFor = prefix("MENU_BUY_FOR"), sellFor = prefix("MENU_SELL_FOR"),
+                      notForSale = FindExternalText("MENU_NOT_FOR_SALE")->text,
+                      buy = FindExternalText("BTN_BUY")->text,
+                      sell = FindExternalText("BTN_SELL")->text;
+    auto expectOffers = [&](const std::string& page, CShopItem* item, int subTab) {
+        SCOPED_TRACE(page);
+        OpenPage(1, kPageItem, subTab, item);
+        menu_->actionFocus = 1;
+        const std::vector<Line> lines = Settled("", [this] { menu_->Draw(); });
+        const Line* buyButton = Find(lines, buy);
+        const Line* sellButton = Find(lines, sell);
+        // A blocked action is red: no green in its colour.
+        const bool sells = sellButton && (sellButton->colour >> 8 & 0xff) != 0;
+        for (const Line& l : lines) {
+            const bool buying = l.text.rfind(buyFor, 0) == 0;
+            const bool selling = l.text.rfind(sellFor, 0) == 0;
+            EXPECT_TRUE(!buying || buyButton) << "\"" << l.text << "\" and no " << buy;
+            EXPECT_TRUE(!selling || sells) << "\"" << l.text << "\" and no " << sell;
+            EXPECT_TRUE(l.text != notForSale || !sells) << "\"" << l.text << "\" over a " << sell;
+        }
+        menu_->shownItem = nullptr;
+    };
+    for (int d = 0; d < kHeroDevices; d++) {
+        CShopItem* device = hero_->devices[d];
+        if (hero_->model->DeviceLevels(d) <= 0 || !device)
+            continue;
+        for (int owned : {0, 1}) {
+            device->count = owned;
+            device->level = 0;
+            // The devices panel's pick: buy one not owned, the paint's
+            // level control, else back and sell.
+            const int subTab = !owned ? 1 : d == 20 && device->type->essential != -1 ? 3 : 2;
+            expectOffers("D" + std::to_string(d) + (owned ? " owned" : ""), device, subTab);
+        }
+    }
+    for (const char* weapon :
+         {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "LASER_TRIAL"})
+        expectOffers(weapon, CargoItem(weapon), 2);
+    expectOffers("MEDAL_0", CargoItem("MEDAL_0"), 2);
+    for (const char* bounty : {"BOUNTY_GOLD", "BOUNTY_SCRAP"})
+        expectOffers(bounty, CargoItem(bounty), 4);
     hero_->model = nullptr;
     FreeHeroModels();
 }
@@ -719,6 +801,31 @@ TEST_F(TextFit, GlyphsLeaveTheEdgesOfTheirCellsBlank) {
                 specks += " " + std::to_string(c);
         }
         EXPECT_EQ(specks, "") << "font " << f << ": ink beside the glyphs of codes" << specks;
+    }
+}
+
+// A comma's tail reaches at least two rows below a period's dot in every
+// game font, so that the comma key among the controls does not read as the
+// period key.
+TEST_F(TextFit, ACommaReadsApartFromAPeriod) {
+    char name[16] = "";
+    g_Input->GetKeyName(',', name, sizeof name);
+    ASSERT_STREQ(name, ",");
+    for (int f = 0; f < kGameFontCount; f++) {
+        const CPZBitmapFont* font = g_Fonts[f];
+        ASSERT_NE(font, nullptr);
+        ASSERT_TRUE(font->texture && font->texture->EnsurePixels());
+        // The last row of a glyph's cell that holds ink, counted from its top.
+        auto lastInkRow = [font](char c) {
+            const int* g = font->glyphs[font->GlyphIndex(static_cast<unsigned char>(c))];
+            int last = -1;
+            for (int y = g[1]; y < g[3]; y++)
+                for (int x = g[0]; x < g[2]; x++)
+                    if ((font->texture->GetPixel(x, y, true) >> 24) != 0)
+                        last = y - g[1];
+            return last;
+        };
+        EXPECT_GE(lastInkRow(','), lastInkRow('.') + 2) << "font " << f;
     }
 }
 
