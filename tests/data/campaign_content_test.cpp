@@ -599,9 +599,11 @@ std::set<int> OffersTheLevelsOpen() {
 }
 
 // Every item the shop can list (its bonus offer, if any, opened by a level)
-// has a price and a Buy; every weapon a player can see or get, sold or given
-// with another, fills its power and speed rows at every level; and a gift
-// does not take the name of a weapon on sale, so its pages say what it is.
+// has its names, a price and a Buy; every bonus offer a level opens lists at
+// least one of them, so that what it opens shows in the shop; every weapon a
+// player can see or get, sold or given with another, fills its power and
+// speed rows at every level; and a gift does not take the name of a weapon
+// on sale, so its pages say what it is.
 TEST_F(CampaignPictures, EveryItemThePlayerCanSeeOrGetReadsWhole) {
     ASSERT_NE(g_ShopItemTypes, nullptr);
     const std::set<int> offers = OffersTheLevelsOpen();
@@ -618,8 +620,15 @@ TEST_F(CampaignPictures, EveryItemThePlayerCanSeeOrGetReadsWhole) {
     }
     ASSERT_GT(listed.size(), 5u);
     ASSERT_FALSE(gifts.empty());
+    for (int offer : offers) {
+        const bool opensAnItem =
+            std::any_of(listed.begin(), listed.end(),
+                        [offer](const CShopItemType* t) { return t->bonus_offer == offer; });
+        EXPECT_TRUE(opensAnItem) << "bonus offer " << offer << " lists no item in the shop";
+    }
     for (const CShopItemType* t : listed) {
         SCOPED_TRACE(t->name->text);
+        EXPECT_TRUE(t->shortName && t->longName) << "listed without its names";
         EXPECT_NE(t->essential, -1) << "listed with a price and no Buy";
         for (int l = 0; l < std::max(t->max_level, 1) && t->type != ITEM_KIND_SHIP; l++)
             EXPECT_GE(t->price[l], 0) << "level " << l;

@@ -105,7 +105,7 @@ TEST_F(ShopPage, RowsShowTheVisibleStockInOrder) {
     g_LevelIndex = 1;
     Stock("LASER"); // arrives at level 2
     CShopItem* tail = Stock("TAIL_GUN");
-    Stock("LASER_TRIAL"); // bonus offer 9, never opened
+    Stock("LASER_TRIAL"); // bonus offer 0, not opened
     CShopItem* gun = Stock("DAISYCUTTER");
     PointAtRow(0);
     Press({kInputMouseLeft}, [this] { Page(); });

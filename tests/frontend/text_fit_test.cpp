@@ -717,10 +717,11 @@ TEST_F(TextFit, ShipPageOffersTheChangeOnThePlate) {
 }
 
 // Every item page the shipped content shows, with the Hawk's device limits:
-// each device owned and not, the weapons in the cargo bay with the missiles'
-// gift, a medal and the bounties. A price line to buy stands over a Buy,
-// one to sell over a Sell that sells, and "not for sale" over no Sell that
-// does.
+// each device owned and not, every weapon of the shop's stock (a bonus
+// offer's too) and in the cargo bay with the missiles' gift, a medal and the
+// bounties. A price line to buy stands over a Buy, one to sell over a Sell
+// that sells, and "not for sale" over no Sell that does; a stock item's page
+// offers its Buy.
 TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
     ASSERT_EQ(LoadHeroModels("DATA\\DEFS\\hero_model.txt"), 0) << g_LastError;
     hero_->model = g_HeroModels->GetAt(FindHeroModel("Hawk"));
@@ -740,6 +741,7 @@ TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
         const std::vector<Line> lines = Settled("", [this] { menu_->Draw(); });
         const Line* buyButton = Find(lines, buy);
         const Line* sellButton = Find(lines, sell);
+        EXPECT_TRUE(item->state != ITEM_STATE_SHOP || buyButton) << "stock without a " << buy;
         // A blocked action is red: no green in its colour.
         const bool sells = sellButton && (sellButton->colour >> 8 & 0xff) != 0;
         for (const Line& l : lines) {
@@ -764,6 +766,12 @@ TEST_F(TextFit, ItemPagesOfferWhatTheirPriceLinesSay) {
             expectOffers("D" + std::to_string(d) + (owned ? " owned" : ""), device, subTab);
         }
     }
+    int stock = 0;
+    for (CPZArray<CShopItem>* list : {menu_->shopWeapons, menu_->shopOrdnance})
+        for (int i = 0; list && i < list->count; i++, stock++)
+            expectOffers(std::string(list->GetAt(i)->type->name->text) + " in stock",
+                         list->GetAt(i), 1);
+    EXPECT_GE(stock, 6);
     for (const char* weapon :
          {"DAISYCUTTER", "LASER", "TAIL_GUN", "BOMBS", "MISSILES", "LASER_TRIAL"})
         expectOffers(weapon, CargoItem(weapon), 2);
