@@ -427,7 +427,9 @@ TEST_F(FailedScreen, SpaceRestartsAndEscThenAborts) {
         delete g_LoadingPicture;
         g_LoadingPicture = nullptr;
         g_TransitionDelay = 0.5f;
-        Frame({});
+        Frame({}); // released
+        UpdateFailedScreen();
+        Frame({}); // and seen up
         UpdateFailedScreen();
         Frame({' '});
         UpdateFailedScreen();
