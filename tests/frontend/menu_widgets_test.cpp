@@ -236,6 +236,21 @@ TEST_F(MenuWidgets, UnderTheOpenConsoleDeleteEmptiesTheNameInTheGamesFrame) {
     g_LevelMenuData.menuItemNewGame = nullptr;
 }
 
+// The new-game page takes the press that led to it as seen; under the shown
+// console the presses are the console's line and stay.
+TEST_F(MenuWidgets, APageSwitchLeavesTheShownConsolesTypedKeys) {
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown);
+        menutest::ShowConsole(shown != 0);
+        Press({'k'});
+        menu_->SetMenu(kPageNewGame, 0);
+        input_.UpdateLastKey(true);
+        EXPECT_EQ(input_.GetLastKey(), shown ? 'k' : 0);
+        menu_->SetMenu(kPageMain, 0);
+    }
+    menutest::ShowConsole(false);
+}
+
 TEST_F(MenuWidgets, OnlineFieldsTakeKeysOnlyUnderTheCursor) {
     const int S = static_cast<int>(menu_->panelX);
     Cursor(static_cast<float>(S + 100), 100.0f);
