@@ -329,8 +329,6 @@ void CPZInput::ApplyJoystick(const CPZInputFrame& f) {
 bool CPZInput::Held(int code) const {
     if (hold == kHoldNone || code < 0 || code >= kInputMouseLeft)
         return false;
-    if (hold == kHoldKeyboard)
-        return true;
     return (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') ||
            (code >= kKeyKeypad0 && code < kKeyKeypad0 + 10);
 }
@@ -354,10 +352,6 @@ bool CPZInput::KeyHit(int code, bool ignoreWithAlt) {
         return true;
     }
     return false;
-}
-
-bool CPZInput::HitWaits(int code) const {
-    return ValidCode(code) && !Held(code) && states[code] != kKeyUp && latches[code] != 0;
 }
 
 int CPZInput::MouseHit() {

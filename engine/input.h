@@ -135,8 +135,6 @@ public:
     int GetKeyState(int code) const;
     // True once per press; the code must have been seen up by a call first.
     bool KeyHit(int code, bool ignoreWithAlt);
-    // Whether KeyHit(code, false) would be true now; the hit stays.
-    bool HitWaits(int code) const;
     // 1, 2, 3 for a new left, right, middle click, else 0.
     int MouseHit();
     void SetLatches(uint8_t value);
@@ -184,14 +182,13 @@ public:
     void GetJoystickRaw(int& x, int& y) const;
     void GetJoystickDelta(int& x, int& y) const;
 
-    // Keys that one reader takes for itself (the open console every key, a
-    // name field the letters and digits it types): while held they read as
-    // up to everyone else, hit nothing and keep their presses queued for the
-    // reader that takes them. Mouse buttons and the joystick read on.
+    // Keys that one reader takes for itself (a name field the letters and
+    // digits it types): while held they read as up to everyone else, hit
+    // nothing and keep their presses queued for the reader that takes them.
+    // Mouse buttons and the joystick read on.
     enum KeyHold : uint8_t {
         kHoldNone = 0,
-        kHoldTyped = 1,    // the letters a-z, the digits and the keypad's digits
-        kHoldKeyboard = 2, // every key of the keyboard
+        kHoldTyped = 1, // the letters a-z, the digits and the keypad's digits
     };
     void HoldKeys(KeyHold which) { hold = which; }
     KeyHold HeldKeys() const { return hold; }

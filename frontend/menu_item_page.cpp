@@ -841,7 +841,7 @@ bool CMenu::TakeActionShortcut(int code) {
         }
         break;
     case kActionYes:
-        if (InputHit('y')) {
+        if (!console && InputHit('y')) {
             g_MenuServices.onConfirm(this);
             return true;
         }

@@ -19,6 +19,7 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "frontend/menu.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -201,9 +202,13 @@ void CMenu::DoControlsPage() {
                 glow = sinf(s_blink) * 40.0f + 170.0f;
                 int code = 0;
                 if (g_Input) {
-                    g_Input->UpdateLastKey(true);
+                    // A key typed into the shown console is the console's;
+                    // a button still binds.
+                    const bool keys = !g_FrontEnd.Shows(kCatchConsole);
+                    if (keys)
+                        g_Input->UpdateLastKey(true);
                     g_Controls[slot] = -1;
-                    const int k = g_Input->GetLastKey();
+                    const int k = keys ? g_Input->GetLastKey() : 0;
                     if (k == kKeyEsc) {
                         g_Input->KeyHit(k, false);
                         EndKeyWait(); // the old binding back

@@ -15,6 +15,7 @@
 #include "game/actors/hero.h"
 #include "game/level/level_menu_data.h"
 #include "game/level/settings.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -179,9 +180,11 @@ void SetActions(CMenu& menu, int a0, int a1, int a2) {
     menu.actions[3] = menu.actions[4] = kActionNone;
 }
 
+// The key that led here is not typed; the keys typed into the shown console
+// are the console's.
 void DropPresses() {
-    if (g_Input)
-        g_Input->DropPresses(); // the key that led here is not typed
+    if (g_Input && !g_FrontEnd.Shows(kCatchConsole))
+        g_Input->DropPresses();
 }
 
 } // namespace

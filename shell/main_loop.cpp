@@ -148,16 +148,6 @@ void DrawMenuOrHud() {
     }
 }
 
-// While the console is shown every key is its own: the screens of the
-// frame (failed, statistics, play, menu, editor, the level's prompts) read
-// the keyboard as untouched, and the typed keys wait for the console. So in
-// the frame whose back-quote opens it: that key leaves no screen.
-CPZInput::KeyHold ConsoleKeyHold() {
-    const bool opening = g_Console && g_Input && g_Input->HitWaits(kKeyBackQuote);
-    return g_FrontEnd.Shows(kCatchConsole) || opening ? CPZInput::kHoldKeyboard
-                                                      : CPZInput::kHoldNone;
-}
-
 // In editor mode: the editor's frame and its cursor.
 void RunEditorFrame() {
     if (!g_EditorMode)
@@ -270,17 +260,13 @@ int RunMainLoopFrame() {
         g_Screen->BeginFrame();
     // The whole frame's quads in runs: Flip draws what is pending.
     const CPZQuadBatchScope frameBatch;
-    {
-        const CPZKeyHoldScope consoleKeys(ConsoleKeyHold());
-        RunGamePhase();
-    }
-    HandleGameKeys(); // the console's own keys open and close it
-    {
-        const CPZKeyHoldScope consoleKeys(ConsoleKeyHold());
-        DrawMenuOrHud();
-        RunEditorFrame();
-        UpdateLevelTransition();
-    }
+    // Under the shown console each screen reads the keys its own way: those
+    // that a typed key would misuse leave them to the console.
+    RunGamePhase();
+    HandleGameKeys();
+    DrawMenuOrHud();
+    RunEditorFrame();
+    UpdateLevelTransition();
     if (g_Console)
         g_Console->Update();
     if (g_ShowFps > 0 || g_EditorMode)

@@ -7,6 +7,7 @@
 #include "engine/sprite_object.h"
 #include "engine/texture.h"
 #include "engine/tile_map.h"
+#include "tools/console.h"
 #include "tools/level_editor.h"
 
 namespace editor_ui {
@@ -81,6 +82,10 @@ void MouseMotion(int& dx, int& dy) {
     dx = dy = 0;
     if (g_Input)
         g_Input->GetMouseDelta(dx, dy);
+}
+
+bool ConsoleOpen() {
+    return g_Console && g_Console->visible;
 }
 
 void Panel(const CLevelEditor& e, int left, int top, int right, int bottom, uint32_t colour) {

@@ -57,6 +57,8 @@ bool RightDown();
 int WheelDelta();
 // The mouse motion of this frame.
 void MouseMotion(int& dx, int& dy);
+// Whether the console is shown: the keys typed into it are its own.
+bool ConsoleOpen();
 
 // The rectangle filled with the editor's panel picture in the colour.
 void Panel(const CLevelEditor& e, int left, int top, int right, int bottom, uint32_t colour);

@@ -10,7 +10,6 @@
 #include "game/level/triggers.h"
 #include "game/state/map_layers.h"
 #include "game/state/scroll.h"
-#include "tools/console.h"
 #include "tools/editor_ui.h"
 #include "tools/level_editor.h"
 #include "tools/level_reload.h"
@@ -19,10 +18,6 @@
 using namespace editor_ui;
 
 namespace {
-
-bool ConsoleOpen() {
-    return g_Console && g_Console->visible;
-}
 
 // The windows' switches, the scroll stop, save and reload, a new starter and
 // the palette's pages.

@@ -164,13 +164,15 @@ void CLevelEditor::EditMap() {
     const MapMode mode = ChooseMapMode(*this, shift, ctrl);
     const int column = static_cast<int>(layer->scrollX + MouseX()) / tw;
     const int row = static_cast<int>(layer->scrollY + MouseY()) / th;
-    if (mouseState != kMouseOverStarter)
+    // The digits typed into the shown console choose no block: the mouse
+    // goes on painting under it.
+    const bool digits = !ConsoleOpen() && mouseState != kMouseOverStarter;
+    if (digits)
         DoBlockKeys(*this, column, row, ctrl);
     DoColumnAndRowKeys(*this, column, row, shift);
 
     // Cancel, or go on choosing a block.
-    if (((blockSlot > 0 || pasteBlock) && RightClick()) ||
-        (mouseState != kMouseOverStarter && Hit('0'))) {
+    if (((blockSlot > 0 || pasteBlock) && RightClick()) || (digits && Hit('0'))) {
         blockSlot = -1;
         pasteBlock = nullptr;
         blockSelecting = 0;

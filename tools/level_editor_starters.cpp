@@ -99,7 +99,8 @@ int HoverStarter(CLevelEditor& e, CStarter* s, int i, int alpha) {
         e.hoveredStarter = i;
         if (s->trigger)
             e.PreviewTriggerEnemy(s);
-        for (int d = 0; d <= 9; ++d)
+        // A digit typed into the shown console is no difficulty.
+        for (int d = 0; d <= 9 && !ConsoleOpen(); ++d)
             if (Hit('0' + d))
                 s->minDifficulty = d;
         if (LeftClick()) {
@@ -149,10 +150,11 @@ void DrawStarter(CLevelEditor& e, const CStarter* s, int alpha) {
     Panel(e, lineX, 0, lineX + 1, H, colour);
 }
 
-// Delete removes the starter under the mouse.
+// Delete removes the starter under the mouse; under the shown console it
+// empties the console's line.
 void DeleteHoveredStarter(CLevelEditor& e) {
     if (e.hoveredStarter >= 0 && g_Starters && e.hoveredStarter < g_Starters->count &&
-        Hit(kKeyDelete)) {
+        !ConsoleOpen() && Hit(kKeyDelete)) {
         delete g_Starters->items[e.hoveredStarter];
         for (int j = e.hoveredStarter; j + 1 < g_Starters->count; ++j)
             g_Starters->items[j] = g_Starters->items[j + 1];

@@ -27,6 +27,7 @@
 #include "game/level/save_game_info.h"
 #include "game/level/statistics.h"
 #include "game/state/checkpoint.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
@@ -96,12 +97,16 @@ void Draw(CPZTexture* picture, int alpha) {
 }
 
 // The briefing key: a newly pressed key, a left click or a joystick button.
+// A key typed into the shown console is the console's.
 bool BriefingKeyPressed() {
     if (!g_Input)
         return false;
-    g_Input->UpdateLastKey(true);
-    return g_Input->GetLastKey() != 0 || g_Input->KeyHit(kInputMouseLeft, false) ||
-           g_Input->GetJoystickButton() > 0;
+    bool key = false;
+    if (!g_FrontEnd.Shows(kCatchConsole)) {
+        g_Input->UpdateLastKey(true);
+        key = g_Input->GetLastKey() != 0;
+    }
+    return key || g_Input->KeyHit(kInputMouseLeft, false) || g_Input->GetJoystickButton() > 0;
 }
 
 void BeginFadeOut() {

@@ -20,6 +20,7 @@
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
 #include "game/level/money_format.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
@@ -191,9 +192,14 @@ void HandOverMedals() {
     }
 }
 
+// A key typed into the shown console is the console's, no key of a screen.
+bool ConsoleTakesKeys() {
+    return g_FrontEnd.Shows(kCatchConsole);
+}
+
 bool KeyToLeave() {
-    return g_Input && (g_Input->GetLastKey() != 0 || g_Input->GetJoystickButton() > 0 ||
-                       g_Input->MouseHit() != 0);
+    return g_Input && ((!ConsoleTakesKeys() && g_Input->GetLastKey() != 0) ||
+                       g_Input->GetJoystickButton() > 0 || g_Input->MouseHit() != 0);
 }
 
 void DrawMedal(CPZSpriteObject* sprite, int medal, int place, bool popping) {
@@ -293,7 +299,7 @@ void UpdateStatsScreen() {
     }
     if (count)
         g_StatsCountTimer = 0.02f;
-    if (g_Input)
+    if (g_Input && !ConsoleTakesKeys())
         g_Input->UpdateLastKey(true);
     if (g_StatsLines[5].x < kLineStop)
         return;
@@ -362,7 +368,8 @@ void UpdateFailedScreen() {
     // still goes back to the level before.
     if (!g_Input || g_TransitionState == 3)
         return;
-    if (g_Input->KeyHit(kKeyF1, false) || g_Input->KeyHit(kKeyEsc, false)) {
+    const bool keys = !ConsoleTakesKeys();
+    if (keys && (g_Input->KeyHit(kKeyF1, false) || g_Input->KeyHit(kKeyEsc, false))) {
         BASS_Stop();
         Log("Failed screen left: abort");
         const int level = g_LevelIndex, bonus = g_BonusIndex;
@@ -379,7 +386,7 @@ void UpdateFailedScreen() {
         return;
     }
     if (g_ScreenSlideSpeed >= 0.0f &&
-        (g_Input->KeyHit(kKeySpace, false) || g_Input->GetJoystickButton() > 0)) {
+        ((keys && g_Input->KeyHit(kKeySpace, false)) || g_Input->GetJoystickButton() > 0)) {
         BASS_Stop();
         Log("Failed screen left: restart");
         RunGameFlowCommand(kGameFlowRestart, 0);

@@ -852,51 +852,36 @@ TEST_F(InputEventTest, PressesLeftUntakenDoNotPileUp) {
 // scope restores the hold it found.
 TEST_F(InputEventTest, HeldKeysWaitForTheReaderThatHoldsThem) {
     Frame();
-    for (int code : {int('a'), int(' '), int(SDLK_F5)})
+    for (int code : {int('a'), int('7'), int(SDLK_KP3), int(SDLK_F5), int(SDLK_LEFTBRACKET)})
         Push(code, true);
     Push('a', false);
-    Push(' ', false);
     Push(kInputMouseLeft, true);
     Frame();
     {
-        const CPZKeyHoldScope hold(CPZInput::kHoldKeyboard);
+        const CPZKeyHoldScope typed(CPZInput::kHoldTyped);
         EXPECT_FALSE(in_.KeyHit('a', false));
-        EXPECT_FALSE(in_.KeyHit(' ', false));
-        EXPECT_FALSE(in_.KeyHit(SDLK_F5, false));
-        EXPECT_EQ(in_.GetKeyState(SDLK_F5), kKeyUp);
+        EXPECT_FALSE(in_.KeyHit('7', false));
+        EXPECT_FALSE(in_.KeyHit(SDLK_KP3, false));
+        EXPECT_EQ(in_.GetKeyState('7'), kKeyUp);
         in_.UpdateLastKey(true);
         EXPECT_EQ(in_.GetLastKey(), 0);
         in_.DropPresses();
-        EXPECT_FALSE(in_.SkipPressesThrough(' '));
+        EXPECT_FALSE(in_.SkipPressesThrough('7'));
+        EXPECT_TRUE(in_.KeyHit(SDLK_F5, false)) << "a key that types nothing";
         EXPECT_TRUE(in_.KeyHit(kInputMouseLeft, false));
         EXPECT_EQ(in_.GetKeyState(kInputMouseLeft), kKeyPressed);
-    }
-    EXPECT_EQ(in_.HeldKeys(), CPZInput::kHoldNone);
-    EXPECT_EQ(Typed().substr(0, 2), "a ") << "the typed presses waited";
-    EXPECT_TRUE(in_.KeyHit(SDLK_F5, false)) << "the held key's hit waited";
-    EXPECT_TRUE(in_.KeyHit('a', false)) << "pressed and let go in the frame";
-
-    for (int code : {int('b'), int('7'), int(SDLK_KP3), int(SDLK_F9), int(SDLK_LEFTBRACKET)})
-        Push(code, true);
-    Frame();
-    {
-        const CPZKeyHoldScope typed(CPZInput::kHoldTyped);
-        EXPECT_FALSE(in_.KeyHit('b', false));
-        EXPECT_FALSE(in_.KeyHit('7', false));
-        EXPECT_FALSE(in_.KeyHit(SDLK_KP3, false));
-        EXPECT_EQ(in_.GetKeyState('b'), kKeyUp);
-        EXPECT_TRUE(in_.KeyHit(SDLK_F9, false));
         {
             const CPZKeyHoldScope none(CPZInput::kHoldNone);
-            EXPECT_FALSE(in_.KeyHit('b', false)) << "an inner scope only adds to the hold";
-            const CPZKeyHoldScope all(CPZInput::kHoldKeyboard);
-            EXPECT_FALSE(in_.KeyHit(SDLK_LEFTBRACKET, false));
+            EXPECT_FALSE(in_.KeyHit('7', false)) << "an inner scope only adds to the hold";
+            EXPECT_TRUE(in_.KeyHit(SDLK_LEFTBRACKET, false));
         }
         EXPECT_EQ(in_.HeldKeys(), CPZInput::kHoldTyped);
-        EXPECT_TRUE(in_.KeyHit(SDLK_LEFTBRACKET, false));
     }
-    EXPECT_TRUE(in_.KeyHit('b', false));
+    EXPECT_EQ(in_.HeldKeys(), CPZInput::kHoldNone);
+    EXPECT_EQ(Typed().substr(0, 2), "a7") << "the typed presses waited";
+    EXPECT_TRUE(in_.KeyHit('7', false)) << "the held key's hit waited";
     EXPECT_TRUE(in_.KeyHit(SDLK_KP3, false));
+    EXPECT_TRUE(in_.KeyHit('a', false)) << "pressed and let go in the frame";
 }
 
 TEST_F(InputEventTest, QuitKeysAreLatchedByThePump) {

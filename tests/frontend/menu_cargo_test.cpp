@@ -1,6 +1,8 @@
 // The cargo bay, the weapon slots and the moves between them, on the Hawk
 // (slot kinds 0, 1, 2 front, 3 rear, 4 missiles, 5 bombs).
+#include "shell/main_loop.h"
 #include "tests/frontend/hangar_fixture.h"
+#include "tests/support/main_loop_doubles.h"
 
 namespace hangartest {
 namespace {
@@ -271,6 +273,31 @@ TEST_F(CargoBay, CtrlClickSalesOverElevenRowsReadNothingFreed) {
         EXPECT_TRUE(HelpStarts("SELL ")) << Help();
         Input();
     }
+}
+
+// Under the open console, through the frame the game runs (the cargo bay in
+// the menu's step): Ctrl with a click on a cargo row sells it, as with the
+// console closed.
+TEST_F(CargoBay, UnderTheOpenConsoleCtrlClickSellsInTheGamesFrame) {
+    const vtxtest::RecordMainLoopServices services;
+    g_MainLoopServices.drawMenu = [] { g_Menu->DoCargoBay(); };
+    CShopItem* laser = Own("LASER");
+    Own("DAISYCUTTER");
+    const int cash = hero_->cash;
+    vtxtest::ShowConsole(true);
+    Point(RowX(0), kRowY);
+    Input({kCtrl});
+    ASSERT_EQ(RunMainLoopFrame(), 0);
+    EXPECT_TRUE(HelpStarts("SELL ")) << Help();
+    Input({kCtrl, kInputMouseLeft});
+    ASSERT_EQ(RunMainLoopFrame(), 0);
+    Input();
+    ASSERT_EQ(RunMainLoopFrame(), 0);
+    vtxtest::ShowConsole(false);
+    EXPECT_EQ(hero_->items->count, 1) << "no sale";
+    EXPECT_NE(hero_->items->head, laser);
+    EXPECT_GT(hero_->cash, cash);
+    EXPECT_EQ(menu_->shownItem, nullptr) << "picked in place of the sale";
 }
 
 TEST_F(CargoBay, DropCellOnlyBelowElevenRowsAndAgainAfterScrolling) {

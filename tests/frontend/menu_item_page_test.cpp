@@ -643,10 +643,16 @@ TEST_F(ItemPage, RightButtonBackspaceAndYes) {
     EXPECT_FALSE(Went(kPageShop));
     menu_->atarix = nullptr;
 
-    // "y" answers the confirm dialog; "n" and the right button say no.
+    // "y" answers the confirm dialog; "n" and the right button say no. A "y"
+    // typed into the shown console answers nothing (the dialog quits the
+    // game or ends the campaign).
     menu_->page = kPageNewGame;
     Show(nullptr, kActionNo, kActionYes, kActionNone);
     menu_->returnPage = kPageMain;
+    vtxtest::ShowConsole(true);
+    Press({'y'}, [this] { menu_->DoActionRow(); });
+    vtxtest::ShowConsole(false);
+    EXPECT_EQ(vtxtest::MenuCalls().Count("OnConfirm"), 0) << "a y typed into the console";
     Press({'y'}, [this] { menu_->DoActionRow(); });
     EXPECT_EQ(vtxtest::MenuCalls().Count("OnConfirm"), 1);
     menu_->page = kPageConfirm;

@@ -115,6 +115,24 @@ TEST_F(MenuOptions, ControlsEscapeRestoresAndSwallowedKeysKeepWaiting) {
     EXPECT_FALSE(input_.KeyHit(kKeyEscape, false));
 }
 
+// A key typed into the shown console binds nothing: the cell goes on
+// waiting, and the key's press stays queued for the console's line. A
+// mouse button is no typed key and binds.
+TEST_F(MenuOptions, ControlsUnderTheShownConsoleBindNoTypedKey) {
+    menu_->SetMenu(kPageControls, 0);
+    StartWait(0, 0);
+    menutest::ShowConsole(true);
+    ControlsFrame({'k'});
+    EXPECT_EQ(menu_->waitingForKey, 1);
+    EXPECT_EQ(g_Controls[6], -1);
+    input_.UpdateLastKey(true);
+    EXPECT_EQ(input_.GetLastKey(), 'k') << "the console's typed key was taken";
+    ControlsFrame({kInputMouseRight});
+    menutest::ShowConsole(false);
+    EXPECT_EQ(menu_->waitingForKey, 0);
+    EXPECT_EQ(g_Controls[6], kInputMouseRight);
+}
+
 TEST_F(MenuOptions, ControlsBindMouseAndJoystickButtons) {
     menu_->SetMenu(kPageControls, 0);
     struct Case {

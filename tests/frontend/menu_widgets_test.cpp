@@ -9,7 +9,10 @@
 #include "game/actors/shop_item_type.h"
 #include "game/level/level_menu_data.h"
 #include "game/state/game_state.h"
+#include "shell/main_loop.h"
 #include "tests/frontend/menu_widgets_fixture.h"
+#include "tests/support/main_loop_doubles.h"
+#include "tools/console.h"
 
 namespace {
 
@@ -192,6 +195,60 @@ TEST_F(MenuWidgets, TextFieldBackspaceAndDelete) {
     // A field that is not active takes nothing.
     Type(1, 'x', false, false);
     EXPECT_STREQ(hero_->name, "");
+}
+
+// Under the open console, through the frame the game runs (the menu's own
+// frame on the new-game page): a letter goes into the console's line and
+// not into the name, and Delete empties both.
+TEST_F(MenuWidgets, UnderTheOpenConsoleDeleteEmptiesTheNameInTheGamesFrame) {
+    const vtxtest::RecordMainLoopServices services;
+    g_MainLoopServices.drawMenu = [] { g_Menu->Draw(); };
+    const int pictureType = FindShopItemTypeIndex("MENU_NEW_GAME");
+    ASSERT_GE(pictureType, 0);
+    CShopItem picture;
+    ASSERT_GE(picture.SetType(g_ShopItemTypes->items[pictureType]), 0);
+    g_LevelMenuData.menuItemNewGame = &picture;
+    menu_->SetMenu(kPageNewGame, 0);
+    ASSERT_EQ(menu_->shownItem, &picture);
+    CConsole console;
+    g_Console = &console;
+    console.SetShown(true);
+    strcpy(hero_->name, "abc");
+    const auto frameWith = [&](const std::vector<int>& down) {
+        Keys(down);
+        SetDt();
+        ASSERT_EQ(RunMainLoopFrame(), 0);
+    };
+    frameWith({});
+    frameWith({'q'});
+    frameWith({});
+    EXPECT_STREQ(hero_->name, "abc");
+    ASSERT_NE(console.input, nullptr);
+    EXPECT_STREQ(console.input->text, "q");
+    frameWith({kKeyDelete});
+    frameWith({});
+    EXPECT_STREQ(hero_->name, "");
+    EXPECT_STREQ(console.input->text, "");
+    EXPECT_EQ(menu_->page, kPageNewGame);
+    console.SetShown(false);
+    g_Console = nullptr;
+    menu_->shownItem = nullptr;
+    g_LevelMenuData.menuItemNewGame = nullptr;
+}
+
+// The new-game page takes the press that led to it as seen; under the shown
+// console the presses are the console's line and stay.
+TEST_F(MenuWidgets, APageSwitchLeavesTheShownConsolesTypedKeys) {
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown);
+        menutest::ShowConsole(shown != 0);
+        Press({'k'});
+        menu_->SetMenu(kPageNewGame, 0);
+        input_.UpdateLastKey(true);
+        EXPECT_EQ(input_.GetLastKey(), shown ? 'k' : 0);
+        menu_->SetMenu(kPageMain, 0);
+    }
+    menutest::ShowConsole(false);
 }
 
 TEST_F(MenuWidgets, OnlineFieldsTakeKeysOnlyUnderTheCursor) {

@@ -6,9 +6,15 @@
 // blank runs (the hero's cash it set is in the autosave F10 writes) and the
 // screen takes neither the blank (its restart) nor the Escape that closes
 // the console (its abort); that mission's files lie in the user directory,
-// where they shadow the packed data's.
+// where they shadow the packed data's. Under the open console in a still
+// mission of the same scenery the ship, below the console's panel, is
+// steered by "a" (control 4, down) and by "l" (control 10, right) and not by
+// the Down arrow (control 3), as the window's pictures show.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -143,6 +149,102 @@ TEST(GameKeysRun, OverTheFailedScreenTheCommandTypedRunsAndTheScreenTakesNoKey) 
     EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
     EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
     EXPECT_EQ(vtxtest::SaveValue(vtxtest::SaveLines(game.SavePath(0)), "cash"), "99000");
+}
+
+// A mission of the title's scenery that stands still (no scroll, no enemy),
+// the ship starting at y 420, below the open console's panel (0 to 360).
+void PutStillMission(const vtxtest::GameRun& game) {
+    const std::string user = game.User();
+    std::string level = vtxtest::ReadFile(vtxtest::SourceDir() + "/data/level/title/lvl.txt");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = level.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        level.replace(at, from.size(), to);
+    };
+    ASSERT_NO_FATAL_FAILURE(replace("id = TITLE", "id = KEYSSTILL"));
+    ASSERT_NO_FATAL_FAILURE(
+        replace("level_type = 2", "level_type = 0\nbriefing_key = 0\nhero_y = 420"));
+    ASSERT_NO_FATAL_FAILURE(replace("scroll_speed = 30", "scroll_speed = 0"));
+    ASSERT_NO_FATAL_FAILURE(replace("trigger_file = DATA\\LEVEL\\TITLE\\title_t.txt",
+                                    "trigger_file = DATA\\LEVEL\\STILL\\still_t.txt"));
+    ASSERT_NO_FATAL_FAILURE(replace("starter_file = DATA\\LEVEL\\TITLE\\title_st.txt",
+                                    "starter_file = DATA\\LEVEL\\STILL\\still_st.txt"));
+    game.PutFile(user, "data/level/still/lvl.txt", level);
+    game.PutFile(user, "data/level/still/still_t.txt",
+                 "[trigger = STILL]\n<scroll_speed = 0>\nspeed = 1000\n");
+    game.PutFile(user, "data/level/still/still_st.txt", "t.STILL = 0, 0\n");
+}
+
+// The pixels of the box [x0, x1) x [y0, y1) that differ between two pictures.
+int Changed(const vtxtest::WindowPicture& a, const vtxtest::WindowPicture& b, int x0, int y0,
+            int x1, int y1) {
+    if (a.w != b.w || a.h != b.h)
+        return -1;
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(a.h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(a.w, x1); ++x) {
+            const vtxtest::Rgb p = a.Px(x, y), q = b.Px(x, y);
+            n += abs(p.r - q.r) + abs(p.g - q.g) + abs(p.b - q.b) > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(GameKeysRun, UnderTheOpenConsoleASteersTheShipAndTheDownArrowDoesNot) {
+    vtxtest::GameRun game("game_keys_run_test", Options());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_NO_FATAL_FAILURE(PutStillMission(game));
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n"
+                            "[DEBUG]\nstart_level DATA\\LEVEL\\STILL\\lvl.txt\n"));
+    ASSERT_TRUE(game.Start()) << game.Log();
+    const size_t started = game.WaitLog("- Level started.", 0, 120);
+    ASSERT_NE(started, std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Press("grave", Logged(game, "Console opened", started))) << game.Log();
+
+    // The ship at rest after its fly-in: two pictures a moment apart alike
+    // below the panel but for the engine's flicker.
+    constexpr int kBelowPanel = 370, kStartRowsEnd = 520;
+    vtxtest::WindowPicture rest, later;
+    ASSERT_TRUE(game.WaitFor(
+        [&] {
+            if (!game.Grab(rest))
+                return false;
+            usleep(300000);
+            return game.Grab(later) && Changed(rest, later, 0, kBelowPanel, rest.w, rest.h) < 150;
+        },
+        60))
+        << "the ship found no rest";
+    game.Keep("at_rest");
+
+    // Down with right: the frames that take the ship right leave it in its
+    // rows.
+    game.KeyDown("Down");
+    game.KeyDown("l");
+    vtxtest::WindowPicture right;
+    const bool movedRight = game.WaitPicture(right, [&](const vtxtest::WindowPicture& p) {
+        return Changed(rest, p, 450, kBelowPanel, p.w, kStartRowsEnd) > 200;
+    });
+    game.Keep("down_and_right");
+    game.KeyUp("l");
+    game.KeyUp("Down");
+    ASSERT_TRUE(movedRight) << "l (control 10) did not steer the ship under the console";
+    EXPECT_EQ(Changed(rest, right, 0, kStartRowsEnd, right.w, right.h), 0)
+        << "the Down arrow (control 3) steered the ship under the console";
+
+    // a: the ship goes down below its rows.
+    game.KeyDown("a");
+    vtxtest::WindowPicture down;
+    const bool movedDown = game.WaitPicture(down, [&](const vtxtest::WindowPicture& p) {
+        return Changed(rest, p, 0, kStartRowsEnd, p.w, p.h) > 200;
+    });
+    game.Keep("a");
+    game.KeyUp("a");
+    EXPECT_TRUE(movedDown) << "a (control 4) did not steer the ship under the console";
+
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -23,6 +26,7 @@
 #include "game/actors/enemy.h"
 #include "game/actors/hero.h"
 #include "game/actors/shop_item.h"
+#include "game/level/game_defs.h"
 #include "game/level/hud.h"
 #include "game/level/level_hooks.h"
 #include "game/level/level_progression.h"
@@ -568,15 +572,12 @@ TEST_F(MainLoopFrameTest, TheFrameDrawsItsQuadsInRuns) {
     s_picture.Free();
 }
 
-// A latched quit key ends the loop at the next frame, whatever screen is up.
 // What the frame's screens saw of the keys, as the spies below record it.
 std::vector<std::string> g_Seen;
 
 void LookAtKeys(const std::string& screen) {
     if (InputHit(kKeySpace) || InputDown(kKeyA))
         g_Seen.push_back(screen + " key");
-    if (InputDown(kInputMouseLeft))
-        g_Seen.push_back(screen + " click");
 }
 int SpyOnPlay() {
     LookAtKeys("play");
@@ -586,11 +587,12 @@ void SpyOnMenu() {
     LookAtKeys("menu");
 }
 
-// Under the open console every key is the console's: the frame's screens
-// (play, menu, the briefing's key wait) see none of the keys typed, a blank
-// neither, and the console takes them all; the mouse reads on. With the
-// console closed the same keys reach the screens.
-TEST_F(MainLoopFrameTest, UnderTheOpenConsoleEveryKeyIsTheConsoles) {
+// Under the open console the keys typed go into its line, and the frame
+// holds them from no screen: play and the menu read them (each of their
+// readers follows the console or not by itself), while the briefing's key
+// wait leaves them to the console. With the console closed the briefing
+// ends on the same key.
+TEST_F(MainLoopFrameTest, UnderTheOpenConsoleTheTypedKeysReachItsLineAndNoScreenIsHeld) {
     const ::MainLoopServices saved = g_MainLoopServices;
     g_MainLoopServices.updateGameFrame = SpyOnPlay;
     g_MainLoopServices.drawMenu = SpyOnMenu;
@@ -614,19 +616,12 @@ TEST_F(MainLoopFrameTest, UnderTheOpenConsoleEveryKeyIsTheConsoles) {
         FrameAfter({});
         FrameAfter({kKeySpace});
         FrameAfter({});
+        EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "play key"), g_Seen.end());
+        EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "menu key"), g_Seen.end());
         if (open) {
-            EXPECT_EQ(g_Seen, std::vector<std::string>{});
             EXPECT_STREQ(console.input->text, "a ");
             EXPECT_EQ(g_TransitionState, -1) << "a key typed into the console ended the briefing";
-            // A click is no key: the screens take it.
-            CPZInputFrame click;
-            click.mouseButtons = SDL_BUTTON(1);
-            input_.Apply(click);
-            RunMainLoopFrame();
-            EXPECT_EQ(g_Seen, (std::vector<std::string>{"play click", "menu click"}));
         } else {
-            EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "play key"), g_Seen.end());
-            EXPECT_NE(std::find(g_Seen.begin(), g_Seen.end(), "menu key"), g_Seen.end());
             EXPECT_STREQ(console.input->text, "");
             EXPECT_NE(g_TransitionState, -1);
         }
@@ -637,34 +632,66 @@ TEST_F(MainLoopFrameTest, UnderTheOpenConsoleEveryKeyIsTheConsoles) {
     g_MainLoopServices = saved;
 }
 
-// The back-quote that opens the console is no screen's key: in its frame
-// the screens see no key down (the statistics screen leaves on any key).
-bool g_BackQuoteSeen = false;
-int SpyOnBackQuote() {
-    g_BackQuoteSeen = g_BackQuoteSeen || InputDown(kKeyBackQuote);
-    return 0;
-}
-
-TEST_F(MainLoopFrameTest, TheKeyThatOpensTheConsoleIsNoScreensKey) {
-    const ::MainLoopServices saved = g_MainLoopServices;
-    g_MainLoopServices.updateGameFrame = SpyOnBackQuote;
-    g_MainLoopServices.drawMenu = [] { SpyOnBackQuote(); };
+// The back-quote that opens the console is a newly pressed key to the
+// statistics screen, which runs before the game keys: the screen is left
+// and the console opens in the same frame. Keys typed into the console
+// once it shows leave no statistics screen.
+TEST_F(MainLoopFrameTest, TheBackQuoteThatOpensTheConsoleLeavesTheStatisticsScreen) {
+    char cwd[4096] = {};
+    ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
+    ASSERT_EQ(chdir(VTX_SOURCE_DIR), 0); // the sample loading pictures
+    const std::string def = std::string(getenv("HOME")) + "/keys_game0.txt";
+    FILE* f = fopen(def.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("level = title\nscreen = DATA\\MENU\\SCREEN\\loading1.jpg\n"
+          "level = m1\nscreen = DATA\\MENU\\SCREEN\\loading2.jpg\n"
+          "level = m2\nscreen = DATA\\MENU\\SCREEN\\loading3.jpg\n",
+          f);
+    fclose(f);
+    CPZArray<CPZString>* savedPaths = g_GameDefPaths;
+    g_GameDefPaths = new CPZArray<CPZString>();
+    g_GameDefPaths->Add(new CPZString(def.c_str()));
+    ASSERT_EQ(SelectGameDef(0), 0);
     CConsole console;
     g_Console = &console;
     g_Freeze = 0;
-    g_GamePhase = 0;
-    menu_.visibility = 2;
-    g_BackQuoteSeen = false;
-    FrameAfter({});
-    FrameAfter({kBackQuote});
-    EXPECT_EQ(console.visible, 1);
-    FrameAfter({});
-    EXPECT_FALSE(g_BackQuoteSeen);
+    for (int typed = 0; typed < 2; ++typed) {
+        SCOPED_TRACE(typed ? "typed under the open console" : "the back-quote");
+        console.SetShown(typed != 0);
+        console.slide = 0;
+        g_LevelIndex = 1;
+        g_TransitionState = 0;
+        g_GamePhase = 1;
+        g_ScreenSlideSpeed = 1.0f;
+        for (CStatsLine& line : g_StatsLines)
+            line.x = 310.0f; // in place
+        FrameAfter({});
+        FrameAfter({});
+        ASSERT_EQ(g_TransitionState, 0);
+        FrameAfter({typed ? kKeySpace : kBackQuote});
+        if (typed) {
+            EXPECT_EQ(g_TransitionState, 0) << "a key typed into the console left the screen";
+            EXPECT_STREQ(console.input->text, " ");
+        } else {
+            EXPECT_EQ(g_TransitionState, 1) << "the screen stayed";
+            EXPECT_EQ(g_LevelIndex, 2);
+            EXPECT_EQ(console.visible, 1) << "the console did not open";
+        }
+    }
     console.SetShown(false);
     g_Console = nullptr;
-    g_MainLoopServices = saved;
+    g_TransitionState = 0;
+    g_GamePhase = 0;
+    g_ScreenSlideSpeed = 0.0f;
+    delete g_LoadingPicture;
+    g_LoadingPicture = nullptr;
+    FreeGameDefLists();
+    FreeGameDefPaths();
+    g_GameDefPaths = savedPaths;
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
+// A latched quit key ends the loop at the next frame, whatever screen is up.
 TEST_F(MainLoopFrameTest, ALatchedQuitKeyEndsTheLoop) {
     g_Freeze = 0;
     tfp_quit_request(TFP_QUIT_KEY);

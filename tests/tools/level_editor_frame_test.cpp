@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "shell/main_loop.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/main_loop_doubles.h"
 #include "tests/tools/editor_fixture.h"
 
 namespace {
@@ -298,5 +301,49 @@ INSTANTIATE_TEST_SUITE_P(EditorFrame, FrameKeys, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The editor in the frame the game runs, in a window, under the open
+// console: the keypad shifts the starters and a letter is the console's.
+class EditorInTheGamesFrame : public EditorTest {
+protected:
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(800, 600); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(window_.OpenScreen("Width 800\nHeight 600\nWindowed 1\n"));
+        EditorTest::SetUp();
+    }
+    void TearDown() override {
+        console_.SetShown(false);
+        EditorTest::TearDown();
+        window_.End();
+    }
+    // One poll with the keys down, then the game's frame.
+    void GameFrame(std::initializer_list<int> keys) {
+        uint8_t down[kInputCodeCount] = {};
+        for (int k : keys)
+            down[k] = 1;
+        CPZInputFrame f;
+        f.keys = down;
+        f.keyCount = kInputCodeCount;
+        input_.Apply(f);
+        ASSERT_EQ(RunMainLoopFrame(), 0);
+    }
+    vtxtest::RecordMainLoopServices services_;
+    vtxtest::GlWindow window_{"editor in the frame"};
+};
+
+TEST_F(EditorInTheGamesFrame, UnderTheOpenConsoleTheKeypadShiftsTheStarters) {
+    console_.SetShown(true);
+    ASSERT_NO_FATAL_FAILURE(GameFrame({}));
+    ASSERT_NO_FATAL_FAILURE(GameFrame({kKeypad6}));
+    ASSERT_NO_FATAL_FAILURE(GameFrame({}));
+    EXPECT_EQ(Xs(), (std::vector<int>{101, 201, 301}));
+    ASSERT_NO_FATAL_FAILURE(GameFrame({'i'}));
+    ASSERT_NO_FATAL_FAILURE(GameFrame({}));
+    EXPECT_EQ(editor_.showInfo, 0);
+    ASSERT_NE(console_.input, nullptr);
+    EXPECT_STREQ(console_.input->text, "6i") << "the keypad's 6 and the letter typed";
+}
 
 } // namespace

@@ -122,6 +122,25 @@ TEST_F(EditorStarters, DigitsGradeAndDeleteRemovesTheHoveredStarter) {
     EXPECT_EQ(editor_.mouseState, kMouseIdle);
 }
 
+// Under the open console a digit or Delete typed for the console's line
+// neither grades nor deletes the starter under the mouse, nor does a digit
+// choose a stored block for the mouse to paste; the mouse still drags.
+TEST_F(EditorStarters, UnderTheOpenConsoleTypedKeysLeaveTheStarterUnderTheMouse) {
+    Place(2, 0, 0);
+    editor_.blocks[0] = new CTileBlock();
+    ASSERT_EQ(editor_.blocks[0]->CopyFrom(layers_[1], 0, 0, 1, 1), 0);
+    console_.visible = 1;
+    Tap('7', {}, 210, 410);
+    Tap(kKeyDelete, {}, 210, 410);
+    Tap('1', {}, 600, 200);
+    EXPECT_EQ(g_Starters->items[1]->minDifficulty, 0);
+    EXPECT_EQ(Xs(), (std::vector<int>{100, 200, 300}));
+    EXPECT_EQ(editor_.pasteBlock, nullptr);
+    PickUp(210, 410);
+    EXPECT_EQ(editor_.draggedStarter, g_Starters->items[1]);
+    console_.visible = 0;
+}
+
 TEST_F(EditorStarters, KeypadAndWheelChooseTheCurrentTriggerAndPageTheList) {
     // Listed: every trigger but 7; three rows.
     struct Case {

@@ -20,6 +20,7 @@
 #include "game/level/profile_save.h"
 #include "game/level/save_game_info.h"
 #include "game/level/statistics.h"
+#include "game/state/frontend_state.h"
 #include "game/state/game_settings.h"
 #include "platform/tfp_gl.h"
 #include "tests/engine/image_fixtures.h"
@@ -462,6 +463,38 @@ TEST_F(LevelFlow, TheBriefingWaitsForAKeyAClickOrAJoystickButton) {
         input_.Apply(idle);
         RunToRest();
     }
+}
+
+// A key typed into the shown console is the console's: the briefing waits
+// on, the press stays queued for the console's line; a click begins.
+TEST_F(LevelFlow, TheBriefingLeavesTheKeysTypedIntoTheShownConsole) {
+    g_BriefingKey = 1;
+    g_LevelIndex = 1;
+    ASSERT_EQ(RunGameFlowCommand(kGameFlowNextLevel, 0), 0);
+    RunToRest();
+    ASSERT_EQ(g_TransitionState, -1);
+    uint8_t keys[kInputCodeCount] = {};
+    CPZInputFrame frame;
+    frame.keys = keys;
+    frame.keyCount = 323;
+    input_.Apply(frame);
+    UpdateLevelTransition();
+    g_FrontEnd.keyCatchers |= kCatchConsole;
+    keys['a'] = 1;
+    input_.Apply(frame);
+    UpdateLevelTransition();
+    EXPECT_EQ(g_TransitionState, -1) << "a key typed into the console began the level";
+    input_.UpdateLastKey(true);
+    EXPECT_EQ(input_.GetLastKey(), 'a') << "the console's typed key was taken";
+    keys['a'] = 0;
+    frame.mouseButtons = 1;
+    input_.Apply(frame);
+    UpdateLevelTransition();
+    g_FrontEnd.keyCatchers &= ~kCatchConsole;
+    EXPECT_EQ(g_TransitionState, -2) << "the click";
+    frame.mouseButtons = 0;
+    input_.Apply(frame);
+    RunToRest();
 }
 
 TEST_F(LevelFlow, ThePicturesOfTheScreensAndTheirWork) {

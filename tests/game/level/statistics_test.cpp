@@ -15,6 +15,7 @@
 #include "game/level/level_records.h"
 #include "game/level/level_settings.h"
 #include "game/level/statistics.h"
+#include "game/state/frontend_state.h"
 #include "platform/tfp_gl.h"
 #include "tests/game/level/save_fixture.h"
 
@@ -99,6 +100,7 @@ protected:
         g_SecretCount = 0;
         g_MedalRevealCount = 0;
         g_MedalRevealTimer = 0.0f;
+        g_FrontEnd.keyCatchers &= ~kCatchConsole;
         g_LevelFlowServices = savedServices_;
         glGenTextures = nullptr;
         ASSERT_EQ(chdir(cwd_), 0);
@@ -304,6 +306,29 @@ TEST_F(Statistics, AKeyLeavesOnlyOnceTheLevelBestsAreInPlace) {
     EXPECT_EQ(g_LevelIndex, 2);
 }
 
+// Under the shown console the keys typed are the console's: they leave the
+// screen in place and stay queued for the console's line. A click is no
+// typed key and leaves it.
+TEST_F(Statistics, UnderTheShownConsoleTheTypedKeysLeaveNothing) {
+    Tally(Counters{2000, 0, 0, 10, 0, 0, 0, 9, 0});
+    Frame({});
+    for (int f = 0; f < 14; ++f)
+        UpdateStatsScreen();
+    ASSERT_FLOAT_EQ(g_StatsLines[5].x, 310.0f);
+    g_FrontEnd.keyCatchers |= kCatchConsole;
+    Frame({'s'});
+    UpdateStatsScreen();
+    Frame({});
+    Frame({' '});
+    UpdateStatsScreen();
+    EXPECT_EQ(g_TransitionState, 0) << "a typed key left the screen";
+    input_.UpdateLastKey(true);
+    EXPECT_EQ(input_.GetLastKey(), ' ') << "the console's typed key was taken";
+    Frame({}, 1);
+    UpdateStatsScreen();
+    EXPECT_EQ(g_TransitionState, 1) << "the click";
+}
+
 TEST_F(Statistics, TheRecordChangesOnlyOnGreaterMoney) {
     int run = 0;
     for (int money : {2000, 1500, 2000}) {
@@ -397,11 +422,19 @@ TEST_F(FailedScreen, SpaceRestartsAndEscThenAborts) {
         EXPECT_EQ(g_TransitionState, 2);
         EXPECT_FLOAT_EQ(g_ScreenSlideSpeed, -1500.0f);
         EXPECT_TRUE(g_HeroLoads.empty());
-        Frame({});
+        // A second restart would load the loading picture again and set
+        // the transition's delay anew.
+        delete g_LoadingPicture;
+        g_LoadingPicture = nullptr;
+        g_TransitionDelay = 0.5f;
+        Frame({}); // released
+        UpdateFailedScreen();
+        Frame({}); // and seen up
         UpdateFailedScreen();
         Frame({' '});
         UpdateFailedScreen();
-        EXPECT_EQ(g_TransitionState, 2) << "a second restart";
+        EXPECT_EQ(g_LoadingPicture, nullptr) << "a second restart";
+        EXPECT_FLOAT_EQ(g_TransitionDelay, 0.5f) << "a second restart";
         Frame({});
         UpdateFailedScreen();
         delete g_LoadingPicture;
@@ -420,6 +453,33 @@ TEST_F(FailedScreen, SpaceRestartsAndEscThenAborts) {
         UpdateFailedScreen();
         EXPECT_EQ(g_HeroLoads, std::vector<std::string>{"0"});
     }
+}
+
+// Under the shown console its typed keys are no key of the screen: Space
+// restarts nothing, Esc and F1 abort nothing. A joystick button is no typed
+// key and restarts; once the console is gone Space restarts too.
+TEST_F(FailedScreen, UnderTheShownConsoleItsKeysNeitherRestartNorAbort) {
+    g_FrontEnd.keyCatchers |= kCatchConsole;
+    for (int key : {int(' '), 27, 282}) {
+        SCOPED_TRACE(key);
+        Frame({});
+        UpdateFailedScreen();
+        Frame({key});
+        UpdateFailedScreen();
+        EXPECT_EQ(g_TransitionState, 0);
+        EXPECT_TRUE(g_HeroLoads.empty());
+    }
+    Frame({}, 0, true);
+    UpdateFailedScreen();
+    EXPECT_EQ(g_TransitionState, 2) << "the joystick's restart";
+    g_FrontEnd.keyCatchers &= ~kCatchConsole;
+    g_TransitionState = 0;
+    g_ScreenSlideSpeed = 0.0f;
+    Frame({});
+    UpdateFailedScreen();
+    Frame({' '});
+    UpdateFailedScreen();
+    EXPECT_EQ(g_TransitionState, 2) << "Space with the console gone";
 }
 
 TEST_F(FailedScreen, AJoystickButtonRestarts) {
