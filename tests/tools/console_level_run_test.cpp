@@ -87,8 +87,8 @@ TEST(ConsoleLevelRun, AFinishCountPastItsRangeIsHeldThereAndTheCampaignEnds) {
     // The hangar's Save game keeps the difficulty in slot 2.
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("s", logged("- Menu page 'save slots'.", mark))) << game.Log();
-    mark = game.LogMark();
     ASSERT_TRUE(game.Press("2", logged("- Menu page 'save'.", mark))) << game.Log();
+    mark = game.LogMark();
     ASSERT_TRUE(game.Press("Return", [&] { return vtxtest::FileExists(game.SavePath(2)); }))
         << "slot 2 not saved\n"
         << game.Log();
@@ -97,8 +97,7 @@ TEST(ConsoleLevelRun, AFinishCountPastItsRangeIsHeldThereAndTheCampaignEnds) {
     EXPECT_EQ(vtxtest::SaveValue(saved, "game_loop"), "1000");
 
     // End campaign: back to the title with a new game's hero, the game going on.
-    mark = game.LogMark();
-    ASSERT_TRUE(game.Press("Escape", logged("- Menu page 'hangar'.", mark))) << game.Log();
+    ASSERT_NE(game.WaitLog("- Menu page 'hangar'.", mark, 30), std::string::npos) << game.Log();
     mark = game.LogMark();
     ASSERT_TRUE(game.Press("e", logged("- Menu page 'confirm'.", mark))) << game.Log();
     mark = game.LogMark();
