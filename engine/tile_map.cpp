@@ -760,7 +760,7 @@ void CPZTileMap::Draw(CPZTileMap* const* later, int laterCount) {
     for (int r = firstRow; r < endRow; ++r) {
         for (int c = firstColumn; c < endColumn; ++c) {
             CPZTile* t = grid[c * kMapMaxHeight + r];
-            if (!t || t->state == 0)
+            if (!t)
                 continue;
             if (t->pixelY - sy >= sh)
                 return;
@@ -770,8 +770,8 @@ void CPZTileMap::Draw(CPZTileMap* const* later, int laterCount) {
                 const int x = t->pixelX - sx, y = t->pixelY - sy;
                 t->x = static_cast<float>(x);
                 t->y = static_cast<float>(y);
-                // A tile its timer destroys here still shows this frame;
-                // the next Update deletes it.
+                // A tile destroyed this frame, by a hit or by its timer
+                // here, still shows it; the next Update deletes it.
                 t->Update();
                 // Only the part on the screen has to be covered.
                 if (laterCount > 0 && CoveredBy(later, laterCount, std::max(x, 0), std::max(y, 0),

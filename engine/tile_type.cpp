@@ -125,7 +125,9 @@ int CPZTile::Animate() {
 }
 
 void CPZTile::Update() {
-    if (destroyTimer < kTileNotScheduled) {
+    // A tile already gone (state 0) waits for its map: its timer would
+    // destroy it a second time.
+    if (destroyTimer < kTileNotScheduled && state != 0) {
         destroyTimer -= FrameTime();
         if (destroyTimer <= 0.0f) {
             Destroy(false);

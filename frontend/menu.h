@@ -133,7 +133,7 @@ enum MenuSprite {
     kMenuSpriteWeaponSets = 9,  // "wset.bmp", 10 frames of 34 x 30
     kMenuSpriteCheckbox = 10,   // "checkbox.bmp", 2
     kMenuSpriteTestButton = 11, // "test_button.tga"
-    kMenuSpriteMedals = 12,     // "medals.bmp", 3 x 8 cells, one per medal
+    kMenuSpriteMedals = 12,     // "medals.bmp", 3 x 48 cells: medal m in m and 120 + m
     kMenuSpriteNew = 13,        // "new.tga"
 };
 constexpr int kMenuSpriteCount = 14;

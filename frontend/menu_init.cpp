@@ -120,7 +120,7 @@ int CMenu::LoadPanelPictures() {
         {kMenuSpriteShopSlider, "shopslider.bmp", 1, 0, false},
         {kMenuSpriteCheckbox, "checkbox.bmp", 2, 0, false},
         {kMenuSpriteTestButton, "test_button.tga", 1, 0, false},
-        {kMenuSpriteMedals, "medals.bmp", 3, 8, false},
+        {kMenuSpriteMedals, "medals.bmp", 3, 48, false},
     };
     static const SheetSpec kMoreSheets[] = {
         {kMenuSpriteRemove, "Remove.bmp", 2, 0, false},

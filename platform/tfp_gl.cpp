@@ -200,26 +200,6 @@ bool Probe() {
     return ok;
 }
 
-typedef GLXContext (*GetContextFn)();
-typedef Display* (*GetDisplayFn)();
-typedef GLXDrawable (*GetDrawableFn)();
-
-// The probe makes its own context current: one the caller had is made
-// current again afterwards.
-bool ProbeKeepingTheCallersContext() {
-    auto getContext = reinterpret_cast<GetContextFn>(g_GL.glXGetCurrentContext);
-    auto getDisplay = reinterpret_cast<GetDisplayFn>(g_GL.glXGetCurrentDisplay);
-    auto getDrawable = reinterpret_cast<GetDrawableFn>(g_GL.glXGetCurrentDrawable);
-    auto makeCurrent = reinterpret_cast<MakeCurrentFn>(g_GL.glXMakeCurrent);
-    GLXContext context = getContext ? getContext() : nullptr;
-    Display* display = context && getDisplay ? getDisplay() : nullptr;
-    const GLXDrawable drawable = display && getDrawable ? getDrawable() : None;
-    const bool probed = Probe();
-    if (display && makeCurrent)
-        makeCurrent(display, drawable, context);
-    return probed;
-}
-
 // Kilobytes from the first marker found in line; 0 when absent or mis-formed.
 int ParseVideoRam(const char* line) {
     static const struct {
@@ -309,7 +289,7 @@ int tfp_gl_resolve(int throughSDL, void* glHandle, void* gluHandle) {
     }
     if (!g_GL.glBegin)
         return 0;
-    return ProbeKeepingTheCallersContext() ? 1 : 0;
+    return Probe() ? 1 : 0;
 }
 
 void tfp_gl_unload() {

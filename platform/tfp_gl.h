@@ -245,8 +245,8 @@ void* tfp_gl_load();
 int tfp_gl_load_sdl();
 // Fills the table (through SDL_GL_GetProcAddress or dlsym) and, when it holds
 // the GL calls, probes the capabilities through a hidden window and context
-// of their own (a context current before stays current). 1 when the probe
-// read them, 0 otherwise.
+// of their own, which it leaves with no context current. Start-up calls it
+// before any window exists. 1 when the probe read them, 0 otherwise.
 int tfp_gl_resolve(int throughSDL, void* glHandle, void* gluHandle);
 void tfp_gl_unload();
 void* tfp_gl_get_handle();

@@ -18,7 +18,7 @@ bottom left. Sizes and frames:
   shopface_0.bmp 62 x 80, the hangar keeper's face (a level's shop_face)
   diode.bmp 8 x 8, test_button.tga 32 x 32
   power.bmp 12 x 16, power_flare.bmp 16 x 16, heat.bmp 15 frames of 16 x 22,
-  speed.bmp 18 x 10, medals.bmp 3 x 8 cells of 24 x 8
+  speed.bmp 18 x 10, medals.bmp 3 x 48 cells of 24 x 8 (medals in 0-23, 120-143)
   checkbox.bmp 2 frames of 20 x 20, sliderbgr.bmp 156 x 16, slider.bmp 12 x 16
   face_busta.tga 50 x 56, face_arrows.tga 2 frames of 23 x 21
   hero_faces.jpg 35 frames of 47 x 73 (7 x 5)
@@ -427,11 +427,15 @@ def weapon_units():
 
 
 def medals():
-    img = Image.new("RGB", (72, 64), KEY)
+    # 144 cells, 3 to a row: the profile draws medal m as cell m, the
+    # statistics screen as cell 120 + m; the cells between are never drawn
+    # and stay transparent.
+    img = Image.new("RGB", (72, 384), KEY)
     d = ImageDraw.Draw(img)
     # each medal's ribbon (its kind) and disc (its metal), as the icons show them
-    for m in range(24):
-        x, y = (m % 3) * 24, (m // 3) * 8
+    for cell in list(range(24)) + list(range(120, 144)):
+        m = cell % 120
+        x, y = (cell % 3) * 24, (cell // 3) * 8
         kind, tier = A.MEDALS[m]
         r, stripe = A.MEDAL_RIBBONS[kind]
         d.rectangle([x + 1, y + 1, x + 16, y + 6], fill=r, outline=(20, 10, 10))

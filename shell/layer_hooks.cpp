@@ -83,14 +83,9 @@ CPZTexture* MenuPicture(int index) {
     return g_Menu->textures[index];
 }
 
-// The statistics screen's medals: the item icons that show them (frames 120
-// on of the third sheet, as large as the cargo bay's), else the ribbons.
+// The statistics screen's medals: the menu's medal sheet.
 CPZSpriteObject* MedalPictures() {
-    if (!g_Menu)
-        return nullptr;
-    if (CPZSpriteObject* icons = g_Menu->itemIcons ? g_Menu->itemIcons->GetAt(2) : nullptr)
-        return icons;
-    return g_Menu->sprites[kMenuSpriteMedals];
+    return g_Menu ? g_Menu->sprites[kMenuSpriteMedals] : nullptr;
 }
 
 void OpenMenu() {

@@ -415,9 +415,14 @@ void MasterOfUniverse(CConsole&, const ConsoleWords& words) {
 void FinishCount(CConsole&, const ConsoleWords& words) {
     if (!Given(words))
         return;
-    // The difficulty indexes texts and tables from 0.
-    const int n = Number(words.word[1]);
-    g_GameLoop = g_Difficulty = g_DebugFlags.finishCount = n < 0 ? 0 : n;
+    // The range of the setting: the difficulty indexes texts and tables
+    // from 0, and a new game's cash and the level's factors grow with it.
+    int n = Number(words.word[1]);
+    if (n < 0)
+        n = 0;
+    if (n > kFinishCountMax)
+        n = kFinishCountMax;
+    g_GameLoop = g_Difficulty = g_DebugFlags.finishCount = n;
     Cheat();
 }
 

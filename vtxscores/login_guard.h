@@ -9,9 +9,10 @@
 // would clear it for every guess). A name that logged in rightly from an
 // address is known there: its logins from that address pass both the
 // account's and the address's counts and are slowed by a count of their own
-// alone, so that guesses from elsewhere, or from a neighbour behind the same
-// address, shut out the guessers and not the player; a right password of a
-// known name clears only that count. Counts are forgotten a while after
+// alone, so that guesses from elsewhere shut out the guessers and not the
+// player; every wrong password for the name from that address, whoever gives
+// it, goes into that count, and a right password of a known name clears only
+// that count. Counts are forgotten a while after
 // their last wrong password, a known name weeks after its last right one.
 // The known names are bounded per address and in all; when full, the least
 // recently used one (with no login in flight) makes room, at its own address

@@ -1,5 +1,6 @@
 #include "game/actors/hero.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -399,9 +400,9 @@ void CHero::NewGame(bool resetFace) {
     combo = 0;
     combo_time = 0.0f;
     atarix = 0;
-    cash = 100000 - 20000 * g_Difficulty;
-    if (cash < 0)
-        cash = 0;
+    // In 64 bits: no difficulty an int holds overflows it.
+    const long long startCash = 100000 - 20000LL * g_Difficulty;
+    cash = startCash < 0 ? 0 : startCash > INT_MAX ? INT_MAX : static_cast<int>(startCash);
     if (resetFace)
         face = 0;
     memset(g_BonusOffers, 0, sizeof g_BonusOffers);

@@ -37,12 +37,13 @@ struct IntSetting {
     int lo, hi;
 };
 
-// Any mouse_sensitivity whose value times 20 is an int.
+// Any mouse_sensitivity whose value times 20 is an int; the value times 20
+// is the rate at which the mouse's steering returns to 0, which below 0 it
+// would never do.
 constexpr int kMouseSensitivityFactor = 20;
 constexpr int kMouseSensitivityMax = INT_MAX / kMouseSensitivityFactor;
-constexpr int kMouseSensitivityMin = INT_MIN / kMouseSensitivityFactor;
+constexpr int kMouseSensitivityMin = 0;
 constexpr int kShowRectsMax = 3;
-constexpr int kFinishCountMax = 1000;
 
 // In the order they are read; the DEBUG rows follow the clearing of the block.
 const IntSetting kLeadingSettings[] = {

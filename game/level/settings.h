@@ -29,6 +29,9 @@ constexpr const char* kDefaultKeyList =
     "273,113,264,274,97,258,276,111,260,275,108,262,306,32,328,305,324,308,98,329,307,325,304,"
     "110,330,303,326,49,50,51,52,53,44,122,332,46,120,333,116,118";
 
+// DEBUG finish_count, read or set from the console: 0 to this.
+constexpr int kFinishCountMax = 1000;
+
 // Size of the buffers that text settings are read into (1023 characters).
 constexpr int kSettingTextSize = 1024;
 

@@ -206,9 +206,7 @@ void DrawMedal(CPZSpriteObject* sprite, int medal, int place, bool popping) {
     if (!sprite || !sprite->sheet)
         return;
     const CPZSprite* sheet = sprite->sheet;
-    // The item pictures hold the medals from frame 120 on; a sheet of its own
-    // has one frame per medal.
-    const int frame = sheet->frameCount > kMedalFrameBase + medal ? kMedalFrameBase + medal : medal;
+    const int frame = kMedalFrameBase + medal;
     const float px = static_cast<float>(kMedalRowX + place % kMedalsPerRow * kMedalStep);
     const float py = static_cast<float>(kMedalRowY + place / kMedalsPerRow * kMedalStep);
     if (!popping) {

@@ -651,20 +651,26 @@ TEST_F(ScreenGL, WindowSceneOfEveryBlit) {
     g_Screen->Flip();
 }
 
-// Resolving probes the capabilities with a context of the probe's own: the
-// window's context is the current one again afterwards.
-TEST_F(ScreenGL, AskingForTheCapabilitiesKeepsTheWindowsContext) {
-    OpenScreen("");
+// Start-up resolves the table before any window: the probe's own context is
+// gone afterwards and none is current, and the window then opened draws
+// with a context of its own.
+TEST_F(ScreenGL, ResolvingAtStartUpLeavesNoContextForTheWindowToFind) {
     auto currentContext = reinterpret_cast<void* (*)()>(g_GL.glXGetCurrentContext);
-    auto currentDrawable = reinterpret_cast<unsigned long (*)()>(g_GL.glXGetCurrentDrawable);
-    ASSERT_TRUE(currentContext && currentDrawable);
-    void* context = currentContext();
-    const unsigned long drawable = currentDrawable();
-    ASSERT_NE(context, nullptr);
+    ASSERT_NE(currentContext, nullptr);
+    ASSERT_EQ(currentContext(), nullptr) << "a context before any window";
     ASSERT_EQ(tfp_gl_resolve(0, tfp_gl_get_handle(), nullptr), 1);
     EXPECT_NE(tfp_gl_get_renderer(), nullptr);
-    EXPECT_EQ(currentContext(), context);
-    EXPECT_EQ(currentDrawable(), drawable);
+    EXPECT_EQ(currentContext(), nullptr) << "the probe left its context current";
+
+    OpenScreen("");
+    EXPECT_NE(currentContext(), nullptr);
+    CPZTexture* quad = Texture("gfx/quad.bmp");
+    ASSERT_FALSE(HasFailure());
+    g_Screen->BeginFrame();
+    quad->BltAt(20, 20, nullptr, 0xffffffffu, 0);
+    ExpectProbes(Screenshot(0), {{"the picture's red half", 30, 30, 255, 0, 0, 1},
+                                 {"its green half", 70, 30, 0, 255, 0, 1}});
+    g_Screen->Flip();
 }
 
 // Nothing is depth-tested or stencilled: the window has neither buffer, in a

@@ -36,6 +36,7 @@
 #include "platform/profile.h"
 #include "platform/tfp_gl.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/hook_tables.h"
 #include "tests/support/test_env.h"
 #include "tools/level_editor.h"
 
@@ -254,35 +255,75 @@ TEST_F(TileScroll, TwoLayersScrollAndACrateIsShotAway) {
     g_Screen->Flip();
 }
 
-// A tile whose destruction timer runs out while the layer is drawn is drawn
-// in that frame, its last; the next frame's update takes it away.
-TEST_F(TileScroll, ATileDestroyedByItsTimerShowsItsLastFrame) {
-    LoadSampleLayers();
-    ASSERT_FALSE(HasFailure());
-    g_LevelX = g_LevelY = 0.0f;
-    Frame();
-    ExpectProbes(Screenshot(0), {At("lamp edge", 402, 482, kLampEdge)});
-    g_Screen->Flip();
-    CPZTile* lamp = main_->TileAt(402.0f, 482.0f);
-    ASSERT_NE(lamp, nullptr);
-    ASSERT_EQ(lamp->type->changeTo, -1) << "a lamp leaves nothing behind";
-    const int column = lamp->column, row = lamp->row;
+// A tile destroyed in a frame, by a hit before the layer is drawn or by its
+// destruction timer running out while it is, is drawn in that frame, its
+// last; the next frame's update takes it away. A tile hit to pieces while its
+// timer runs is destroyed once: its score comes once.
+TEST_F(TileScroll, ATileDestroyedInAFrameShowsItsLastFrame) {
+    struct Case {
+        const char* what;
+        bool timer, hit;
+    } cases[] = {
+        {"by its timer", true, false},
+        {"by a hit", false, true},
+        {"by a hit while its timer runs", true, true},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vtxtest::SavedHookTables hooks;
+        static int s_points;
+        s_points = 0;
+        g_TileHooks.addScore = [](int points, int, int) { s_points += points; };
+        delete g_CollisionLayers;
+        g_CollisionLayers = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadSampleLayers());
+        g_LevelX = g_LevelY = 0.0f;
+        Frame();
+        ExpectProbes(Screenshot(shot++), {At("lamp edge", 402, 482, kLampEdge)});
+        g_Screen->Flip();
+        CPZTile* lamp = main_->TileAt(402.0f, 482.0f);
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_EQ(lamp->type->changeTo, -1) << "a lamp leaves nothing behind";
+        ASSERT_EQ(lamp->type->score, 20);
+        const int column = lamp->column, row = lamp->row;
 
-    lamp->destroyTimer = kFrameTime * 0.5f;
-    Frame();
-    EXPECT_EQ(lamp->state, 0) << "the timer ran out while the layer was drawn";
-    ExpectProbes(Screenshot(1), {At("the lamp's last frame", 402, 482, kLampEdge)});
-    g_Screen->Flip();
+        // A shot over the lamp with the power of its hit points, between the
+        // layers' update and their drawing, as the game's actors hit.
+        CPZSpriteObject bullet;
+        CPZTileCollision query;
+        bullet.collCount = 1;
+        bullet.collRects[0] = {0, 0, 7, 3};
+        bullet.x = 402.0f;
+        bullet.y = 482.0f;
+        int hits = 0;
+        if (c.hit)
+            afterUpdate_ = [&] {
+                query.Reset();
+                query.hitPower = lamp->hp;
+                hits += g_LevelCollisionHooks.collide(&bullet, &query);
+            };
+        if (c.timer)
+            lamp->destroyTimer = kFrameTime * 0.5f;
+        Frame();
+        afterUpdate_ = nullptr;
+        EXPECT_EQ(hits, c.hit ? 1 : 0);
+        EXPECT_EQ(lamp->state, 0) << "the lamp was not destroyed in the frame";
+        ExpectProbes(Screenshot(shot++), {At("the lamp's last frame", 402, 482, kLampEdge)});
+        g_Screen->Flip();
+        EXPECT_EQ(s_points, 20) << "the lamp's score";
 
-    Frame();
-    EXPECT_EQ(main_->GetTile(column, row), nullptr);
-    const Shot after = Screenshot(2);
-    const uint32_t c = after.At(402, 482);
-    const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
-    EXPECT_FALSE(std::abs(r - kLampEdge[0]) <= 1 && std::abs(g - kLampEdge[1]) <= 1 &&
-                 std::abs(b - kLampEdge[2]) <= 1)
-        << "the lamp is gone the frame after";
-    g_Screen->Flip();
+        Frame();
+        EXPECT_EQ(main_->GetTile(column, row), nullptr);
+        const Shot after = Screenshot(shot++);
+        const uint32_t px = after.At(402, 482);
+        const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+        EXPECT_FALSE(std::abs(r - kLampEdge[0]) <= 1 && std::abs(g - kLampEdge[1]) <= 1 &&
+                     std::abs(b - kLampEdge[2]) <= 1)
+            << "the lamp is gone the frame after";
+        g_Screen->Flip();
+        EXPECT_EQ(s_points, 20) << "the lamp scored again";
+    }
 }
 
 } // namespace

@@ -149,8 +149,8 @@ protected:
                 << s.file;
         }
         menu_->sprites[kMenuSpriteMedals] = new CPZSpriteObject();
-        ASSERT_EQ(menu_->sprites[kMenuSpriteMedals]->CreateSpriteWH("DATA\\MENU\\medals.bmp", 3, 8),
-                  0);
+        ASSERT_EQ(
+            menu_->sprites[kMenuSpriteMedals]->CreateSpriteWH("DATA\\MENU\\medals.bmp", 3, 48), 0);
         menu_->itemIcons = new CPZArray<CPZSpriteObject>();
         for (int i = 0; i < kMenuItemIconSheets; i++) {
             CPZSpriteObject* icons = new CPZSpriteObject();

@@ -188,7 +188,7 @@ TEST_F(MenuTest, StartsFromTheSampleMenuData) {
         int frames, w, h;
     } sheets[] = {
         {menu_->sprites[kMenuSpriteTabs], 8, 0, 0},
-        {menu_->sprites[kMenuSpriteMedals], 24, 0, 0},
+        {menu_->sprites[kMenuSpriteMedals], 144, 24, 8},
         {menu_->sprites[kMenuSpriteHeat], 15, 0, 0},
         {menu_->sprites[kMenuSpriteWeaponSets], 10, 34, 30},
         {menu_->heroFaces, 35, 47, 73},

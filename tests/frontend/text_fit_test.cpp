@@ -4,6 +4,7 @@
 // the save slots' keys read against what lies behind them. The lines are seen
 // through the fonts' line observer (their measured glyph advances and cell
 // height); each screen's picture is kept under test-artifacts/text_fit_test/.
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -630,11 +631,67 @@ TEST_F(TextFit, StatisticsLinesStayOnTheirPanel) {
         g_StatsLines[i].x = 310.0f;
     }
     g_StatsPromptFade = 255.0f;
+    // Three medals earned in the level, revealed by the time it settles.
+    const int earned[] = {3, 14, 20};
+    for (int m : earned)
+        hero_->level_medals[m] = 1;
+    g_MedalRevealCount = 0;
+    g_MedalRevealTimer = 0.0f;
     std::vector<Line> lines = Settled("statistics", [] { UpdateStatsScreen(); });
     std::vector<Line> panel, prompt;
     for (const Line& l : lines)
         (l.box[1] < 396 ? panel : prompt).push_back(l);
     ExpectFits(panel, {100, 90, 700, 396}, "statistics panel");
+
+    // Medal m is cell 120 + m of the medal sheet (3 cells of 24 x 8 a row),
+    // drawn in the row from (120, 442) at 42 pixels a place: each inner pixel
+    // of the cell (one its eight neighbours share, away from blended edges)
+    // is on the screen.
+    SDL_Surface* sheet = SDL_LoadBMP((vtxtest::SourceDir() + "/data/menu/medals.bmp").c_str());
+    ASSERT_NE(sheet, nullptr);
+    const auto cellPixel = [sheet](int cell, int x, int y) {
+        const int sx = cell % 3 * 24 + x, sy = cell / 3 * 8 + y;
+        const Uint8* at = static_cast<const Uint8*>(sheet->pixels) + sy * sheet->pitch +
+                          sx * sheet->format->BytesPerPixel;
+        Uint32 v = 0;
+        memcpy(&v, at, sheet->format->BytesPerPixel);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, sheet->format, &r, &g, &b);
+        return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+    };
+    ASSERT_EQ(sheet->w, 72);
+    ASSERT_GE(sheet->h, 48 * 8);
+    vtxtest::Screenshot shot;
+    char name[64];
+    snprintf(name, sizeof name, "/screenshots/sshot_%04d.tga", shots_ - 1);
+    ASSERT_TRUE(vtxtest::ReadScreenshot(window_.Dir() + name, shot));
+    for (int place = 0; place < 3; place++) {
+        const int m = earned[place], cell = 120 + m;
+        int inner = 0, shown = 0;
+        for (int y = 1; y < 7; y++)
+            for (int x = 1; x < 23; x++) {
+                const uint32_t c = cellPixel(cell, x, y);
+                bool flat = c != 0xff00ffu;
+                for (int dy = -1; dy <= 1 && flat; dy++)
+                    for (int dx = -1; dx <= 1 && flat; dx++)
+                        flat = cellPixel(cell, x + dx, y + dy) == c;
+                if (!flat)
+                    continue;
+                ++inner;
+                const uint32_t on = shot.At(120 + place * 42 + x, 442 + y) & 0xffffffu;
+                const auto near = [](uint32_t a, uint32_t b, int shift) {
+                    return std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                    static_cast<int>((b >> shift) & 0xff)) <= 8;
+                };
+                if (near(on, c, 16) && near(on, c, 8) && near(on, c, 0))
+                    ++shown;
+            }
+        EXPECT_GT(inner, 20) << "medal " << m;
+        EXPECT_EQ(shown, inner) << "medal " << m << " is not drawn at place " << place;
+    }
+    SDL_FreeSurface(sheet);
+    for (int m : earned)
+        hero_->level_medals[m] = 0;
     delete g_StatsPicture;
     g_StatsPicture = nullptr;
     for (CStatsLine& l : g_StatsLines)

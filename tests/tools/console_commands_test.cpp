@@ -302,6 +302,13 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
     three[3] = 1;
     allBut4[4] = 0;
     int enemiesBefore = 0;
+    auto finishCount = [](int want) {
+        return [want] {
+            EXPECT_EQ(g_GameLoop, want);
+            EXPECT_EQ(g_Difficulty, want);
+            EXPECT_EQ(g_DebugFlags.finishCount, want);
+        };
+    };
 
     const Row rows[] = {
         {"stats", {"> stats", "~ Stats value = 1"}, 0, [] { EXPECT_EQ(g_ShowFps, 1); }},
@@ -415,14 +422,14 @@ TEST_F(ConsoleCommands, TypedLinesRepliesAndState) {
              EXPECT_EQ(g_Difficulty, 2);
              EXPECT_EQ(g_DebugFlags.finishCount, 2);
          }},
-        {"finish_count -3",
-         {"> finish_count -3"},
-         1,
-         [] {
-             EXPECT_EQ(g_GameLoop, 0);
-             EXPECT_EQ(g_Difficulty, 0);
-             EXPECT_EQ(g_DebugFlags.finishCount, 0);
-         }},
+        // Held to the setting's range, 0 to 1000.
+        {"finish_count -3", {"> finish_count -3"}, 1, finishCount(0)},
+        {"finish_count 0", {"> finish_count 0"}, 1, finishCount(0)},
+        {"finish_count 1000", {"> finish_count 1000"}, 1, finishCount(1000)},
+        {"finish_count 1001", {"> finish_count 1001"}, 1, finishCount(1000)},
+        {"finish_count 200000", {"> finish_count 200000"}, 1, finishCount(1000)},
+        {"finish_count 2147483648", {"> finish_count 2147483648"}, 1, finishCount(1000)},
+        {"finish_count many", {"> finish_count many"}, 1, finishCount(0)},
         {"finish_count", {"> finish_count"}, 0, [] {}},
         {"cshow",
          {"> cshow", "~ Show collision rectangles level = 1"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -567,7 +568,8 @@ TEST_F(HeroTest, NewGameGivesTheStartingEquipment) {
         int difficulty;
         int cash;
     };
-    const Case cases[] = {{0, 100000}, {2, 60000}, {5, 0}, {9, 0}};
+    // Past 5 the cash stays 0, for any difficulty an int holds.
+    const Case cases[] = {{0, 100000}, {2, 60000}, {5, 0}, {9, 0}, {1000, 0}, {INT_MAX, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
         g_Difficulty = c.difficulty;

@@ -35,12 +35,11 @@ TEST(LevelMenuHooks, FrontEndGivesTheMedalSprite) {
     menu.sprites[kMenuSpriteMedals] = medals; // the menu owns it
     g_Menu = &menu;
     EXPECT_EQ(g_LevelMenuHooks.medalSprite(), medals);
-    // With the item icons loaded, their third sheet, which holds the medals'
-    // icons from frame 120 on.
+    // The medal sheet also with the item icons loaded.
     menu.itemIcons = new CPZArray<CPZSpriteObject>();
     for (int i = 0; i < 3; i++)
         menu.itemIcons->Add(new CPZSpriteObject());
-    EXPECT_EQ(g_LevelMenuHooks.medalSprite(), menu.itemIcons->GetAt(2));
+    EXPECT_EQ(g_LevelMenuHooks.medalSprite(), medals);
     g_Menu = nullptr;
     g_LevelMenuHooks = saved;
 }

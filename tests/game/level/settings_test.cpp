@@ -220,7 +220,7 @@ TEST_F(Settings, StartupKeysDefaultsAndValues) {
 // A mouse sensitivity set by hand is kept as it is, times 20, without a line.
 TEST_F(Settings, AHandSetMouseSensitivityIsKept) {
     const std::string logPath = dir_ + "/game.log";
-    for (int value : {150, 101, 5000, -5}) {
+    for (int value : {150, 101, 5000, 0}) {
         SCOPED_TRACE(value);
         Put("[OPTIONS]\nmouse_sensitivity " + std::to_string(value) + "\n");
         ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
@@ -246,8 +246,9 @@ TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
         {"MISC", "Show_rects", 0, 3, &g_ShowRects, 1},
         {"MISC", "ESC_Quit", 0, 1, &g_EscQuit, 1},
         {"OPTIONS", "detail_level", 0, 4, &g_DetailLevel, 1},
-        // Any value whose twentyfold is an int.
-        {"OPTIONS", "mouse_sensitivity", INT_MIN / 20, INT_MAX / 20, &g_MouseSensitivity, 20},
+        // Any value from 0 whose twentyfold is an int: below 0 the steering
+        // never returns.
+        {"OPTIONS", "mouse_sensitivity", 0, INT_MAX / 20, &g_MouseSensitivity, 20},
         {"OPTIONS", "blood_disabled", 0, 1, &g_BloodDisabled, 1},
         {"DEBUG", "debuger", 0, 3, &g_DebugFlags.debuger, 1},
         {"DEBUG", "master_of_universe", 0, 1, &g_DebugFlags.masterOfUniverse, 1},
