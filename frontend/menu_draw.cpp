@@ -453,7 +453,8 @@ void CMenu::DoPageContent() {
 void CMenu::ContinueLast() {
     if (lastSave <= 0)
         return;
-    // The game last saved: the autosave when it was written after lastSave.
+    // The game saved last by the saves' write order: the autosave when it
+    // loads and lastSave's file was not written after it.
     LoadSaveSlot(NewestSaveSlot(lastSave));
 }
 

@@ -9,8 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/external_text.h"
@@ -36,10 +36,15 @@
 #include "platform/atomic_file.h"
 #include "platform/pkio_format.h"
 #include "platform/platform_init.h"
+#include "platform/tfp_utils.h"
 
 namespace {
 
 constexpr const char* kLoadCaller = "LoadProfile";
+// The last line of a numbered slot: the save's place in the order of the
+// game's writes of the ten slots, 1 for the first. Readers pass it over;
+// files of earlier builds have none.
+constexpr const char* kOrderKey = "save_order";
 
 // g_LevelStats counters in the order of the "check_values" line.
 constexpr LevelStat kFileCounterOrder[kLevelStatCount] = {
@@ -253,7 +258,8 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
         texts.push_back(l.text);
     int first = 0, second = 0;
     CheckValues(texts, checkLine, &first, &second);
-    if (lines[checkLine].text != CheckLineText(first, second)) {
+    const bool wholeFileChecked = lines[checkLine].text == CheckLineText(first, second);
+    if (!wholeFileChecked) {
         LegacyCheckValues(lines, checkLine, &first, &second);
         if (lines[checkLine].text != CheckLineText(first, second)) {
             ini.lineNumber = lines[checkLine].line;
@@ -320,9 +326,75 @@ int CheckLines(CPZIniFile& ini, const std::vector<SaveLine>& lines, SaveFileSumm
         summary->cash = ToInt(Last(lines, "cash")->value);
         summary->level = level;
         summary->bonusLevel = bonusLevel;
+        // The earlier check values leave the order line unguarded.
+        const SaveLine* order = wholeFileChecked ? Last(lines, kOrderKey) : nullptr;
+        summary->order = order ? std::max(0, ToInt(order->value)) : 0;
     }
     return 0;
 }
+
+// The unscrambled lines of a save file, split as the reader splits them (a
+// last line without its end is not read), without a message: false when the
+// file cannot be opened or a line is longer than the reader takes.
+bool ReadTextsQuietly(const std::string& path, std::vector<std::string>& texts) {
+    FILE* file = tfp_fopen_regular(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string raw;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
+        raw.append(buffer, n);
+    fclose(file);
+    std::string piece;
+    for (char c : raw) {
+        if (c != '\n' && c != static_cast<char>(SCRAMBLE_MARKER)) {
+            if (piece.size() == static_cast<size_t>(kSaveLineMax))
+                return false;
+            piece += c;
+            continue;
+        }
+        std::vector<char> plain(piece.size() + 1);
+        ScrambleLine(piece.c_str(), plain.data(), true);
+        texts.emplace_back(plain.data());
+        piece.clear();
+    }
+    return true;
+}
+
+// The write order of the file of a numbered slot, 0 for none: no file, a file
+// of an earlier build, or one whose check values do not match. Read without
+// a message, so that a damaged slot is not reported at every save of another.
+int SavedOrder(int slot) {
+    const std::string path = SaveSlotPath(slot);
+    std::vector<std::string> texts;
+    if (!FileExists(path.c_str()) || !ReadTextsQuietly(path, texts))
+        return 0;
+    const size_t checkLine = CheckLineIndex(texts);
+    int first = 0, second = 0;
+    CheckValues(texts, checkLine, &first, &second);
+    if (checkLine == texts.size() || texts[checkLine] != CheckLineText(first, second))
+        return 0;
+    int order = 0;
+    for (const std::string& text : texts) {
+        if (strcasecmp(KeyOf(text).c_str(), kOrderKey) == 0)
+            order = ToInt(text.substr(text.find('=') + 1));
+    }
+    return std::max(0, order);
+}
+
+// The place of the next write of a numbered slot: one after every save the
+// saves directory holds.
+int NextSaveOrder() {
+    int last = 0;
+    for (int slot = 0; slot < kSaveSlotCount; ++slot)
+        last = std::max(last, SavedOrder(slot));
+    return last < INT_MAX ? last + 1 : INT_MAX;
+}
+
+// The writer of SaveHeroProfile; order, when given, takes the write order of
+// a numbered slot's file.
+int WriteHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int checkY,
+                     int* order);
 
 } // namespace
 
@@ -357,13 +429,13 @@ int NewestSaveSlot(int slot) {
     const CSaveGameInfo* autosave = g_LevelMenuData.saveSlots[0];
     if (slot <= 0 || slot >= kSaveSlotCount || !autosave || !autosave->valid)
         return slot;
-    struct stat last, zero;
-    if (stat(SaveSlotPath(slot).c_str(), &last) != 0 || stat(SaveSlotPath(0).c_str(), &zero) != 0)
-        return slot;
-    const bool newer =
-        zero.st_mtim.tv_sec > last.st_mtim.tv_sec ||
-        (zero.st_mtim.tv_sec == last.st_mtim.tv_sec && zero.st_mtim.tv_nsec > last.st_mtim.tv_nsec);
-    return newer ? 0 : slot;
+    const CSaveGameInfo* last = g_LevelMenuData.saveSlots[slot];
+    if (!last || !last->valid)
+        return 0;
+    // Without a known order (saves of earlier builds) the autosave: loading
+    // it rewrites slot 0 with its own game, loading the other would put an
+    // older one there.
+    return autosave->order >= last->order ? 0 : slot;
 }
 
 bool MaySaveAutosave() {
@@ -371,6 +443,13 @@ bool MaySaveAutosave() {
 }
 
 int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int checkY) {
+    return WriteHeroProfile(hero, slot, saveName, checkX, checkY, nullptr);
+}
+
+namespace {
+
+int WriteHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int checkY,
+                     int* order) {
     const std::string path = SaveSlotPath(slot);
     std::vector<std::string> texts;
     auto put = [&](const std::string& text) { texts.push_back(text); };
@@ -453,6 +532,10 @@ int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int
             JoinInts(g_BonusLevels->data, g_BonusLevels->count));
     put(Format("curr_ws=%i", hero->curr_ws));
     put(Format("atarix=%i", hero->atarix));
+    const bool numbered = slot >= 0 && slot < kSaveSlotCount;
+    const int place = numbered ? NextSaveOrder() : 0;
+    if (numbered)
+        put(Format("%s=%i", kOrderKey, place));
 
     int first = 0, second = 0;
     CheckValues(texts, checkLine, &first, &second);
@@ -479,10 +562,10 @@ int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int checkX, int
         LogError("CHero::SaveProfile: Unable to write file %s (%s)", path.c_str(), error.c_str());
         return PZ_FAIL;
     }
+    if (order)
+        *order = place;
     return 0;
 }
-
-namespace {
 
 // The checkpoint's lines into record (null: not a checkpoint load); false for
 // any other key.
@@ -743,11 +826,12 @@ int LoadHero(CHero* hero, int slot, bool checkpoint) {
 int SaveHeroToSlot(CHero* hero, int slot, const char* name) {
     if (slot < 0 || slot >= kSaveSlotCount || !hero)
         return PZ_FAIL;
-    const int result = SaveHeroProfile(hero, slot, name, -1, -1);
+    int order = 0;
+    const int result = WriteHeroProfile(hero, slot, name, -1, -1, &order);
     if (result != 0)
         return result;
     if (CSaveGameInfo* info = g_LevelMenuData.saveSlots[slot])
-        info->SetSaved(slot, name, hero->score, hero->cash);
+        info->SetSaved(slot, name, hero->score, hero->cash, order);
     return 0;
 }
 

@@ -32,6 +32,7 @@ struct SaveFileSummary {
     int cash = 0;
     int level = -1;
     int bonusLevel = -1; // the bonus level being played, -1 none
+    int order = 0;       // place in the order of the game's writes, 0 unknown
 };
 
 // Reads the save file at path whole and checks that a load can take it: every
@@ -46,7 +47,10 @@ int CheckSaveFile(const char* path, const char* callerName, SaveFileSummary* sum
 
 // Writes the hero's save file in the saves directory (slot -2: the
 // checkpoint file) under the title saveName; x >= 0 adds the checkpoint
-// lines with the level position x, y. The old file stays on failure.
+// lines with the level position x, y. A numbered slot's file ends with its
+// place in the order of the writes ("save_order", one above the highest the
+// ten files hold), so that the order survives a copy or restore of the
+// folder, which gives the files other times. The old file stays on failure.
 // 0 or 0x80004005.
 int SaveHeroProfile(CHero* hero, int slot, const char* saveName, int x, int y);
 // The one save of a slot: hero's profile to slot 0..9 under name, and the
@@ -74,10 +78,11 @@ int LoadHero(CHero* hero, int slot, bool checkpoint);
 int AttachHeroToLevel(CHero* hero);
 
 // The slot Continue Last goes on with, given the menu's last save slot: the
-// autosave (slot 0) when its summary holds a game a load takes and its file
-// was written after slot's, else slot. The level flow, F10 and Esc-quit write
-// slot 0 without moving the menu's last slot, so the autosave is often the
-// newer of the two.
+// autosave (slot 0) when its summary holds a game a load takes and slot's
+// does not, or was not written after it by the save order; else slot. The
+// level flow, F10 and Esc-quit write slot 0 without moving the menu's last
+// slot, so the autosave is often the newer of the two. Files without an
+// order (earlier builds) count as older than any with one.
 int NewestSaveSlot(int slot);
 
 // False while the title level (level type 2) is loaded: its hero is always a

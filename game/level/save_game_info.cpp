@@ -20,7 +20,8 @@ void SetName(char* name, const char* text) {
 } // namespace
 
 CSaveGameInfo::CSaveGameInfo()
-    : slot(-1), level(-1), bonusLevel(-1), score(0), cash(0), name{}, valid(0), damaged(0) {
+    : slot(-1), level(-1), bonusLevel(-1), score(0), cash(0), name{}, order(0), valid(0),
+      damaged(0) {
     const CExternalText* empty = FindExternalText("MENU_EMPTY_SAVE");
     SetName(name, empty ? empty->text : "");
 }
@@ -30,6 +31,7 @@ int CSaveGameInfo::Load(int saveSlot) {
         return PZ_FAIL;
     slot = saveSlot;
     bonusLevel = -1;
+    order = 0;
     valid = 0;
     damaged = 0;
     const std::string path = SaveSlotPath(saveSlot);
@@ -45,12 +47,15 @@ int CSaveGameInfo::Load(int saveSlot) {
     cash = summary.cash;
     level = summary.level;
     bonusLevel = summary.bonusLevel;
+    order = summary.order;
     valid = 1;
     return 0;
 }
 
-void CSaveGameInfo::SetSaved(int saveSlot, const char* saveName, int savedScore, int savedCash) {
+void CSaveGameInfo::SetSaved(int saveSlot, const char* saveName, int savedScore, int savedCash,
+                             int savedOrder) {
     slot = saveSlot;
+    order = savedOrder;
     score = savedScore;
     cash = savedCash;
     level = g_LevelIndex;

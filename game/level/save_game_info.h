@@ -10,8 +10,8 @@ constexpr int kSaveNameSize = 32;
 
 class CSaveGameInfo {
 public:
-    // Slot, level and bonus level -1, score and cash 0, the name the text
-    // MENU_EMPTY_SAVE (empty without it), not valid, not damaged.
+    // Slot, level and bonus level -1, score, cash and order 0, the name the
+    // text MENU_EMPTY_SAVE (empty without it), not valid, not damaged.
     CSaveGameInfo();
 
     // Reads the summary of slot 0..9 from its save file. 0 when the file can
@@ -19,9 +19,11 @@ public:
     // missing file (quietly: slot set, not valid, the rest as it was) or a
     // file a load would refuse (logged: not valid and damaged).
     int Load(int slot);
-    // The summary of a save just written of the running game: level and bonus
-    // level from the level flow, valid.
-    void SetSaved(int saveSlot, const char* saveName, int savedScore, int savedCash);
+    // The summary of a save just written of the running game, with its
+    // place in the write order: level and bonus level from the level flow,
+    // valid.
+    void SetSaved(int saveSlot, const char* saveName, int savedScore, int savedCash,
+                  int savedOrder);
 
     int slot;
     int level;      // index of the saved level in the level list
@@ -29,6 +31,7 @@ public:
     int score;
     int cash;
     char name[kSaveNameSize];
+    int order;             // place of the file in the order of the game's writes, 0 unknown
     unsigned char valid;   // 1 once the file was read whole or the slot saved
     unsigned char damaged; // 1 when the file is there but a load would refuse it
 };

@@ -1,9 +1,11 @@
 // The save and load pages end to end: the game program under a private Xvfb
 // as a new user, driven by xdotool. A save in the hangar under a typed title,
-// its load from the title's load page in a second run, and Continue Last
-// refused on a home without saves. Each step presses once and waits for the
-// game's log line.
+// its load from the title's load page in a second run, Continue Last after a
+// copy of the saves folder, and Continue Last refused on a home without
+// saves. Each step presses once and waits for the game's log line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -113,6 +115,64 @@ TEST_F(MenuSaveRun, SaveInTheHangarThenLoadAtTheTitle) {
     EXPECT_NE(level, "0");
     EXPECT_EQ(Line(zero, "cash"), cash);
     EXPECT_NE(game_.Log().find("- Exit code: 0.\n"), std::string::npos) << game_.Log();
+}
+
+// A manual save in the hangar, then the next mission and F10 there; the
+// saves folder copied (cp -r), the copy's autosave a second older than its
+// slot 2 as a copy in folder order may leave it. Continue Last in the next
+// run goes on with the mission the autosave holds, not the hangar.
+TEST_F(MenuSaveRun, ContinueAfterACopiedSavesFolder) {
+    game_.Config("startup_wait 0\nstart_level DATA\\LEVEL\\HANGAR\\lvl.txt\n");
+    size_t mark = Start();
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_NE(game_.WaitLog("- Menu open.", 0, 90), std::string::npos) << game_.Log();
+    mark = game_.LogMark();
+    ASSERT_TRUE(game_.Press("s", Logged("- Menu page 'save slots'.", mark))) << "no save list";
+    mark = game_.LogMark();
+    ASSERT_TRUE(game_.Press("2", Logged("- Menu page 'save'.", mark))) << "no save page";
+    ASSERT_TRUE(game_.Press("Return", [this]() { return vtxtest::FileExists(game_.SavePath(2)); }))
+        << "slot 2 not saved";
+    // The next level from the hangar page; the level flow's autosave, then F10's.
+    mark = game_.LogMark();
+    ASSERT_TRUE(game_.Press("n", Logged("- Level file '", mark), 120)) << game_.Log();
+    const size_t from = game_.Log().find("- Level file '", mark);
+    const std::string mission = game_.Log().substr(from, game_.Log().find('\n', from) - from + 1);
+    ASSERT_EQ(mission.find("HANGAR"), std::string::npos) << mission;
+    ASSERT_NE(game_.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game_.Log();
+    EXPECT_EQ(Quit(), 0) << game_.Result().err;
+    const std::string manual = Line(Lines(2), "level"), autosave = Line(Lines(0), "level");
+    ASSERT_NE(manual, autosave);
+    EXPECT_NE(vtxtest::ReadFile(game_.UserFile("game.cfg")).find("last_save 2"), std::string::npos);
+
+    // The copy in place of the folder.
+    const std::string saves = game_.User() + "/saves", old = saves + ".before";
+    ASSERT_EQ(rename(saves.c_str(), old.c_str()), 0);
+    const vtxtest::ProcessResult copy = vtxtest::RunProcess({"/bin/cp", "-r", old, saves});
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    struct stat two;
+    ASSERT_EQ(stat(game_.SavePath(2).c_str(), &two), 0);
+    const struct timespec older[2] = {{two.st_mtim.tv_sec - 1, 0}, {two.st_mtim.tv_sec - 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, game_.SavePath(0).c_str(), older, 0), 0);
+
+    game_.Config("startup_wait 0\nlast_save 2\n");
+    mark = Start();
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_TRUE(game_.Press("Escape", Logged("- Menu open.", mark))) << "no menu at the title";
+    mark = game_.LogMark();
+    ASSERT_TRUE(game_.Press("c", Logged("- Level file '", mark), 120)) << game_.Log();
+    // The mission waits for a key; the hangar asks for none.
+    ASSERT_TRUE(game_.WaitFor(
+        [&]() {
+            return game_.Logged("- Briefing shown.", mark) ||
+                   game_.Logged("- Level started.", mark);
+        },
+        120))
+        << game_.Log();
+    EXPECT_TRUE(game_.Logged(mission, mark)) << mission << game_.Log().substr(mark);
+    EXPECT_FALSE(game_.Logged(kHangar, mark)) << game_.Log().substr(mark);
+    EXPECT_EQ(Quit(), 0) << game_.Result().err;
+    EXPECT_EQ(Line(Lines(0), "level"), autosave);
+    EXPECT_EQ(Line(Lines(2), "level"), manual) << "the manual save stays";
 }
 
 TEST_F(MenuSaveRun, ContinueLastOnAHomeWithoutSavesIsRefused) {

@@ -100,7 +100,8 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     EXPECT_GE(Find(slot, "ws.3=-1"), 0);
     EXPECT_EQ(slot[Find(slot, "ws.4")], "ws.4=");
     EXPECT_EQ(slot[Find(slot, "bonus_level.")], "bonus_level.1=2,0");
-    EXPECT_EQ(slot.back(), "atarix=7");
+    EXPECT_EQ(slot[slot.size() - 2], "atarix=7");
+    EXPECT_EQ(slot.back(), "save_order=1");
     for (const char* check : {"check_pos", "check_hero", "check_values", "check_globals"}) {
         EXPECT_EQ(Find(slot, check), -1) << check;
         EXPECT_GE(Find(chp, check), 0) << check;
@@ -155,46 +156,124 @@ TEST_F(ProfileSave, EveryFieldComesBackThroughTheScrambledFile) {
     EXPECT_EQ(record_.checkY[0], 250);
 }
 
-// Continue Last goes on with the menu's last slot, or with the autosave when
-// slot 0 holds a game a load takes and was written after it.
-TEST_F(ProfileSave, ContinueLastTakesTheAutosaveOnlyWhenItIsTheNewerGoodSave) {
+// The plain lines of a save in the format of the builds before the write
+// order: the writer's lines without its last one, under their own check
+// values (the check formula is the same).
+Lines TodaysFormat(Lines lines) {
+    EXPECT_EQ(lines.back().compare(0, 11, "save_order="), 0) << lines.back();
+    lines.pop_back();
+    lines[static_cast<size_t>(Find(lines, "chsm="))] = SaveCheckLine(lines);
+    return lines;
+}
+
+// Each save of a numbered slot ends with its place in the order of the
+// game's writes: one after every save the folder holds whose check values
+// cover it. The checkpoint file takes no place; a file without the line
+// loads as before and reads as having no place.
+TEST_F(ProfileSave, EachNumberedSaveTakesThePlaceAfterEveryOther) {
     deftest::GameLog log;
     CHero* hero = Filled();
-    const auto writtenAt = [&](int slot, time_t when) {
-        if (when < 0) {
-            unlink(Slot(slot).c_str());
+    const auto order = [&](int slot) {
+        const Lines lines = Plain(slot);
+        const int at = Find(lines, "save_order=");
+        return at == static_cast<int>(lines.size()) - 1 ? std::stoi(lines[at].substr(11)) : -1;
+    };
+    const auto summaryOrder = [](int slot) {
+        CSaveGameInfo info;
+        EXPECT_EQ(info.Load(slot), 0);
+        return info.order;
+    };
+    ASSERT_EQ(SaveHeroProfile(hero, 3, "a", -1, -1), 0) << log.Text();
+    EXPECT_EQ(order(3), 1);
+    ASSERT_EQ(SaveHeroProfile(hero, 0, "AUTOSAVE", -1, -1), 0);
+    EXPECT_EQ(order(0), 2);
+    ASSERT_EQ(SaveHeroProfile(hero, 3, "a again", -1, -1), 0);
+    EXPECT_EQ(order(3), 3);
+    EXPECT_EQ(summaryOrder(3), 3);
+    ASSERT_EQ(SaveHeroProfile(hero, kCheckPointSaveSlot, "CHECK_POINT", 0, 0), 0);
+    EXPECT_EQ(Find(Plain(kCheckPointSaveSlot), "save_order"), -1);
+    ASSERT_EQ(SaveHeroProfile(hero, 5, "b", -1, -1), 0);
+    EXPECT_EQ(order(5), 4) << "the checkpoint file took no place";
+
+    // A place the check values do not cover counts for nothing; one they
+    // cover counts.
+    Lines claim = Plain(5);
+    claim.back() = "save_order=1000";
+    ASSERT_TRUE(vtxtest::WriteFile(Slot(7), savetest::ScrambledAsIs(claim)));
+    ASSERT_EQ(SaveHeroProfile(hero, 1, "c", -1, -1), 0);
+    EXPECT_EQ(order(1), 5);
+    Put(7, claim);
+    EXPECT_EQ(summaryOrder(7), 1000);
+    ASSERT_EQ(SaveHeroProfile(hero, 1, "c", -1, -1), 0);
+    EXPECT_EQ(order(1), 1001);
+
+    // A save of today's format loads whole and has no place.
+    Put(6, TodaysFormat(Plain(1)));
+    EXPECT_EQ(summaryOrder(6), 0);
+    Globals::Scramble();
+    CHero* loaded = Fresh();
+    ASSERT_EQ(LoadHeroProfile(loaded, Slot(6).c_str(), false), 0) << log.Text();
+    ExpectSameHero(*hero, *loaded, false);
+    EXPECT_EQ(log.ErrorLines(), 0) << log.Text();
+}
+
+// Continue Last goes on with the game the game saved last, by the order of
+// its own writes, whatever times the files carry: a copied or restored
+// folder and a clock set back give them others. A last slot a load refuses
+// gives way to a good autosave; of two saves without a place the autosave
+// goes on, as loading it rewrites slot 0 with its own game.
+TEST_F(ProfileSave, ContinueLastGoesOnWithTheGameWrittenLastWhateverTheFileTimes) {
+    deftest::GameLog log;
+    CHero* hero = Filled();
+    enum Kind { kNone, kOrdered, kToday, kDamaged };
+    const auto write = [&](int slot, Kind kind) {
+        unlink(Slot(slot).c_str());
+        if (kind == kNone)
             return;
-        }
         ASSERT_EQ(SaveHeroProfile(hero, slot, "S", -1, -1), 0) << log.Text();
+        Lines lines = Plain(slot);
+        if (kind == kToday)
+            Put(slot, TodaysFormat(lines));
+        if (kind == kDamaged) {
+            lines[static_cast<size_t>(Find(lines, "cash="))] = "cash=1";
+            ASSERT_TRUE(vtxtest::WriteFile(Slot(slot), savetest::ScrambledAsIs(lines)));
+        }
+    };
+    const auto stamp = [&](int slot, time_t when) {
+        if (!vtxtest::FileExists(Slot(slot)))
+            return;
         const struct timespec times[2] = {{when, 0}, {when, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, Slot(slot).c_str(), times, 0), 0);
     };
     struct Case {
         const char* what;
         int last;
-        time_t lastAt, autosaveAt; // -1: no file
-        bool damagedAutosave;
+        Kind lastKind, autosaveKind;
+        bool autosaveFirst; // slot 0 written before the last slot
+        int autosaveAge;    // seconds slot 0's time lies before the last slot's
         int want;
     } cases[] = {
-        {"the autosave written later", 2, 1000, 2000, false, 0},
-        {"the autosave written earlier", 2, 2000, 1000, false, 2},
-        {"both written in the same tick", 2, 2000, 2000, false, 2},
-        {"a later autosave a load refuses", 2, 1000, 2000, true, 2},
-        {"no autosave", 2, 1000, -1, false, 2},
-        {"the last slot's file gone", 2, -1, 2000, false, 2},
-        {"no last save", 0, 1000, 2000, false, 0},
+        {"a copied folder: the autosave copied first", 2, kOrdered, kOrdered, false, 1, 0},
+        {"equal times", 2, kOrdered, kOrdered, false, 0, 0},
+        {"the clock set back before the autosave", 2, kOrdered, kOrdered, false, 3600, 0},
+        {"the manual save written last, the clock set back", 2, kOrdered, kOrdered, true, -3600, 2},
+        {"the manual save written last, equal times", 2, kOrdered, kOrdered, true, 0, 2},
+        {"the last slot's file gone", 2, kNone, kOrdered, false, 0, 0},
+        {"the last slot damaged", 2, kDamaged, kOrdered, false, 0, 0},
+        {"the autosave damaged", 2, kOrdered, kDamaged, false, -10, 2},
+        {"no autosave", 2, kOrdered, kNone, false, -10, 2},
+        {"an autosave of today's format", 2, kOrdered, kToday, false, -10, 2},
+        {"a last save of today's format", 2, kToday, kOrdered, true, 10, 0},
+        {"both of today's format", 2, kToday, kToday, true, 10, 0},
+        {"no last save", 0, kOrdered, kOrdered, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(writtenAt(2, c.lastAt));
-        ASSERT_NO_FATAL_FAILURE(writtenAt(0, c.autosaveAt));
-        if (c.damagedAutosave) {
-            Lines lines = Plain(0);
-            lines[static_cast<size_t>(Find(lines, "cash="))] = "cash=1";
-            ASSERT_TRUE(vtxtest::WriteFile(Slot(0), savetest::ScrambledAsIs(lines)));
-            const struct timespec times[2] = {{c.autosaveAt, 0}, {c.autosaveAt, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, Slot(0).c_str(), times, 0), 0);
-        }
+        const int first = c.autosaveFirst ? 0 : c.last, second = c.autosaveFirst ? c.last : 0;
+        ASSERT_NO_FATAL_FAILURE(write(first, first == 0 ? c.autosaveKind : c.lastKind));
+        ASSERT_NO_FATAL_FAILURE(write(second, second == 0 ? c.autosaveKind : c.lastKind));
+        ASSERT_NO_FATAL_FAILURE(stamp(c.last, 100000));
+        ASSERT_NO_FATAL_FAILURE(stamp(0, 100000 - c.autosaveAge));
         RefreshSaveSlots();
         EXPECT_EQ(NewestSaveSlot(c.last), c.want);
     }
@@ -378,16 +457,17 @@ TEST_F(ProfileSave, DamagedFilesChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vtxtest::WriteFile(Slot(6), c.bytes);
-        // A profile written before the load and after it is the same.
+        // A profile written before the load and after it is the same but
+        // for its place in the write order.
         ASSERT_EQ(SaveHeroProfile(source, 7, "witness", -1, -1), 0);
-        const std::string before = vtxtest::ReadFile(Slot(7));
+        const Lines before = TodaysFormat(Plain(7));
         {
             deftest::GameLog log;
             EXPECT_EQ(LoadHeroProfile(source, Slot(6).c_str(), false), PZ_FAIL);
             EXPECT_TRUE(log.Has(c.message)) << log.Text();
         }
         ASSERT_EQ(SaveHeroProfile(source, 7, "witness", -1, -1), 0);
-        EXPECT_EQ(vtxtest::ReadFile(Slot(7)), before);
+        EXPECT_EQ(TodaysFormat(Plain(7)), before);
         deftest::GameLog log;
         // The slot list shows it as damaged.
         CSaveGameInfo info;
@@ -658,6 +738,7 @@ TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
                           const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()), nullptr};
     char* const env[] = {const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr};
     int kills = 0, leftBehind = 0;
+    std::string resaved = second; // the last save of the test's own
     for (int k = 0; k < 1000 && !HasFailure(); ++k) {
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, SAVE_WRITE_LOOP, nullptr, nullptr, argv, env), 0);
@@ -669,14 +750,16 @@ TEST_F(ProfileSave, KillsDuringSavesLeaveTheOldOrTheNewFileAndNoTemporary) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
         ++kills;
         const std::string now = vtxtest::ReadFile(target);
-        EXPECT_TRUE(now == first || now == second)
+        EXPECT_TRUE(now == first || now == second || now == resaved)
             << "kill " << k << " left " << now.size() << " bytes of neither save";
         if (k % 100 == 99) {
             leftBehind += temporaries();
             // The next save of the slot clears what the killed writers left.
             ASSERT_EQ(SaveHeroProfile(h, 3, "kill", -1, -1), 0);
             EXPECT_EQ(temporaries(), 0) << "after kill " << k;
-            EXPECT_EQ(vtxtest::ReadFile(target), second);
+            resaved = vtxtest::ReadFile(target);
+            EXPECT_EQ(TodaysFormat(savetest::PlainLines(resaved)),
+                      TodaysFormat(savetest::PlainLines(second)));
         }
     }
     EXPECT_EQ(kills, 1000);

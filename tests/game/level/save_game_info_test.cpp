@@ -146,12 +146,15 @@ TEST_F(SaveSlots, ASavedSlotsSummaryMatchesWhatItsFileReadsBack) {
         g_LevelIndex = 1;
         h->score = 5;
         h->cash = 6;
-        ASSERT_EQ(SaveHeroProfile(h, 8, "made now", -1, -1), 0);
-        CSaveGameInfo saved;
-        saved.SetSaved(8, "made now", h->score, h->cash);
+        if (!g_LevelMenuData.saveSlots[8])
+            g_LevelMenuData.saveSlots[8] = new CSaveGameInfo();
+        ASSERT_EQ(SaveHeroToSlot(h, 8, "made now"), 0);
+        CSaveGameInfo* saved = g_LevelMenuData.saveSlots[8];
         CSaveGameInfo read;
         ASSERT_EQ(read.Load(8), 0);
-        for (const CSaveGameInfo* info : {&saved, &read}) {
+        EXPECT_GT(read.order, 0);
+        EXPECT_EQ(saved->order, read.order);
+        for (const CSaveGameInfo* info : {saved, &read}) {
             EXPECT_EQ(info->slot, 8);
             EXPECT_EQ(info->level, 1);
             EXPECT_EQ(info->bonusLevel, c.bonus);
