@@ -8,7 +8,8 @@
 // fortress's gunship must stay until it is destroyed, and the fortress ends
 // only by its destruction. Wherever the hero touches a checkpoint beacon, a
 // restart from it fires no starter again that spawned counted enemies before
-// the touch.
+// the touch. No tank drives through a block of the ground that the ship
+// cannot fly through.
 #include <string.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 #include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "tests/support/gl_window.h"
@@ -263,6 +265,33 @@ protected:
             }
     }
 
+    // A live ground enemy (a tank) inside a block of the main layer that the
+    // ship collides with but enemies pass through (its collision class 3): it
+    // drives through what looks solid. A failure for the first; the tank's
+    // wheels may sink a few pixels into the ground it rolls on.
+    void WatchTheGround() {
+        if (!g_MainLayer || groundReported_)
+            return;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+                const CPZSpriteObject* s = e->mainPart ? e->mainPart->sprite : nullptr;
+                if (!e->type || e->type->enemyClass != kEnemyClassGround || !s || !s->sheet ||
+                    e->mainPart->state != 1)
+                    continue;
+                const float w = s->sheet->frameW * s->scaleX, h = s->sheet->frameH * s->scaleY;
+                for (float y = s->y + 4.0f; y < s->y + h - 4.0f; y += 8.0f)
+                    for (float x = s->x + 4.0f; x < s->x + w - 4.0f; x += 8.0f) {
+                        const CPZTile* t = g_MainLayer->TileAt(x, y);
+                        if (!t || !t->type || t->type->solid != 3 || groundReported_)
+                            continue;
+                        groundReported_ = true;
+                        ADD_FAILURE() << e->type->name << " at " << s->x << ", " << s->y
+                                      << " drives through the block at level x " << g_LevelX + x
+                                      << ", y " << y << " (at " << clock_ << " s)";
+                    }
+            }
+    }
+
     // The live boss, or null.
     static CEnemy* Boss() {
         for (CPZList<CEnemy>* list : g_EnemyLists)
@@ -281,6 +310,7 @@ protected:
     bool pairReported_ = false;
     bool beaconSeen_ = false;
     bool twiceReported_ = false;
+    bool groundReported_ = false;
 };
 
 class CampaignFlight : public FlightFixture, public ::testing::WithParamInterface<Mission> {
@@ -303,6 +333,7 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
         WatchTheField();
         WatchThePairs();
         WatchTheCheckpoint();
+        WatchTheGround();
         airSpawned = std::max(airSpawned, g_LevelStats[kAirSpawnedStat]);
         if (Boss()) {
             bossSeen = true;
