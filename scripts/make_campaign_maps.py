@@ -97,28 +97,44 @@ def ground_map(width, seed, floor=13, crates=(), lamps=(), metal=(), girders=(),
     return grid
 
 
+def calm_stretch(grid, column, count, floor, ceiling=False):
+    """Inserts count columns of plain ground (the roof too, with a ceiling) at
+    column: the map from there on moves right by as many columns."""
+    for r in range(ROWS):
+        cell = ROCK if r > floor or (ceiling and r == 0) else GRASS if r == floor else -1
+        grid[r][column:column] = [cell] * count
+    return grid
+
+
 def spread(width, every, offset=0, count=1):
     """Columns every `every` columns from `offset`, `count` side by side."""
     return tuple(c + i for c in range(offset, width - 22, every) for i in range(count))
 
 
+# Each mission's checkpoint beacon stands before a calm stretch of plain
+# ground without a starter: a restart from the beacon starts the view's right
+# edge where the beacon was touched and fires every starter from there on, so
+# no starter may fire while the beacon is on the screen (it crosses the screen
+# in some 14.3 s). calm: (first column, columns), the column right of the
+# checkpoint's starter and the starters' shift in the starter file, which
+# moves every starter after the checkpoint's by the stretch's width.
 LEVELS = {
     # Mission 1: a snowy ridge, nothing in the flight line; about 2 minutes
-    # at 60 px/s (the mission's end starter stands at 8360).
+    # at 60 px/s (the mission's end starter stands at 9120).
     "ridge": dict(width=230, seed=1, crates=spread(230, 23, 14, 2), lamps=spread(230, 19, 8),
-                  pits=tuple((c, 4 + c % 3) for c in range(50, 210, 26))),
+                  pits=tuple((c, 4 + c % 3) for c in range(50, 210, 26)), calm=(94, 19)),
     # Mission 2: an outpost of metal towers and girders, 70 px/s.
     "outpost": dict(width=260, seed=2, floor=12, crates=spread(260, 35, 20, 2), lamps=spread(260, 30, 10),
                     metal=tuple((c, 2 + c % 2) for c in spread(260, 34, 30, 2)),
-                    girders=tuple((c, 8 + c % 2, 5) for c in range(44, 240, 36))),
+                    girders=tuple((c, 8 + c % 2, 5) for c in range(44, 240, 36)), calm=(97, 22)),
     # The canyon run between high rock walls, 80 px/s.
     "canyon": dict(width=290, seed=3, floor=12, crates=spread(290, 31, 12), lamps=spread(290, 28, 22),
-                   pits=tuple((c, 5) for c in range(16, 270, 20)), ceiling=True),
+                   pits=tuple((c, 5) for c in range(16, 270, 20)), ceiling=True, calm=(116, 25)),
     # Mission 3: the fortress, its gunship waits at the end (the scroll
-    # stops at 6560, the view then ends inside the map).
+    # stops at 7360, the view then ends inside the map).
     "fortress": dict(width=185, seed=4, floor=12, crates=spread(185, 29, 18), lamps=spread(185, 24, 9),
                      metal=tuple((c, 2 + c % 2) for c in spread(185, 25, 26, 2)),
-                     girders=tuple((c, 8 + c % 2, 4) for c in range(62, 170, 38))),
+                     girders=tuple((c, 8 + c % 2, 4) for c in range(62, 170, 38)), calm=(79, 20)),
 }
 
 # Bonus level: the vault, the raiders' metal halls, 50 px/s; 110 columns, its
@@ -263,8 +279,11 @@ def main(root):
     for name, spec in LEVELS.items():
         spec = dict(spec)
         width, seed = spec.pop("width"), spec.pop("seed")
+        calm = spec.pop("calm")
         folder = os.path.join(root, "data", "level", name)
-        write_level(folder, shade_start(vary(ground_map(width, seed, **spec), seed)), seed)
+        grid = calm_stretch(ground_map(width, seed, **spec), *calm, spec.get("floor", 13),
+                            spec.get("ceiling", False))
+        write_level(folder, shade_start(vary(grid, seed)), seed)
     write_level(os.path.join(root, "data", "level", "vault"),
                 shade_start(vary(vault_map(), VAULT_SEED)), VAULT_SEED)
     # The hangar: a metal floor with crates and lamps before a wall of plates

@@ -175,7 +175,7 @@ TEST_P(CampaignContent, EveryLevelOfEveryGameDefinitionLoadsWithoutAnError) {
 
         // Entry 0 is the title; every mission of the campaign is a mission
         // (with its HUD), and no more than two are flown without a hangar
-        // visit between them.
+        // visit between them; the last entry is a hangar.
         ASSERT_GE(types.size(), 2u);
         EXPECT_EQ(types[0], 2);
         int missions = 0, inARow = 0;
@@ -190,6 +190,9 @@ TEST_P(CampaignContent, EveryLevelOfEveryGameDefinitionLoadsWithoutAnError) {
             EXPECT_LE(++inARow, 2) << "no hangar before entry " << i;
         }
         EXPECT_GE(missions, 3);
+        // The pass ends in a hangar: the last mission's pay is spent there
+        // before the list goes on with the next pass.
+        EXPECT_EQ(types.back(), 1) << "the pass ends without a hangar";
     }
 }
 

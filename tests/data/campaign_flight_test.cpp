@@ -6,7 +6,10 @@
 // A mission must reach its statistics tally in its time; no enemy may stay
 // alive far outside the play field, nor two alike on one spot; the
 // fortress's gunship must stay until it is destroyed, and the fortress ends
-// only by its destruction.
+// only by its destruction. Wherever the hero touches a checkpoint beacon, a
+// restart from it fires no starter again that spawned counted enemies before
+// the touch. No tank drives through a block of the ground that the ship
+// cannot fly through.
 #include <string.h>
 #include <unistd.h>
 
@@ -48,12 +51,14 @@
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
+#include "game/level/triggers.h"
 #include "game/state/checkpoint.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/level_state.h"
 #include "game/state/level_texts.h"
+#include "game/state/map_layers.h"
 #include "game/state/scroll.h"
 #include "platform/pkio.h"
 #include "tests/support/gl_window.h"
@@ -75,6 +80,7 @@ constexpr float kMaxTimeOutside = 12.0f;
 // spot; they may cross, but not stay so longer than this.
 constexpr float kSameSpot = 2.0f;
 constexpr float kMaxTimeTogether = 2.0f;
+constexpr int kCheckpointBonus = 9; // an enemy type's bonus: the checkpoint beacon
 
 struct Mission {
     const char* name;
@@ -82,18 +88,34 @@ struct Mission {
     float minSeconds; // the tally comes no sooner
     float maxSeconds; // nor later
     bool boss;
+    bool checkpoint;
 };
 
 const Mission kMissions[] = {
-    {"Ridge", "DATA\\LEVEL\\RIDGE\\lvl.txt", 120.0f, 170.0f, false},
-    {"Outpost", "DATA\\LEVEL\\OUTPOST\\lvl.txt", 120.0f, 170.0f, false},
-    {"Canyon", "DATA\\LEVEL\\CANYON\\lvl.txt", 120.0f, 170.0f, false},
-    {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt", 120.0f, 190.0f, true},
-    {"Vault", "DATA\\LEVEL\\VAULT\\lvl.txt", 60.0f, 150.0f, false},
+    {"Ridge", "DATA\\LEVEL\\RIDGE\\lvl.txt", 120.0f, 170.0f, false, true},
+    {"Outpost", "DATA\\LEVEL\\OUTPOST\\lvl.txt", 120.0f, 170.0f, false, true},
+    {"Canyon", "DATA\\LEVEL\\CANYON\\lvl.txt", 120.0f, 170.0f, false, true},
+    {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt", 120.0f, 190.0f, true, true},
+    {"Vault", "DATA\\LEVEL\\VAULT\\lvl.txt", 60.0f, 150.0f, false, false},
 };
 
 void PrintTo(const Mission& m, std::ostream* os) {
     *os << m.name;
+}
+
+// The enemies the trigger spawns that count in the statistics (air,
+// ground or bodies).
+int CountedSpawns(const CTrigger* t) {
+    int n = 0;
+    for (const CTriggerCommand* c = t && t->commands ? t->commands->head : nullptr; c;
+         c = c->next) {
+        const CEnemyType* e =
+            c->type == TRIG_ENEMY && g_EnemyTypes ? g_EnemyTypes->GetAt(c->value) : nullptr;
+        if (e &&
+            (e->body == 1 || e->enemyClass == kEnemyClassAir || e->enemyClass == kEnemyClassGround))
+            ++n;
+    }
+    return n;
 }
 
 bool IsBoss(const CEnemy* e) {
@@ -216,6 +238,60 @@ protected:
         together_.swap(now);
     }
 
+    // A beacon on the screen can be touched now. A restart from that touch
+    // starts the view's right edge where the beacon is and fires every
+    // starter from there on; one of them that has already fired would count
+    // its enemies twice (and pay for them twice). A failure for the first.
+    void WatchTheCheckpoint() {
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+                const CPZSpriteObject* s = e->mainPart ? e->mainPart->sprite : nullptr;
+                if (!e->type || e->type->bonus != kCheckpointBonus || !s || e->mainPart->state != 1)
+                    continue;
+                const int w = s->sheet ? s->sheet->frameW : 0;
+                if (s->x + w <= 0.0f || s->x >= 800.0f)
+                    continue;
+                beaconSeen_ = true;
+                const int restartEdge = static_cast<int>(g_LevelX + s->x - 800.0f) + 800;
+                for (int i = 0; g_Starters && i < g_StarterCursor && !twiceReported_; ++i) {
+                    const CStarter* st = g_Starters->GetAt(i);
+                    if (!st || st->x < restartEdge || CountedSpawns(st->trigger) == 0)
+                        continue;
+                    twiceReported_ = true;
+                    ADD_FAILURE() << "a restart from the beacon touched at level x " << g_LevelX
+                                  << ", screen x " << s->x << " fires " << st->name << " at "
+                                  << st->x << " again (at " << clock_ << " s)";
+                }
+            }
+    }
+
+    // A live ground enemy (a tank) inside a block of the main layer that the
+    // ship collides with but enemies pass through (its collision class 3): it
+    // drives through what looks solid. A failure for the first; the tank's
+    // wheels may sink a few pixels into the ground it rolls on.
+    void WatchTheGround() {
+        if (!g_MainLayer || groundReported_)
+            return;
+        for (CPZList<CEnemy>* list : g_EnemyLists)
+            for (CEnemy* e = list ? list->head : nullptr; e; e = e->next) {
+                const CPZSpriteObject* s = e->mainPart ? e->mainPart->sprite : nullptr;
+                if (!e->type || e->type->enemyClass != kEnemyClassGround || !s || !s->sheet ||
+                    e->mainPart->state != 1)
+                    continue;
+                const float w = s->sheet->frameW * s->scaleX, h = s->sheet->frameH * s->scaleY;
+                for (float y = s->y + 4.0f; y < s->y + h - 4.0f; y += 8.0f)
+                    for (float x = s->x + 4.0f; x < s->x + w - 4.0f; x += 8.0f) {
+                        const CPZTile* t = g_MainLayer->TileAt(x, y);
+                        if (!t || !t->type || t->type->solid != 3 || groundReported_)
+                            continue;
+                        groundReported_ = true;
+                        ADD_FAILURE() << e->type->name << " at " << s->x << ", " << s->y
+                                      << " drives through the block at level x " << g_LevelX + x
+                                      << ", y " << y << " (at " << clock_ << " s)";
+                    }
+            }
+    }
+
     // The live boss, or null.
     static CEnemy* Boss() {
         for (CPZList<CEnemy>* list : g_EnemyLists)
@@ -232,6 +308,9 @@ protected:
     bool reported_ = false;
     std::map<std::pair<const CEnemy*, const CEnemy*>, float> together_;
     bool pairReported_ = false;
+    bool beaconSeen_ = false;
+    bool twiceReported_ = false;
+    bool groundReported_ = false;
 };
 
 class CampaignFlight : public FlightFixture, public ::testing::WithParamInterface<Mission> {
@@ -253,6 +332,8 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
         ASSERT_NO_FATAL_FAILURE(Frame(true));
         WatchTheField();
         WatchThePairs();
+        WatchTheCheckpoint();
+        WatchTheGround();
         airSpawned = std::max(airSpawned, g_LevelStats[kAirSpawnedStat]);
         if (Boss()) {
             bossSeen = true;
@@ -276,6 +357,7 @@ TEST_P(CampaignFlight, FlownWithFireHeldTheMissionEnds) {
         EXPECT_GE(bossGone, 0.0f) << "the boss was not destroyed";
         EXPECT_LE(clock_ - bossGone, 10.0f) << "the mission did not end with the boss";
     }
+    EXPECT_EQ(beaconSeen_, m.checkpoint) << "the checkpoint beacon of " << m.name;
     const std::string log = window_.Log();
     EXPECT_EQ(log.find("\n!"), std::string::npos) << log;
 }

@@ -589,11 +589,18 @@ TEST_F(TextFit, TerminalMenuStaysOnItsScreen) {
     ExpectFits(terminal, screen, "terminal menu");
 }
 
-TEST_F(TextFit, ShopKeeperTalksInsideHisTv) {
-    const char* keys[kShopTextCount] = {"SHOP_KEEPER_HELLO", "SHOP_KEEPER_BUY", "SHOP_KEEPER_SHIPS",
-                                        "SHOP_KEEPER_ATARIX", "SHOP_KEEPER_LUCK"};
-    for (int i = 0; i < kShopTextCount; i++)
+// The keeper's lines of the hangar between missions and of the hangar at
+// the campaign's end.
+class ShopKeeperLines : public TextFit,
+                        public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(ShopKeeperLines, ShopKeeperTalksInsideHisTv) {
+    const std::vector<const char*>& keys = GetParam();
+    ASSERT_EQ(keys.size(), static_cast<size_t>(kShopTextCount));
+    for (int i = 0; i < kShopTextCount; i++) {
         g_LevelMenuData.shopTexts[i] = FindExternalText(keys[i]);
+        ASSERT_NE(g_LevelMenuData.shopTexts[i], nullptr) << keys[i];
+    }
     OpenPage(1, kPageShop, 0);
     // Typed out a character a frame, then left standing.
     for (int i = 0; i < 400 && menu_->typingLine < kShopTextCount; i++)
@@ -615,6 +622,18 @@ TEST_F(TextFit, ShopKeeperTalksInsideHisTv) {
     for (CExternalText*& t : g_LevelMenuData.shopTexts)
         t = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hangars, ShopKeeperLines,
+    ::testing::Values(std::vector<const char*>{"SHOP_KEEPER_HELLO", "SHOP_KEEPER_BUY",
+                                               "SHOP_KEEPER_SHIPS", "SHOP_KEEPER_ATARIX",
+                                               "SHOP_KEEPER_LUCK"},
+                      std::vector<const char*>{"SHOP_KEEPER_PASS_DONE", "SHOP_KEEPER_PASS_COMPLETE",
+                                               "SHOP_KEEPER_PASS_PAY", "SHOP_KEEPER_PASS_NEXT",
+                                               "SHOP_KEEPER_LUCK"}),
+    [](const ::testing::TestParamInfo<std::vector<const char*>>& info) {
+        return info.index == 0 ? std::string("BetweenMissions") : std::string("CampaignEnd");
+    });
 
 TEST_F(TextFit, StatisticsLinesStayOnTheirPanel) {
     g_StatsPicture = new CPZTexture();

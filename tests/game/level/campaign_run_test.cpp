@@ -1,10 +1,10 @@
 // A campaign on the real vortaxe, as a player meets it. Across passes: the
 // fortress, the last level of the first pass, from a game the player saved
 // there in slot 1 (so that Continue Last offers it); the fortress won, the
-// next pass begins at the ridge at difficulty 2, and F10 there keeps that
-// pass; the next run's Continue Last goes on with the game F10 kept. Off
-// the list: a level the console loads from outside the game list, lost,
-// and tried again: the same level flies again, and slot 0 keeps the game.
+// hangar of the campaign's end, then the next pass begins at the ridge at difficulty 2, and F10
+// there keeps that pass; the next run's Continue Last goes on with the game F10 kept. Off the list:
+// a level the console loads from outside the game list, lost, and tried again: the same level flies
+// again, and slot 0 keeps the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,6 +33,8 @@ namespace {
 constexpr int kFortress = 6; // the first pass's last level
 constexpr const char* kRidgeLoaded = "- Level file 'DATA\\LEVEL\\RIDGE\\lvl.txt' loaded.\n";
 constexpr const char* kFortressLoaded = "- Level file 'DATA\\LEVEL\\FORTRESS\\lvl.txt' loaded.\n";
+constexpr const char* kEndHangarLoaded =
+    "- Level file 'DATA\\LEVEL\\HANGAR\\end_lvl.txt' loaded.\n";
 constexpr const char* kSecondPass = "- Diff: 2, HP factors: 175%";
 
 // A game saved by the game's own writer from the packed data: a new game's
@@ -121,8 +123,12 @@ TEST(CampaignRun, F10InTheNextPassKeepsThePassAndContinueLastGoesOnWithIt) {
         << game.Log();
     // The screen takes a key once its lines are in (half a second).
     game.WaitFor([] { return false; }, 2);
+    // The hangar of the campaign's end, then the next pass.
     mark = game.LogMark();
-    ASSERT_TRUE(game.Press("space", logged(kRidgeLoaded, mark), 120)) << game.Log();
+    ASSERT_TRUE(game.Press("space", logged(kEndHangarLoaded, mark), 120)) << game.Log();
+    ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", logged(kRidgeLoaded, mark), 120)) << game.Log();
     EXPECT_TRUE(game.Logged(kSecondPass, mark)) << game.Log().substr(mark);
     ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
     mark = game.LogMark();

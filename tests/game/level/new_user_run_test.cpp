@@ -8,8 +8,9 @@
 // by its statistics screen. The title must show the game's name and the
 // keys of its menu, each mission the HUD's score and dials. In the first
 // hangar an item is bought in the shop, in the second the Falcon, which
-// then flies the fortress; after the fortress the campaign starts its next
-// pass with the ridge and the game is quit with F10. Each step presses once and waits for the
+// then flies the fortress; after the fortress the hangar of the campaign's
+// end, then the campaign starts its next pass with the ridge and the game is
+// quit with F10. Each step presses once and waits for the
 // game's log line; every step's picture is kept under
 // test-artifacts/new_user_run_test/; the saves are read back with the game's
 // own reader.
@@ -178,6 +179,8 @@ constexpr Area kTitlePlate = {560, 330, 790, 440};
 // The hangar's cargo bay, which slides in with the menu, under the shade
 // that fades in over the hangar beside the panel.
 constexpr Area kCargoBay = {0, 515, 550, 584};
+
+const char* const kEndHangarLoaded = "- Level file 'DATA\\LEVEL\\HANGAR\\end_lvl.txt' loaded.\n";
 
 std::string Loaded(const std::string& level) {
     return "- Level file 'DATA\\LEVEL\\" + level + "\\lvl.txt' loaded.\n";
@@ -369,7 +372,16 @@ TEST(NewUserRun, EveryMissionToItsEndWithStatisticsHangarShopAndQuit) {
     ASSERT_TRUE(game.Press("n", logged(Loaded("FORTRESS"), mark), 120)) << game.Log();
     ASSERT_NO_FATAL_FAILURE(fly("fortress", 260));
 
-    // 7. The campaign's next pass begins with the ridge; F10 quits there and
+    // 7. The hangar of the campaign's end, where the fortress's pay can be
+    //    spent; its keeper says the campaign is complete.
+    ASSERT_NE(game.WaitLog(kEndHangarLoaded, mark, 120), std::string::npos) << game.Log();
+    ASSERT_NE(game.WaitLog("- Menu open.", mark, 90), std::string::npos) << game.Log();
+    EXPECT_TRUE(AtRest(game, kCargoBay, 30)) << "the hangar did not come to rest";
+    game.Keep(std::to_string(step++) + "_campaign_end");
+    mark = game.LogMark();
+    ASSERT_TRUE(game.Press("n", logged(Loaded("RIDGE"), mark), 120)) << game.Log();
+
+    // 8. The campaign's next pass begins with the ridge; F10 quits there and
     //    the game ends well.
     ASSERT_NE(game.WaitLog(Loaded("RIDGE"), mark, 120), std::string::npos) << game.Log();
     ASSERT_NE(game.WaitLog("- Briefing shown.", mark, 120), std::string::npos) << game.Log();
