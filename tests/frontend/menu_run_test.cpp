@@ -527,6 +527,46 @@ TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
     EXPECT_EQ(Quit(), 0) << g.Result().err;
 }
 
+// The ridge's first briefing line, pale yellow, in its band at the top of
+// the playfield: bright in play, dimmed by the menu's shade under it. Its
+// ink is yellower than the snow, the sky and the menu's blue pictures.
+bool BriefingInk(Rgb c) {
+    return c.r > 90 && c.r > c.b + 25 && c.g > c.b + 15;
+}
+bool BriefingInBand(const WindowPicture& p) {
+    return p.Count(100, 66, 450, 84, BriefingInk) > 40;
+}
+
+// The pause menu opened over the mission's briefing: the line stands above
+// the ship picture, left of the panel, and nothing of it lies across the
+// ship picture, its slots or against the panel's edge.
+TEST_F(MenuRun, PauseMenuOverTheBriefingLeavesTheShipPictureAndSlotsClear) {
+    Config();
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    ASSERT_TRUE(g.Press("n", Page("new game")));
+    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
+    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+    EXPECT_TRUE(WaitFor(
+        [](const WindowPicture& p) {
+            return p.Count(0, 60, kPanelX, 290,
+                           [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 150; }) > 40;
+        },
+        30))
+        << "no briefing line";
+    g.Keep("briefing_line");
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    WindowPicture p;
+    EXPECT_TRUE(g.WaitPicture(p, CargoBayAtRest, 20)) << "the menu does not come to rest";
+    g.Keep("pause_over_briefing");
+    EXPECT_TRUE(BriefingInBand(p));
+    // Right of the ship picture and its slots, down to the devices' label.
+    EXPECT_LT(p.Count(340, 84, kPanelX, 290, BriefingInk), 5);
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
 // The hangar's page opens by itself; End campaign there goes back to the
 // title level, where Quit ends the program and leaves slot 0 alone.
 TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {
