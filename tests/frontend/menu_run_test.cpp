@@ -527,6 +527,52 @@ TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
     EXPECT_EQ(Quit(), 0) << g.Result().err;
 }
 
+// The title's prompt to open the menu, pale yellow (255, 240, 160), bright
+// or dimmed by the menu's shade; the title's name is pale blue.
+bool PromptInk(Rgb c) {
+    return c.r > 100 && c.g > 95 && c.r > c.b + 20 && c.g > c.b + 12;
+}
+
+// The title's prompt shows until the menu opens; the open menu's panel
+// covers it, and nothing of it stays visible beside the panel.
+TEST_F(MenuRun, TitlePromptGoesUnderTheOpenMenu) {
+    Config();
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WindowPicture closed;
+    EXPECT_TRUE(g.WaitPicture(
+        closed,
+        [](const WindowPicture& p) {
+            return p.Count(0, 64, 800, 536, [](Rgb c) {
+                return c.r > 200 && c.g > 200 && c.b > 120 && c.b < 200;
+            }) > 80;
+        },
+        30))
+        << "no prompt at the title";
+    g.Keep("title_prompt");
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    // The panel at rest: its buttons stand at their place and stay.
+    WindowPicture open;
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(g.WaitPicture(
+        open,
+        [&](const WindowPicture& p) {
+            std::vector<uint32_t> panel;
+            for (int y = 250; y < 400; ++y)
+                for (int x = kPanelX; x < 800; x += 3)
+                    panel.push_back(p.At(x, y));
+            const bool still = panel == last;
+            last = panel;
+            return still && p.Count(kPanelX + 50, 255, 790, 280,
+                                    [](Rgb c) { return c.r > 180 && c.g > 180; }) > 30;
+        },
+        20))
+        << "the title menu does not come to rest";
+    g.Keep("title_menu");
+    EXPECT_LT(open.Count(0, 64, kPanelX, 536, PromptInk), 20);
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
 // The ridge's first briefing line, pale yellow, in its band at the top of
 // the playfield: bright in play, dimmed by the menu's shade under it. Its
 // ink is yellower than the snow, the sky and the menu's blue pictures.
