@@ -527,6 +527,36 @@ TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
     EXPECT_EQ(Quit(), 0) << g.Result().err;
 }
 
+// The blue-grey hull of a ship like the Hawk (150, 170, 200).
+bool HawkHull(Rgb c) {
+    return std::abs(c.r - 150) < 16 && std::abs(c.g - 170) < 16 && std::abs(c.b - 200) < 16;
+}
+
+// A level without a loading picture of its own (the sample mission, which
+// the level list does not hold) waits for its briefing key on the start-up
+// picture: its prompt is the one word on the key there, and no ship model
+// stands in it that the player may not fly.
+TEST_F(MenuRun, SampleBriefingShowsThePromptAloneOverItsPicture) {
+    Config("start_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    // "r" restarts the level: the menu closes, the picture fades in, the
+    // level loads again and its briefing waits for a key pressed after it.
+    const size_t mark = g.LogMark();
+    ASSERT_TRUE(g.Press("r", Closed())) << g.Log();
+    ASSERT_NE(g.WaitLog("- Briefing shown.", mark, 60), std::string::npos) << g.Log();
+    WindowPicture p;
+    ASSERT_TRUE(g.WaitPicture(p, BriefingPrompt, 30)) << "no briefing prompt";
+    g.Keep("sample_briefing");
+    // Below the title, where the prompt's picture is plain sky.
+    EXPECT_LT(
+        p.Count(300, 365, 500, 425, [](Rgb c) { return c.b > 200 && c.g > 180 && c.r > 150; }), 20);
+    EXPECT_LT(p.Count(0, 0, 800, 566, HawkHull), 200);
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
 // The title's prompt to open the menu, pale yellow (255, 240, 160), bright
 // or dimmed by the menu's shade; the title's name is pale blue.
 bool PromptInk(Rgb c) {
