@@ -5,7 +5,7 @@
 // type and ship model finds the pictures its keys name at every level; no
 // mission's ground repeats one block; the texts and sounds that the game
 // fetches by name are there, and the texts read as words, not as the code's
-// ids.
+// ids; no statistics or loading picture shows a ship model.
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 #include <dirent.h>
