@@ -7,8 +7,9 @@
 
 for NAME in ridge, outpost, canyon, fortress and vault, and the title's sky
 data/level/title/back_map.txt: 40 columns that repeat after 20, so that its
-loop jump of 800 pixels is seamless, and the hangar's floor and wall
-(data/level/hangar/main_map.txt, wall_map.txt), one screen wide, with the
+loop jump of 800 pixels is seamless, and the hangar's floor, wall and the
+plates behind its girder gallery (data/level/hangar/main_map.txt,
+wall_map.txt, back_map.txt), one screen wide, with the
 hangar's tile set (data/level/hangar/hangar_tiles.txt): the ground tiles' types
 without their score, so that the weapon test's hits on crates and lamps score
 nothing. Maps are 15 rows of
@@ -297,6 +298,11 @@ def main(root):
     for c in range(20):
         wall[4][c] = GIRDER
     write_map(os.path.join(root, "data", "level", "hangar", "wall_map.txt"), wall)
+    # The girders let the layer behind show through their top rows: plates
+    # behind the gallery, so that every pixel of the hangar is drawn.
+    back = [[-1] * 20 for _ in range(ROWS)]
+    back[4] = [METAL] * 20
+    write_map(os.path.join(root, "data", "level", "hangar", "back_map.txt"), back)
     hangar_tiles(root)
     sky = sky_map(20, 6)
     write_map(os.path.join(root, "data", "level", "title", "back_map.txt"), [row + row for row in sky])

@@ -67,10 +67,6 @@ def stats():
         y = 442 + 42 * r
         d.rectangle([112, y - 6, 448, y + 16], fill=(12, 18, 32))
         d.line([(112, y + 17), (448, y + 17)], fill=(50, 80, 120))
-    # the hero's ship flying home
-    sd = ImageDraw.Draw(img)
-    A.ship(sd, 600, 470, 1.1)
-    img = A.flame(img, 526, 470, 60, 12)
     # the prompt row at y 570 stays dark
     d = ImageDraw.Draw(img)
     strip = A.vgradient(420, 30, (10, 14, 26), (4, 6, 12))
@@ -110,6 +106,9 @@ def failed():
 
 
 def loading():
+    """The start-up picture, also the loading picture of a level without one
+    of its own: the title over the planet, no word of its own on loading or
+    the key, which the briefing's prompt says below it."""
     img = A.starfield(W, H, seed=3)
     # a big ringed planet, lit from the upper left
     planet = Image.new("RGB", (W, H), (0, 0, 0))
@@ -133,22 +132,14 @@ def loading():
     A.chrome_text(img, (W // 2, 300), "VORTAXE", 120, top=(255, 255, 240), bottom=(40, 150, 255),
                   outline=(0, 10, 40))
     d = ImageDraw.Draw(img)
-    A.text(d, (W // 2, 380), "LOADING", 22, (200, 220, 255), anchor="mm")
-    for i in range(5):
-        x = W // 2 - 60 + i * 30
-        d.ellipse([x - 5, 410, x + 5, 420], fill=(60, 160, 255), outline=(200, 240, 255))
-    # a fighter crossing
-    sd = ImageDraw.Draw(img)
-    A.ship(sd, 190, 430, 0.9)
-    img = A.flame(img, 130, 430, 70, 10)
-    d = ImageDraw.Draw(img)
     d.rectangle([0, 566, W, H], fill=(4, 4, 10))
     img.save(A.data_path("menu", "screen", "loading1.jpg"), "JPEG", quality=88)
 
 
 def loading_scene(n, seed):
-    """The loading pictures of the levels; the bottom rows stay dark for the
-    key prompt."""
+    """The loading pictures of the levels: the place, without the hero's
+    ship, which may be any model; the bottom rows stay dark for the key
+    prompt."""
     rnd = random.Random(seed)
     if n == 7:      # the northern ridge at first light: snow-capped peaks
         img = A.vgradient(W, H, (36, 44, 92), (236, 168, 128))
@@ -169,8 +160,6 @@ def loading_scene(n, seed):
         for k in range(160):
             fx, fy = rnd.uniform(0, W), rnd.uniform(0, 560)
             d.ellipse([fx, fy, fx + 2, fy + 2], fill=(240, 244, 255))
-        A.ship(d, 400, 250, 1.3)
-        img = A.flame(img, 312, 250, 86, 13)
     elif n == 8:    # the outpost's towers at dusk
         img = A.vgradient(W, H, (28, 20, 52), (206, 112, 72))
         A.rock_band(img, 470, seed=seed, colour=(70, 58, 46), rough=24)
@@ -185,8 +174,6 @@ def loading_scene(n, seed):
                 d.rectangle([x + 12, y, x + 22, y + 8], fill=(255, 200, 90))
             img = A.glow(img, (int(x + 17), int(456 - h)), 14, (255, 60, 40), 0.9)
             d = ImageDraw.Draw(img)
-        A.ship(d, 420, 250, 1.3)
-        img = A.flame(img, 332, 250, 86, 13)
     elif n == 2:    # asteroid belt
         img = A.starfield(W, H, seed=seed)
         for k in range(26):
@@ -200,16 +187,10 @@ def loading_scene(n, seed):
             shade = A.vgradient(W, H, (150, 126, 104), (50, 40, 34))
             img.paste(shade, (0, 0), mask)
             ImageDraw.Draw(img).line(pts + pts[:1], fill=(30, 24, 20), width=2)
-        d = ImageDraw.Draw(img)
-        A.ship(d, 420, 300, 1.4)
-        img = A.flame(img, 326, 300, 90, 14)
     elif n == 3:    # canyon run
         img = A.vgradient(W, H, (60, 30, 60), (230, 120, 60))
         A.rock_band(img, 420, seed=seed, colour=(120, 70, 44), rough=60)
         A.rock_band(img, 120, seed=seed + 1, colour=(90, 50, 36), rough=50, bottom=False)
-        d = ImageDraw.Draw(img)
-        A.ship(d, 360, 280, 1.2)
-        img = A.flame(img, 280, 280, 80, 12)
     elif n == 4:    # red giant and the boss's silhouette
         img = A.starfield(W, H, seed=seed, top=(20, 4, 6), bottom=(40, 8, 10))
         img = A.glow(img, (600, 260), 260, (255, 80, 30), 1.0)
@@ -222,8 +203,6 @@ def loading_scene(n, seed):
         for k in range(5):
             d.line([(420 + k * 22, 250), (400 + k * 22, 200)], fill=(20, 10, 12), width=6)
             d.ellipse([350 + k * 40, 292, 362 + k * 40, 304], fill=(255, 60, 40))
-        A.ship(d, 150, 420, 0.9)
-        img = A.flame(img, 96, 420, 60, 10)
     elif n == 5:    # hangar deck
         img = A.metal(W, H, (60, 64, 74), seed=seed)
         d = ImageDraw.Draw(img)
@@ -238,7 +217,6 @@ def loading_scene(n, seed):
         d = ImageDraw.Draw(img)
         for x in range(0, W, 32):
             d.polygon([(x, 410), (x + 16, 410), (x + 8, 420), (x - 8, 420)], fill=(210, 170, 30))
-        A.ship(d, 400, 380, 2.0)
     else:           # bonus run: a glowing vortex
         img = A.starfield(W, H, seed=seed, top=(4, 10, 30), bottom=(20, 6, 40))
         for k in range(14, 0, -1):
@@ -247,8 +225,6 @@ def loading_scene(n, seed):
         for k in range(7):
             d.arc([400 - 40 * k, 280 - 26 * k, 400 + 40 * k, 280 + 26 * k], k * 40, k * 40 + 200,
                   fill=(160, 200, 255), width=2)
-        A.ship(d, 200, 420, 1.0)
-        img = A.flame(img, 140, 420, 60, 10)
     d = ImageDraw.Draw(img)
     d.rectangle([0, 566, W, H], fill=(4, 4, 10))
     A.text(d, (W - 16, 548), "VORTAXE", 18, (200, 220, 255), anchor="rs", ow=2)

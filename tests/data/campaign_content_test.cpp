@@ -5,7 +5,10 @@
 // type and ship model finds the pictures its keys name at every level; no
 // mission's ground repeats one block; the texts and sounds that the game
 // fetches by name are there, and the texts read as words, not as the code's
-// ids; every item a player can see or get reads whole.
+// ids; every item a player can see or get reads whole; no statistics or
+// loading picture shows a ship model.
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -334,6 +337,48 @@ int SecretsOf(int triggerIndex, int depth = 0) {
 // The number of secrets a level gives (secret_count) is what its starters
 // hold: every secret found counts one of them, so a level's statistics never
 // show more found than there are.
+// Pixels of a picture file whose colour is within 15 of c on each channel.
+int PixelsNear(const std::string& path, int r, int g, int b) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return -1;
+    int n = 0;
+    SDL_LockSurface(loaded);
+    for (int y = 0; y < loaded->h; ++y)
+        for (int x = 0; x < loaded->w; ++x) {
+            const Uint8* at = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch +
+                              x * loaded->format->BytesPerPixel;
+            Uint32 v = 0;
+            memcpy(&v, at, loaded->format->BytesPerPixel);
+            Uint8 pr, pg, pb;
+            SDL_GetRGB(v, loaded->format, &pr, &pg, &pb);
+            n += abs(pr - r) < 16 && abs(pg - g) < 16 && abs(pb - b) < 16 ? 1 : 0;
+        }
+    SDL_UnlockSurface(loaded);
+    SDL_FreeSurface(loaded);
+    return n;
+}
+
+// The statistics picture and every loading picture (the briefings') show
+// the place, not a ship model the player may not be flying: nothing of the
+// Hawk's blue-grey hull.
+TEST_F(CampaignPictures, NoTransitionPictureShowsAShipModel) {
+    std::vector<std::string> pictures = {"data/menu/stats.jpg"};
+    DIR* dir = opendir("data/menu/screen");
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* e = readdir(dir))
+        if (strstr(e->d_name, ".jpg"))
+            pictures.push_back(std::string("data/menu/screen/") + e->d_name);
+    closedir(dir);
+    ASSERT_GT(pictures.size(), 8u);
+    for (const std::string& picture : pictures) {
+        SCOPED_TRACE(picture);
+        const int hull = PixelsNear(picture, 150, 170, 200);
+        EXPECT_GE(hull, 0) << IMG_GetError();
+        EXPECT_LT(hull, 200);
+    }
+}
+
 TEST_F(CampaignPictures, EveryLevelHoldsTheSecretsItCounts) {
     int withSecrets = 0;
     for (int n = 0; n < g_GameDefPaths->count; ++n) {

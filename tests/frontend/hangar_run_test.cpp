@@ -677,6 +677,46 @@ int Changed(const WindowPicture& a, const WindowPicture& b) {
     return n;
 }
 
+// The strip of the wall the girder gallery's open top rows leave, y 160 to
+// 165, shows the plates behind it as the wall's first rows below the
+// gallery show them (y 200 to 205, under the same shade); right of the
+// ship's slots nothing else is drawn there. What another frame drew there
+// (a page's pictures, the terminal) must not stay.
+bool StripShowsTheWall(const WindowPicture& p) {
+    for (int k = 0; k < 6; ++k)
+        for (int x = 340; x < kS - 2; ++x)
+            if (p.At(x, 160 + k) != p.At(x, 200 + k))
+                return false;
+    return true;
+}
+
+// Two flights in the first hangar, each from the start slot: the shop's
+// pages before the hangar page in the first, the terminal in the second.
+TEST_F(HangarRun, EveryFrameDrawsTheWallAboveTheGalleryInEveryFlight) {
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->SetDevice(DEV_ATARIX, 0, 1);
+    Own(hero.get(), "BOUNTY_SCRAP");
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    WindowPicture first;
+    EXPECT_TRUE(WaitForShot("flight_1_hangar", StripShowsTheWall, first, 20));
+    ASSERT_TRUE(Key("F2", ShopPage()));
+    ASSERT_TRUE(Key("F4", ShopPage()));
+    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+    EXPECT_TRUE(WaitForShot("flight_1_after_shop", StripShowsTheWall, first, 20));
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+
+    ASSERT_NO_FATAL_FAILURE(StartInHangar());
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
+    MouseTo(400, 250);
+    ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the scrap";
+    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+    WindowPicture second;
+    EXPECT_TRUE(WaitForShot("flight_2_after_terminal", StripShowsTheWall, second, 20));
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+}
+
 TEST_F(HangarRun, WeaponTestClosesTheMenuAndTheShipFliesAndFires) {
     std::unique_ptr<CHero> hero = NewHero();
     ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));

@@ -527,6 +527,122 @@ TEST_F(MenuRun, PauseMenuMovesAWeaponFromTheCargoBayIntoASlotThatThenFires) {
     EXPECT_EQ(Quit(), 0) << g.Result().err;
 }
 
+// The blue-grey hull of a ship like the Hawk (150, 170, 200).
+bool HawkHull(Rgb c) {
+    return std::abs(c.r - 150) < 16 && std::abs(c.g - 170) < 16 && std::abs(c.b - 200) < 16;
+}
+
+// A level without a loading picture of its own (the sample mission, which
+// the level list does not hold) waits for its briefing key on the start-up
+// picture: its prompt is the one word on the key there, and no ship model
+// stands in it that the player may not fly.
+TEST_F(MenuRun, SampleBriefingShowsThePromptAloneOverItsPicture) {
+    Config("start_level DATA\\LEVEL\\SAMPLE\\lvl.txt\n");
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    // "r" restarts the level: the menu closes, the picture fades in, the
+    // level loads again and its briefing waits for a key pressed after it.
+    const size_t mark = g.LogMark();
+    ASSERT_TRUE(g.Press("r", Closed())) << g.Log();
+    ASSERT_NE(g.WaitLog("- Briefing shown.", mark, 60), std::string::npos) << g.Log();
+    WindowPicture p;
+    ASSERT_TRUE(g.WaitPicture(p, BriefingPrompt, 30)) << "no briefing prompt";
+    g.Keep("sample_briefing");
+    // Below the title, where the prompt's picture is plain sky.
+    EXPECT_LT(
+        p.Count(300, 365, 500, 425, [](Rgb c) { return c.b > 200 && c.g > 180 && c.r > 150; }), 20);
+    EXPECT_LT(p.Count(0, 0, 800, 566, HawkHull), 200);
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
+// The title's prompt to open the menu, pale yellow (255, 240, 160), bright
+// or dimmed by the menu's shade; the title's name is pale blue.
+bool PromptInk(Rgb c) {
+    return c.r > 100 && c.g > 95 && c.r > c.b + 20 && c.g > c.b + 12;
+}
+
+// The title's prompt shows until the menu opens; the open menu's panel
+// covers it, and nothing of it stays visible beside the panel.
+TEST_F(MenuRun, TitlePromptGoesUnderTheOpenMenu) {
+    Config();
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WindowPicture closed;
+    EXPECT_TRUE(g.WaitPicture(
+        closed,
+        [](const WindowPicture& p) {
+            return p.Count(0, 64, 800, 536, [](Rgb c) {
+                return c.r > 200 && c.g > 200 && c.b > 120 && c.b < 200;
+            }) > 80;
+        },
+        30))
+        << "no prompt at the title";
+    g.Keep("title_prompt");
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    // The panel at rest: its buttons stand at their place and stay.
+    WindowPicture open;
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(g.WaitPicture(
+        open,
+        [&](const WindowPicture& p) {
+            std::vector<uint32_t> panel;
+            for (int y = 250; y < 400; ++y)
+                for (int x = kPanelX; x < 800; x += 3)
+                    panel.push_back(p.At(x, y));
+            const bool still = panel == last;
+            last = panel;
+            return still && p.Count(kPanelX + 50, 255, 790, 280,
+                                    [](Rgb c) { return c.r > 180 && c.g > 180; }) > 30;
+        },
+        20))
+        << "the title menu does not come to rest";
+    g.Keep("title_menu");
+    EXPECT_LT(open.Count(0, 64, kPanelX, 536, PromptInk), 20);
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
+// The ridge's first briefing line, pale yellow, in its band at the top of
+// the playfield: bright in play, dimmed by the menu's shade under it. Its
+// ink is yellower than the snow, the sky and the menu's blue pictures.
+bool BriefingInk(Rgb c) {
+    return c.r > 90 && c.r > c.b + 25 && c.g > c.b + 15;
+}
+bool BriefingInBand(const WindowPicture& p) {
+    return p.Count(100, 66, 450, 84, BriefingInk) > 40;
+}
+
+// The pause menu opened over the mission's briefing: the line stands above
+// the ship picture, left of the panel, and nothing of it lies across the
+// ship picture, its slots or against the panel's edge.
+TEST_F(MenuRun, PauseMenuOverTheBriefingLeavesTheShipPictureAndSlotsClear) {
+    Config();
+    vtxtest::GameRun& g = *game_;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(g.Press("Escape", Opened()));
+    ASSERT_TRUE(g.Press("n", Page("new game")));
+    ASSERT_TRUE(g.Press("Return", Says(kRidgeLoaded), 120)) << g.Log();
+    ASSERT_TRUE(WaitFor(BriefingPrompt, 60)) << "no briefing prompt";
+    ASSERT_TRUE(g.Press("Return", Says("- Level started."))) << "the mission does not run";
+    EXPECT_TRUE(WaitFor(
+        [](const WindowPicture& p) {
+            return p.Count(0, 60, kPanelX, 290,
+                           [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 150; }) > 40;
+        },
+        30))
+        << "no briefing line";
+    g.Keep("briefing_line");
+    ASSERT_TRUE(g.Press("p", Opened())) << "no pause menu";
+    WindowPicture p;
+    EXPECT_TRUE(g.WaitPicture(p, CargoBayAtRest, 20)) << "the menu does not come to rest";
+    g.Keep("pause_over_briefing");
+    EXPECT_TRUE(BriefingInBand(p));
+    // Right of the ship picture and its slots, down to the devices' label.
+    EXPECT_LT(p.Count(340, 84, kPanelX, 290, BriefingInk), 5);
+    EXPECT_EQ(Quit(), 0) << g.Result().err;
+}
+
 // The hangar's page opens by itself; End campaign there goes back to the
 // title level, where Quit ends the program and leaves slot 0 alone.
 TEST_F(MenuRun, HangarEndCampaignAndQuitAtTheTitle) {

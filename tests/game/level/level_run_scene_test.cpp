@@ -5,7 +5,8 @@
 // their triggers, drones fly their paths and are shot down, a cut scene runs
 // its movie bars and slow time, and the view passes the loop jump.
 // Screenshots at fixed frames are checked where the simulation puts things,
-// and the HUD drawn over one of them.
+// and the HUD drawn over one of them. The ridge's cut scene takes the ship
+// below its top movie bar.
 #include <string.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@
 #include "game/level/level_run.h"
 #include "game/level/level_settings.h"
 #include "game/level/starters.h"
+#include "game/level/trigger_execution.h"
+#include "game/level/triggers.h"
 #include "game/state/checkpoint.h"
 #include "game/state/game_fonts.h"
 #include "game/state/game_state.h"
@@ -332,3 +335,69 @@ TEST_F(SampleScene, StartersEnemiesCutSceneAndLoopJump) {
 }
 
 } // namespace
+
+// The ridge's cut scene, frame by frame: the player holds Up, which takes
+// the ship to the top of the screen, when the scene begins; while its movie
+// bars show, the ship stands below the top bar, drawn where it is seen.
+class RidgeCutScene : public vtxtest::GlWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(level_.Load(window_, {"DATA\\LEVEL\\RIDGE\\lvl.txt", 7, false}));
+        barPatch_.reset(new CPZTexture());
+        ASSERT_EQ(barPatch_->Load("DATA\\MENU\\bgr.tga", PZ_COLOUR_KEY), 0);
+        s_barPatch = barPatch_.get();
+        savedMenu_ = g_MenuHooks;
+        g_MenuHooks.texture = [](int index) {
+            return index == kMenuTextureHelpBar ? s_barPatch : nullptr;
+        };
+    }
+    void TearDown() override {
+        g_MenuHooks = savedMenu_;
+        barPatch_.reset();
+        level_.Free(window_);
+    }
+    void Frame() {
+        g_Screen->BeginFrame();
+        g_Input->states[kUpKey] = kKeyHeld;
+        UpdateSlowTime(kDt);
+        g_Screen->frameTime = kDt * g_TimeScale;
+        ASSERT_EQ(UpdateGameFrame(), 0);
+    }
+
+    vtxtest::GlWindow window_{"Vortaxe ridge cut scene"};
+    vtxtest::LevelStart level_;
+    std::unique_ptr<CPZTexture> barPatch_;
+    MenuHooks savedMenu_;
+};
+
+TEST_F(RidgeCutScene, TheShipStandsBelowTheTopBar) {
+    ASSERT_EQ(StartLevel(), 0) << window_.Log();
+    CHero* hero = g_Heroes[0];
+    for (int frame = 0; frame < 150; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(hero->state, 0) << "the fly-in has not ended";
+    ASSERT_LT(hero->y, 10.0f) << "Up does not take the ship to the top";
+    const int scene = FindTriggerByName("CUTSCENE");
+    ASSERT_GE(scene, 0);
+    ExecuteTriggerAtIndex(scene, 0, 0, 0);
+    float highest = 600.0f;
+    int shown = 0;
+    for (int frame = 0; frame < 400 && shown < 100; ++frame) {
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        if (g_MovieBarState == 2) {
+            ++shown;
+            highest = std::min(highest, hero->y);
+        }
+    }
+    ASSERT_EQ(shown, 100) << "the bars do not close in";
+    g_Screen->Flip();
+    const vtxtest::Screenshot pic = window_.Shot(0);
+    // The ship's whole sheet frame below the bar, and its own pixels there.
+    EXPECT_GE(highest, 64.0f);
+    const int x = static_cast<int>(hero->x), y = static_cast<int>(hero->y);
+    const int w = hero->sheet->frameW, h = hero->sheet->frameH;
+    EXPECT_EQ(pic.Count(0, 0, 800, 64, [](Rgb c) { return c.r + c.g + c.b > 0; }), 0)
+        << "the top bar";
+    EXPECT_GT(pic.Count(x, y, x + w, y + h, [](Rgb c) { return c.r > 120 && c.g > 120; }), 100)
+        << "no ship at " << x << "," << y;
+}

@@ -51,8 +51,8 @@ bool BriefingPrompt(const WindowPicture& p) {
 constexpr int kBarTop = 64, kBarBottom = 536;
 
 // The title's name, pale blue in the big font, once it has faded in to its
-// width, and the instruction below it in pale yellow, both left of the menu
-// panel's place.
+// width, left of the menu panel's place, and the instruction in pale yellow
+// where the panel comes, which covers it once the menu is open.
 bool TitleNameAndHint(const WindowPicture& p) {
     const auto nameInk = [](vtxtest::Rgb c) {
         return c.b > 200 && c.g > 170 && c.r > 110 && c.r < 220 && c.b > c.r + 30;
@@ -60,7 +60,7 @@ bool TitleNameAndHint(const WindowPicture& p) {
     const int name = p.Count(150, kBarTop, 400, 190, nameInk);
     const int beside =
         p.Count(0, kBarTop, 140, 190, nameInk) + p.Count(410, kBarTop, 800, 190, nameInk);
-    const int hint = p.Count(60, 190, 500, kBarBottom, [](vtxtest::Rgb c) {
+    const int hint = p.Count(550, 190, 800, kBarBottom, [](vtxtest::Rgb c) {
         return c.r > 200 && c.g > 180 && c.b < 190 && c.r > c.b + 50;
     });
     return name > 150 && beside < 20 && hint > 150;
