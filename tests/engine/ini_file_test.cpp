@@ -223,17 +223,18 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
               std::string::npos);
 }
 
-// The end of a file without a line end: a last line that shows the cut (a
-// record or sub-record header without its closing bracket) is the line error
-// "File cut off inside the line"; any other last line was read whole, and one
-// information line names its line and file. A file ending with its line end
-// says nothing.
+// The end of a file without a line end, checked by ReadKeys: a last line
+// that shows the cut (a record or sub-record header without its closing
+// bracket) is the line error "File cut off inside the line" and fails the
+// read; a header with its bracket shows the line whole and says nothing; any
+// other last line was read whole, and one information line names its line
+// and file. A file ending with its line end says nothing.
 TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
     struct Case {
         const char* what;
         std::string tail; // after "[Path = A]\nnode = 1, 2\n"
         int keys;         // key lines read
-        int result;       // of CheckLastLine
+        int result;       // of ReadKeys
         bool warned;      // the information line
     };
     const Case cases[] = {
@@ -243,8 +244,10 @@ TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
         {"a comment", "// the end", 2, 0, true},
         {"a blank line", "   ", 2, 0, true},
         {"a long comment", std::string(300, '/'), 2, 0, true},
-        {"a record header", "[Path = B]", 3, 0, true},
-        {"a sub-record header", "<on_init = 0>", 3, 0, true},
+        {"a record header", "[Path = B]", 3, 0, false},
+        {"a sub-record header", "<on_init = 0>", 3, 0, false},
+        {"the map data's end", "[MAP = end]", 3, 0, false},
+        {"a header, then a blank line", "[Path = B]\n  ", 3, 0, true},
         {"a record header without its bracket", "[Path = B", 3, PZ_FAIL, false},
         {"a sub-record header without its bracket", "<on_init = 0", 3, PZ_FAIL, false},
         {"a header cut after its '='", "[Path =", 3, PZ_FAIL, false},
@@ -257,14 +260,13 @@ TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
         testing::internal::CaptureStderr();
         CPZIniFile ini;
         int keys = 0;
-        EXPECT_EQ(ini.ReadKeys(path.c_str(), "End", [&] { return ++keys; }), 0);
-        const int result = ini.CheckLastLine();
+        const int result = ini.ReadKeys(path.c_str(), "End", [&] { return ++keys; });
         const std::string err = testing::internal::GetCapturedStderr();
         StopLog();
         const std::string log = vtxtest::ReadFile(logPath);
         EXPECT_EQ(keys, c.keys);
         EXPECT_EQ(result, c.result);
-        const int last = c.tail.size() > 255 ? 4 : 3;
+        const int last = c.tail.size() > 255 || c.tail.find('\n') != std::string::npos ? 4 : 3;
         const std::string warning = "- End: no line end at the end of the file at line " +
                                     std::to_string(last) + " in file '" + path + "'.\n";
         const size_t at = log.find(warning);
