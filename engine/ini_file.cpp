@@ -52,7 +52,7 @@ int IniScale(double v, double factor, int limit) {
 
 CPZIniFile::CPZIniFile()
     : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), lineEnded(true),
-      headerOpen(false), headerClosed(false), rowKey(""), file(nullptr) {
+      headerOpen(false), noFinalLineEnd(false), rowKey(""), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -89,7 +89,6 @@ int CPZIniFile::Open(const char* filePath, const char* caller) {
     badLines = 0;
     lineEnded = true;
     headerOpen = false;
-    headerClosed = false;
     return 0;
 }
 
@@ -109,7 +108,7 @@ int CPZIniFile::ReadClassifiedLine(bool scrambled, bool keyLines) {
         const int result = ReadPlainLine(keyLines);
         if (result <= 0)
             return result;
-        headerOpen = headerClosed = false;
+        headerOpen = false;
         if (line[0] == '\0')
             return lineNumber; // an over-long or unreadable line: logged, no key
     } else {
@@ -133,7 +132,7 @@ int CPZIniFile::ReadClassifiedLine(bool scrambled, bool keyLines) {
         raw[n] = '\0';
         ScrambleLine(raw, line, true);
         ++lineNumber;
-        headerOpen = headerClosed = false;
+        headerOpen = false;
     }
 
     const char* equals = strchr(line, '=');
@@ -163,7 +162,6 @@ int CPZIniFile::ReadClassifiedLine(bool scrambled, bool keyLines) {
         memmove(key, key + 1, strlen(key));
         size_t n = strlen(value);
         headerOpen = n == 0 || value[n - 1] != closing;
-        headerClosed = !headerOpen;
         if (!headerOpen)
             value[n - 1] = '\0';
         TrimString(value, value);
@@ -239,7 +237,7 @@ int CPZIniFile::CheckLastLine() {
         Error("File cut off inside the line");
         return PZ_FAIL;
     }
-    if (headerClosed)
+    if (noFinalLineEnd)
         return 0;
     Log("%s: no line end at the end of the file at line %i in file '%s'", callerName, lineNumber,
         path);

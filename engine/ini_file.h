@@ -156,10 +156,13 @@ public:
     char line[256];
     int keyIndex;
     int lineKind;
-    int badLines;       // lines the reader could not take since Open
-    bool lineEnded;     // the last plain line read ended with its line end
-    bool headerOpen;    // the current line is a header without its closing bracket
-    bool headerClosed;  // the current line is a header with its closing bracket
+    int badLines;    // lines the reader could not take since Open
+    bool lineEnded;  // the last plain line read ended with its line end
+    bool headerOpen; // the current line is a header without its closing bracket
+    // The file's format has no line end after its last line (the map data,
+    // "Data.ini"): its reader sets it after Open, and a last line without
+    // one is no news.
+    bool noFinalLineEnd;
     const char* rowKey; // the key as the applying row spells it (ApplyKeyRows)
     FILE* file;
 
@@ -167,12 +170,10 @@ private:
     // At the end of the file, for a last line without its line end (as text
     // editors save it): PZ_FAIL after the line error "File cut off inside the
     // line" when the line shows the cut (a record or sub-record header
-    // without its closing bracket); 0 and nothing said for a header with its
-    // bracket, which shows the line whole (the map data's "[MAP = end]");
-    // for any other line, which may have been cut where no cut shows, one
+    // without its closing bracket); otherwise the line was read whole, one
     // information line says "no line end at the end of the file" with its
-    // line and file, and the result is 0 (as for a last line with its line
-    // end).
+    // line and file (nothing for a format without a final line end), and the
+    // result is 0 (as for a last line with its line end).
     int CheckLastLine();
     // ReadLine; keyLines as for ReadPlainLine.
     int ReadClassifiedLine(bool scrambled, bool keyLines);

@@ -791,7 +791,7 @@ std::string SourceOf(const std::string& name) {
 // sprites, starters and weapon.txt), each saved as an editor may save it,
 // without the line end of its last line: the level loads as before and
 // reloads, and each read of the file says so in one line naming the file and
-// its last line. The maps end on their closed "[MAP = end]" and say nothing.
+// its last line. The maps, which end without a line end, say nothing.
 TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
     // The levels and bonus levels of the shipped game definition.
     ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
@@ -861,13 +861,8 @@ TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
             ASSERT_FALSE(text.empty());
             ASSERT_EQ(text.back(), '\n');
             const std::string unended = text.substr(0, text.size() - 1);
-            // A file whose last line is blank still ends with a line end; a
-            // header with its bracket shows itself whole.
+            // A file whose last line is blank still ends with a line end.
             const bool lastLineEnded = unended.empty() || unended.back() == '\n';
-            const std::string last = unended.substr(unended.rfind('\n') + 1);
-            const bool header = !last.empty() && (last[0] == '[' || last[0] == '<') &&
-                                last.find('=') != std::string::npos &&
-                                (last.back() == ']' || last.back() == '>');
             const std::string warning =
                 std::string(f.caller) + ": no line end at the end of the file at line " +
                 std::to_string(LineCount(text)) + " in file '" + f.name + "'";
@@ -876,7 +871,7 @@ TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
                 SCOPED_TRACE(reload ? "reload" : "level load");
                 deftest::GameLog log;
                 ASSERT_EQ(reload ? ReloadLevelData() : LoadLevel(level.c_str()), 0) << log.Text();
-                const bool says = !lastLineEnded && !header && (!reload || f.reloaded);
+                const bool says = !lastLineEnded && (!reload || f.reloaded);
                 const int lines = says ? (reload ? 1 : f.reads) : 0;
                 EXPECT_EQ(Occurrences(log.Text(), "no line end"), lines) << log.Text();
                 EXPECT_EQ(Occurrences(log.Text(), warning), lines) << log.Text();
