@@ -52,7 +52,7 @@ int IniScale(double v, double factor, int limit) {
 
 CPZIniFile::CPZIniFile()
     : lineNumber(0), keyIndex(-1), lineKind(KIND_NONE), badLines(0), lineEnded(true),
-      headerOpen(false), rowKey(""), file(nullptr) {
+      headerOpen(false), noFinalLineEnd(false), rowKey(""), file(nullptr) {
     value[0] = '\0';
     key[0] = '\0';
     path[0] = '\0';
@@ -237,6 +237,8 @@ int CPZIniFile::CheckLastLine() {
         Error("File cut off inside the line");
         return PZ_FAIL;
     }
+    if (noFinalLineEnd)
+        return 0;
     Log("%s: no line end at the end of the file at line %i in file '%s'", callerName, lineNumber,
         path);
     return 0;

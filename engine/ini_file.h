@@ -67,13 +67,15 @@ public:
     int ReadKey(bool scrambled = false);
     // The one key-line loop of the definition loaders: hands every line with
     // a key (key, record and sub-record lines) of the open file to take()
-    // until the end of the file. 0; PZ_FAIL at a line error or when take()
-    // returns a negative value (its cause logged with the file and line).
+    // until the end of the file, then checks the last line (CheckLastLine).
+    // 0; PZ_FAIL at a line error, at a last line that shows its cut, or when
+    // take() returns a negative value (its cause logged with the file and
+    // line).
     template <class Take> int ReadKeys(Take take) {
         for (;;) {
             const int read = ReadKey();
             if (read == 0)
-                return 0;
+                return CheckLastLine();
             if (read < 0 || take() < 0)
                 return PZ_FAIL;
         }
@@ -84,15 +86,6 @@ public:
             return PZ_FAIL;
         return ReadKeys(take);
     }
-
-    // At the end of a file whose formats carry no end marker, for a last
-    // line without its line end (as text editors save it): PZ_FAIL after the
-    // line error "File cut off inside the line" when the line shows the cut
-    // (a record or sub-record header without its closing bracket); otherwise
-    // the line was read whole, one information line says "no line end at the
-    // end of the file" with its line and file, and the result is 0 (as for a
-    // last line with its line end).
-    int CheckLastLine();
 
     // Applies the row whose key is the current key (no regard to case): 1
     // when a row took the line, 0 when none is its, PZ_FAIL when its reader
@@ -163,13 +156,25 @@ public:
     char line[256];
     int keyIndex;
     int lineKind;
-    int badLines;       // lines the reader could not take since Open
-    bool lineEnded;     // the last plain line read ended with its line end
-    bool headerOpen;    // the current line is a header without its closing bracket
+    int badLines;    // lines the reader could not take since Open
+    bool lineEnded;  // the last plain line read ended with its line end
+    bool headerOpen; // the current line is a header without its closing bracket
+    // The file's format has no line end after its last line (the map data,
+    // "Data.ini"): its reader sets it after Open, and a last line without
+    // one is no news.
+    bool noFinalLineEnd;
     const char* rowKey; // the key as the applying row spells it (ApplyKeyRows)
     FILE* file;
 
 private:
+    // At the end of the file, for a last line without its line end (as text
+    // editors save it): PZ_FAIL after the line error "File cut off inside the
+    // line" when the line shows the cut (a record or sub-record header
+    // without its closing bracket); otherwise the line was read whole, one
+    // information line says "no line end at the end of the file" with its
+    // line and file (nothing for a format without a final line end), and the
+    // result is 0 (as for a last line with its line end).
+    int CheckLastLine();
     // ReadLine; keyLines as for ReadPlainLine.
     int ReadClassifiedLine(bool scrambled, bool keyLines);
 };

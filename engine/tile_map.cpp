@@ -479,6 +479,7 @@ int CPZTileMap::ReLoadMap(const char* name) {
     CPZIniFile ini;
     if (ini.Open(mapFile, "CPZTileMap::ReLoadMap") != 0)
         return PZ_FAIL;
+    ini.noFinalLineEnd = true; // "[MAP = end]" ends the file
     // The base is read again in rows; a file without it must not scale the
     // pixel value of the previous read a second time.
     base = 0;

@@ -203,6 +203,7 @@ int InitDataFiles() {
     CPZIniFile ini;
     if (ini.Open("Data.ini", "InitDataFiles") != 0)
         return PZ_FAIL;
+    ini.noFinalLineEnd = true; // one line, written without a line end
     const int read = ini.ReadKeys([&] {
         if (const char* name = ini.GetString("data_file"))
             OpenDataFile(name);

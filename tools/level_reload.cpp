@@ -320,14 +320,24 @@ int ReadLevelDataAgain() {
     return 0;
 }
 
-} // namespace
-
-int ReloadAllLevelData() {
+// ReloadAllLevelData; with link, the names between the definitions are then
+// resolved again before the kept data goes, and a failure of that puts it
+// back as a failed read does.
+int ReloadLevelTables(bool link) {
     ReloadBackup backup;
     s_backup = &backup;
     s_failure[0] = '\0';
-    const int result = ReadLevelDataAgain();
+    int result = ReadLevelDataAgain();
     s_backup = nullptr;
+    if (result == 0 && link) {
+        CPZIniFile reader;
+        if (LinkLevelNames(&reader) != 0) {
+            s_failure[0] = '\0';
+            NoteFailure();
+            LogError("Unable to after reload initialize");
+            result = PZ_FAIL;
+        }
+    }
     if (result != 0) {
         PutBackLevelData(backup);
         return PZ_FAIL;
@@ -338,6 +348,12 @@ int ReloadAllLevelData() {
         g_LevelEditor->SetStatus("All Level data reloaded.");
     }
     return 0;
+}
+
+} // namespace
+
+int ReloadAllLevelData() {
+    return ReloadLevelTables(false);
 }
 
 int ReloadTriggers() {
@@ -410,15 +426,11 @@ int ReloadBehaviors() {
 
 int ReloadLevelData() {
     ClearObjectLists(); // live objects point into the tables the reload replaces
-    const int result = ReloadAllLevelData();
-    if (result == 0) {
-        CPZIniFile reader;
-        if (LinkLevelNames(&reader) != 0)
-            LogError("Unable to after reload initialize");
+    const int result = ReloadLevelTables(true);
+    if (result == 0)
         Log("Level data reloaded");
-    } else {
+    else
         ConsolePrint("! Level data reload failed: %s", s_failure);
-    }
     ResetStarterCursor();
     return result;
 }

@@ -30,8 +30,9 @@ int ReloadBehaviors();
 
 // The debug reload of F9, Ctrl+L and the editor's toolbar: the live objects
 // go, ReloadAllLevelData, the names between the definitions are resolved
-// again and the starter cursor is put before the view. A failure of the
-// name resolution is logged and does not fail the reload; a failed reload
-// prints "! Level data reload failed: " and the error line of its cause in
-// the console.
+// again and the starter cursor is put before the view. Names that fail to
+// resolve fail the reload as a file that fails to read does ("Unable to
+// after reload initialize" after their line): the level is put back as it
+// was. A failed reload prints "! Level data reload failed: " and the error
+// line of its cause in the console.
 int ReloadLevelData();

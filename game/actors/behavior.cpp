@@ -468,7 +468,5 @@ int LoadBehavior(const char* path) {
         }
         return current ? current->ParseLine(&ini) : 0;
     });
-    if (read < 0)
-        return PZ_FAIL;
-    return ini.CheckLastLine();
+    return read < 0 ? PZ_FAIL : 0;
 }

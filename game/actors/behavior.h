@@ -141,6 +141,5 @@ extern int g_ParseEvent;
 extern int g_ParseEventParam;
 
 // Reads one behaviour file into g_Behaviors (created on first use). 0, or
-// PZ_FAIL after the cause was logged; what was read before stays. The last
-// line is checked by CPZIniFile::CheckLastLine.
+// PZ_FAIL after the cause was logged; what was read before stays.
 int LoadBehavior(const char* path);

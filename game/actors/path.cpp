@@ -116,7 +116,5 @@ int LoadPaths(const char* file) {
             return 0;
         return ini.ApplyKeyRows(kNodeKeys, *current);
     });
-    if (read < 0)
-        return PZ_FAIL;
-    return ini.CheckLastLine();
+    return read < 0 ? PZ_FAIL : 0;
 }

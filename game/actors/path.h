@@ -49,8 +49,7 @@ public:
 extern CPZArray<CPath>* g_Paths;
 
 // Reads a path file into g_Paths (created when missing). 0, or PZ_FAIL after
-// the first error; paths read before it stay. The last line is checked by
-// CPZIniFile::CheckLastLine.
+// the first error; paths read before it stay.
 int LoadPaths(const char* file);
 // Index of the first path named name (no regard to case); -1 when none.
 int FindPathByName(const char* name);

@@ -337,9 +337,7 @@ int LoadTriggers(const char* path) {
         return command ? ini.ApplyKeyRows(kParamKeys, *command)
                        : ini.ApplyKeyRows(kEditorKeys, *trigger);
     });
-    if (read < 0)
-        return PZ_FAIL;
-    return ini.CheckLastLine();
+    return read < 0 ? PZ_FAIL : 0;
 }
 
 void FreeTriggers() {

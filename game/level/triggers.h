@@ -99,8 +99,7 @@ public:
 extern CPZArray<CTrigger>* g_Triggers; // null while no trigger file is loaded
 
 // Reads one trigger file and appends its triggers to g_Triggers (made when
-// missing). 0, or 0x80004005 after the error line; what was read stays. The
-// last line is checked by CPZIniFile::CheckLastLine.
+// missing). 0, or 0x80004005 after the error line; what was read stays.
 int LoadTriggers(const char* path);
 // Deletes every trigger and the table.
 void FreeTriggers();

@@ -223,17 +223,18 @@ TEST_F(IniFileTest, OverLongPlainLinesAreOneLineErrorAndNoKey) {
               std::string::npos);
 }
 
-// The end of a file without a line end: a last line that shows the cut (a
-// record or sub-record header without its closing bracket) is the line error
-// "File cut off inside the line"; any other last line was read whole, and one
-// information line names its line and file. A file ending with its line end
-// says nothing.
+// The end of a file without a line end, checked by ReadKeys: a last line
+// that shows the cut (a record or sub-record header without its closing
+// bracket) is the line error "File cut off inside the line" and fails the
+// read; any other last line was read whole, and one information line names
+// its line and file, unless the file's format has no final line end. A file
+// ending with its line end says nothing.
 TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
     struct Case {
         const char* what;
         std::string tail; // after "[Path = A]\nnode = 1, 2\n"
         int keys;         // key lines read
-        int result;       // of CheckLastLine
+        int result;       // of ReadKeys
         bool warned;      // the information line
     };
     const Case cases[] = {
@@ -250,31 +251,35 @@ TEST_F(IniFileTest, ALastLineWithoutItsLineEndIsReadWholeUnlessItShowsTheCut) {
         {"a header cut after its '='", "[Path =", 3, PZ_FAIL, false},
     };
     const std::string logPath = dir_ + "/game.log";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string path = Write("end.txt", "[Path = A]\nnode = 1, 2\n" + c.tail);
-        ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
-        testing::internal::CaptureStderr();
-        CPZIniFile ini;
-        int keys = 0;
-        EXPECT_EQ(ini.ReadKeys(path.c_str(), "End", [&] { return ++keys; }), 0);
-        const int result = ini.CheckLastLine();
-        const std::string err = testing::internal::GetCapturedStderr();
-        StopLog();
-        const std::string log = vtxtest::ReadFile(logPath);
-        EXPECT_EQ(keys, c.keys);
-        EXPECT_EQ(result, c.result);
-        const int last = c.tail.size() > 255 ? 4 : 3;
-        const std::string warning = "- End: no line end at the end of the file at line " +
-                                    std::to_string(last) + " in file '" + path + "'.\n";
-        const size_t at = log.find(warning);
-        EXPECT_EQ(at != std::string::npos, c.warned) << log;
-        EXPECT_EQ(log.find("no line end"), log.rfind("no line end")) << "one line: " << log;
-        EXPECT_EQ(log.find("no line end") != std::string::npos, c.warned) << log;
-        EXPECT_EQ(err, c.result == 0 ? ""
-                                     : "! End: File cut off inside the line at line 3 in file '" +
-                                           path + "' !\n");
-    }
+    for (const Case& c : cases)
+        for (bool format : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (format ? ", a format without a final line end" : ""));
+            const std::string path = Write("end.txt", "[Path = A]\nnode = 1, 2\n" + c.tail);
+            ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
+            testing::internal::CaptureStderr();
+            CPZIniFile ini;
+            ASSERT_EQ(ini.Open(path.c_str(), "End"), 0);
+            ini.noFinalLineEnd = format;
+            int keys = 0;
+            const int result = ini.ReadKeys([&] { return ++keys; });
+            const std::string err = testing::internal::GetCapturedStderr();
+            StopLog();
+            const std::string log = vtxtest::ReadFile(logPath);
+            EXPECT_EQ(keys, c.keys);
+            EXPECT_EQ(result, c.result);
+            const int last = c.tail.size() > 255 ? 4 : 3;
+            const std::string warning = "- End: no line end at the end of the file at line " +
+                                        std::to_string(last) + " in file '" + path + "'.\n";
+            const bool warned = c.warned && !format;
+            EXPECT_EQ(log.find(warning) != std::string::npos, warned) << log;
+            EXPECT_EQ(log.find("no line end"), log.rfind("no line end")) << "one line: " << log;
+            EXPECT_EQ(log.find("no line end") != std::string::npos, warned) << log;
+            EXPECT_EQ(err, c.result == 0
+                               ? ""
+                               : "! End: File cut off inside the line at line 3 in file '" + path +
+                                     "' !\n");
+        }
 }
 
 struct Record {

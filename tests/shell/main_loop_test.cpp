@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/game_config.h"
 #include "engine/input.h"
 #include "engine/pz_array.h"
@@ -138,6 +139,25 @@ protected:
     void Apply(const uint8_t* keys) {
         Poll(keys);
         HandleGameKeys();
+    }
+    // Press(F9): the code of the shut-down the keys asked for, 0 for none.
+    int PressF9() {
+        struct ShutDownAsked {
+            int code;
+        };
+        void (*saved)(int) = g_ShutDownHook;
+        g_ShutDownHook = [](int code) { throw ShutDownAsked{code}; };
+        int code = 0;
+        try {
+            Press(kF9);
+        } catch (const ShutDownAsked& asked) {
+            code = asked.code;
+        }
+        g_ShutDownHook = saved;
+        const uint8_t none[kInputCodeCount] = {};
+        Apply(none); // F9 let go
+        Apply(none);
+        return code;
     }
     const std::vector<std::string>& Calls() { return MainLoopServices().calls; }
 
@@ -305,17 +325,20 @@ TEST_F(GameKeysTest, DebugKeysNeedMasterOfUniverse) {
         const std::vector<std::string> want = {"~ Trigger #3 executed", "~ Trigger #13 executed",
                                                "~ Trigger #23 executed"};
         EXPECT_EQ(ran, master ? want : std::vector<std::string>{});
-        // F9 reloads the level data (no layer loaded here) and says so.
+        // F9 reloads the level data (no layer loaded here) and says so; with
+        // no definition file read, the names fail to link (no behaviour) and
+        // the reload fails: the game is to end with 321.
         CConsole reloadConsole;
         reloadConsole.maxLines = 20;
         g_Console = &reloadConsole;
-        Press(kF9);
+        const int shutDown = PressF9();
         g_Console = nullptr;
         int reloads = 0;
         for (CPZString* line = reloadConsole.lines ? reloadConsole.lines->head : nullptr; line;
              line = line->next)
             reloads += strcmp(line->text, "~Reloaded 0 map layers.") == 0;
         EXPECT_EQ(reloads, master);
+        EXPECT_EQ(shutDown, master ? 321 : 0);
         // A screen jump moves the level by the screen's width and starts the
         // starters over from the view.
         CPZScreen screen;
@@ -400,7 +423,8 @@ TEST_F(GameKeysTest, TheNameFieldKeepsOnlyItsLettersAndDigits) {
     CConsole console;
     console.maxLines = 20;
     g_Console = &console;
-    Press(kF9);
+    // No definition file is read: the names fail to link and the reload fails.
+    EXPECT_EQ(PressF9(), 321);
     g_Console = nullptr;
     int reloads = 0;
     for (CPZString* line = console.lines ? console.lines->head : nullptr; line; line = line->next)

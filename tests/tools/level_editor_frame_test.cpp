@@ -68,8 +68,10 @@ const KeyCase kCases[] = {
      }},
     {"CtrlLTogglesTheTriggerListAndReloads",
      [](FrameKeys& t) {
-         // Without map layers the reload gets through; the fixture's own
-         // layers have no map files.
+         // Without map layers the reload gets through the maps (the
+         // fixture's own layers have no map files); without definition
+         // files no behaviour is read, so the names fail to link and the
+         // reload fails, saying why.
          CPZArray<CPZTileMap>* layers = g_Layers;
          g_Layers = new CPZArray<CPZTileMap>();
          t.Tap('l', {kLeftCtrl});
@@ -77,7 +79,9 @@ const KeyCase kCases[] = {
          g_Layers = layers;
          EXPECT_EQ(t.editor_.showTriggerList, 1);
          EXPECT_TRUE(t.Printed("~Reloaded 0 map layers."));
-         EXPECT_STREQ(t.editor_.statusText, "All Level data reloaded.");
+         EXPECT_TRUE(t.Printed("! Level data reload failed: CPZIniFile (unknown): No behavior "
+                               "loaded in file ''"));
+         EXPECT_STREQ(t.editor_.statusText, "");
      }},
     {"CtrlSTwiceRestoresTheScrollSpeed",
      [](FrameKeys& t) {

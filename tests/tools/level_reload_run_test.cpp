@@ -5,9 +5,13 @@
 // explosion file damaged (a bad line, cut inside a line where the cut shows,
 // emptied) in the user directory after the level has started (the copy
 // shadows the archive's), F9 names the file (and line) and the game ends
-// through the shut-down with code 321.
+// through the shut-down with code 321. A trigger file whose behaviour, or an
+// explosion file whose trigger, names nothing fails F9 the same way. A
+// starter file cut inside its last line says so in the log at the level's
+// start.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -208,6 +212,99 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
         ASSERT_EQ(unlink(copy.c_str()), 0);
     }
+}
+
+// The autosave that master_of_universe loads (slot 0, from a first run),
+// then the settings of the developer runs on the ridge.
+void StartDeveloperRuns(vtxtest::GameRun& game, const std::string& settings) {
+    const std::string level = "start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n";
+    ASSERT_TRUE(game.Config("startup_wait 0\n" + settings + level));
+    ASSERT_TRUE(game.Start()) << game.Log();
+    ASSERT_NE(game.WaitLog("- Level started.", 0, 120), std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    ASSERT_EQ(game.WaitExit(), 0) << game.Result().err;
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n" + settings + level +
+                            "[DEBUG]\nmaster_of_universe 1\n"));
+}
+
+// A name that links to nothing, in a file shadowed in the user directory
+// after the level has started: F9 logs the name's line and "Unable to after
+// reload initialize", and the game ends through the shut-down with 321.
+TEST(LevelReloadRun, F9EndsTheGameOnANameThatLinksToNothing) {
+    vtxtest::GameRunOptions options;
+    options.program = VORTAXE_BINARY;
+    options.runSeconds = 400;
+    vtxtest::GameRun game("level_reload_run_test_link", options);
+    ASSERT_TRUE(game.Ready());
+    ASSERT_NO_FATAL_FAILURE(StartDeveloperRuns(game, "windowed 1\nGrab_Input 0\n"));
+    const struct {
+        const char* source;
+        const char* given;
+        const char* broken;
+        const char* message;
+    } names[] = {
+        {"data/level/ridge/ridge_t.txt", "behavior = DRONE_WAVE", "behavior = NO_SUCH_BEHAVIOR",
+         "! Unable to set key behavior = NO_SUCH_BEHAVIOR in [Trigger = WAVE_A] !"},
+        {"data/level/campaign/campaign_x.txt", "trigger.SECRET_FOUND", "trigger.NO_SUCH_TRIGGER",
+         "! CPZIniFile (unknown): Unable to set trigger = NO_SUCH_TRIGGER for [explosion = "
+         "EXPL_POD] in file '' !"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.broken);
+        std::string text = vtxtest::ReadFile(vtxtest::SourceDir() + "/" + n.source);
+        const size_t at = text.find(n.given);
+        ASSERT_NE(at, std::string::npos) << n.source;
+        text.replace(at, strlen(n.given), n.broken);
+        ASSERT_TRUE(game.Start()) << game.Log();
+        const size_t from = game.WaitLog("- Level started.", 0, 120);
+        ASSERT_NE(from, std::string::npos) << game.Log();
+        const std::string copy = game.PutFile(game.User(), n.source, text);
+        ASSERT_FALSE(copy.empty());
+        EXPECT_TRUE(game.Press("F9", [&] {
+            return game.Logged(n.message, from) &&
+                   game.Logged("! Unable to after reload initialize !", from);
+        })) << game.Log().substr(from);
+        EXPECT_TRUE(game.CloseErrorBox(60)) << "no fatal-error box";
+        EXPECT_EQ(game.WaitExit(), kExitReloadFailed & 0xFF) << game.Log().substr(from);
+        EXPECT_TRUE(game.Logged("Exit code: 321", from)) << game.Log().substr(from);
+        EXPECT_FALSE(game.Logged("- Level data reloaded", from));
+        EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+        ASSERT_EQ(unlink(copy.c_str()), 0);
+    }
+}
+
+// The ridge's starter file cut inside the name of its last line
+// ("t.MISSION_END = 8360, 0" read as "t.MISSION_E") in the user directory:
+// the level starts, and the log says the file ended without a line end,
+// naming the file and the line.
+TEST(LevelReloadRun, ACutStarterFileSaysSoAtTheLevelStart) {
+    vtxtest::GameRunOptions options;
+    options.program = VORTAXE_BINARY;
+    options.runSeconds = 200;
+    vtxtest::GameRun game("level_reload_run_test_starters", options);
+    ASSERT_TRUE(game.Ready());
+    const char* source = "data/level/ridge/ridge_st.txt";
+    const std::string text = vtxtest::ReadFile(vtxtest::SourceDir() + "/" + source);
+    const size_t at = text.rfind("t.MISSION_END = ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(text.find('\n', at), text.size() - 1) << "the file's last line";
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    ASSERT_FALSE(game.PutFile(game.User(), source, text.substr(0, at + 11)).empty());
+    ASSERT_TRUE(game.Config("startup_wait 0\nwindowed 1\nGrab_Input 0\n"
+                            "start_level DATA\\LEVEL\\RIDGE\\lvl.txt\n"));
+    ASSERT_TRUE(game.Start()) << game.Log();
+    ASSERT_NE(game.WaitLog("- Level started.", 0, 120), std::string::npos) << game.Log();
+    const std::string line = "- LoadStarter: no line end at the end of the file at line " +
+                             std::to_string(lines) + " in file 'DATA\\LEVEL\\RIDGE\\ridge_st.txt'.";
+    EXPECT_TRUE(game.Logged(line)) << line << "\n" << game.Log();
+    EXPECT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Log();
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
 }
 
 } // namespace

@@ -14,15 +14,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/cursor.h"
+#include "engine/engine_hooks.h"
 #include "engine/external_text.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -34,10 +37,12 @@
 #include "game/actors/behavior.h"
 #include "game/actors/enemy.h"
 #include "game/actors/enemy_type.h"
+#include "game/actors/explosion.h"
 #include "game/actors/hero_model.h"
 #include "game/actors/path.h"
 #include "game/actors/shop_item_type.h"
 #include "game/actors/shot.h"
+#include "game/actors/weapon.h"
 #include "game/level/game_defs.h"
 #include "game/level/level_link.h"
 #include "game/level/level_loader.h"
@@ -46,6 +51,7 @@
 #include "game/level/starters.h"
 #include "game/level/trigger_execution.h"
 #include "game/level/triggers.h"
+#include "game/state/game_settings.h"
 #include "game/state/game_state.h"
 #include "game/state/map_layers.h"
 #include "platform/pkio.h"
@@ -55,6 +61,7 @@
 #include "tests/game/actors/definition_log.h"
 #include "tests/support/test_env.h"
 #include "tools/console.h"
+#include "tools/debug_keys.h"
 #include "tools/level_editor.h"
 #include "tools/tile_block.h"
 
@@ -679,7 +686,8 @@ int Occurrences(const std::string& log, const std::string& text) {
 // the line of the cut. A file whose last line was read whole, with or
 // without its line end (cut inside a number, cut at a line end, an editor's
 // save), reloads, unless it lost records the level's other files name (the
-// paths of the behaviours): then the reload fails as the level's load does.
+// paths of the behaviours, the triggers of the explosions, the behaviours of
+// the triggers): then the reload fails as the level's load does.
 // A last line without its line end is one information line naming the file
 // and the line. A comment line of 300 characters is passed over.
 TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
@@ -690,15 +698,19 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
         const char* record;
         const char* list; // a key whose value is a list of a fixed count
         const char* listError;
-        const char* lost; // the failure of a file cut at a whole line; empty: none
+        const char* lost;          // the failure of a file cut inside a number; empty: none
+        const char* lostAtLineEnd; // the same, cut at a line end
     } files[] = {
         {"DATA\\LEVEL\\SAMPLE\\sample_p.txt", "data/level/sample/sample_p.txt", "LoadPaths", "Path",
          "node", "Wrong param count in key 'node'. 1 <> 2 or 3",
+         "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]",
          "LoadBehavior: Unable to set path = GROUND_PATROL in [BEHAVIOR = TANK_PATROL]"},
         {"DATA\\LEVEL\\SAMPLE\\sample_t.txt", "data/level/sample/sample_t.txt", "LoadTriggers",
-         "Trigger", "pos", "Wrong param count in key pos 1 <> 2 or 4", ""},
+         "Trigger", "pos", "Wrong param count in key pos 1 <> 2 or 4", "",
+         "Unable to set trigger = TANK_WRECKED for [explosion = EXPL_TANK]"},
         {"DATA\\LEVEL\\SAMPLE\\sample_b.txt", "data/level/sample/sample_b.txt", "LoadBehavior",
-         "Behavior", "speed", "Wrong param count in key 'speed' (1 <> 2)", ""},
+         "Behavior", "speed", "Wrong param count in key 'speed' (1 <> 2)", "",
+         "Unable to set key behavior = TANK_PATROL in [Trigger = TANK_PATROL]"},
     };
     for (const auto& f : files) {
         const std::string text = ReadFile(SourceDir() + "/" + f.source);
@@ -731,7 +743,7 @@ TEST_F(ReloadFiles, ACutOrEmptiedDefinitionFileFailsAndAWholeLastLineReloads) {
             {"cut inside a number", inNumber, f.lost, noEnd + at(numberLine), false},
             {"without the last line end", text.substr(0, text.size() - 1), "", noEnd + at(lines),
              true},
-            {"cut at a line end", CutAtALineEnd(text), f.lost, "", false},
+            {"cut at a line end", CutAtALineEnd(text), f.lostAtLineEnd, "", false},
             {"a comment of 300 characters", InsertLine(text, 2, std::string(300, '/')), "", "",
              true},
         };
@@ -774,11 +786,12 @@ std::string SourceOf(const std::string& name) {
     return SourceDir() + "/" + path;
 }
 
-// Every shipped level's key-line files (paths, triggers, behaviours, enemies,
-// shots, explosions, particles, emitters, sprites, starters), each saved as
-// an editor may save it, without the line end of its last line: the level
-// loads and reloads. Paths, triggers and behaviours say so in one line naming
-// the file and its last line.
+// Every shipped level's key-line files (the level file, tile sets, paths,
+// triggers, behaviours, enemies, shots, explosions, particles, emitters,
+// sprites, starters and weapon.txt), each saved as an editor may save it,
+// without the line end of its last line: the level loads as before and
+// reloads, and each read of the file says so in one line naming the file and
+// its last line. The maps, which end without a line end, say nothing.
 TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
     // The levels and bonus levels of the shipped game definition.
     ASSERT_EQ(LoadGameDefList(kGameDefListFile), 0);
@@ -790,80 +803,230 @@ TEST_F(ReloadFiles, EveryShippedKeyLineFileLoadsWithoutItsLastLineEnd) {
     ASSERT_GE(levels.size(), 5u);
     const struct {
         LevelFileKind kind;
-        const char* caller; // of the information line; null: the loader says nothing
+        const char* caller;
+        bool reloaded; // read again by the debug reload
     } kinds[] = {
-        {kLevelFilePath, "LoadPaths"},
-        {kLevelFileTrigger, "LoadTriggers"},
-        {kLevelFileBehavior, "LoadBehavior"},
-        {kLevelFileEnemy, nullptr},
-        {kLevelFileShot, nullptr},
-        {kLevelFileExplosion, nullptr},
-        {kLevelFileParticle, nullptr},
-        {kLevelFileEmitor, nullptr},
-        {kLevelFileSprite, nullptr},
+        {kLevelFilePath, "LoadPaths", true},
+        {kLevelFileTrigger, "LoadTriggers", true},
+        {kLevelFileBehavior, "LoadBehavior", true},
+        {kLevelFileEnemy, "LoadEnemyTypes", true},
+        {kLevelFileShot, "LoadShotTypes", true},
+        {kLevelFileExplosion, "LoadExplosions", true},
+        {kLevelFileParticle, "LoadParticleTypes", false},
+        {kLevelFileEmitor, "LoadEmitorTypes", false},
+        {kLevelFileSprite, "LoadSpriteTypes", false},
+    };
+    struct Read {
+        std::string name;
+        const char* caller;
+        bool reloaded;
+        int reads; // by a level load (a tile set once for each of its layers)
+    };
+    // What a load gave: the tables and the weapons.
+    auto loaded = [] {
+        std::string out = Tables();
+        for (int i = 0; g_WeaponDefs && i < g_WeaponDefs->count; ++i)
+            out += std::string("weapon ") + g_WeaponDefs->items[i]->name + "\n";
+        return out;
     };
     std::vector<std::string> done;
     int warned = 0;
     for (const std::string& level : levels) {
         ASSERT_EQ(LoadLevel(level.c_str()), 0) << level << ": " << g_LastError;
-        std::vector<std::pair<std::string, const char*>> files; // name, caller
+        const std::string intact = loaded();
+        std::vector<Read> files = {{level, "LoadLevel", false, 1},
+                                   {WEAPON_FILE, "LoadWeapons", false, 1}};
+        for (int i = 0; g_Layers && i < g_Layers->count; ++i) {
+            const std::string tiles = g_Layers->items[i]->tileSetFile;
+            auto same = std::find_if(files.begin(), files.end(),
+                                     [&](const Read& r) { return r.name == tiles; });
+            if (same != files.end())
+                ++same->reads;
+            else
+                files.push_back({tiles, "CPZTileMap::Load", false, 1});
+        }
         for (const auto& k : kinds)
             for (const CPZString* f = g_LevelFileLists[k.kind] ? g_LevelFileLists[k.kind]->head
                                                                : nullptr;
                  f; f = f->next)
-                files.emplace_back(f->text, k.caller);
+                files.push_back({f->text, k.caller, k.reloaded, 1});
         ASSERT_NE(g_StarterFilePath[0], '\0') << level;
-        files.emplace_back(g_StarterFilePath, nullptr);
-        for (const auto& [name, caller] : files) {
-            if (std::find(done.begin(), done.end(), name) != done.end())
+        files.push_back({g_StarterFilePath, "LoadStarter", true, 1});
+        for (const Read& f : files) {
+            if (std::find(done.begin(), done.end(), f.name) != done.end())
                 continue;
-            done.push_back(name);
-            SCOPED_TRACE(level + ": " + name);
-            const std::string text = ReadFile(SourceOf(name));
+            done.push_back(f.name);
+            SCOPED_TRACE(level + ": " + f.name);
+            const std::string text = ReadFile(SourceOf(f.name));
             ASSERT_FALSE(text.empty());
             ASSERT_EQ(text.back(), '\n');
             const std::string unended = text.substr(0, text.size() - 1);
             // A file whose last line is blank still ends with a line end.
             const bool lastLineEnded = unended.empty() || unended.back() == '\n';
-            const std::string warning = std::string(caller ? caller : "") +
-                                        ": no line end at the end of the file at line " +
-                                        std::to_string(LineCount(text)) + " in file '" + name + "'";
-            Shadow(name.c_str(), unended);
+            const std::string warning =
+                std::string(f.caller) + ": no line end at the end of the file at line " +
+                std::to_string(LineCount(text)) + " in file '" + f.name + "'";
+            Shadow(f.name.c_str(), unended);
             for (bool reload : {false, true}) {
                 SCOPED_TRACE(reload ? "reload" : "level load");
                 deftest::GameLog log;
                 ASSERT_EQ(reload ? ReloadLevelData() : LoadLevel(level.c_str()), 0) << log.Text();
-                const bool says = caller && !lastLineEnded;
-                EXPECT_EQ(Occurrences(log.Text(), "no line end"), says ? 1 : 0) << log.Text();
-                EXPECT_EQ(log.Has(warning), says) << log.Text();
+                const bool says = !lastLineEnded && (!reload || f.reloaded);
+                const int lines = says ? (reload ? 1 : f.reads) : 0;
+                EXPECT_EQ(Occurrences(log.Text(), "no line end"), lines) << log.Text();
+                EXPECT_EQ(Occurrences(log.Text(), warning), lines) << log.Text();
                 EXPECT_FALSE(log.Has("File cut off")) << log.Text();
+                EXPECT_EQ(loaded(), intact) << "loaded as before";
                 warned += says && !reload;
             }
-            unlink(UserCopy(name.c_str()).c_str());
+            unlink(UserCopy(f.name.c_str()).c_str());
             ASSERT_EQ(LoadLevel(level.c_str()), 0) << g_LastError;
         }
     }
-    EXPECT_GE(warned, 10) << "paths, triggers and behaviours of the shipped levels";
+    EXPECT_GE(warned, 30) << "every key-line file of the shipped levels";
     FreeGameDefLists();
     FreeGameDefPaths();
     ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
 }
 
-// The editor's reload (Ctrl+L, the toolbar's button) over a file damaged in
-// each way (cut inside a line, a binary byte, a line too long, a number out
-// of its range) fails, leaves the level's tables as they were before it and
-// says in the console that it failed and why; with the file mended the next
-// reload succeeds and the tables equal a fresh load's.
-TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
-    CPZInput input;
-    CPZInput* savedInput = g_Input;
-    g_Input = &input;
-    input.Enable(true, true, false);
-    input.SetLatches(1);
-    CCursor cursor;
-    g_Cursor = &cursor;
-    g_EditorMode = 1;
-    auto frame = [&](std::vector<int> keys, bool left) {
+// The key-line files read outside a level (the text bundle, the hero models,
+// the shop items, the game definition list and a game definition), each
+// saved without the line end of its last line: it loads as before, and its
+// read says so in one line naming the file and its last line.
+TEST_F(ReloadFiles, EveryOtherKeyLineReaderSaysOnceOfAMissingLastLineEnd) {
+    FreeLevel(); // nothing of a level points into the tables read again
+    FreeLevelMenuData();
+    auto count = [](const auto* table) { return std::to_string(table ? table->count : -1); };
+    auto listed = [](const CPZList<CPZString>* list) {
+        std::string out;
+        for (const CPZString* l = list ? list->head : nullptr; l; l = l->next)
+            out += std::string(l->text) + " ";
+        return out;
+    };
+    const struct {
+        const char* name;
+        const char* caller;
+        std::function<int()> load;
+        std::function<std::string()> loaded; // what the load gave
+    } readers[] = {
+        {"data\\defs\\text_en.txt", "LoadExternalStrings",
+         [] {
+             FreeExternalStrings();
+             return LoadExternalStrings("data\\defs\\text_en.txt");
+         },
+         [&] {
+             const char* first = GetText(0);
+             return count(g_TextList) + " " + (first ? first : "");
+         }},
+        {HERO_MODEL_FILE, "LoadHeroModels",
+         [] {
+             FreeHeroModels();
+             return LoadHeroModels(HERO_MODEL_FILE);
+         },
+         [&] { return count(g_HeroModels); }},
+        {SHOP_ITEM_FILE, "LoadShopItemTypes",
+         [] {
+             FreeShopItemTypes();
+             return LoadShopItemTypes(SHOP_ITEM_FILE);
+         },
+         [&] { return count(g_ShopItemTypes) + " " + std::to_string(g_MedalTypeIndex); }},
+        {kGameDefListFile, "LoadGameDef", [] { return LoadGameDefList(kGameDefListFile); },
+         [&] {
+             std::string out;
+             for (int i = 0; g_GameDefPaths && i < g_GameDefPaths->count; ++i)
+                 out += std::string(g_GameDefPaths->items[i]->text) + " ";
+             return out;
+         }},
+        {"DATA\\DEFS\\GAME\\game_full.txt", "LoadGameDef",
+         [] { return LoadGameDef("DATA\\DEFS\\GAME\\game_full.txt"); },
+         [&] { return listed(g_LevelList) + listed(g_ScreenList) + listed(g_BonusLevelList); }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(r.load(), 0) << g_LastError;
+        const std::string intact = r.loaded();
+        const std::string text = ReadFile(SourceOf(r.name));
+        ASSERT_FALSE(text.empty());
+        ASSERT_EQ(text.back(), '\n');
+        Shadow(r.name, text.substr(0, text.size() - 1));
+        {
+            deftest::GameLog log;
+            ASSERT_EQ(r.load(), 0) << log.Text();
+            EXPECT_EQ(Occurrences(log.Text(), "no line end"), 1) << log.Text();
+            EXPECT_TRUE(log.Has(std::string(r.caller) +
+                                ": no line end at the end of the file at line " +
+                                std::to_string(LineCount(text)) + " in file '" + r.name + "'"))
+                << log.Text();
+        }
+        EXPECT_EQ(r.loaded(), intact) << "loaded as before";
+        unlink(UserCopy(r.name).c_str());
+    }
+    FreeGameDefLists();
+    FreeGameDefPaths();
+    ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+}
+
+// Keys and the pointer of the editor's frame and the debug keys: Ctrl+L or a
+// click on the toolbar's reload button runs the editor's reload, F9 the
+// debug keys' (DEBUG master_of_universe on).
+class ReloadKeys {
+public:
+    explicit ReloadKeys(CLevelEditor& editor) : editor_(editor), savedInput_(g_Input) {
+        g_Input = &input_;
+        input_.Enable(true, true, false);
+        input_.SetLatches(1);
+        g_Cursor = &cursor_;
+    }
+    ~ReloadKeys() {
+        g_EditorMode = 0;
+        g_DebugFlags.masterOfUniverse = 0;
+        g_Cursor = nullptr;
+        g_Input = savedInput_;
+    }
+    ReloadKeys(const ReloadKeys&) = delete;
+    ReloadKeys& operator=(const ReloadKeys&) = delete;
+
+    // Ctrl+L, or a click on the toolbar's reload button, in editor mode.
+    void EditorReload(bool toolbar) {
+        cursor_.x = toolbar ? 28.0f : 400.0f;
+        cursor_.y = toolbar ? 8.0f : 300.0f;
+        if (toolbar) {
+            EditorFrame({}, false);
+            EditorFrame({}, true);
+            EditorFrame({}, false);
+        } else {
+            EditorFrame({kLeftCtrl}, false);
+            EditorFrame({kLeftCtrl, 'l'}, false);
+            EditorFrame({kLeftCtrl}, false);
+        }
+    }
+    // F9 in play: the code of the shut-down the debug keys asked for, 0 for none.
+    int F9() {
+        struct ShutDown {
+            int code;
+        };
+        void (*savedHook)(int) = g_ShutDownHook;
+        g_ShutDownHook = [](int code) { throw ShutDown{code}; };
+        g_DebugFlags.masterOfUniverse = 1;
+        int code = 0;
+        try {
+            Apply({kKeyF9}, false);
+            HandleDebugKeys();
+        } catch (const ShutDown& s) {
+            code = s.code;
+        }
+        g_ShutDownHook = savedHook;
+        g_DebugFlags.masterOfUniverse = 0;
+        Apply({}, false); // released
+        Apply({}, false); // up
+        InputHit(kKeyF9); // seen up: the next press is a hit again
+        return code;
+    }
+
+private:
+    static constexpr int kLeftCtrl = 306;
+
+    void Apply(std::vector<int> keys, bool left) {
         uint8_t down[kInputCodeCount] = {};
         for (int k : keys)
             down[k] = 1;
@@ -871,24 +1034,28 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         f.keys = down;
         f.keyCount = kInputCodeCount;
         f.mouseButtons = left ? 1u : 0u;
-        input.Apply(f);
+        input_.Apply(f);
+    }
+    void EditorFrame(std::vector<int> keys, bool left) {
+        Apply(std::move(keys), left);
         editor_.Update();
-    };
-    constexpr int kLeftCtrl = 306;
-    // Ctrl+L, or a click on the toolbar's reload button.
-    auto reload = [&](bool toolbar) {
-        cursor.x = toolbar ? 28.0f : 400.0f;
-        cursor.y = toolbar ? 8.0f : 300.0f;
-        if (toolbar) {
-            frame({}, false);
-            frame({}, true);
-            frame({}, false);
-        } else {
-            frame({kLeftCtrl}, false);
-            frame({kLeftCtrl, 'l'}, false);
-            frame({kLeftCtrl}, false);
-        }
-    };
+    }
+
+    CLevelEditor& editor_;
+    CPZInput input_;
+    CPZInput* savedInput_;
+    CCursor cursor_;
+};
+
+// The editor's reload (Ctrl+L, the toolbar's button) over a file damaged in
+// each way (cut inside a line, a binary byte, a line too long, a number out
+// of its range) fails, leaves the level's tables as they were before it and
+// says in the console that it failed and why; with the file mended the next
+// reload succeeds and the tables equal a fresh load's.
+TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
+    ReloadKeys keys(editor_);
+    g_EditorMode = 1;
+    auto reload = [&](bool toolbar) { keys.EditorReload(toolbar); };
 
     const std::string fresh = Tables();
     const std::string paths = ReadFile(SourceDir() + "/data/level/sample/sample_p.txt");
@@ -956,9 +1123,103 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         EXPECT_TRUE(Printed("~Reloaded 3 map layers."));
         EXPECT_EQ(Tables(), fresh);
     }
-    g_EditorMode = 0;
-    g_Cursor = nullptr;
-    g_Input = savedInput;
+}
+
+// Names the definition files give each other that name nothing (a trigger's
+// behaviour, an explosion's trigger) fail the level's load, and fail the
+// debug reload as a file that fails its read does: F9 ends the game with
+// 321; Ctrl+L and the toolbar keep the level's tables as they were, still
+// linked, and say why in the console. Mended, the reload succeeds.
+TEST_F(ReloadFiles, NamesThatLinkToNothingFailTheReloadAndKeepTheLevel) {
+    const struct {
+        const char* what;
+        const char* name;
+        const char* source;
+        const char* given;   // in the file
+        const char* broken;  // in its place
+        const char* message; // the link's error line
+        const char* reason;  // in the console's line
+    } cases[] = {
+        {"a trigger's behaviour that no file defines", "DATA\\LEVEL\\SAMPLE\\sample_t.txt",
+         "data/level/sample/sample_t.txt", "behavior = DRONE_WAVE", "behavior = NO_SUCH_BEHAVIOR",
+         "! Unable to set key behavior = NO_SUCH_BEHAVIOR in [Trigger = WAVE_1] !",
+         "Unable to set key behavior = NO_SUCH_BEHAVIOR in [Trigger = WAVE_1]"},
+        {"an explosion's trigger that no file defines", "DATA\\LEVEL\\SAMPLE\\sample_x.txt",
+         "data/level/sample/sample_x.txt", "trigger.TANK_WRECKED", "trigger.NO_SUCH_TRIGGER",
+         "Unable to set trigger = NO_SUCH_TRIGGER for [explosion = EXPL_TANK] in file '",
+         "CPZIniFile (unknown): Unable to set trigger = NO_SUCH_TRIGGER for [explosion = "
+         "EXPL_TANK] in file ''"},
+    };
+    // What the level's load linked: WAVE_1's behaviour, EXPL_TANK's trigger.
+    auto linked = [] {
+        const CTriggerCommand* command = EnemyCommand("WAVE_1");
+        const int explosion = FindExplosionType("EXPL_TANK");
+        if (!command || command->behaviorIndex < 0 || explosion < 0)
+            return false;
+        const CExplosionType* x = g_ExplosionTypes->items[explosion];
+        return strcmp(g_Behaviors->items[command->behaviorIndex]->name, "DRONE_WAVE") == 0 &&
+               x->trigger >= 0 && x->trigger == FindTriggerByName("TANK_WRECKED") &&
+               !x->triggerName;
+    };
+    auto tables = [] {
+        return std::vector<const void*>{g_Triggers,   g_ExplosionTypes, g_Behaviors, g_ShotTypes,
+                                        g_EnemyTypes, g_Paths,          g_Starters};
+    };
+    ReloadKeys keys(editor_);
+    const std::string fresh = Tables();
+    ASSERT_TRUE(linked());
+    bool toolbar = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = ReadFile(SourceDir() + "/" + c.source);
+        const size_t at = text.find(c.given);
+        ASSERT_NE(at, std::string::npos) << c.source;
+        text.replace(at, strlen(c.given), c.broken);
+        Shadow(c.name, text);
+        const std::vector<const void*> before = tables();
+
+        // F9: the game ends with 321, the log names the failure.
+        {
+            deftest::GameLog log;
+            EXPECT_EQ(keys.F9(), kExitReloadFailed);
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+            EXPECT_TRUE(log.Has("! Unable to after reload initialize !")) << log.Text();
+            EXPECT_FALSE(log.Has("Level data reloaded")) << log.Text();
+        }
+        EXPECT_EQ(Tables(), fresh);
+        EXPECT_EQ(tables(), before) << "the tables read before the reload";
+        EXPECT_TRUE(linked());
+
+        // Ctrl+L or the toolbar: the level as it was, the console says why.
+        toolbar = !toolbar;
+        g_EditorMode = 1;
+        ClearConsole();
+        editor_.statusText[0] = '\0';
+        keys.EditorReload(toolbar);
+        g_EditorMode = 0;
+        EXPECT_EQ(Tables(), fresh);
+        EXPECT_EQ(tables(), before);
+        EXPECT_TRUE(linked());
+        EXPECT_STREQ(editor_.statusText, "");
+        EXPECT_TRUE(Printed(std::string("! Level data reload failed: ") + c.reason))
+            << ::testing::PrintToString(Console());
+
+        // The level's load fails on the same name.
+        {
+            deftest::GameLog log;
+            EXPECT_EQ(LoadLevel(kLevel), PZ_FAIL);
+            EXPECT_TRUE(log.Has(c.message)) << log.Text();
+        }
+        unlink(UserCopy(c.name).c_str());
+        ASSERT_EQ(LoadLevel(kLevel), 0) << g_LastError;
+        {
+            deftest::GameLog log;
+            EXPECT_EQ(keys.F9(), 0) << "the mended file reloads";
+            EXPECT_TRUE(log.Has("- Level data reloaded.")) << log.Text();
+        }
+        EXPECT_EQ(Tables(), fresh);
+        EXPECT_TRUE(linked());
+    }
 }
 
 } // namespace

@@ -374,7 +374,7 @@ TEST_F(EnemyFiles, AFailedFileLeavesNoTypeAndTheNextFileLoads) {
     const Case cases[] = {
         {"a part number past int", "[enemy = DRONE]\n<part = 99999999999>\nmain = 1\n",
          "Unable to add <part = 2147483647> - part already exist? at line 2"},
-        {"a cut record line", "[enemy = ", "No <part> defined for [enemy = "},
+        {"a cut record line", "[enemy = ", "File cut off inside the line at line 1"},
         {"a type without parts", "[enemy = DRONE]\nhp = 5\n", "No <part> defined for [enemy = "},
         {"no main part", vtxtest::ReadFile(Fixture("enemies/err_no_main.txt")),
          "Key 'main' is not defined for any <part> in [Enemy = E]"},

@@ -215,6 +215,43 @@ TEST_F(StarterTest, LongLinesAreReadWholeOrNamedAsErrors) {
     vtxtest::RemoveTree(tmp);
 }
 
+// A starter file cut inside its last line, which then has no line end: a
+// cut inside the name leaves a line without '=' and one before the value an
+// empty value, both passed over (the starter is lost); a cut inside the last
+// number gives a shorter number; a cut that leaves one number fails the
+// load. Each load says in one line that the file ended without its line end.
+TEST_F(StarterTest, AFileCutInsideItsLastLineSaysSo) {
+    const std::string tmp = vtxtest::MakeTempDir("starter_cut");
+    const std::string path = tmp + "/starters.txt";
+    const struct {
+        const char* last; // "T.BOSS = 800, 40" cut
+        int result;
+        std::vector<Row> starters;
+    } cases[] = {
+        {"T.BOSS = 800, 40", 0, {{0, 50, 10, 0, "GATE"}, {2, 800, 40, 0, "BOSS"}}},
+        {"T.BOSS = 800, 4", 0, {{0, 50, 10, 0, "GATE"}, {2, 800, 4, 0, "BOSS"}}},
+        {"T.BOSS = 800, ", PZ_FAIL, {{0, 50, 10, 0, "GATE"}}},
+        {"T.BOSS = 8", PZ_FAIL, {{0, 50, 10, 0, "GATE"}}},
+        {"T.BOSS = ", 0, {{0, 50, 10, 0, "GATE"}}},
+        {"T.BO", 0, {{0, 50, 10, 0, "GATE"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        ASSERT_TRUE(vtxtest::WriteFile(path, std::string("T.GATE = 50, 10\n") + c.last));
+        GameLog lines;
+        EXPECT_EQ(LoadStarter(path.c_str()), c.result) << lines.Text();
+        EXPECT_EQ(Starters(), c.starters);
+        const std::string text = lines.Text();
+        const std::string said =
+            "- LoadStarter: no line end at the end of the file at line 2 in file '" + path + "'.";
+        EXPECT_EQ(text.find(said) != std::string::npos, c.result == 0) << text;
+        EXPECT_EQ(text.find("no line end"), text.rfind("no line end")) << text;
+        EXPECT_EQ(lines.Has("! Wrong param count (< 2 or > 3) in starter T.BOSS !"), c.result != 0)
+            << text;
+    }
+    vtxtest::RemoveTree(tmp);
+}
+
 TEST_F(StarterTest, LoadErrors) {
     struct Case {
         const char* file;
