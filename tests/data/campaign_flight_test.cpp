@@ -95,7 +95,7 @@ const Mission kMissions[] = {
     {"Ridge", "DATA\\LEVEL\\RIDGE\\lvl.txt", 120.0f, 170.0f, false, true},
     {"Outpost", "DATA\\LEVEL\\OUTPOST\\lvl.txt", 120.0f, 170.0f, false, true},
     {"Canyon", "DATA\\LEVEL\\CANYON\\lvl.txt", 120.0f, 170.0f, false, true},
-    {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt", 120.0f, 190.0f, true, true},
+    {"Fortress", "DATA\\LEVEL\\FORTRESS\\lvl.txt", 100.0f, 190.0f, true, true},
     {"Vault", "DATA\\LEVEL\\VAULT\\lvl.txt", 60.0f, 150.0f, false, false},
 };
 

@@ -226,7 +226,7 @@ TEST_F(Startup, SampleDataStartsPlaysAndShutsDown) {
         "- HUD initialized.\n",
         "- Level editor initialized.\n",
         "- Loaded 1 game def paths from file 'DATA\\DEFS\\GAME\\game_list_full.txt'.\n",
-        "- Global game defs loaded (lc: 7, blc: 1).\n",
+        "- Global game defs loaded (lc: 8, blc: 1).\n",
         "- Level file 'DATA\\LEVEL\\TITLE\\lvl.txt' loaded.\n",
         "\n[Main loop]\n",
         "\n[Shut down sequence]\n",

@@ -72,7 +72,7 @@ const std::map<std::string, Expected> kExpected = {
     {"title",
      {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:4, Sta: 4, Pth:1"}},
     {"hangar",
-     {"Lay:2, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
+     {"Lay:3, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
 };
 
 class SampleLevels_ : public ::testing::TestWithParam<bool> {
