@@ -11,6 +11,7 @@
 #include "engine/game_config.h"
 #include "engine/log.h"
 #include "platform/profile.h"
+#include "platform/x11_display.h"
 
 CPZInput* g_Input = nullptr;
 
@@ -185,6 +186,8 @@ void CPZInput::QueueEvent(const SDL_Event& e) {
                 if (raw[i] && !keys[i])
                     pending_events.push_back((uint32_t)i << 1);
         }
+        if (e.active.gain && (e.active.state & (SDL_APPINPUTFOCUS | SDL_APPMOUSEFOCUS)))
+            TakePointerPlace();
         return;
     default:
         return;
@@ -233,8 +236,12 @@ int CPZInput::Update() {
     const uint32_t ticks = SDL_GetTicks();
     ApplyEvents(ticks);
     int dx = 0, dy = 0;
-    if (mouse_enabled)
+    if (mouse_enabled) {
         SDL_GetRelativeMouseState(&dx, &dy);
+        dx -= jump_pending[0];
+        dy -= jump_pending[1];
+    }
+    jump_pending[0] = jump_pending[1] = 0;
     ApplyMouseMotion(dx, dy);
     if (SDL_WasInit(SDL_INIT_JOYSTICK))
         SDL_JoystickUpdate();
@@ -548,6 +555,21 @@ void CPZInput::GetJoystickRaw(int& x, int& y) const {
 }
 void CPZInput::GetJoystickDelta(int& x, int& y) const {
     x = joy_delta_xy[0], y = joy_delta_xy[1];
+}
+
+void CPZInput::TakePointerPlace() {
+    const SDL_Surface* surface = SDL_GetVideoSurface();
+    int px = 0, py = 0;
+    if (!surface || !tfp_x11_pointer_in_window(&px, &py) || px < 0 || py < 0 || px >= surface->w ||
+        py >= surface->h)
+        return;
+    int ox = 0, oy = 0, nx = 0, ny = 0;
+    SDL_GetMouseState(&ox, &oy);
+    SDL_WarpMouse(static_cast<Uint16>(px), static_cast<Uint16>(py));
+    // Grabbed, SDL moves its own mouse and counts the jump as relative motion.
+    SDL_GetMouseState(&nx, &ny);
+    jump_pending[0] += nx - ox;
+    jump_pending[1] += ny - oy;
 }
 
 int CPZInput::Acquire(int) {

@@ -181,6 +181,9 @@ public:
     void GetJoystickPos(int& x, int& y) const;
     void GetJoystickRaw(int& x, int& y) const;
     void GetJoystickDelta(int& x, int& y) const;
+    // Moves SDL's mouse to the pointer's real place in the window (SDL's sum
+    // of grabbed motion stays where the pointer left); the jump is no motion.
+    void TakePointerPlace();
 
     // Keys that one reader takes for itself (a name field the letters and
     // digits it types): while held they read as up to everyone else, hit
@@ -222,6 +225,7 @@ public:
     int joy_max_x, joy_max_y;
     int joy_threshold_percentage;
     int wheel_pending;                    // wheel steps from the event pump since the last Update
+    int jump_pending[2] = {0, 0};         // SDL's motion from TakePointerPlace, not the player's
     std::vector<uint32_t> pending_events; // code << 1 | down, in queue order
     std::deque<int> presses;              // key presses not yet taken by UpdateLastKey
     KeyHold hold = kHoldNone;

@@ -10,6 +10,7 @@
 
 #include "engine/game_config.h"
 #include "engine/hpc.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_ilist.h"
 #include "engine/pz_string.h"
@@ -315,6 +316,8 @@ int CPZScreen::ToggleFullscreen() {
 void CPZScreen::ToggleGrabInput() {
     grabInput = !grabInput;
     SDL_WM_GrabInput(grabInput ? SDL_GRAB_ON : SDL_GRAB_OFF);
+    if (g_Input)
+        g_Input->TakePointerPlace();
 }
 
 int CPZScreen::FindScreenshotPath(const char* dir, char* path, int size) {

@@ -153,8 +153,13 @@ void StartLevelOrEnd() {
 }
 
 void EnterBriefing() {
-    if (g_BriefingKey)
+    if (g_BriefingKey) {
         Log("Briefing shown");
+        // Only a key pressed after the briefing shows begins the level: one
+        // held from before (the restart's "r") waits until pressed again.
+        if (g_Input && !g_FrontEnd.Shows(kCatchConsole))
+            g_Input->DropPresses();
+    }
     g_TransitionState = -1;
     g_TransitionDelay = 0.0f;
     g_Freeze = 1;

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
 #include "engine/game_config.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/pz_string.h"
 #include "engine/screen.h"
@@ -150,6 +154,107 @@ TEST_F(CursorXTest, FollowsThePointerInLogicalPixels) {
     cursor.Update();
     EXPECT_FLOAT_EQ(cursor.x, 123);
     EXPECT_FLOAT_EQ(cursor.y, 456);
+}
+
+// A grabbed window with the hidden cursor: SDL follows relative motion only,
+// so the pointer that left the window and came back elsewhere must be taken
+// where it is.
+class CursorReturnTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vtxtest::GlWindow::StartServer(1024, 768); }
+    static void TearDownTestSuite() { vtxtest::GlWindow::StopServer(); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(window_.Begin());
+        ASSERT_NO_FATAL_FAILURE(
+            window_.OpenScreen("Width 800\nHeight 600\nWindowed 1\nGrab_Input 1\n"));
+        input_.Enable(true, true, false);
+        g_Input = &input_;
+    }
+    void TearDown() override {
+        g_Input = nullptr;
+        window_.End();
+    }
+
+    static void Xdo(const std::vector<std::string>& args) {
+        const vtxtest::ProcessResult r =
+            vtxtest::RunXdoTool(vtxtest::GlWindow::Server()->Display(), args, 10);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; i++) {
+            SDL_Delay(10);
+            PumpEvents();
+            input_.Update();
+            int dx, dy;
+            input_.GetMouseDelta(dx, dy);
+            biggest_ = std::max(biggest_, std::max(std::abs(dx), std::abs(dy)));
+        }
+    }
+    // The focus away from the window (false) or back to it, as a window
+    // manager gives it.
+    static void Focus(bool ours) {
+        const std::string display = vtxtest::GlWindow::Server()->Display();
+        std::string id;
+        if (ours) {
+            id = vtxtest::XdoTool(display, {"search", "--name", "cursor return test"});
+            ASSERT_FALSE(id.empty()) << "no window";
+        }
+        ASSERT_TRUE(vtxtest::SetInputFocus(display, id));
+    }
+    // Frames until the pointer sits at x, y in window pixels for SDL.
+    bool FramesUntilAt(int x, int y) {
+        for (int i = 0; i < 300; i++) {
+            Frames(1);
+            int mx, my;
+            SDL_GetMouseState(&mx, &my);
+            if (std::abs(mx - x) <= 1 && std::abs(my - y) <= 1)
+                return true;
+        }
+        return false;
+    }
+
+    vtxtest::GlWindow window_{"cursor return test"};
+    CPZInput input_;
+    int biggest_ = 0; // the largest motion a frame read
+};
+
+TEST_F(CursorReturnTest, ThePointerBackFromOutsideIsWhereItEntered) {
+    Xdo({"mousemove", "400", "300"});
+    Frames(10);
+    // Grabbed motion moves SDL's mouse away from the real pointer.
+    Xdo({"mousemove_relative", "--", "150", "120"});
+    Frames(10);
+    int mx, my;
+    // The pointer out of the window and back elsewhere, while another
+    // window has the focus (which lets go of the grab).
+    ASSERT_NO_FATAL_FAILURE(Focus(false));
+    Frames(5);
+    Xdo({"mousemove", "1000", "700"});
+    Frames(5);
+    Xdo({"mousemove", "200", "500"});
+    Frames(5);
+    biggest_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Focus(true));
+    Frames(5);
+    SDL_GetMouseState(&mx, &my);
+    EXPECT_TRUE(FramesUntilAt(200, 500)) << "SDL's mouse at " << mx << "," << my;
+    EXPECT_LT(biggest_, 20) << "the return steered as motion";
+    g_Screen->frameTime = 0.1f;
+    CCursor cursor;
+    cursor.Update();
+    EXPECT_NEAR(cursor.x, 200, 1);
+    EXPECT_NEAR(cursor.y, 500, 1);
+
+    // Relative motion still reads as motion after the return.
+    int dx = 0, dy = 0;
+    Xdo({"mousemove_relative", "--", "30", "-20"});
+    for (int i = 0; i < 300 && dx == 0; i++) {
+        Frames(1);
+        input_.GetMouseDelta(dx, dy);
+    }
+    EXPECT_GT(dx, 0);
+    EXPECT_LT(dy, 0);
 }
 
 } // namespace

@@ -93,4 +93,15 @@ bool SendDeleteWindow(const std::string& display, const std::string& id) {
     return true;
 }
 
+bool SetInputFocus(const std::string& display, const std::string& id) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return false;
+    const Window to = id.empty() ? PointerRoot : strtoul(id.c_str(), nullptr, 10);
+    XSetInputFocus(dpy, to, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
+}
+
 } // namespace vtxtest

@@ -36,4 +36,9 @@ bool WritePpm(const std::string& path, const WindowPicture& pic);
 // (WM_DELETE_WINDOW); false when the display cannot be opened.
 bool SendDeleteWindow(const std::string& display, const std::string& id);
 
+// Gives the input focus to the window (an X id in decimal; empty: to the
+// window under the pointer, away from every program's own) as a window
+// manager does; false when the display cannot be opened.
+bool SetInputFocus(const std::string& display, const std::string& id);
+
 } // namespace vtxtest

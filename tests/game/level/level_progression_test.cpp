@@ -465,6 +465,42 @@ TEST_F(LevelFlow, TheBriefingWaitsForAKeyAClickOrAJoystickButton) {
     }
 }
 
+// A key held down from before the briefing (the "r" that restarted the
+// level) does not begin it; let go and pressed again, it does.
+TEST_F(LevelFlow, TheBriefingTakesOnlyAKeyPressedAfterItShows) {
+    g_BriefingKey = 1;
+    g_LevelIndex = 1;
+    uint8_t keys[kInputCodeCount] = {};
+    CPZInputFrame frame;
+    frame.keys = keys;
+    frame.keyCount = 323;
+    input_.Apply(frame);
+    keys['r'] = 1;
+    input_.Apply(frame);
+    ASSERT_EQ(RunGameFlowCommand(kGameFlowRestart, 0), 0);
+    for (int f = 0; f < 200 && g_TransitionState != -1; ++f) {
+        input_.Apply(frame);
+        UpdateLevelTransition();
+    }
+    ASSERT_EQ(g_TransitionState, -1);
+    for (int f = 0; f < 10; ++f) {
+        input_.Apply(frame);
+        UpdateLevelTransition();
+    }
+    EXPECT_EQ(g_TransitionState, -1) << "the held key began the level";
+    keys['r'] = 0;
+    input_.Apply(frame);
+    UpdateLevelTransition();
+    EXPECT_EQ(g_TransitionState, -1) << "letting go began the level";
+    keys['r'] = 1;
+    input_.Apply(frame);
+    UpdateLevelTransition();
+    EXPECT_EQ(g_TransitionState, -2) << "the new press";
+    keys['r'] = 0;
+    input_.Apply(frame);
+    RunToRest();
+}
+
 // A key typed into the shown console is the console's: the briefing waits
 // on, the press stays queued for the console's line; a click begins.
 TEST_F(LevelFlow, TheBriefingLeavesTheKeysTypedIntoTheShownConsole) {
