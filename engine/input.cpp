@@ -186,6 +186,17 @@ void CPZInput::QueueEvent(const SDL_Event& e) {
                 if (raw[i] && !keys[i])
                     pending_events.push_back((uint32_t)i << 1);
         }
+        if (e.active.gain && (e.active.state & SDL_APPMOUSEFOCUS)) {
+            // The pointer came back in (no grab): SDL posts its entry right
+            // behind this event as one motion, from where it left to where
+            // it entered, and counts it as relative motion.
+            SDL_Event next;
+            if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 1 &&
+                next.type == SDL_MOUSEMOTION) {
+                jump_pending[0] += next.motion.xrel;
+                jump_pending[1] += next.motion.yrel;
+            }
+        }
         if (e.active.gain && (e.active.state & (SDL_APPINPUTFOCUS | SDL_APPMOUSEFOCUS)))
             TakePointerPlace();
         return;

@@ -68,7 +68,9 @@ struct ReloadBackup {
 };
 
 ReloadBackup* s_backup = nullptr; // while ReloadAllLevelData runs
-char s_failure[256] = "";         // the error line of the file that failed the reload
+// The error line of the first file that failed to read, even where its step
+// went on (an enemy file): what fails after it may only follow from it.
+char s_failure[256] = "";
 
 // Keeps the last error line as the cause of the reload's failure, unless a
 // cause is kept already.
@@ -312,11 +314,9 @@ int ReadLevelDataAgain() {
     // indexes as they are read, which must be those of the paths read now.
     int (*const reloads[])() = {ReloadShotTypes, ReloadExplosions, ReloadEnemyTypes,
                                 ReloadPaths,     ReloadBehaviors,  ReloadTriggers};
-    for (int (*reload)() : reloads) {
-        s_failure[0] = '\0'; // a file that did not fail its step is no cause
+    for (int (*reload)() : reloads)
         if (reload() != 0)
             return PZ_FAIL;
-    }
     return 0;
 }
 
@@ -330,9 +330,11 @@ int ReloadLevelTables(bool link) {
     int result = ReadLevelDataAgain();
     s_backup = nullptr;
     if (result == 0 && link) {
+        // Named as the level's load names it, so that its lines name the file.
         CPZIniFile reader;
+        snprintf(reader.callerName, sizeof reader.callerName, "%s", kLevelLoaderName);
+        snprintf(reader.path, sizeof reader.path, "%s", LoadedLevelPath());
         if (LinkLevelNames(&reader) != 0) {
-            s_failure[0] = '\0';
             NoteFailure();
             LogError("Unable to after reload initialize");
             result = PZ_FAIL;
@@ -375,7 +377,11 @@ int ReloadTriggers() {
     if (g_StarterFilePath[0]) {
         char path[kStarterPathSize];
         memcpy(path, g_StarterFilePath, sizeof path);
-        LoadStarter(path);
+        if (LoadStarter(path) != 0) { // the starters the level would run without
+            NoteFailure();
+            ConsolePrint("! Unable to reload triggers from file '%s'", path);
+            return PZ_FAIL;
+        }
     }
     return result;
 }

@@ -362,7 +362,7 @@ int LoadLevel(const char* path) {
     DrawLoadingPicture();
 
     CPZIniFile ini;
-    if (ini.Open(path, "LoadLevel") < 0)
+    if (ini.Open(path, kLevelLoaderName) < 0)
         return PZ_FAIL;
     FreeLevel();
     for (CPZList<CPZString>*& list : g_LevelFileLists)

@@ -5,6 +5,9 @@
 
 #include "game/level/level_settings.h"
 
+// The level loader's name in the lines it writes.
+constexpr const char kLevelLoaderName[] = "LoadLevel";
+
 // Loads the level file at path. 0, or 0x80004005 after the cause was
 // logged. A file that cannot be opened keeps the old level (its settings
 // are reset); a failure after that leaves what was read for the next load

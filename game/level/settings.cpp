@@ -38,11 +38,11 @@ struct IntSetting {
 };
 
 // Any mouse_sensitivity whose value times 20 is an int; the value times 20
-// is the rate at which the mouse's steering returns to 0, which below 0 it
-// would never do.
+// is the rate at which the mouse's steering returns to 0, which at 0 or
+// below it would never do.
 constexpr int kMouseSensitivityFactor = 20;
 constexpr int kMouseSensitivityMax = INT_MAX / kMouseSensitivityFactor;
-constexpr int kMouseSensitivityMin = 0;
+constexpr int kMouseSensitivityMin = 1;
 constexpr int kShowRectsMax = 3;
 
 // In the order they are read; the DEBUG rows follow the clearing of the block.

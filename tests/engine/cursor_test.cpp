@@ -167,7 +167,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(window_.Begin());
         ASSERT_NO_FATAL_FAILURE(
-            window_.OpenScreen("Width 800\nHeight 600\nWindowed 1\nGrab_Input 1\n"));
+            window_.OpenScreen(std::string("Width 800\nHeight 600\nWindowed 1\n") +
+                               (grab_ ? "Grab_Input 1\n" : "Grab_Input 0\n")));
         input_.Enable(true, true, false);
         g_Input = &input_;
     }
@@ -216,7 +217,17 @@ protected:
 
     vtxtest::GlWindow window_{"cursor return test"};
     CPZInput input_;
-    int biggest_ = 0; // the largest motion a frame read
+    int biggest_ = 0;  // the largest motion a frame read
+    bool grab_ = true; // the window grabs the pointer
+};
+
+// The same window without the grab (Ctrl+G): the pointer leaves it freely.
+class UngrabbedCursorReturnTest : public CursorReturnTest {
+protected:
+    void SetUp() override {
+        grab_ = false;
+        CursorReturnTest::SetUp();
+    }
 };
 
 TEST_F(CursorReturnTest, ThePointerBackFromOutsideIsWhereItEntered) {
@@ -255,6 +266,39 @@ TEST_F(CursorReturnTest, ThePointerBackFromOutsideIsWhereItEntered) {
     }
     EXPECT_GT(dx, 0);
     EXPECT_LT(dy, 0);
+}
+
+// Without the grab the pointer leaves the window and comes back in at
+// another place; SDL counts the way between as one motion when it enters,
+// which is no steering. Motion inside reads on, before and after.
+TEST_F(UngrabbedCursorReturnTest, ThePointerBackFromOutsideSteersNothing) {
+    Xdo({"mousemove", "400", "300"});
+    Frames(10);
+    int dx = 0, dy = 0;
+    Xdo({"mousemove", "430", "280"});
+    for (int i = 0; i < 300 && dx == 0; i++) {
+        Frames(1);
+        input_.GetMouseDelta(dx, dy);
+    }
+    EXPECT_EQ(dx, 30);
+    EXPECT_EQ(dy, -20);
+    // Out past the window's right and bottom edges, then in at 200, 500.
+    Xdo({"mousemove", "1000", "700"});
+    Frames(5);
+    biggest_ = 0;
+    Xdo({"mousemove", "200", "500"});
+    EXPECT_TRUE(FramesUntilAt(200, 500));
+    Frames(5);
+    EXPECT_LT(biggest_, 20) << "the entry steered as motion";
+    // The pointer in the window moves as before.
+    dx = dy = 0;
+    Xdo({"mousemove", "230", "480"});
+    for (int i = 0; i < 300 && dx == 0; i++) {
+        Frames(1);
+        input_.GetMouseDelta(dx, dy);
+    }
+    EXPECT_EQ(dx, 30);
+    EXPECT_EQ(dy, -20);
 }
 
 } // namespace

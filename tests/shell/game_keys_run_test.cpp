@@ -9,7 +9,9 @@
 // where they shadow the packed data's. Under the open console in a still
 // mission of the same scenery the ship, below the console's panel, is
 // steered by "a" (control 4, down) and by "l" (control 10, right) and not by
-// the Down arrow (control 3), as the window's pictures show.
+// the Down arrow (control 3), as the window's pictures show. In the same
+// mission with mouse_sensitivity 0 in game.cfg the mouse's steering still
+// returns to 0 after a move.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -239,6 +241,71 @@ TEST(GameKeysRun, UnderTheOpenConsoleASteersTheShipAndTheDownArrowDoesNot) {
     game.Keep("a");
     game.KeyUp("a");
     EXPECT_TRUE(movedDown) << "a (control 4) did not steer the ship under the console";
+
+    ASSERT_TRUE(game.Press(
+        "F10", [&] { return !game.Running(); }, 90))
+        << game.Log();
+    EXPECT_EQ(game.WaitExit(), 0) << game.Result().err;
+    EXPECT_TRUE(game.SanitizerClean()) << game.Result().err;
+}
+
+// Two pictures 300 ms apart alike below the open console's panel but for
+// the engine's flicker: the ship at rest. The later of the two.
+bool AtRest(vtxtest::GameRun& game, vtxtest::WindowPicture& rest, int seconds) {
+    vtxtest::WindowPicture first;
+    return game.WaitFor(
+        [&] {
+            if (!game.Grab(first))
+                return false;
+            usleep(300000);
+            return game.Grab(rest) && Changed(first, rest, 0, 0, rest.w, rest.h) < 150;
+        },
+        seconds);
+}
+
+// mouse_sensitivity 0 in game.cfg is held at 1, its lowest working value, with
+// the settings' line: a mouse move of 30 px up steers the ship up, and the
+// steering then returns to 0, so that the ship the down key (control 4)
+// brings back down stays there. At 0 the steering never returned, and
+// pulled the ship back to the top.
+TEST(GameKeysRun, AMouseSensitivityOfNoneStillLetsTheSteeringReturn) {
+    vtxtest::GameRun game("game_keys_run_test", Options());
+    ASSERT_TRUE(game.Ready());
+    ASSERT_NO_FATAL_FAILURE(PutStillMission(game));
+    ASSERT_TRUE(game.Config("[MISC]\nstartup_wait 0\n[VIDEO]\nwindowed 1\nGrab_Input 0\n"
+                            "[OPTIONS]\nmouse_sensitivity 0\n"
+                            "[DEBUG]\nstart_level DATA\\LEVEL\\STILL\\lvl.txt\n"));
+    game.MoveTo(400, 450);
+    ASSERT_TRUE(game.Start()) << game.Log();
+    ASSERT_NE(game.WaitLog("- Level started.", 0, 120), std::string::npos) << game.Log();
+    EXPECT_TRUE(game.Logged("Setting OPTIONS mouse_sensitivity = 0 is out of range (1 - "))
+        << game.Log();
+    vtxtest::WindowPicture rest;
+    ASSERT_TRUE(AtRest(game, rest, 60)) << "the ship found no rest";
+    game.Keep("at_rest");
+
+    // 30 px up: the ship flies up and comes to rest.
+    game.MoveTo(400, 420);
+    vtxtest::WindowPicture up;
+    ASSERT_TRUE(game.WaitPicture(up, [&](const vtxtest::WindowPicture& p) {
+        return Changed(rest, p, 0, 0, p.w, p.h) > 400;
+    })) << "the mouse did not steer the ship";
+    ASSERT_TRUE(AtRest(game, up, 30)) << "the ship found no rest after the mouse";
+    game.Keep("after_the_mouse");
+
+    // Down (a) until the ship has left its place, then let go: it stays low.
+    game.KeyDown("a");
+    vtxtest::WindowPicture down;
+    const bool moved = game.WaitPicture(down, [&](const vtxtest::WindowPicture& p) {
+        return Changed(up, p, 0, 0, p.w, p.h) > 1500;
+    });
+    game.KeyUp("a");
+    ASSERT_TRUE(moved) << "a (control 4) did not steer the ship";
+    vtxtest::WindowPicture after;
+    ASSERT_TRUE(AtRest(game, after, 30)) << "the ship found no rest after the key";
+    game.Keep("after_the_key");
+    EXPECT_GT(Changed(up, after, 0, 0, after.w, after.h), 400)
+        << "the mouse's steering pulled the ship back up";
 
     ASSERT_TRUE(game.Press(
         "F10", [&] { return !game.Running(); }, 90))

@@ -79,7 +79,7 @@ const KeyCase kCases[] = {
          g_Layers = layers;
          EXPECT_EQ(t.editor_.showTriggerList, 1);
          EXPECT_TRUE(t.Printed("~Reloaded 0 map layers."));
-         EXPECT_TRUE(t.Printed("! Level data reload failed: CPZIniFile (unknown): No behavior "
+         EXPECT_TRUE(t.Printed("! Level data reload failed: LoadLevel: No behavior "
                                "loaded in file ''"));
          EXPECT_STREQ(t.editor_.statusText, "");
      }},

@@ -5,7 +5,8 @@
 // explosion file damaged (a bad line, cut inside a line where the cut shows,
 // emptied) in the user directory after the level has started (the copy
 // shadows the archive's), F9 names the file (and line) and the game ends
-// through the shut-down with code 321. A trigger file whose behaviour, or an
+// through the shut-down with code 321; so does a starter file cut in its
+// last starter. A trigger file whose behaviour, or an
 // explosion file whose trigger, names nothing fails F9 the same way. A
 // starter file cut inside its last line says so in the log at the level's
 // start.
@@ -157,6 +158,8 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         {"DATA\\LEVEL\\CAMPAIGN\\campaign_p.txt", "data/level/campaign/campaign_p.txt",
          "cut inside a number"},
         {"DATA\\LEVEL\\RIDGE\\ridge_t.txt", "data/level/ridge/ridge_t.txt", "emptied"},
+        {"DATA\\LEVEL\\RIDGE\\ridge_st.txt", "data/level/ridge/ridge_st.txt",
+         "cut in its last starter"},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(std::string(d.name) + ": " + d.what);
@@ -181,6 +184,12 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
                 line += text[i] == '\n';
             message = "LoadPaths: Wrong param count in key 'node'. 1 <> 2 or 3 at line " +
                       std::to_string(line);
+        } else if (what == "cut in its last starter") {
+            // "t.MISSION_END = 9120, ": one number, no line end.
+            const size_t at = text.rfind(", 0\n");
+            ASSERT_EQ(at + 4, text.size());
+            damaged = text.substr(0, at + 2);
+            message = "! Wrong param count (< 2 or > 3) in starter T.MISSION_END !";
         } else if (what == "emptied") {
             damaged = "";
             message = "LoadTriggers: No [Trigger = NAME] record";
@@ -198,9 +207,12 @@ TEST(LevelReloadRun, F9ReloadsIntactDataAndEndsTheGameOnADamagedFile) {
         ASSERT_NE(from, std::string::npos) << game.Log();
         const std::string copy = game.PutFile(game.User(), d.source, damaged);
         ASSERT_FALSE(copy.empty());
-        // The cut map's line names its cells before the line and file.
+        // The cut map's line names its cells before the line and file; the
+        // starter's line names neither.
         const std::string named =
-            std::string(what == "cut in half" ? "" : message) + " in file '" + d.name + "'";
+            what == "cut in its last starter"
+                ? message
+                : std::string(what == "cut in half" ? "" : message) + " in file '" + d.name + "'";
         EXPECT_TRUE(game.Press("F9", [&] {
             return game.Logged(message, from) && game.Logged(named, from);
         })) << game.Log().substr(from);
@@ -248,8 +260,8 @@ TEST(LevelReloadRun, F9EndsTheGameOnANameThatLinksToNothing) {
         {"data/level/ridge/ridge_t.txt", "behavior = DRONE_WAVE", "behavior = NO_SUCH_BEHAVIOR",
          "! Unable to set key behavior = NO_SUCH_BEHAVIOR in [Trigger = WAVE_A] !"},
         {"data/level/campaign/campaign_x.txt", "trigger.SECRET_FOUND", "trigger.NO_SUCH_TRIGGER",
-         "! CPZIniFile (unknown): Unable to set trigger = NO_SUCH_TRIGGER for [explosion = "
-         "EXPL_POD] in file '' !"},
+         "! LoadLevel: Unable to set trigger = NO_SUCH_TRIGGER for [explosion = EXPL_POD] in "
+         "file 'DATA\\LEVEL\\RIDGE\\lvl.txt' !"},
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.broken);

@@ -1062,13 +1062,24 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
     const std::string behaviors = ReadFile(SourceDir() + "/data/level/sample/sample_b.txt");
     const std::string triggers = ReadFile(SourceDir() + "/data/level/sample/sample_t.txt");
     const std::string map = ReadFile(SourceDir() + "/data/level/sample/main_map.txt");
+    const std::string enemies = ReadFile(SourceDir() + "/data/level/sample/sample_e.txt");
+    const std::string starters = ReadFile(SourceDir() + "/data/level/sample/sample_st.txt");
+    const int starterLines = static_cast<int>(std::count(starters.begin(), starters.end(), '\n'));
+    auto Replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    };
     int listLine = 0;
     const struct {
         const char* what;
         const char* name;
         std::string text;
         std::string reason; // in the console's line
-        const char* in;     // the file it names; null: the damaged one
+        // The file it names; null: the damaged one; "": none, and the line
+        // before it names the damaged one.
+        const char* in;
     } damages[] = {
         {"a path file cut inside a line", "DATA\\LEVEL\\SAMPLE\\sample_p.txt",
          CutInsideAList(paths, "node", &listLine),
@@ -1086,6 +1097,18 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         {"a trigger's layer out of range", "DATA\\LEVEL\\SAMPLE\\sample_t.txt",
          InsertLine(triggers, 12, "layer = 9"), "LoadTriggers: Wrong layer number. 9 <> [0 - ",
          nullptr},
+        // The enemy file's read goes on to the next file; the behaviour that
+        // then names the lost type fails, and the cause is the enemy file's.
+        {"an enemy's item that no item type names", kEnemyFile,
+         Replaced(enemies, "destroy_item = BOUNTY_SCRAP", "destroy_item = NO_SUCH_ITEM"),
+         "LoadEnemyTypes: Unable to set destroy_item = NO_SUCH_ITEM at line 9", nullptr},
+        {"the starter file cut in its last starter", kStarterFile,
+         starters.substr(0, starters.rfind(", 0\n") + 2),
+         "Wrong param count (< 2 or > 3) in starter T.MISSION_END", ""},
+        {"the starter file cut in a header before its bracket", kStarterFile,
+         starters + "[starters = LATE",
+         "LoadStarter: File cut off inside the line at line " + std::to_string(starterLines + 1),
+         nullptr},
         {"a map size out of range", "DATA\\LEVEL\\SAMPLE\\main_map.txt",
          "map_size = 5000, 15" + map.substr(map.find('\n')),
          "CPZTileMap::ReLoadMap: Map size out of range [5000, 15]", nullptr},
@@ -1101,12 +1124,17 @@ TEST_F(ReloadFiles, AFailedEditorReloadKeepsTheLevelAndTheMendedFileReloads) {
         EXPECT_EQ(Tables(), fresh) << "the tables as they were";
         EXPECT_STREQ(editor_.statusText, "");
         const std::string said = "! Level data reload failed: " + d.reason;
+        const std::string file = std::string("in file '") + (d.in ? d.in : d.name) + "'";
+        const std::vector<std::string> console = Console();
         bool shown = false;
-        for (const std::string& line : Console())
-            shown = shown || (line.compare(0, said.size(), said) == 0 &&
-                              line.find(std::string("in file '") + (d.in ? d.in : d.name) + "'") !=
-                                  std::string::npos);
-        EXPECT_TRUE(shown) << ::testing::PrintToString(Console());
+        for (size_t i = 0; i < console.size(); ++i)
+            shown = shown ||
+                    (console[i].compare(0, said.size(), said) == 0 &&
+                     (d.in && !*d.in
+                          ? i > 0 && console[i - 1] == "! Unable to reload triggers from file '" +
+                                                           std::string(d.name) + "'"
+                          : console[i].find(file) != std::string::npos));
+        EXPECT_TRUE(shown) << ::testing::PrintToString(console);
 
         // Again with the damage still there: the same failure, not another.
         ClearConsole();
@@ -1147,8 +1175,14 @@ TEST_F(ReloadFiles, NamesThatLinkToNothingFailTheReloadAndKeepTheLevel) {
         {"an explosion's trigger that no file defines", "DATA\\LEVEL\\SAMPLE\\sample_x.txt",
          "data/level/sample/sample_x.txt", "trigger.TANK_WRECKED", "trigger.NO_SUCH_TRIGGER",
          "Unable to set trigger = NO_SUCH_TRIGGER for [explosion = EXPL_TANK] in file '",
-         "CPZIniFile (unknown): Unable to set trigger = NO_SUCH_TRIGGER for [explosion = "
-         "EXPL_TANK] in file ''"},
+         "LoadLevel: Unable to set trigger = NO_SUCH_TRIGGER for [explosion = EXPL_TANK] in "
+         "file 'tests/fixtures/editor/level.txt'"},
+        {"a behaviour's behaviour that no file defines", "DATA\\LEVEL\\SAMPLE\\sample_b.txt",
+         "data/level/sample/sample_b.txt", "behavior = DRONE_WAVE", "behavior = NO_SUCH_BEHAVIOR",
+         "LoadLevel: Try to use undefined [behavior = NO_SUCH_BEHAVIOR]. May be wrong ID in "
+         "command 'behavior = ID' ? in file 'tests/fixtures/editor/level.txt'",
+         "LoadLevel: Try to use undefined [behavior = NO_SUCH_BEHAVIOR]. May be wrong ID in "
+         "command 'behavior = ID' ? in file 'tests/fixtures/editor/level.txt'"},
     };
     // What the level's load linked: WAVE_1's behaviour, EXPL_TANK's trigger.
     auto linked = [] {

@@ -220,7 +220,7 @@ TEST_F(Settings, StartupKeysDefaultsAndValues) {
 // A mouse sensitivity set by hand is kept as it is, times 20, without a line.
 TEST_F(Settings, AHandSetMouseSensitivityIsKept) {
     const std::string logPath = dir_ + "/game.log";
-    for (int value : {150, 101, 5000, 0}) {
+    for (int value : {150, 101, 5000, 1}) {
         SCOPED_TRACE(value);
         Put("[OPTIONS]\nmouse_sensitivity " + std::to_string(value) + "\n");
         ASSERT_EQ(StartLog(logPath.c_str(), 2), 1);
@@ -246,9 +246,9 @@ TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
         {"MISC", "Show_rects", 0, 3, &g_ShowRects, 1},
         {"MISC", "ESC_Quit", 0, 1, &g_EscQuit, 1},
         {"OPTIONS", "detail_level", 0, 4, &g_DetailLevel, 1},
-        // Any value from 0 whose twentyfold is an int: below 0 the steering
-        // never returns.
-        {"OPTIONS", "mouse_sensitivity", 0, INT_MAX / 20, &g_MouseSensitivity, 20},
+        // Any value from 1 whose twentyfold is an int: at 0 or below the
+        // steering never returns.
+        {"OPTIONS", "mouse_sensitivity", 1, INT_MAX / 20, &g_MouseSensitivity, 20},
         {"OPTIONS", "blood_disabled", 0, 1, &g_BloodDisabled, 1},
         {"DEBUG", "debuger", 0, 3, &g_DebugFlags.debuger, 1},
         {"DEBUG", "master_of_universe", 0, 1, &g_DebugFlags.masterOfUniverse, 1},
@@ -267,7 +267,9 @@ TEST_F(Settings, IntegerSettingsAreLimitedToTheirRanges) {
                       {std::to_string(c.hi + 1), c.hi + 1, true},
                       {"2147483647", 2147483647LL, true},
                       {"-2147483648", -2147483648LL, true},
-                      {"99999999999999999999", 9223372036854775807LL, true}};
+                      {"99999999999999999999", 9223372036854775807LL, true},
+                      // No number: read as 0.
+                      {"fast", 0, 0 < c.lo}};
         for (const auto& v : values) {
             SCOPED_TRACE(std::string(c.key) + " " + v.text);
             Put(std::string("[") + c.section + "]\n" + c.key + " " + v.text + "\n");
