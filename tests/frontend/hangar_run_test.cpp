@@ -42,6 +42,7 @@ using vtxtest::WindowPicture;
 
 constexpr int kSlot = 3;        // the save slot each run starts from
 constexpr int kHangarLevel = 2; // the campaign's first hangar
+constexpr const char* kHangarFile = "DATA\\LEVEL\\HANGAR\\lvl.txt";
 constexpr int kWindowW = 800, kWindowH = 600;
 constexpr int kS = 550; // the menu panel's left edge when open
 
@@ -161,15 +162,16 @@ protected:
         h->items->Add(item, true);
         return item;
     }
-    // Writes the hero into the start slot with the game's writer.
-    void WriteSave(CHero* h) {
+    // Writes the hero into the start slot with the game's writer, at the
+    // level of that place in the campaign's list.
+    void WriteSave(CHero* h, int level = kHangarLevel) {
         g_GameLoop = 0;
         g_Difficulty = 1;
-        g_LevelIndex = kHangarLevel;
+        g_LevelIndex = level;
         ASSERT_EQ(SaveHeroProfile(h, kSlot, "Hangar run", -1, -1), 0);
         SaveFileSummary summary;
         ASSERT_EQ(CheckSaveFile(SaveSlotPath(kSlot).c_str(), "HangarRun", &summary), 0);
-        ASSERT_EQ(summary.level, kHangarLevel);
+        ASSERT_EQ(summary.level, level);
     }
     // Slot 0 as the game's reader takes it into a fresh hero.
     std::unique_ptr<CHero> ReadAutosave() {
@@ -229,8 +231,8 @@ protected:
     std::function<bool()> ShopPage() { return Logged("- Menu page 'shop'"); }
 
     // Starts the game, continues the start slot from the title menu and
-    // waits for the hangar's menu.
-    void StartInHangar() {
+    // waits for the menu of the hangar level the save is at.
+    void StartInHangar(const std::string& file = kHangarFile) {
         game_->Config("startup_wait 0\nwindowed 1\nGrab_Input 0\nlast_save " +
                       std::to_string(kSlot) + "\n");
         ASSERT_TRUE(game_->Start()) << Log();
@@ -238,9 +240,7 @@ protected:
         // Escape opens the title menu; its Continue ("c") loads the last save.
         ASSERT_TRUE(game_->Press("Escape", Logged("- Menu open."))) << Log();
         const size_t mark = game_->LogMark();
-        ASSERT_TRUE(
-            game_->Press("c", Logged("Level file 'DATA\\LEVEL\\HANGAR\\lvl.txt' loaded."), 120))
-            << Log();
+        ASSERT_TRUE(game_->Press("c", Logged("Level file '" + file + "' loaded."), 120)) << Log();
         MouseTo(400, 300);
         // The hangar's menu opens once the ship has flown in, and is open once its panel rests.
         ASSERT_NE(game_->WaitLog("- Menu open.", mark, 90), std::string::npos) << "no hangar menu";
@@ -680,41 +680,92 @@ int Changed(const WindowPicture& a, const WindowPicture& b) {
 // The strip of the wall the girder gallery's open top rows leave, y 160 to
 // 165, shows the plates behind it as the wall's first rows below the
 // gallery show them (y 200 to 205, under the same shade); right of the
-// ship's slots nothing else is drawn there. What another frame drew there
-// (a page's pictures, the terminal) must not stay.
-bool StripShowsTheWall(const WindowPicture& p) {
+// ship's slots nothing else is drawn there, up to x1 (the menu panel's edge
+// while it is open). What another frame drew there (a page's pictures, the
+// terminal, the panel) must not stay.
+bool StripUpTo(const WindowPicture& p, int x1) {
     for (int k = 0; k < 6; ++k)
-        for (int x = 340; x < kS - 2; ++x)
+        for (int x = 340; x < x1; ++x)
             if (p.At(x, 160 + k) != p.At(x, 200 + k))
                 return false;
     return true;
 }
+bool StripShowsTheWall(const WindowPicture& p) {
+    return StripUpTo(p, kS - 2);
+}
+// The same with the menu closed: the whole width, once the shots that the
+// click fired (the left button is a fire key) have flown off.
+bool WholeStripShowsTheWall(const WindowPicture& p) {
+    return Shots(p) < 4 && StripUpTo(p, kWindowW);
+}
 
-// Two flights in the first hangar, each from the start slot: the shop's
-// pages before the hangar page in the first, the terminal in the second.
-TEST_F(HangarRun, EveryFrameDrawsTheWallAboveTheGalleryInEveryFlight) {
-    std::unique_ptr<CHero> hero = NewHero();
-    hero->SetDevice(DEV_ATARIX, 0, 1);
-    Own(hero.get(), "BOUNTY_SCRAP");
-    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get()));
+// The hangar levels of the campaign's list (level type 1), each file once,
+// with the first place it has in the list.
+struct HangarLevel {
+    int index;
+    std::string file;
+};
+std::vector<HangarLevel> CampaignHangars() {
+    std::vector<HangarLevel> out;
+    int index = 0;
+    for (const CPZString* s = g_LevelList ? g_LevelList->head : nullptr; s; s = s->next, ++index) {
+        std::string source = s->text;
+        for (char& c : source)
+            c = c == '\\' ? '/' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        const std::string text = vtxtest::ReadFile(vtxtest::SourceDir() + "/" + source);
+        bool known = false;
+        for (const HangarLevel& h : out)
+            known = known || h.file == s->text;
+        if (!known && text.find("\nlevel_type = 1\n") != std::string::npos)
+            out.push_back({index, s->text});
+    }
+    return out;
+}
 
-    ASSERT_NO_FATAL_FAILURE(StartInHangar());
-    WindowPicture first;
-    EXPECT_TRUE(WaitForShot("flight_1_hangar", StripShowsTheWall, first, 20));
-    ASSERT_TRUE(Key("F2", ShopPage()));
-    ASSERT_TRUE(Key("F4", ShopPage()));
-    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
-    EXPECT_TRUE(WaitForShot("flight_1_after_shop", StripShowsTheWall, first, 20));
-    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+// In every hangar level of the campaign, two runs from the start slot: the
+// shop's pages before the hangar page, then the weapon test twice with the
+// menu between them, in the first; the terminal in the second.
+TEST_F(HangarRun, EveryFrameDrawsTheWallAboveTheGalleryInEveryHangarOfTheCampaign) {
+    ASSERT_EQ(SelectGameDef(0), 0);
+    const std::vector<HangarLevel> hangars = CampaignHangars();
+    // The first hangar (twice in the list, one file) and the campaign's end.
+    ASSERT_EQ(hangars.size(), 2u);
+    for (const HangarLevel& hangar : hangars) {
+        SCOPED_TRACE(hangar.file);
+        const std::string name = hangar.index == kHangarLevel ? "first" : "end";
+        std::unique_ptr<CHero> hero = NewHero();
+        hero->SetDevice(DEV_ATARIX, 0, 1);
+        Own(hero.get(), "BOUNTY_SCRAP");
+        ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get(), hangar.index));
 
-    ASSERT_NO_FATAL_FAILURE(StartInHangar());
-    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
-    MouseTo(400, 250);
-    ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the scrap";
-    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
-    WindowPicture second;
-    EXPECT_TRUE(WaitForShot("flight_2_after_terminal", StripShowsTheWall, second, 20));
-    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+        ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
+        WindowPicture p;
+        EXPECT_TRUE(WaitForShot(name + "_1_hangar", StripShowsTheWall, p, 20));
+        ASSERT_TRUE(Key("F2", ShopPage()));
+        ASSERT_TRUE(Key("F4", ShopPage()));
+        ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+        EXPECT_TRUE(WaitForShot(name + "_1_after_shop", StripShowsTheWall, p, 20));
+        for (int test = 1; test <= 2; ++test) {
+            if (test == 2) {
+                ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+            }
+            MouseTo(kTestButtonX, kTestButtonY);
+            ASSERT_TRUE(Click(kTestButtonX, kTestButtonY, Logged("- Menu closed.")));
+            MouseTo(kTestButtonX, kTestButtonY); // the pointer rests: no mouse steering
+            EXPECT_TRUE(WaitForShot(name + "_1_weapon_test_" + std::to_string(test),
+                                    WholeStripShowsTheWall, p, 20));
+        }
+        ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+        ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+
+        ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
+        ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
+        MouseTo(400, 250);
+        ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the scrap";
+        ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+        EXPECT_TRUE(WaitForShot(name + "_2_after_terminal", StripShowsTheWall, p, 20));
+        ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+    }
 }
 
 TEST_F(HangarRun, WeaponTestClosesTheMenuAndTheShipFliesAndFires) {

@@ -44,15 +44,25 @@ void FakeTextureNames(GLsizei n, GLuint* names) {
         names[i] = next++;
 }
 
-// The level folders that hold a lvl.txt, in name order.
+// Every level file of the level folders (lvl.txt, and other names that end
+// so, such as the campaign's end hangar) as FOLDER/FILE, in name order.
 std::vector<std::string> SampleLevels() {
     std::vector<std::string> names;
     const std::string root = std::string(VTX_SOURCE_DIR) + "/data/level";
+    const auto endsInLvl = [](const std::string& f) {
+        return f.size() >= 7 && f.compare(f.size() - 7, 7, "lvl.txt") == 0;
+    };
     if (DIR* d = opendir(root.c_str())) {
         while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name[0] != '.' && vtxtest::FileExists(root + "/" + name + "/lvl.txt"))
-                names.push_back(name);
+            const std::string folder = e->d_name;
+            if (folder[0] == '.')
+                continue;
+            if (DIR* files = opendir((root + "/" + folder).c_str())) {
+                while (dirent* f = readdir(files))
+                    if (endsInLvl(f->d_name))
+                        names.push_back(folder + "/" + f->d_name);
+                closedir(files);
+            }
         }
         closedir(d);
     }
@@ -67,11 +77,14 @@ struct Expected {
 // The counts of the levels this issue made; a level added later must at
 // least load without an error line.
 const std::map<std::string, Expected> kExpected = {
-    {"sample",
+    {"sample/lvl.txt",
      {"Lay:2, Fld:1, Spr:16, Par:8, Emi: 5, Exp: 9", "Sht: 7, Enm:3, Beh:3, Tri:8, Sta: 7, Pth:4"}},
-    {"title",
+    {"title/lvl.txt",
      {"Lay:1, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:4, Sta: 4, Pth:1"}},
-    {"hangar",
+    {"hangar/lvl.txt",
+     {"Lay:3, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
+    // The campaign's end: the first hangar's layers and definitions.
+    {"hangar/end_lvl.txt",
      {"Lay:3, Fld:0, Spr:11, Par:6, Emi: 4, Exp: 7", "Sht: 5, Enm:0, Beh:1, Tri:1, Sta: 1, Pth:1"}},
 };
 
@@ -129,9 +142,10 @@ TEST_P(SampleLevels_, EveryLevelLoadsFromTheArchiveWithoutAnError) {
     for (const std::string& name : levels) {
         SCOPED_TRACE(name);
         deftest::GameLog log;
-        std::string upper = name;
+        const size_t slash = name.find('/');
+        std::string upper = name.substr(0, slash);
         std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-        const std::string path = "DATA\\LEVEL\\" + upper + "\\lvl.txt";
+        const std::string path = "DATA\\LEVEL\\" + upper + "\\" + name.substr(slash + 1);
         ASSERT_EQ(LoadLevel(path.c_str()), 0) << log.Text();
         EXPECT_TRUE(log.Has("- Level file '" + path + "' loaded.")) << log.Text();
         EXPECT_TRUE(log.Has("- Diff: 0, HP factors: 75%, 75%, Hit factors: 100%, 100%."));
