@@ -560,10 +560,16 @@ TEST_F(TextFit, AMedalThatIsNotForSaleShowsItsSellRed) {
 }
 
 TEST_F(TextFit, BountyActionsStandApart) {
-    OpenPage(1, kPageItem, 4, CargoItem("BOUNTY_GOLD"));
+    CShopItem* gold = CargoItem("BOUNTY_GOLD");
+    const int price = gold->GetSellPrice();
+    OpenPage(1, kPageItem, 4, gold);
     const std::vector<Line> lines = Settled("bounty_page", [this] { menu_->Draw(); });
     ASSERT_NE(Find(lines, FindExternalText("BTN_BRIBE")->text), nullptr);
     ASSERT_NE(Find(lines, FindExternalText("BTN_EXTRADITE")->text), nullptr);
+    // Both actions pay the player: the price line says what turning it in gets.
+    char reward[64];
+    FormatMoney(price, reward, sizeof reward, "Reward:|");
+    EXPECT_NE(Find(lines, reward), nullptr) << reward;
     ExpectFits(OnPanel(lines, menu_->panelX), kMenuPlate, "bounty page", kCashSeparator);
 }
 
