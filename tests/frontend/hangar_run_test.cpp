@@ -722,51 +722,59 @@ std::vector<HangarLevel> CampaignHangars() {
     return out;
 }
 
-// In every hangar level of the campaign, two runs from the start slot: the
+// The campaign's hangar levels, one a test: 0 the first hangar (twice in
+// the list, one file), 1 the hangar of the campaign's end.
+class HangarWall : public HangarRun, public ::testing::WithParamInterface<int> {};
+
+// In each hangar level of the campaign, two runs from the start slot: the
 // shop's pages before the hangar page, then the weapon test twice with the
 // menu between them, in the first; the terminal in the second.
-TEST_F(HangarRun, EveryFrameDrawsTheWallAboveTheGalleryInEveryHangarOfTheCampaign) {
+TEST_P(HangarWall, EveryFrameDrawsTheWallAboveTheGalleryInEveryFlight) {
     ASSERT_EQ(SelectGameDef(0), 0);
     const std::vector<HangarLevel> hangars = CampaignHangars();
-    // The first hangar (twice in the list, one file) and the campaign's end.
-    ASSERT_EQ(hangars.size(), 2u);
-    for (const HangarLevel& hangar : hangars) {
-        SCOPED_TRACE(hangar.file);
-        const std::string name = hangar.index == kHangarLevel ? "first" : "end";
-        std::unique_ptr<CHero> hero = NewHero();
-        hero->SetDevice(DEV_ATARIX, 0, 1);
-        Own(hero.get(), "BOUNTY_SCRAP");
-        ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get(), hangar.index));
+    ASSERT_EQ(hangars.size(), 2u) << "a hangar level this test does not fly";
+    const HangarLevel& hangar = hangars[GetParam()];
+    SCOPED_TRACE(hangar.file);
+    const std::string name = GetParam() == 0 ? "first" : "end";
+    std::unique_ptr<CHero> hero = NewHero();
+    hero->SetDevice(DEV_ATARIX, 0, 1);
+    Own(hero.get(), "BOUNTY_SCRAP");
+    ASSERT_NO_FATAL_FAILURE(WriteSave(hero.get(), hangar.index));
 
-        ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
-        WindowPicture p;
-        EXPECT_TRUE(WaitForShot(name + "_1_hangar", StripShowsTheWall, p, 20));
-        ASSERT_TRUE(Key("F2", ShopPage()));
-        ASSERT_TRUE(Key("F4", ShopPage()));
-        ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
-        EXPECT_TRUE(WaitForShot(name + "_1_after_shop", StripShowsTheWall, p, 20));
-        for (int test = 1; test <= 2; ++test) {
-            if (test == 2) {
-                ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
-            }
-            MouseTo(kTestButtonX, kTestButtonY);
-            ASSERT_TRUE(Click(kTestButtonX, kTestButtonY, Logged("- Menu closed.")));
-            MouseTo(kTestButtonX, kTestButtonY); // the pointer rests: no mouse steering
-            EXPECT_TRUE(WaitForShot(name + "_1_weapon_test_" + std::to_string(test),
-                                    WholeStripShowsTheWall, p, 20));
+    ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
+    WindowPicture p;
+    EXPECT_TRUE(WaitForShot(name + "_1_hangar", StripShowsTheWall, p, 20));
+    ASSERT_TRUE(Key("F2", ShopPage()));
+    ASSERT_TRUE(Key("F4", ShopPage()));
+    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+    EXPECT_TRUE(WaitForShot(name + "_1_after_shop", StripShowsTheWall, p, 20));
+    for (int test = 1; test <= 2; ++test) {
+        if (test == 2) {
+            ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
         }
-        ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
-        ASSERT_NO_FATAL_FAILURE(QuitWithF10());
-
-        ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
-        ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
-        MouseTo(400, 250);
-        ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the scrap";
-        ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
-        EXPECT_TRUE(WaitForShot(name + "_2_after_terminal", StripShowsTheWall, p, 20));
-        ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+        MouseTo(kTestButtonX, kTestButtonY);
+        ASSERT_TRUE(Click(kTestButtonX, kTestButtonY, Logged("- Menu closed.")));
+        MouseTo(kTestButtonX, kTestButtonY); // the pointer rests: no mouse steering
+        EXPECT_TRUE(WaitForShot(name + "_1_weapon_test_" + std::to_string(test),
+                                WholeStripShowsTheWall, p, 20));
     }
+    ASSERT_TRUE(Key("Escape", Logged("- Menu open."))) << Log();
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
+
+    ASSERT_NO_FATAL_FAILURE(StartInHangar(hangar.file));
+    ASSERT_TRUE(Click(CargoX(0), kCargoY, ItemPage()));
+    MouseTo(400, 250);
+    ASSERT_TRUE(WaitFor(TerminalMenu, 20)) << "no terminal for the scrap";
+    ASSERT_TRUE(Key("F1", Logged("- Menu page 'hangar'.")));
+    EXPECT_TRUE(WaitForShot(name + "_2_after_terminal", StripShowsTheWall, p, 20));
+    ASSERT_NO_FATAL_FAILURE(QuitWithF10());
 }
+
+INSTANTIATE_TEST_SUITE_P(Campaign, HangarWall, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("FirstHangar")
+                                                    : std::string("EndHangar");
+                         });
 
 TEST_F(HangarRun, WeaponTestClosesTheMenuAndTheShipFliesAndFires) {
     std::unique_ptr<CHero> hero = NewHero();
