@@ -273,32 +273,40 @@ TEST_F(CursorReturnTest, ThePointerBackFromOutsideIsWhereItEntered) {
 // which is no steering. Motion inside reads on, before and after.
 TEST_F(UngrabbedCursorReturnTest, ThePointerBackFromOutsideSteersNothing) {
     Xdo({"mousemove", "400", "300"});
-    Frames(10);
-    int dx = 0, dy = 0;
-    Xdo({"mousemove", "430", "280"});
-    for (int i = 0; i < 300 && dx == 0; i++) {
-        Frames(1);
-        input_.GetMouseDelta(dx, dy);
+    ASSERT_TRUE(FramesUntilAt(400, 300));
+    const struct {
+        const char* what;
+        int x, y;   // where the pointer goes (window and screen pixels)
+        int dx, dy; // the motion read on the way
+    } moves[] = {
+        {"inside", 430, 280, 30, -20},
+        {"out past the right and bottom edges", 1000, 700, 0, 0},
+        {"back in elsewhere", 200, 500, 0, 0},
+        {"inside again", 230, 480, 30, -20},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        Xdo({"mousemove", std::to_string(m.x), std::to_string(m.y)});
+        // Outside the window SDL's mouse stays where the pointer left: ten
+        // frames there; inside, until SDL's mouse is there, and three more.
+        const bool inside = m.x < 800 && m.y < 600;
+        int dx = 0, dy = 0, left = inside ? -1 : 10;
+        for (int i = 0; i < 300 && left != 0; i++) {
+            Frames(1);
+            int fx, fy, mx, my;
+            input_.GetMouseDelta(fx, fy);
+            dx += fx;
+            dy += fy;
+            SDL_GetMouseState(&mx, &my);
+            if (left < 0 && mx == m.x && my == m.y)
+                left = 3;
+            else if (left > 0)
+                --left;
+        }
+        EXPECT_EQ(left, 0) << "SDL's mouse never got there";
+        EXPECT_EQ(dx, m.dx);
+        EXPECT_EQ(dy, m.dy);
     }
-    EXPECT_EQ(dx, 30);
-    EXPECT_EQ(dy, -20);
-    // Out past the window's right and bottom edges, then in at 200, 500.
-    Xdo({"mousemove", "1000", "700"});
-    Frames(5);
-    biggest_ = 0;
-    Xdo({"mousemove", "200", "500"});
-    EXPECT_TRUE(FramesUntilAt(200, 500));
-    Frames(5);
-    EXPECT_LT(biggest_, 20) << "the entry steered as motion";
-    // The pointer in the window moves as before.
-    dx = dy = 0;
-    Xdo({"mousemove", "230", "480"});
-    for (int i = 0; i < 300 && dx == 0; i++) {
-        Frames(1);
-        input_.GetMouseDelta(dx, dy);
-    }
-    EXPECT_EQ(dx, 30);
-    EXPECT_EQ(dy, -20);
 }
 
 } // namespace
