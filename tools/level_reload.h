@@ -21,7 +21,7 @@ int SaveLevelData();
 int ReloadAllLevelData();
 
 // Each empties its table and reads the level's files of that kind again.
-int ReloadTriggers(); // then the starter file last loaded
+int ReloadTriggers(); // then the starter file last loaded, which fails it too
 int ReloadEnemyTypes();
 int ReloadExplosions();
 int ReloadShotTypes();
@@ -34,5 +34,5 @@ int ReloadBehaviors();
 // resolve fail the reload as a file that fails to read does ("Unable to
 // after reload initialize" after their line): the level is put back as it
 // was. A failed reload prints "! Level data reload failed: " and the error
-// line of its cause in the console.
+// line of its cause, the first file that failed to read, in the console.
 int ReloadLevelData();
